@@ -1,6 +1,7 @@
 #include "VornKit/Design/VornAppKitMainMenu.h"
 
 #include "VornKit/Design/VornFeedbackService.h"
+#include "VornKit/Design/VornLanguagePackLookup.h"
 #include "VornKit/Design/VornLanguagePickerModel.h"
 #include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Localization/VornText.h"
@@ -134,7 +135,11 @@ VornMenuElement VornMenuElement::languageSubmenu(std::function<VornLanguage()> c
     }
     return elements;
   };
-  return submenu(std::move(title), std::move(items), "language");
+  VornMenuElement element = submenu(std::move(title), std::move(items), "language");
+  std::get<Submenu>(element.kind).refillWhen = [](QObject* context, std::function<void()> refill) {
+    languagePackLookup::whenKnown(context, std::move(refill));
+  };
+  return element;
 }
 
 VornAppMenuController::VornAppMenuController(QMenuBar& bar, VornAppMenuConfiguration configuration, QObject* parent)
@@ -347,10 +352,11 @@ void VornAppMenuController::appendElements(const std::vector<VornMenuElement>& e
       QAction* parentItem = menu->addMenu(child);
       parentItem->setObjectName(qs(sub->id));
       menuTitleUpdaters_[child] = sub->title;
-      dynamicSubmenuBuilders_[child] = sub->items;
+      dynamicSubmenuBuilders_[child] = {sub->items, sub->refillWhen};
       titleUpdaters_[parentItem] = sub->title;
       connect(child, &QMenu::aboutToShow, this, [this, child] { menuNeedsUpdate(child); });
       appendElements(sub->items(), child);
+      armRefill(child);
     } else {
       const auto& divider = std::get<VornMenuElement::Divider>(element.kind);
       QAction* separator = menu->addSeparator();
@@ -391,10 +397,11 @@ void VornAppMenuController::menuNeedsUpdate(QMenu* menu) {
     menu->setTitle(topLevel ? QString::fromStdString(title->second()) : itemText(title->second()));
   }
   if (const auto builder = dynamicSubmenuBuilders_.find(menu); builder != dynamicSubmenuBuilders_.end()) {
-    const auto build = builder->second;
+    const auto build = builder->second.items;
     unregisterBindings(menu);
     menu->clear();
     appendElements(build(), menu);
+    armRefill(menu);
     return;
   }
   for (QAction* item : menu->actions()) {
@@ -423,6 +430,20 @@ void VornAppMenuController::menuNeedsUpdate(QMenu* menu) {
       item->setEnabled(focusedWidgetResponds(selector->second));
     }
   }
+}
+
+void VornAppMenuController::armRefill(QMenu* submenu) {
+  const auto found = dynamicSubmenuBuilders_.find(submenu);
+  if (found == dynamicSubmenuBuilders_.end() || !found->second.refillWhen) {
+    return;
+  }
+  // The menus may outlive the controller (they are the menu bar's).
+  found->second.refillWhen(submenu, [controller = QPointer<VornAppMenuController>(this), submenu] {
+    if (controller && controller->dynamicSubmenuBuilders_.contains(submenu)) {
+      controller->menuNeedsUpdate(submenu);
+      viewParts::fitOpenMenuToScreen(*submenu);
+    }
+  });
 }
 
 void VornAppMenuController::refresh() {

@@ -64,10 +64,15 @@ struct VornMenuElement {
   struct Divider {
     VornMenuCheck isHidden{};
   };
+  // Asked after each filling of a submenu: calls `refill` once its items are
+  // out of date, while `context` (the submenu) lives; none: they change only
+  // between openings.
+  using RefillWhen = std::function<void(QObject* context, std::function<void()> refill)>;
   struct Submenu {
     VornMenuTitle title{};
     std::function<std::vector<VornMenuElement>()> items{};  // called again on every opening
     std::string id{};
+    RefillWhen refillWhen{};
   };
 
   std::variant<Item, Divider, Submenu> kind;
@@ -83,7 +88,9 @@ struct VornMenuElement {
   // the interface has texts in, by English name, as the language menu button
   // offers them (VornLanguagePickerModel::offeredLanguages), the chosen one
   // (or the system entry while the preference follows the system) marked
-  // "✓ ". Rebuilt on every opening.
+  // "✓ ". Rebuilt on every opening, and once more when the languages with
+  // texts were not known yet (VornLanguagePackLookup.h): the menu never
+  // reads the language-pack folders itself.
   // With `hostWritesFile` a choice is kept in the store's memory only: the
   // host's `onSelect` has the settings file written off the GUI thread.
   static VornMenuElement languageSubmenu(std::function<VornLanguage()> current,
@@ -194,6 +201,8 @@ class VornAppMenuController : public QObject {
 
   QMenu* newMenu(const VornMenuTitle& title, std::string_view id);
   void appendElements(const std::vector<VornMenuElement>& elements, QMenu* menu);
+  // Asks a filled submenu's element when to fill it again.
+  void armRefill(QMenu* submenu);
   void unregisterBindings(QMenu* menu);
   void handleMenuAction(QAction* sender);
   QAction* addBound(QMenu* menu, ItemBinding binding, std::string_view key, VornMenuModifiers modifiers,
@@ -216,7 +225,11 @@ class VornAppMenuController : public QObject {
   std::map<QAction*, VornMenuCheck> hiddenChecks_;
   std::map<QAction*, VornMenuTitle> titleUpdaters_;
   std::map<QMenu*, VornMenuTitle> menuTitleUpdaters_;
-  std::map<QMenu*, std::function<std::vector<VornMenuElement>()>> dynamicSubmenuBuilders_;
+  struct DynamicSubmenu {
+    std::function<std::vector<VornMenuElement>()> items;
+    VornMenuElement::RefillWhen refillWhen;
+  };
+  std::map<QMenu*, DynamicSubmenu> dynamicSubmenuBuilders_;
   // The standard items' selectors, and which of them edit text.
   std::map<QAction*, std::string> standardSelectors_;
   // One shortcut, one command: Qt fires neither of two enabled actions on

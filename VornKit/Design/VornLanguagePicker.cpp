@@ -3,6 +3,7 @@
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornGlassTokens.h"
+#include "VornKit/Design/VornLanguagePackLookup.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Design/VornViewParts.h"
@@ -106,6 +107,8 @@ void VornLanguagePicker::rebuild() {
   }
   rebuilding_ = false;
   selectCurrent();
+  // The languages with texts, once they are known.
+  languagePackLookup::whenKnown(this, [this] { rebuild(); });
 }
 
 void VornLanguagePicker::selectCurrent() {
@@ -150,8 +153,31 @@ QMenu* VornLanguageMenuButton::buildMenu() {
   delete menu_;
   menu_ = new QMenu(this);
   viewParts::scrollWhenTallerThanScreen(*menu_);
-  const QIcon tick = VornSymbolIcon::icon("checkmark", palette().color(QPalette::Text));
+  fillMenu();
+  return menu_;
+}
+
+void VornLanguageMenuButton::fillMenu() {
+  // Opened before the languages with texts were known: filled again, open
+  // or not, when they are.
+  languagePackLookup::whenKnown(menu_, [this] { fillMenu(); });
   const auto entries = model_.entries();
+  // Filled again with what it holds already: left as it is.
+  QStringList labels;
+  for (const QAction* action : menu_->actions()) {
+    if (!action->isSeparator()) {
+      labels.append(action->text() + (action->icon().isNull() ? QString() : QStringLiteral("\u2713")));
+    }
+  }
+  QStringList wanted;
+  for (const auto& entry : entries) {
+    wanted.append(qs(entry.label) + (entry.checked ? QStringLiteral("\u2713") : QString()));
+  }
+  if (!labels.isEmpty() && labels == wanted) {
+    return;
+  }
+  menu_->clear();
+  const QIcon tick = VornSymbolIcon::icon("checkmark", palette().color(QPalette::Text));
   for (size_t index = 0; index < entries.size(); ++index) {
     const auto& entry = entries[index];
     QAction* action = menu_->addAction(qs(entry.label));
@@ -167,7 +193,7 @@ QMenu* VornLanguageMenuButton::buildMenu() {
       menu_->addSeparator();
     }
   }
-  return menu_;
+  viewParts::fitOpenMenuToScreen(*menu_);
 }
 
 QSize VornLanguageMenuButton::sizeHint() const {

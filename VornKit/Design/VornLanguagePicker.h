@@ -89,6 +89,8 @@ class VornLanguageMenuButton : public QAbstractButton {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void fillMenu();
+
   VornLanguagePickerModel model_;
   QMenu* menu_ = nullptr;
 };

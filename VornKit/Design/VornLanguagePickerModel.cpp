@@ -61,14 +61,14 @@ void VornLanguagePickerModel::choose(const VornLanguageSelection& selection) {
 }
 
 VornLanguagePickerModel::HasTexts VornLanguagePickerModel::storeHasTexts() {
-  return [](VornLanguage language) { return VornLocalizationStore::shared().hasTexts(language); };
+  return [](VornLanguage language) { return VornLocalizationStore::shared().knownHasTexts(language); };
 }
 
 std::vector<VornLanguage> VornLanguagePickerModel::offeredLanguages(std::optional<VornLanguage> chosen,
                                                                     const HasTexts& hasTexts) {
   std::vector<VornLanguage> offered;
   for (const VornLanguage language : VornLanguage::sortedCases()) {
-    if (language == chosen || hasTexts(language)) {
+    if (language == chosen || hasTexts(language).value_or(false)) {
       offered.push_back(language);
     }
   }
@@ -79,7 +79,7 @@ namespace {
 
 std::string withTextsNote(std::string label, VornLanguage language, VornLanguage shownIn,
                           const VornLanguagePickerModel::HasTexts& hasTexts) {
-  if (!hasTexts(language)) {
+  if (hasTexts(language) == std::optional(false)) {
     label += vornText(" \u2014 English texts", " \u2014 metinler İngilizce", shownIn);
   }
   return label;

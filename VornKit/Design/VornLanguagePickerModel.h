@@ -32,9 +32,10 @@ namespace vorn {
 class VornLanguagePickerModel {
  public:
   using OnSelect = std::function<void(VornLanguage)>;
-  // Whether the interface has texts in a language; by default the shared
-  // localisation store's answer (VornLocalizationStore::hasTexts).
-  using HasTexts = std::function<bool(VornLanguage)>;
+  // Whether the interface has texts in a language, or nothing while that is
+  // not known yet; by default what the shared localisation store knows now
+  // (storeHasTexts).
+  using HasTexts = std::function<std::optional<bool>(VornLanguage)>;
 
   struct Entry {
     std::string label;
@@ -69,16 +70,19 @@ class VornLanguagePickerModel {
   std::vector<Entry> entries() const;
 
   // The rule both language menus follow (this model's and the main menu's):
-  // the languages with texts, by English name, and `chosen` among them even
-  // without texts.
+  // the languages known to have texts, by English name, and `chosen` among
+  // them even without texts.
   static std::vector<VornLanguage> offeredLanguages(std::optional<VornLanguage> chosen, const HasTexts& hasTexts);
   // A language's entry, "Deutsch (German)", with " — English texts" (in
-  // `shownIn`) when it has no texts.
+  // `shownIn`) when it is known to have no texts.
   static std::string entryLabel(VornLanguage language, VornLanguage shownIn, const HasTexts& hasTexts);
   // "System Language (<native name of the system language>)" in `shownIn`,
   // marked the same way.
   static std::string systemEntryLabel(VornLanguage shownIn, const HasTexts& hasTexts);
-  // The shared localisation store's answer.
+  // What the shared localisation store knows now, reading nothing
+  // (VornLocalizationStore::knownHasTexts): a menu opened before the packs
+  // were read shows English, Turkish and the chosen language, and is filled
+  // again once they are (VornLanguagePackLookup.h).
   static HasTexts storeHasTexts();
   // "Language" in the shown language: the default title and the tooltip.
   std::string titleText() const;

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QScreen>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollArea>
@@ -163,6 +164,20 @@ void scrollWhenTallerThanScreen(QMenu& menu) {
   auto* style = new ScrollingMenuStyle;
   style->setParent(&menu);
   menu.setStyle(style);
+}
+
+void fitOpenMenuToScreen(QMenu& menu) {
+  if (!menu.isVisible() || menu.screen() == nullptr) {
+    return;
+  }
+  const QRect screen = menu.screen()->availableGeometry();
+  QRect geometry(menu.pos(), menu.sizeHint().boundedTo(screen.size()));
+  if (geometry.bottom() > screen.bottom()) {
+    geometry.moveBottom(screen.bottom());
+  }
+  if (geometry != menu.geometry()) {
+    menu.setGeometry(geometry);
+  }
 }
 
 }  // namespace vorn::viewParts

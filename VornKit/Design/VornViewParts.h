@@ -81,5 +81,9 @@ void setGlassWidget(QScrollArea& scroll, QWidget* content);
 // ends, instead of spreading over further columns (the desktop style's
 // way), which at a small screen covers the whole window.
 void scrollWhenTallerThanScreen(QMenu& menu);
+// An open menu whose items changed grows to hold them (Qt resizes it to its
+// size hint): no taller than its screen, and moved up into it where it
+// would reach past the bottom.
+void fitOpenMenuToScreen(QMenu& menu);
 
 }  // namespace vorn::viewParts

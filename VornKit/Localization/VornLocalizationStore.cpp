@@ -111,6 +111,28 @@ bool VornLocalizationStore::hasTexts(VornLanguage language) const {
   return parent && !catalog(*parent)->isEmpty();
 }
 
+std::optional<bool> VornLocalizationStore::knownHasTexts(VornLanguage language) const {
+  if (language == VornLanguage::en || language == VornLanguage::tr) {
+    return true;
+  }
+  const auto own = loadedCatalog(language);
+  if (own == nullptr) {
+    return std::nullopt;
+  }
+  if (!own->isEmpty()) {
+    return true;
+  }
+  const auto parent = language.fallbackParent();
+  if (!parent) {
+    return false;
+  }
+  const auto parents = loadedCatalog(*parent);
+  if (parents == nullptr) {
+    return std::nullopt;
+  }
+  return !parents->isEmpty();
+}
+
 void VornLocalizationStore::registerSearchDirectory(const std::filesystem::path& folder) {
   std::lock_guard lock(mutex_);
   if (std::find(extraSearchDirectories_.begin(), extraSearchDirectories_.end(), folder) ==
@@ -168,6 +190,12 @@ std::vector<std::filesystem::path> VornLocalizationStore::candidateDirectories()
   folders.push_back(sharedSuiteLocalizationsDirectory());
   folders.push_back(std::filesystem::path(VORNKIT_SOURCE_ROOT) / "Resources" / "Localizations");
   return folders;
+}
+
+std::shared_ptr<const LoadedLanguageCatalog> VornLocalizationStore::loadedCatalog(VornLanguage language) const {
+  std::lock_guard lock(mutex_);
+  const auto found = loadedCatalogs_.find(language.rawValue());
+  return found != loadedCatalogs_.end() ? found->second : nullptr;
 }
 
 std::shared_ptr<const LoadedLanguageCatalog> VornLocalizationStore::catalog(VornLanguage language) const {

@@ -56,6 +56,10 @@ class VornLocalizationStore {
   // parent) holds at least one text. Every text of a language without one
   // is English. Loads the catalogues it asks about unless cached.
   bool hasTexts(VornLanguage language) const;
+  // hasTexts() as far as the catalogues already loaded tell it, without
+  // reading anything: nothing while the answer needs a catalogue not read
+  // yet (after a reload, all of them).
+  std::optional<bool> knownHasTexts(VornLanguage language) const;
   // Adds a folder in front of the extra folders (unless already there) and
   // empties the cache either way.
   void registerSearchDirectory(const std::filesystem::path& folder);
@@ -71,6 +75,7 @@ class VornLocalizationStore {
 
  private:
   std::shared_ptr<const LoadedLanguageCatalog> catalog(VornLanguage language) const;
+  std::shared_ptr<const LoadedLanguageCatalog> loadedCatalog(VornLanguage language) const;
   LoadedLanguageCatalog loadCatalogFromDisk(std::string_view code) const;
 
   mutable std::mutex mutex_;

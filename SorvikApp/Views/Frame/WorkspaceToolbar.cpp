@@ -5,12 +5,12 @@
 #include "SorvikApp/Views/Frame/LiveScanPill.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "SorvikApp/Views/Shared/YieldingRowLayout.h"
-#include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFeedbackButton.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Design/VornLanguagePackLookup.h"
 #include "VornKit/Design/VornLanguagePicker.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornSymbolIcon.h"
@@ -144,15 +144,11 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
   // The view model stores the choice and has the settings file written on
   // a worker: the menu only keeps it in the settings' memory.
   language_->model().leaveWritingToHost();
-  // Which languages have texts is read from the language-pack folders:
-  // read once off the GUI thread, so that the menus opening later (this
-  // one and Edit ▸ Language) find it known.
-  vorn::backgroundWork::run(
-      this,
-      [] {
-        vorn::VornLanguagePickerModel::offeredLanguages(std::nullopt, vorn::VornLanguagePickerModel::storeHasTexts());
-      },
-      [] {});
+  // Which languages have texts is read from the language-pack folders, off
+  // the GUI thread and early, so that the menus opening later (this one and
+  // Edit ▸ Language) find it known; one opened before shows what is known
+  // and fills in when the answer comes.
+  vorn::languagePackLookup::read();
 
   row_ = new QHBoxLayout(this);
   applyHeaderPadding();

@@ -1,6 +1,7 @@
 #include "VornKit/Design/VornAppKitMainMenu.h"
 #include "VornKit/Localization/VornLocalizationStore.h"
 
+#include "VornKitUI/support/HeldWorkerPool.h"
 #include "VornKitUI/support/OffscreenApplication.h"
 #include "support/TemporaryFolder.h"
 
@@ -471,8 +472,10 @@ TEST_F(VornAppKitMainMenuTest, RebuildingSubmenusLeavesNothingBehind) {
 
 class VornLanguageSubmenuTest : public VornAppKitMainMenuTest {
  protected:
-  // The Language submenu's titles, as one opening shows them.
-  std::vector<std::string> titles() {
+  // The Language submenu's titles, as one opening shows them once the
+  // languages with texts are known (read on a worker: with `waitForPacks`
+  // false, as the opening shows them before that).
+  std::vector<std::string> titles(bool waitForPacks = true) {
     controller.reset();
     bar->clear();
     VornAppMenuConfiguration configuration;
@@ -493,6 +496,10 @@ class VornLanguageSubmenuTest : public VornAppKitMainMenuTest {
     controller = make(std::move(configuration));
     QMenu* submenu = controller->menu("view")->findChild<QMenu*>("language");
     open(*submenu);
+    if (waitForPacks) {
+      backgroundWork::pool().waitForDone();
+      QCoreApplication::sendPostedEvents();
+    }
     return shownItems(*submenu);
   }
   static long checkedRows(const std::vector<std::string>& titles) {
@@ -555,6 +562,37 @@ TEST_F(VornLanguageSubmenuTest, AnInstalledPackAddsItsLanguage) {
   VornLocalizationStore::shared().reloadCatalogs();
   EXPECT_EQ(titles(), (std::vector<std::string>{"✓ System Language (Deutsch)", "-", "English", "Deutsch (German)",
                                                 "Türkçe (Turkish)"}));
+  std::filesystem::remove(packs / "de.json");
+  VornLocalizationStore::shared().reloadCatalogs();
+}
+
+// The submenu never reads the language-pack folders itself (a few hundred
+// checks for files, slow on a slow home): opened before the read on a
+// worker has answered, it shows what is known (English, Turkish, the chosen
+// language, and no note it cannot know yet), and the open submenu is filled
+// in when the answer comes.
+TEST_F(VornLanguageSubmenuTest, OpenedBeforeThePacksAreReadItShowsWhatIsKnownAndFillsInLater) {
+  ScopedEnvironment preferred("LANGUAGE", "de_DE:en");
+  defaults.set(VornLanguage::defaultsKey, "system");
+  const std::filesystem::path packs = VornLocalizationStore::sharedSuiteLocalizationsDirectory();
+  std::filesystem::create_directories(packs);
+  {
+    std::ofstream pack(packs / "de.json");
+    pack << R"j({"Language": "Sprache"})j";
+  }
+  VornLocalizationStore::shared().reloadCatalogs();
+  {
+    uitest::HeldWorkerPool held;
+    EXPECT_EQ(titles(false),
+              (std::vector<std::string>{"✓ System Language (Deutsch)", "-", "English", "Türkçe (Turkish)"}));
+    EXPECT_EQ(VornLocalizationStore::shared().knownHasTexts(VornLanguage::de), std::nullopt)
+        << "the GUI thread read the packs";
+    held.release();
+  }
+  QCoreApplication::sendPostedEvents();
+  QMenu* submenu = controller->menu("view")->findChild<QMenu*>("language");
+  EXPECT_EQ(shownItems(*submenu), (std::vector<std::string>{"✓ System Language (Deutsch)", "-", "English",
+                                                            "Deutsch (German)", "Türkçe (Turkish)"}));
   std::filesystem::remove(packs / "de.json");
   VornLocalizationStore::shared().reloadCatalogs();
 }

@@ -1,17 +1,21 @@
 #include "VornKit/Design/VornLanguagePicker.h"
 #include "VornKit/Localization/VornLocalizationStore.h"
 
+#include "VornKitUI/support/HeldWorkerPool.h"
 #include "VornKitUI/support/OffscreenApplication.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QCoreApplication>
 #include <QScreen>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -190,6 +194,45 @@ TEST_F(VornLanguagePickerTest, OnlyLanguagesWithTextsAreOfferedAndTheOthersSayTh
             (std::vector<std::string>{"✓ System Language (Deutsch)", "English", "Deutsch (German)",
                                       "Português (Brasil) (Portuguese (Brazil))",
                                       "Português (Portugal) (Portuguese (Portugal))", "Türkçe (Turkish)"}));
+}
+
+// The toolbar's menu never reads the language-pack folders itself: opened
+// before the read on a worker has answered, it shows what is known, and the
+// same menu is filled in when the answer comes. So is the drop-down.
+TEST_F(VornLanguagePickerTest, OpenedBeforeThePacksAreReadTheMenuShowsWhatIsKnownAndFillsInLater) {
+  defaults.set(VornLanguage::defaultsKey, "en");
+  const std::filesystem::path packs = VornLocalizationStore::sharedSuiteLocalizationsDirectory();
+  std::filesystem::create_directories(packs);
+  {
+    std::ofstream pack(packs / "de.json");
+    pack << R"j({"Language": "Sprache"})j";
+  }
+  VornLocalizationStore::shared().reloadCatalogs();
+  const auto texts = [](const QMenu& menu) {
+    QStringList shown;
+    for (const QAction* action : menu.actions()) {
+      shown.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return shown;
+  };
+  VornLanguageMenuButton button(VornLanguage::en, {}, nullptr, defaults);
+  QMenu* menu = nullptr;
+  {
+    uitest::HeldWorkerPool held;
+    menu = button.buildMenu();
+    EXPECT_EQ(texts(*menu), QStringList({"System Language (Deutsch)", "-", "English", QString::fromUtf8("Türkçe (Turkish)")}));
+    EXPECT_EQ(VornLocalizationStore::shared().knownHasTexts(VornLanguage::de), std::nullopt)
+        << "the GUI thread read the packs";
+    VornLanguagePicker picker(std::nullopt, VornLanguage::en, false, {}, nullptr, defaults);
+    EXPECT_EQ(picker.comboBox()->findData("de"), -1);
+    held.release();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_NE(picker.comboBox()->findData("de"), -1);
+  }
+  EXPECT_EQ(texts(*menu), QStringList({"System Language (Deutsch)", "-", "English", "Deutsch (German)",
+                                       QString::fromUtf8("Türkçe (Turkish)")}));
+  std::filesystem::remove(packs / "de.json");
+  VornLocalizationStore::shared().reloadCatalogs();
 }
 
 // With a pack of every language the menu holds 38 entries: it scrolls

@@ -316,6 +316,17 @@ bool waitFor(const std::function<bool()>& condition,
   return QTest::qWaitFor(condition, static_cast<int>(deadline.count()));
 }
 
+// Clicks `button` once it takes a click, as a user waits for a finished
+// scan's overlay to go before the window under it answers; false when it
+// never did.
+bool pressWhenItTakes(QWidget* button) {
+  if (!waitFor([&] { return button->isVisible() && button->isEnabled(); })) {
+    return false;
+  }
+  QTest::mouseClick(button, Qt::LeftButton);
+  return true;
+}
+
 class ApplicationEndToEndTest : public ::testing::Test {
  protected:
   // The generated home: what a user's home holds that the modules look at.
@@ -453,7 +464,7 @@ void diskMapSteps(Journey& journey) {
   ASSERT_TRUE(waitFor([&] { return breadcrumbs(*panel) != top; })) << "a click on a folder's row did not drill in";
   EXPECT_EQ(breadcrumbs(*panel).back(), "Projects") << breadcrumbs(*panel).join(" / ").toStdString();
   ASSERT_TRUE(panel->upButton()->isEnabled());
-  QTest::mouseClick(panel->upButton(), Qt::LeftButton);
+  EXPECT_TRUE(pressWhenItTakes(panel->upButton())) << "upButton never took a click";
   ASSERT_TRUE(waitFor([&] { return breadcrumbs(*panel) == top; })) << "Up did not drill out";
 }
 
@@ -483,7 +494,7 @@ std::set<std::string> selectDuplicates(Journey& journey) {
     ADD_FAILURE() << "the duplicate groups were not found";
     return {};
   }
-  QTest::mouseClick(panel->keepOldestButton(), Qt::LeftButton);
+  EXPECT_TRUE(pressWhenItTakes(panel->keepOldestButton())) << "keepOldestButton never took a click";
   if (!waitFor([&] { return vm.selectedDuplicateURLs.get() == expected; })) {
     std::string groups;
     for (const DuplicateGroup& group : vm.duplicateGroups.get()) {
@@ -496,7 +507,7 @@ std::set<std::string> selectDuplicates(Journey& journey) {
     ADD_FAILURE() << "the Trash button stays disabled";
     return {};
   }
-  QTest::mouseClick(panel->trashButton(), Qt::LeftButton);
+  EXPECT_TRUE(pressWhenItTakes(panel->trashButton())) << "trashButton never took a click";
   return expected;
 }
 
@@ -519,7 +530,7 @@ std::set<std::string> selectJunk(Journey& journey) {
     ADD_FAILURE() << "the junk scan did not end";
     return {};
   }
-  QTest::mouseClick(panel->safeOnlyButton(), Qt::LeftButton);
+  EXPECT_TRUE(pressWhenItTakes(panel->safeOnlyButton())) << "safeOnlyButton never took a click";
   std::set<std::string> expected;
   for (const SystemJunkItem& item : vm.selectedSystemJunkItems()) {
     expected.insert(item.url);
@@ -541,7 +552,7 @@ std::set<std::string> selectJunk(Journey& journey) {
     ADD_FAILURE() << "Clean Selected stays disabled";
     return {};
   }
-  QTest::mouseClick(panel->cleanButton(), Qt::LeftButton);
+  EXPECT_TRUE(pressWhenItTakes(panel->cleanButton())) << "cleanButton never took a click";
   return expected;
 }
 
@@ -551,9 +562,9 @@ void similarPhotoSteps(Journey& journey) {
   CleanWorkspaceViewModel& vm = journey.app.viewModel();
   auto* panel = qobject_cast<DuplicatesWorkspaceView*>(journey.app.content().panel());
   ASSERT_NE(panel, nullptr) << "the Duplicates tab does not show the duplicates panel";
-  QTest::mouseClick(panel->similarModeButton(), Qt::LeftButton);
+  EXPECT_TRUE(pressWhenItTakes(panel->similarModeButton())) << "similarModeButton never took a click";
   ASSERT_TRUE(waitFor([&] { return panel->findSimilarButton()->isVisible() && panel->findSimilarButton()->isEnabled(); }));
-  QTest::mouseClick(panel->findSimilarButton(), Qt::LeftButton);
+  EXPECT_TRUE(pressWhenItTakes(panel->findSimilarButton())) << "findSimilarButton never took a click";
   ASSERT_TRUE(waitFor([&] { return !vm.isScanning.get() && !vm.similarPhotoGroups.get().empty(); }))
       << "no similar photos were found";
   std::vector<std::set<std::string>> groups;
@@ -561,7 +572,7 @@ void similarPhotoSteps(Journey& journey) {
     groups.emplace_back(group.files.begin(), group.files.end());
   }
   EXPECT_EQ(groups, std::vector<std::set<std::string>>{journey.similarPhotos});
-  QTest::mouseClick(panel->exactModeButton(), Qt::LeftButton);
+  EXPECT_TRUE(pressWhenItTakes(panel->exactModeButton())) << "exactModeButton never took a click";
   ASSERT_TRUE(waitFor([&] { return panel->keepOldestButton()->isVisible(); }));
 }
 
@@ -609,10 +620,10 @@ void shredderSteps(Journey& journey) {
   ASSERT_TRUE(waitFor([&] { return vm.shredQueueURLs.get() == std::vector<std::string>{journey.toShred}; }))
       << "the dropped file was not queued alone";
   ASSERT_TRUE(waitFor([&] { return panel->shredButton()->isVisible() && panel->shredButton()->isEnabled(); }));
-  QTest::mouseClick(panel->shredButton(), Qt::LeftButton);
+  EXPECT_TRUE(pressWhenItTakes(panel->shredButton())) << "shredButton never took a click";
   ConfirmationDialog& dialog = panel->confirmation();
   ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); })) << "no confirmation was asked before shredding";
-  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  EXPECT_TRUE(pressWhenItTakes(dialog.confirmButton()));
   ASSERT_TRUE(waitFor([&] { return !vm.isShredding.get() && vm.lastShredOutcome.get().has_value(); }))
       << "the shred did not end";
   EXPECT_TRUE(vm.shredQueueURLs.get().empty());
@@ -635,7 +646,7 @@ const std::vector<ModuleSteps>& moduleSteps() {
 // Chooses a language as a user does: a click on the toolbar's language
 // button opens its menu, a click on the entry chooses.
 void chooseLanguageFromMenu(MainWorkspaceView& content, const QString& entry) {
-  QTest::mouseClick(content.toolbar().languageButton(), Qt::LeftButton);
+  EXPECT_TRUE(pressWhenItTakes(content.toolbar().languageButton()));
   QMenu* menu = nullptr;
   ASSERT_TRUE(waitFor([&] {
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -741,9 +752,9 @@ void takeSheets(MainWorkspaceView& content, MainWindow& window, const Gallery& g
       {WorkspaceSheet::clusterPlanner, "sheet-cluster-planner",
        [&] { window.menus().action("file.scanClusters")->trigger(); }},
       {WorkspaceSheet::versionLogs, "sheet-version-logs",
-       [&] { QTest::mouseClick(content.toolbar().versionButton(), Qt::LeftButton); }},
+       [&] { EXPECT_TRUE(pressWhenItTakes(content.toolbar().versionButton())); }},
       {WorkspaceSheet::settings, "sheet-preferences",
-       [&] { QTest::mouseClick(content.toolbar().control(ToolbarControl::preferences), Qt::LeftButton); }},
+       [&] { EXPECT_TRUE(pressWhenItTakes(content.toolbar().control(ToolbarControl::preferences))); }},
   };
   for (const auto& [sheet, name, open] : sheets) {
     SCOPED_TRACE(name);
@@ -882,7 +893,7 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
     for (const CleanModuleTab tab : allCleanModuleTabs()) {
       SidebarTabButton* button = content.sidebar().tabButton(tab);
       SCOPED_TRACE(button->title().toStdString());
-      QTest::mouseClick(button, Qt::LeftButton);
+      EXPECT_TRUE(pressWhenItTakes(button));
       ASSERT_TRUE(waitFor([&] { return content.panelTab() == tab && content.panel() != nullptr; }));
       EXPECT_EQ(vm.selectedTab.get(), tab);
       EXPECT_TRUE(button->isSelectedTab());
@@ -892,7 +903,7 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
       // The shredder's scan command asks for files in a file dialog: its
       // queue is filled another way.
       if (tab != CleanModuleTab::shredder && rescan->isEnabled()) {
-        QTest::mouseClick(rescan, Qt::LeftButton);
+        EXPECT_TRUE(pressWhenItTakes(rescan));
         ASSERT_TRUE(waitIdle()) << "the module's scan did not end";
       }
       for (const ModuleSteps& row : moduleSteps()) {
@@ -923,7 +934,7 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
         continue;
       }
       SCOPED_TRACE(content.sidebar().tabButton(row.tab)->title().toStdString() + ", move to the Trash and undo");
-      QTest::mouseClick(content.sidebar().tabButton(row.tab), Qt::LeftButton);
+      EXPECT_TRUE(pressWhenItTakes(content.sidebar().tabButton(row.tab)));
       ASSERT_TRUE(waitFor([&] { return content.panelTab() == row.tab && content.panel() != nullptr; }));
       const std::set<std::string> expected = row.selectForTrash(journey);
       ASSERT_FALSE(expected.empty());
@@ -951,7 +962,7 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
       EXPECT_TRUE(dialog.confirmButton()->text().startsWith(
           QStringLiteral("Move %1 Item(s) to Trash").arg(expected.size())))
           << dialog.confirmButton()->text().toStdString();
-      QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+      EXPECT_TRUE(pressWhenItTakes(dialog.confirmButton()));
       ASSERT_TRUE(waitFor([&] { return !dialog.isVisible() && !vm.isTrashing.get() && vm.canUndoLastCleanup(); }))
           << "the move to the Trash did not end";
 
@@ -1014,7 +1025,7 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
     })) << "the window did not follow the switch to Turkish";
     // Every module and sheet in Turkish: each panel is made anew in it.
     for (const CleanModuleTab tab : allCleanModuleTabs()) {
-      QTest::mouseClick(content.sidebar().tabButton(tab), Qt::LeftButton);
+      EXPECT_TRUE(pressWhenItTakes(content.sidebar().tabButton(tab)));
       ASSERT_TRUE(waitFor([&] { return content.panelTab() == tab && content.panel() != nullptr && content.panel()->isVisible(); }));
       gallery.take(window, std::string(rawValue(tab)) + "-tr");
     }
@@ -1078,7 +1089,7 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
       })) << "the feedback composer was not shown";
       QPointer<QWidget> composer = sheet->window();
       for (int round = 0; round < 2; ++round) {
-        QTest::mouseClick(sheet->chooseButton(), Qt::LeftButton);
+        EXPECT_TRUE(pressWhenItTakes(sheet->chooseButton()));
         QFileDialog* picker = nullptr;
         ASSERT_TRUE(waitFor([&] {
           picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -1469,7 +1480,7 @@ std::string scanned(QuitJourney& journey) {
 }
 
 std::string showTab(QuitJourney& journey, CleanModuleTab tab) {
-  QTest::mouseClick(journey.content.sidebar().tabButton(tab), Qt::LeftButton);
+  EXPECT_TRUE(pressWhenItTakes(journey.content.sidebar().tabButton(tab)));
   const bool shown = waitFor([&] {
     return journey.content.panelTab() == tab && journey.content.panel() != nullptr &&
            journey.content.panel()->isVisible();
@@ -1509,11 +1520,11 @@ std::string confirmationOpen(QuitJourney& journey) {
   if (panel == nullptr) {
     return "the duplicates panel is not shown";
   }
-  QTest::mouseClick(panel->keepOldestButton(), Qt::LeftButton);
+  EXPECT_TRUE(pressWhenItTakes(panel->keepOldestButton())) << "keepOldestButton never took a click";
   if (!waitFor([&] { return panel->trashButton()->isEnabled(); })) {
     return "the Trash button stays disabled";
   }
-  QTest::mouseClick(panel->trashButton(), Qt::LeftButton);
+  EXPECT_TRUE(pressWhenItTakes(panel->trashButton())) << "trashButton never took a click";
   return waitFor([&] { return journey.content.trashDialog().isVisible(); }) ? "" : "no confirmation was asked";
 }
 
@@ -1582,7 +1593,7 @@ const QuitCase quitCases[] = {
     {"WithThePreferencesOpen",
      [](QuitJourney& journey) -> std::string {
        return sheetOpen(journey, WorkspaceSheet::settings, [&] {
-         QTest::mouseClick(journey.content.toolbar().control(ToolbarControl::preferences), Qt::LeftButton);
+         EXPECT_TRUE(pressWhenItTakes(journey.content.toolbar().control(ToolbarControl::preferences)));
        });
      }},
     {"WithTheClusterPlannerOpen",
@@ -1594,7 +1605,7 @@ const QuitCase quitCases[] = {
     {"WithTheVersionAndLogsOpen",
      [](QuitJourney& journey) -> std::string {
        return sheetOpen(journey, WorkspaceSheet::versionLogs,
-                        [&] { QTest::mouseClick(journey.content.toolbar().versionButton(), Qt::LeftButton); });
+                        [&] { EXPECT_TRUE(pressWhenItTakes(journey.content.toolbar().versionButton())); });
      }},
     {"WithThePreviewOpen",
      [](QuitJourney& journey) -> std::string {

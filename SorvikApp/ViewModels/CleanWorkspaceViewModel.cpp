@@ -46,12 +46,19 @@ CleanWorkspaceViewModel::~CleanWorkspaceViewModel() = default;
 void CleanWorkspaceViewModel::loadStoredState() {
   // A settings file that could not be read as settings was set aside when
   // it was first read (the interface language asked for it already), and
-  // everything in it (recent folders, the three settings) starts afresh:
-  // the log names the copy kept, and the window says so when it appears.
+  // everything in it (recent folders, the three settings) starts afresh; one
+  // with damage inside some keys was copied aside, and those keys alone
+  // start afresh: the log names the copy kept, and the window says so when
+  // it appears.
   if (const std::optional<std::filesystem::path> aside = services_.settings->damagedFileMovedTo()) {
     damagedSettingsKeptAs_ = aside->string();
-    appLogger.warn("The settings file could not be read; it was kept as " + *damagedSettingsKeptAs_ +
-                       " and the settings start afresh.",
+    damagedSettingsKeysLeftOut_ = services_.settings->damagedKeysLeftOut();
+    appLogger.warn(damagedSettingsKeysLeftOut_ == 0
+                       ? "The settings file could not be read; it was kept as " + *damagedSettingsKeptAs_ +
+                             " and the settings start afresh."
+                       : std::to_string(damagedSettingsKeysLeftOut_) +
+                             " settings could not be read; the settings file was kept as " + *damagedSettingsKeptAs_ +
+                             " and only those start afresh.",
                    "workspace");
   }
   bookmarkedFolders.set(resolvedBookmarkedFolders(*bookmarkStore_));
@@ -85,6 +92,15 @@ void CleanWorkspaceViewModel::showStartupNotices() {
     return;
   }
   const std::string kept = *std::exchange(damagedSettingsKeptAs_, std::nullopt);
+  if (damagedSettingsKeysLeftOut_ > 0) {
+    const std::string count = std::to_string(damagedSettingsKeysLeftOut_);
+    showToast(t("Some settings could not be read (" + count + "); the settings file was kept as " + kept +
+                    ". Only those settings start afresh.",
+                "Bazı ayarlar okunamadı (" + count + "); ayarlar dosyası " + kept +
+                    " olarak saklandı. Yalnızca o ayarlar baştan başlıyor."),
+              true);
+    return;
+  }
   showToast(t("The settings file could not be read; it was kept as " + kept +
                   ". Recent folders and settings start afresh.",
               "Ayarlar dosyası okunamadı; " + kept + " olarak saklandı. Son klasörler ve ayarlar baştan başlıyor."),

@@ -785,8 +785,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // launchAtLoginEnabled and launchAtLoginOtherProgram as the entry reads now.
   void readLaunchAtLogin();
   // Where start-up found the damaged settings file kept, until the window
-  // has said so.
+  // has said so, and how many of its keys were left out (0: all of them).
   std::optional<std::string> damagedSettingsKeptAs_;
+  size_t damagedSettingsKeysLeftOut_ = 0;
   // The duplicate groups, their selection and their folder tree without the
   // removed paths.
   void reconcileDuplicates(const RemovedPathSet& removed, bool scanRootRemoved);

@@ -5,9 +5,51 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/JsonText.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace vorn {
+namespace {
+
+// The keys of a text that holds an object but is damaged somewhere inside
+// it, each key read on its own: those whose name or value is damaged are
+// left out and counted in `leftOut`. A key written twice counts by its last
+// writing, as a plain read takes it: damaged there, it is left out. Nothing
+// when the text does not hold an object cut cleanly at its top level.
+std::optional<nlohmann::json> readableKeys(std::string_view text, size_t& leftOut) {
+  const std::optional<std::vector<json::MemberText>> members = json::memberTexts(text);
+  if (!members) {
+    return std::nullopt;
+  }
+  nlohmann::json values = nlohmann::json::object();
+  std::vector<std::string> damagedKeys;
+  size_t damagedNames = 0;
+  for (const json::MemberText& member : *members) {
+    const std::optional<nlohmann::json> key = json::decode(member.key);
+    if (!key || !key->is_string()) {
+      ++damagedNames;
+      continue;
+    }
+    const std::string& name = key->get_ref<const std::string&>();
+    std::optional<nlohmann::json> value = json::decode(member.value, 1);
+    if (!value) {
+      values.erase(name);
+      if (std::find(damagedKeys.begin(), damagedKeys.end(), name) == damagedKeys.end()) {
+        damagedKeys.push_back(name);
+      }
+      continue;
+    }
+    std::erase(damagedKeys, name);
+    values[name] = std::move(*value);
+  }
+  leftOut = damagedNames + damagedKeys.size();
+  return values;
+}
+
+}  // namespace
 
 VornUserDefaults::VornUserDefaults(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -38,6 +80,19 @@ std::error_code VornUserDefaults::loadIfNeeded() const {
     loaded_ = true;
     return {};
   }
+  size_t leftOut = 0;
+  if (std::optional<nlohmann::json> readable = readableKeys(*text, leftOut)) {
+    values_ = std::move(*readable);
+    damagedKeysLeftOut_ = leftOut;
+    damagedFileInPlace_ = true;
+    loaded_ = true;
+    // The keys that could be read take the file's place now, a copy of it
+    // kept: read again, the file is whole and is not copied again. Should
+    // that fail, the next write tries it again, and the keys count
+    // meanwhile.
+    (void)writeText(json::encode(values_) + "\n", damagedMovedTo_);
+    return {};
+  }
   damagedMovedTo_ = moveDamagedFileAside(file_);
   if (!damagedMovedTo_) {
     return std::make_error_code(std::errc::operation_not_permitted);  // not overwritten either
@@ -46,8 +101,36 @@ std::error_code VornUserDefaults::loadIfNeeded() const {
   return {};
 }
 
+std::error_code VornUserDefaults::writeText(const std::string& text,
+                                            std::optional<std::filesystem::path>& keptAside) const {
+  if (!damagedFileInPlace_) {
+    return writeFileAtomically(file_, text);
+  }
+  // The copy is kept once the new text is on the disk, right before it takes
+  // the file's place (where a link leads, if the file is reached through
+  // one); a write that fails after that takes the copy away again, so that
+  // the next one keeps a single copy.
+  std::optional<std::filesystem::path> kept;
+  AtomicWriteOptions options;
+  options.beforeReplacing = [&kept](const std::filesystem::path& destination) {
+    std::error_code error;
+    kept = keepDamagedFileCopy(destination, error);
+    return error;
+  };
+  const std::error_code error = writeFileAtomically(file_, text, options);
+  if (error) {
+    if (kept) {
+      ::unlink(kept->c_str());
+    }
+    return error;
+  }
+  damagedFileInPlace_ = false;
+  keptAside = std::move(kept);
+  return {};
+}
+
 std::error_code VornUserDefaults::writeLocked() {
-  const std::error_code error = writeFileAtomically(file_, json::encode(values_) + "\n");
+  const std::error_code error = writeText(json::encode(values_) + "\n", damagedMovedTo_);
   if (!error) {
     writtenChanges_ = changes_;  // what setInMemory stored went with it
   }
@@ -124,9 +207,14 @@ std::error_code VornUserDefaults::flush() {
   }
   // Outside mutex_: a reader on another thread does not wait for the disk.
   // A write that failed is tried again by the next flush.
-  const std::error_code error = writeFileAtomically(file_, text);
+  std::optional<std::filesystem::path> keptAside;
+  const std::error_code error = writeText(text, keptAside);
   if (!error) {
     writtenChanges_ = changes;
+  }
+  if (keptAside) {
+    std::lock_guard lock(mutex_);
+    damagedMovedTo_ = std::move(keptAside);
   }
   return error;
 }
@@ -147,6 +235,12 @@ std::optional<std::filesystem::path> VornUserDefaults::damagedFileMovedTo() cons
   std::lock_guard lock(mutex_);
   loadIfNeeded();
   return damagedMovedTo_;
+}
+
+size_t VornUserDefaults::damagedKeysLeftOut() const {
+  std::lock_guard lock(mutex_);
+  loadIfNeeded();
+  return damagedKeysLeftOut_;
 }
 
 }  // namespace vorn

@@ -5,7 +5,14 @@
 // The file is read once, kept in memory and written back atomically on every
 // change. A missing file starts an empty store; a file that cannot be read is
 // tried again on the next use and is never overwritten meanwhile. A damaged
-// file is moved aside, never silently overwritten.
+// file is kept aside, never silently overwritten: one that holds no object of
+// keys at all is moved aside and the store starts empty; damage inside one
+// key's value or name (a byte that is not UTF-8, values nested past the
+// bound, a fault of syntax inside its own brackets) costs that key alone,
+// each key being read on its own. Such a file is copied aside when it is
+// loaded, and the keys that could be read replace it: at once, or, when that
+// write fails, at the next write, which keeps the copy first (never one
+// without the other).
 // Safe to use from any thread.
 
 #include <nlohmann/json.hpp>
@@ -58,14 +65,21 @@ class VornUserDefaults {
   // store's readers do not wait for the write.
   std::error_code flush();
 
-  // Where a damaged file was moved when it was loaded, if it was.
+  // Where a damaged file was kept when it was loaded, if it was.
   std::optional<std::filesystem::path> damagedFileMovedTo() const;
+  // How many keys of it were left out for damage when the others could be
+  // read; 0 when nothing in it could be (or nothing was damaged).
+  size_t damagedKeysLeftOut() const;
 
  private:
   // Reads the file unless it was read; the error when it could not be.
   std::error_code loadIfNeeded() const;
   // With writeMutex_ and mutex_ held.
   std::error_code writeLocked();
+  // Writes `text` over the file: with writeMutex_ held, or with mutex_
+  // while loading (when nothing else writes). A damaged file still at the
+  // store's name is copied aside first, and `keptAside` set to the copy.
+  std::error_code writeText(const std::string& text, std::optional<std::filesystem::path>& keptAside) const;
 
   std::filesystem::path file_;
   // Taken before mutex_ by every write of the file, so writes land in turn.
@@ -78,6 +92,10 @@ class VornUserDefaults {
   mutable bool loaded_ = false;
   mutable nlohmann::json values_ = nlohmann::json::object();
   mutable std::optional<std::filesystem::path> damagedMovedTo_;
+  mutable size_t damagedKeysLeftOut_ = 0;
+  // The file at the store's name is damaged and not yet kept aside (set
+  // while loading, then under writeMutex_).
+  mutable bool damagedFileInPlace_ = false;
 };
 
 }  // namespace vorn

@@ -136,6 +136,36 @@ TEST_F(WorkspaceStartupTest, ADamagedSettingsFileIsSetAsideAndSaidSo) {
   }
 }
 
+// Damage inside one key of the settings file (here a byte that is not
+// UTF-8 among the recent folders) costs that key alone: the other settings
+// apply, the file is copied aside, and the window says that only some
+// settings start afresh.
+TEST_F(WorkspaceStartupTest, DamageInsideOneSettingCostsThatSettingAlone) {
+  std::filesystem::create_directories(bed.settingsFile().parent_path());
+  const std::string text = "{\"com.velmora.sorvik.bookmarks\": [\"/home/u/\xFF\"], "
+                           "\"com.velmora.sorvik.trashGuardEnabled\": false, \"com.velmora.sorvik.reminderDays\": 3}";
+  std::ofstream(bed.settingsFile()) << text;
+
+  auto viewModel = bed.makeViewModel();
+  EXPECT_FALSE(viewModel->appTrashGuardEnabled.get());
+  EXPECT_EQ(viewModel->reminderIntervalDays.get(), 3);
+  EXPECT_TRUE(viewModel->bookmarkedFolders.get().empty());
+  std::optional<std::filesystem::path> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(bed.settingsFile().parent_path())) {
+    if (entry.path().filename().native().starts_with("settings.json.damaged-")) {
+      aside = entry.path();
+    }
+  }
+  ASSERT_TRUE(aside);
+  std::ifstream kept(*aside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
+  viewModel->showStartupNotices();
+  const std::optional<testing::ShownToast> toast = testing::toastShown(*viewModel);
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->first, "Some settings could not be read (1); the settings file was kept as " + aside->string() +
+                              ". Only those settings start afresh.");
+}
+
 TEST_F(WorkspaceStartupTest, StoresAndBookmarksAreReadBackAsTheyLie) {
   const auto data = bed.home() / ".local/share/Velmora/Sorvik";
   std::filesystem::create_directories(data);

@@ -30,47 +30,113 @@ TEST(VornUserDefaultsTest, DamagedFileIsMovedAsideNotOverwritten) {
   EXPECT_EQ(VornUserDefaults(file).string("com.velmora.preferredLanguage"), "tr");
 }
 
-// A settings file nested past the bound (here 150,000 levels) is damage like
-// any other: moved aside whole, and the application starts from the
-// defaults instead of overflowing its stack on the first copy of a value.
+// Damage inside one value (a byte that is not UTF-8, values nested past
+// the bound: here 150,000 levels, which must not overflow the stack either,
+// a fault of syntax inside its own brackets) or inside one key costs that
+// key alone: the others keep their saved values. The file as it was is
+// kept aside once, the settings file then holds the keys that could be
+// read, and a key written twice counts by its last writing, as a plain read
+// takes it.
+TEST(VornUserDefaultsTest, DamageInsideOneKeyCostsThatKeyAlone) {
+  const std::string deep = std::string(150'000, '[') + std::string(150'000, ']');
+  const struct {
+    const char* name;
+    std::string damaged;  // one member, or several
+    std::vector<std::string> lost;
+  } cases[] = {
+      {"a byte that is not UTF-8 in a value", "\"com.velmora.sorvik.label\": \"Kitchen \xFF\"", {"com.velmora.sorvik.label"}},
+      {"a byte that is not UTF-8 in a key", "\"com.velmora.sorvik.l\xFF\": 1", {}},
+      {"values nested past the bound", "\"com.velmora.sorvik.more\": " + deep, {"com.velmora.sorvik.more"}},
+      {"a fault inside one value's brackets", "\"com.velmora.sorvik.bookmarks\": [\"/a\" \"/b\"]",
+       {"com.velmora.sorvik.bookmarks"}},
+      {"a key whose last writing is damaged",
+       "\"com.velmora.sorvik.label\": \"kept\", \"com.velmora.sorvik.label\": [\"\xC0\"]",
+       {"com.velmora.sorvik.label"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    TemporaryFolder folder;
+    const std::string text = R"({"com.velmora.preferredLanguage": "de", )" + test.damaged +
+                              R"(, "com.velmora.sorvik.reminderDays": 7})";
+    const auto file = folder.writeFile("settings.json", text);
+    {
+      VornUserDefaults defaults(file);
+      EXPECT_EQ(defaults.string("com.velmora.preferredLanguage"), "de");
+      EXPECT_EQ(defaults.number("com.velmora.sorvik.reminderDays"), 7.0);
+      for (const std::string& key : test.lost) {
+        EXPECT_EQ(defaults.value(key), std::nullopt) << key;
+      }
+      EXPECT_EQ(defaults.damagedKeysLeftOut(), 1u);
+      const auto keptAs = defaults.damagedFileMovedTo();
+      ASSERT_TRUE(keptAs);
+      std::error_code error;
+      EXPECT_EQ(readWholeFile(*keptAs, error), text);
+      EXPECT_FALSE(defaults.set("com.velmora.sorvik.trashGuardEnabled", false));
+    }
+    // Read again: the saved keys and the new one, no damage and no second copy.
+    VornUserDefaults reopened(file);
+    EXPECT_EQ(reopened.string("com.velmora.preferredLanguage"), "de");
+    EXPECT_EQ(reopened.number("com.velmora.sorvik.reminderDays"), 7.0);
+    EXPECT_EQ(reopened.boolean("com.velmora.sorvik.trashGuardEnabled"), false);
+    EXPECT_EQ(reopened.damagedFileMovedTo(), std::nullopt);
+    EXPECT_EQ(reopened.damagedKeysLeftOut(), 0u);
+    size_t copies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      copies += entry.path().filename().native().starts_with("settings.json.damaged-") ? 1 : 0;
+    }
+    EXPECT_EQ(copies, 1u);
+  }
+}
+
+// A whole file past the bound is damage like any other: moved aside, and
+// the application starts from the defaults.
 TEST(VornUserDefaultsTest, AFileNestedPastTheBoundIsDamage) {
   TemporaryFolder folder;
-  const std::string text = R"({"com.velmora.preferredLanguage": "de", "more": )" + std::string(150'000, '[') +
-                           std::string(150'000, ']') + "}";
+  const std::string text = std::string(150'000, '[') + std::string(150'000, ']');
   const auto file = folder.writeFile("settings.json", text);
   VornUserDefaults defaults(file);
   EXPECT_EQ(defaults.string("com.velmora.preferredLanguage"), std::nullopt);
   const auto movedTo = defaults.damagedFileMovedTo();
   ASSERT_TRUE(movedTo);
+  EXPECT_EQ(defaults.damagedKeysLeftOut(), 0u);
   std::error_code error;
   EXPECT_EQ(readWholeFile(*movedTo, error), text);
   EXPECT_FALSE(defaults.set("com.velmora.preferredLanguage", "tr"));
   EXPECT_EQ(VornUserDefaults(file).string("com.velmora.preferredLanguage"), "tr");
 }
 
+// Neither a file that holds no settings nor one with one damaged key is
+// replaced while no copy of it can be kept: the keys that could be read
+// still count.
 TEST(VornUserDefaultsTest, FileThatCannotBeMovedAsideIsNotOverwritten) {
-  TemporaryFolder folder;
-  const auto file = folder.writeFile("settings.json", "not JSON");
-  // Take every name a damaged copy could be given in the next seconds.
-  const std::time_t now = std::time(nullptr);
-  for (std::time_t second = now; second < now + 10; ++second) {
-    std::tm local{};
-    localtime_r(&second, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = "settings.json.damaged-" + std::string(stamp);
-      if (attempt > 0) {
-        name += "-" + std::to_string(attempt);
+  for (const std::string text : {"not JSON", "{\"com.velmora.preferredLanguage\": \"de\", \"bad\": \"\xFF\"}"}) {
+    SCOPED_TRACE(text);
+    TemporaryFolder folder;
+    const auto file = folder.writeFile("settings.json", text);
+    // Take every name a damaged copy could be given in the next seconds.
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now; second < now + 10; ++second) {
+      std::tm local{};
+      localtime_r(&second, &local);
+      char stamp[32];
+      std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+      for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "settings.json.damaged-" + std::string(stamp);
+        if (attempt > 0) {
+          name += "-" + std::to_string(attempt);
+        }
+        folder.writeFile(name, "");
       }
-      folder.writeFile(name, "");
+    }
+    VornUserDefaults defaults(file);
+    EXPECT_EQ(defaults.damagedFileMovedTo(), std::nullopt);
+    EXPECT_TRUE(defaults.set("com.velmora.sorvik.reminderDays", 3));
+    std::error_code error;
+    EXPECT_EQ(readWholeFile(file, error), text);
+    if (text.starts_with("{")) {
+      EXPECT_EQ(defaults.string("com.velmora.preferredLanguage"), "de");
     }
   }
-  VornUserDefaults defaults(file);
-  EXPECT_EQ(defaults.damagedFileMovedTo(), std::nullopt);
-  EXPECT_TRUE(defaults.set("com.velmora.preferredLanguage", "tr"));
-  std::error_code error;
-  EXPECT_EQ(readWholeFile(file, error), "not JSON");
 }
 
 // Something at the settings path that is not a readable file may be gone the

@@ -113,12 +113,14 @@ void readFlatpakSandbox(const std::string& process, UserProcess& found) {
 // here: the file at the path is the one the process runs (the same device
 // and inode), or the one it ran is gone ("<path> (deleted)" with no names
 // left). Empty otherwise.
-std::string verifiedExecutable(const std::string& process, std::string_view named) {
+std::string verifiedExecutable(const std::string& process, std::string_view named, UserProcess& found) {
   const std::string link = process + "/exe";
   struct stat running {};
   if (named.empty() || named.front() != '/' || ::stat(link.c_str(), &running) != 0) {
     return {};
   }
+  found.executableDevice = running.st_dev;
+  found.executableInode = running.st_ino;
   std::string path(named);
   struct stat here {};
   if (::stat(path.c_str(), &here) == 0 && here.st_dev == running.st_dev && here.st_ino == running.st_ino) {
@@ -203,7 +205,7 @@ std::optional<UserProcess> readProcess(const std::string& procRoot, pid_t pid, u
   const ssize_t length = ::readlink((process + "/exe").c_str(), target.data(), target.size() - 1);
   if (length > 0) {
     std::string_view executable(target.data(), static_cast<size_t>(length));
-    found.executable = verifiedExecutable(process, executable);
+    found.executable = verifiedExecutable(process, executable, found);
     // A replaced executable reads "/usr/bin/x (deleted)".
     constexpr std::string_view deleted = " (deleted)";
     if (executable.ends_with(deleted)) {
@@ -213,6 +215,22 @@ std::optional<UserProcess> readProcess(const std::string& procRoot, pid_t pid, u
   }
   found.appImage = appImageOf(process, found.executable);
   const std::string arguments = firstBytesOf(process + "/cmdline", 4096);
+  for (size_t start = 0; start < arguments.size() && found.leadingArguments.size() < 3;) {
+    const size_t end = arguments.find('\0', start);
+    if (end == std::string::npos) {
+      break;  // cut off by the limit
+    }
+    found.leadingArguments.emplace_back(arguments, start, end - start);
+    start = end + 1;
+  }
+  // A script the process may run, resolved once here rather than by every
+  // application it is judged for.
+  for (size_t index = 0; index < found.leadingArguments.size(); ++index) {
+    const std::string& argument = found.leadingArguments[index];
+    std::optional<std::string> resolved =
+        index > 0 && argument.starts_with('/') ? vorn::realPath(argument) : std::nullopt;
+    found.resolvedArguments.push_back(resolved.value_or(std::string()));
+  }
   std::string_view first(arguments.c_str());  // up to the first NUL
   // Programs that rewrite their arguments put them all into the first one.
   if (const size_t options = first.find(" -"); options != std::string_view::npos) {

@@ -11,8 +11,9 @@
 //   whose image it was started from (the runtime's record of the image and of
 //   the folder it made for it, when the executable lies in that folder), and
 //   the Flatpak sandbox it runs in (the instance's ".flatpak-info", else the
-//   systemd scope Flatpak gives each instance). ApplicationProcessMatch
-//   judges by these.
+//   systemd scope Flatpak gives each instance), and the file it runs with
+//   the first arguments it was given (a script's interpreter and the
+//   script). ApplicationProcessMatch judges by these.
 // Processes of other users are passed over. Reads only; safe from any thread.
 
 #include <sys/types.h>
@@ -48,6 +49,16 @@ struct UserProcess {
   // when only the instance's scope told the identifier).
   std::string flatpakApplication;
   std::string flatpakFiles;
+  // The file it runs as the kernel holds it (its device and inode, both 0
+  // when that cannot be told), and its first arguments as it was started
+  // (argv[0] to argv[2] at most, fewer when it had fewer): a script runs as
+  // its interpreter, which the kernel hands the script's path. With each
+  // of them, when it is an absolute path of a file, that path with its
+  // links resolved (empty otherwise, and always for argv[0]).
+  dev_t executableDevice = 0;
+  ino_t executableInode = 0;
+  std::vector<std::string> leadingArguments;
+  std::vector<std::string> resolvedArguments;
 
   friend bool operator==(const UserProcess&, const UserProcess&) = default;
 };

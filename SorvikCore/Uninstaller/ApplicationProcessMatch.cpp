@@ -1,13 +1,86 @@
 #include "SorvikCore/Uninstaller/ApplicationProcessMatch.h"
 
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
+#include "SorvikCore/Uninstaller/QuietFileReader.h"
+#include "VornKit/System/VornBinaryLocator.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <optional>
 
 namespace sorvik {
+namespace {
+
+// A script's "#!" line as the kernel reads it: the interpreter's path, then,
+// after blanks, the rest of the line as one argument, blanks around it
+// trimmed (empty for none).
+struct InterpreterLine {
+  std::string interpreter;
+  std::string argument;
+};
+
+// The kernel reads this much of a file for the line, and refuses a line it
+// cuts short.
+constexpr size_t interpreterLineBytes = 256;
+
+std::optional<InterpreterLine> interpreterLineOf(std::string_view head) {
+  if (!head.starts_with("#!")) {
+    return std::nullopt;
+  }
+  const size_t end = head.find('\n');
+  if (end == std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string_view line = head.substr(2, end - 2);
+  const auto isBlank = [](char character) { return character == ' ' || character == '\t'; };
+  while (!line.empty() && isBlank(line.front())) {
+    line.remove_prefix(1);
+  }
+  while (!line.empty() && (isBlank(line.back()) || line.back() == '\r')) {
+    line.remove_suffix(1);
+  }
+  const size_t blank = std::min(line.find_first_of(" \t"), line.size());
+  InterpreterLine parsed{std::string(line.substr(0, blank)), {}};
+  std::string_view argument = line.substr(blank);
+  while (!argument.empty() && isBlank(argument.front())) {
+    argument.remove_prefix(1);
+  }
+  parsed.argument = std::string(argument);
+  // A relative interpreter is taken from wherever the script was started.
+  if (!parsed.interpreter.starts_with('/')) {
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+// Whether the process runs the file at `path` (links followed).
+bool runsFile(const RunningPrograms::UserProcess& process, const std::string& path) {
+  struct stat file {};
+  return ::stat(path.c_str(), &file) == 0 && file.st_dev == process.executableDevice &&
+         file.st_ino == process.executableInode;
+}
+
+// For "#!/usr/bin/env NAME": the program env starts, found as env finds it
+// (a path as it stands, a name through the search path's absolute
+// entries); the process then runs it, handed the script after its own
+// name. Nothing for any other line, or env with options or variables.
+std::optional<std::string> programStartedThroughEnv(const InterpreterLine& line) {
+  if (vorn::lastPathComponent(line.interpreter) != "env" || line.argument.empty() ||
+      line.argument.front() == '-' || line.argument.find_first_of(" \t=") != std::string::npos) {
+    return std::nullopt;
+  }
+  if (line.argument.find('/') != std::string::npos) {
+    return line.argument;
+  }
+  const std::optional<std::filesystem::path> found = vorn::VornBinaryLocator::locateOnSearchPath(line.argument);
+  return found ? std::optional(found->string()) : std::nullopt;
+}
+
+}  // namespace
 
 ApplicationProcessMatch::ApplicationProcessMatch(const std::string& location, InstalledAppKind kind,
                                                  const std::string& identifier)
@@ -46,7 +119,40 @@ ApplicationProcessMatch::Role ApplicationProcessMatch::roleOf(const RunningProgr
     case InstalledAppKind::desktopEntry:
       break;
   }
-  return isAtOrInside(process.executable) ? Role::application : Role::none;
+  return isAtOrInside(process.executable) || runsScriptInside(process) ? Role::application : Role::none;
+}
+
+bool ApplicationProcessMatch::runsScriptInside(const RunningPrograms::UserProcess& process) const {
+  if (process.executableInode == 0) {
+    return false;
+  }
+  const std::vector<std::string>& arguments = process.leadingArguments;
+  for (size_t position = 1; position < process.resolvedArguments.size() && position < arguments.size();
+       ++position) {
+    const std::string& script = process.resolvedArguments[position];
+    if (script.empty() || !isAtOrInside(script)) {
+      continue;
+    }
+    const std::optional<std::string> head = QuietFileReader::readHead(script, interpreterLineBytes);
+    const std::optional<InterpreterLine> line = head ? interpreterLineOf(*head) : std::nullopt;
+    if (!line) {
+      continue;
+    }
+    // The kernel starts "<interpreter> [<argument>] <script> …"; a script
+    // handed to its interpreter by hand comes right after it too.
+    const bool handedByKernel = position == 1 || (!line->argument.empty() && arguments[1] == line->argument);
+    if (handedByKernel && runsFile(process, line->interpreter)) {
+      return true;
+    }
+    // env replaces itself by the program, which is handed the script first.
+    if (position == 1) {
+      if (const std::optional<std::string> program = programStartedThroughEnv(*line);
+          program && runsFile(process, *program)) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 bool ApplicationProcessMatch::anyRunning(const std::vector<RunningPrograms::UserProcess>& processes) const {

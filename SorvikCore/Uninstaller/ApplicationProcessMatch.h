@@ -4,6 +4,12 @@
 // every "python3" script):
 // - an application folder (a bundle, a program's own folder): a process whose
 //   executable lies in it; a program file: a process running that file;
+//   for a script there, which runs as its interpreter: a process running
+//   the interpreter its "#!" line names (the same file, by device and
+//   inode; for "#!/usr/bin/env NAME", the NAME the search path finds) that
+//   was handed the script's path as the kernel hands it (the argument after
+//   the interpreter, or after the line's one argument), that path leading
+//   to the script;
 // - an AppImage: a process started from its image (its runtime's record of
 //   the image, for an executable inside the folder the runtime made for it),
 //   and the runtime itself (a process running the image file), which serves
@@ -12,7 +18,9 @@
 //   deployment inside the application's folder when the sandbox names one.
 // This decides whether the catalogue shows an application running and which
 // processes a quit request goes to. Construction resolves the location's
-// links (reads the file system); judging is pure. Safe from any thread.
+// links (reads the file system); judging is pure but for a process handed
+// a script of the application, whose "#!" line is read. Safe from any
+// thread.
 
 #include "SorvikCore/SystemJunk/RunningPrograms.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
@@ -50,6 +58,8 @@ class ApplicationProcessMatch {
   // `path` (standardised) is the location, or lies in it, spelt as given or
   // with its links resolved.
   bool isAtOrInside(const std::string& path) const;
+  // The process runs a script of the application (see above).
+  bool runsScriptInside(const RunningPrograms::UserProcess& process) const;
 
   std::string location_;  // standardised, as given
   std::string resolved_;  // the same with its links resolved

@@ -41,12 +41,20 @@ class SleepingPrograms {
   // Runs `program` (for ten minutes at most) with `environment` added to
   // this process's; its process id.
   pid_t start(const std::filesystem::path& program, const std::vector<std::string>& environment = {}) {
+    return startWith(program, {"600"}, environment);
+  }
+
+  // Runs `program` with `arguments` (a script, or a shell told what to run,
+  // that sleeps as long); its process id. The fixture ends it with its
+  // whole process group (what it started in turn).
+  pid_t startWith(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment = {}) {
     std::vector<std::string> variables;
     for (char** variable = environ; *variable != nullptr; ++variable) {
       variables.emplace_back(*variable);
     }
     variables.insert(variables.end(), environment.begin(), environment.end());
-    auto child = std::make_unique<vorn::ChildProcess>(vorn::ChildProcessOptions{program, {"600"}, {}, variables, {}});
+    auto child = std::make_unique<vorn::ChildProcess>(vorn::ChildProcessOptions{program, arguments, {}, variables, {}});
     EXPECT_TRUE(child->launch());
     const pid_t pid = child->processId().value_or(0);
     children_.push_back(std::move(child));

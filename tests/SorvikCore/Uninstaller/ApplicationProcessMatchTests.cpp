@@ -17,9 +17,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace sorvik {
 namespace {
@@ -109,6 +112,96 @@ TEST(ApplicationProcessMatchTest, LinksAndReplacedProgramsAreFollowed) {
     const ApplicationProcessMatch match(location.string(), InstalledAppKind::desktopEntry, "studio");
     EXPECT_EQ(match.roleOf(replaced), Role::application) << location;
     EXPECT_EQ(match.roleOf(readBack(besideRunning)), Role::none) << location;
+  }
+}
+
+// A script that sleeps as long as its first argument says, under its
+// interpreter (the process stays the interpreter's: no exec of the last
+// command).
+std::filesystem::path writeScript(const std::filesystem::path& path, const std::string& interpreterLine) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << interpreterLine << "\nsleep \"$1\"\nexit 0\n";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+// Reads the process back once it runs `program` (env replaces itself by the
+// program it starts a moment after the start returned).
+RunningPrograms::UserProcess readBackRunning(pid_t pid, const std::string& program) {
+  while (true) {
+    RunningPrograms::UserProcess process = readBack(pid);
+    if (process.executable == program || process.pid == 0 || !SleepingPrograms::hasNotEnded(pid)) {
+      return process;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// An application whose program is a script runs as the script's
+// interpreter: a process is the application's when it runs that very
+// interpreter (a copy of the same shell is another program) and was handed
+// the script's path where the kernel puts it (after the interpreter, or
+// after the "#!" line's one argument), through a link or not. Another file
+// with the same text, a script handed this one's path as its own argument,
+// and the interpreter's name are nothing.
+TEST(ApplicationProcessMatchTest, AScriptIsMatchedByItsInterpreterAndItsPathNeverByName) {
+  TemporaryFolder folder;
+  SleepingPrograms programs(folder);
+  const std::filesystem::path tool = folder / "opt/tool";
+  const auto script = writeScript(tool / "tool", "#!/bin/sh");
+  const auto strict = writeScript(tool / "tool-strict", "#!/bin/sh -e");
+  const auto throughEnv = writeScript(tool / "tool-env", "#!/usr/bin/env sh");
+  const auto sameText = writeScript(folder / "elsewhere/tool", "#!/bin/sh");
+  const auto other = writeScript(folder / "elsewhere/other", "#!/bin/sh");
+  folder.makeFolder("links");
+  std::filesystem::create_symlink(script, folder / "links/tool");
+  const auto shellCopy = folder / "bin/sh";
+  std::filesystem::create_directories(shellCopy.parent_path());
+  std::filesystem::copy_file(vorn::realPath("/bin/sh").value(), shellCopy);
+  std::filesystem::permissions(shellCopy, std::filesystem::perms::owner_all);
+  const std::string shell = vorn::realPath("/bin/sh").value();
+
+  const std::vector<RunningPrograms::UserProcess> processes{
+      readBack(programs.start(script)),
+      readBack(programs.start(folder / "links/tool")),
+      readBack(programs.start(strict)),
+      readBackRunning(programs.start(throughEnv), shell),
+      readBack(programs.start(sameText)),
+      readBack(programs.startWith("/bin/sh", {other.string(), script.string()})),
+      readBack(programs.startWith("/bin/sh", {other.string(), strict.string()})),
+      readBack(programs.startWith(shellCopy, {script.string(), "600"})),
+  };
+  EXPECT_EQ(processes[0].executable, shell);
+  EXPECT_EQ(processes[0].name, "tool");
+  EXPECT_EQ(processes[3].executable, shell) << "env started the shell";
+  EXPECT_EQ(processes[3].leadingArguments.at(1), throughEnv.string());
+
+  struct Case {
+    const char* name;
+    ApplicationProcessMatch match;
+    std::vector<Role> roles;  // of the processes above, in their order
+  };
+  const Role yes = Role::application;
+  const Role no = Role::none;
+  const Case cases[] = {
+      {"the script", ApplicationProcessMatch(script.string(), InstalledAppKind::desktopEntry, "tool"),
+       {yes, yes, no, no, no, no, no, no}},
+      {"the script through a link", ApplicationProcessMatch((folder / "links/tool").string(),
+                                                            InstalledAppKind::desktopEntry, "tool"),
+       {yes, yes, no, no, no, no, no, no}},
+      {"the script with an argument", ApplicationProcessMatch(strict.string(), InstalledAppKind::desktopEntry, "tool"),
+       {no, no, yes, no, no, no, no, no}},
+      {"the scripts' own folder", ApplicationProcessMatch(tool.string(), InstalledAppKind::desktopEntry, "tool"),
+       {yes, yes, yes, yes, no, no, no, no}},
+      {"a program of the same name", ApplicationProcessMatch((folder / "other/tool").string(),
+                                                             InstalledAppKind::desktopEntry, "tool"),
+       {no, no, no, no, no, no, no, no}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (size_t index = 0; index < processes.size(); ++index) {
+      EXPECT_EQ(test.match.roleOf(processes[index]), test.roles[index]) << index;
+    }
   }
 }
 

@@ -163,8 +163,13 @@ void CleanWorkspaceViewModel::setLaunchAtLogin(bool enabled) {
   const bool changed = services_.loginItem && vorn::VornLaunchAtLogin::setEnabled(*services_.loginItem, enabled);
   readLaunchAtLogin();
   if (!changed) {
-    showToast(t("Could not update the login autostart entry of your desktop session.",
-                "Masaüstü oturumunun otomatik başlatma kaydı güncellenemedi."),
+    // Where the entry's place was refused, the reason goes with the message.
+    const std::optional<vorn::VornBilingualText> reason =
+        services_.loginItem ? services_.loginItem->refusal() : std::nullopt;
+    showToast(t("Could not update the login autostart entry of your desktop session." +
+                    (reason ? " " + reason->english : std::string()),
+                "Masaüstü oturumunun otomatik başlatma kaydı güncellenemedi." +
+                    (reason ? " " + reason->turkish : std::string())),
               true);
     return;
   }

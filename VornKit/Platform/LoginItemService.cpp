@@ -5,9 +5,16 @@
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/System/VornBinaryLocator.h"
 #include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UnicodeText.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdlib>
@@ -227,13 +234,115 @@ std::optional<std::string> execWithProgram(std::string_view exec, const std::fil
   return escapedDesktopValue(unescaped);
 }
 
-// Writes the user's entry. Never through a link: a link there (to the
+// The path of an open folder as the kernel knows it.
+std::string pathOf(int descriptor) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error).string();
+}
+
+// Why the folder `opened`, reached through the link at `spelled`, is no
+// place for the user's entry; nothing when it is one. A link leads where the
+// user meant only into a folder of their own (their dotfiles, say); for the
+// superuser, whose every system folder is their own, only into their home.
+std::optional<VornBilingualText> refusalOfLinkedFolder(const std::filesystem::path& spelled, int opened) {
+  struct stat folder {};
+  if (::fstat(opened, &folder) != 0) {
+    return std::nullopt;  // an error of the system's, as any other
+  }
+  const std::string where = spelled.string();
+  const std::string target = pathOf(opened);
+  if (folder.st_uid != ::geteuid()) {
+    return VornBilingualText("The folder " + where + " is a link to " + target +
+                                 ", which belongs to another user; the login entry is not written there.",
+                             "Klasör " + where + ", başka bir kullanıcıya ait olan " + target +
+                                 " konumuna bir bağlantı; oturum açılış kaydı oraya yazılmadı.");
+  }
+  if (::geteuid() == 0) {
+    const std::string home = realPathOfExistingPart(homeDirectory().native());
+    if (target.empty() || !pathLiesUnder(target, home)) {
+      return VornBilingualText("The folder " + where + " is a link to " + target +
+                                   ", outside your home folder; the login entry is not written there.",
+                               "Klasör " + where + ", ev klasörünüzün dışındaki " + target +
+                                   " konumuna bir bağlantı; oturum açılış kaydı oraya yazılmadı.");
+    }
+  }
+  return std::nullopt;
+}
+
+// The folder `name` of `parent` (AT_FDCWD for a path), made (0700, as the
+// configuration folders are) when missing, opened for writing in by
+// descriptor. A link in its place is followed only where refusalOfLinkedFolder
+// allows, and says why not in `refusal`; `spelled` names the place for it.
+UniqueDescriptor openEntryFolder(int parent, const std::string& name, const std::filesystem::path& spelled,
+                                 std::optional<VornBilingualText>& refusal) {
+  constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  UniqueDescriptor folder(::openat(parent, name.c_str(), flags));
+  if (folder.get() < 0 && errno == ENOENT && ::mkdirat(parent, name.c_str(), 0700) == 0) {
+    folder = UniqueDescriptor(::openat(parent, name.c_str(), flags | O_NOFOLLOW));
+  }
+  struct stat entry {};
+  const bool spelledThere = ::fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+  if (folder.get() < 0) {
+    if (spelledThere && S_ISLNK(entry.st_mode)) {
+      refusal = VornBilingualText("The folder " + spelled.string() +
+                                      " is a link that leads to no folder; the login entry is not written.",
+                                  "Klasör " + spelled.string() +
+                                      " hiçbir klasöre çıkmayan bir bağlantı; oturum açılış kaydı yazılmadı.");
+    }
+    return UniqueDescriptor();
+  }
+  // Judged by what was opened: whatever the name holds by now, a folder
+  // other than the one at the name itself came through a link.
+  struct stat opened {};
+  if (::fstat(folder.get(), &opened) != 0) {
+    return UniqueDescriptor();
+  }
+  const bool throughLink = !spelledThere || !S_ISDIR(entry.st_mode) || entry.st_dev != opened.st_dev ||
+                           entry.st_ino != opened.st_ino;
+  if (throughLink) {
+    refusal = refusalOfLinkedFolder(spelled, folder.get());
+    if (refusal) {
+      return UniqueDescriptor();
+    }
+  }
+  return folder;
+}
+
+// Writes the user's entry `file` into its folder opened by descriptor: the
+// configuration folder holding the autostart folder, then that, each a
+// link only into a folder of the user's own (see refusalOfLinkedFolder), so
+// the entry never lands in another user's or the system's folder. Never
+// through a link at the entry's own name: a link there (to the
 // application's menu entry, say) is replaced by an entry of its own, and
-// what it led to stays as it was.
-bool writeUserEntry(const std::filesystem::path& file, std::string_view contents) {
-  AtomicWriteOptions options;
-  options.followLinks = false;
-  return !writeFileAtomically(file, contents, options);
+// what it led to stays as it was. An entry already there keeps its mode
+// (narrowed to 0644).
+bool writeUserEntry(const std::filesystem::path& file, std::string_view contents,
+                    std::optional<VornBilingualText>& refusal) {
+  refusal.reset();
+  const std::filesystem::path autostart = file.parent_path();
+  const std::filesystem::path configuration = autostart.parent_path();
+  if (autostart.filename().empty() || configuration.empty()) {
+    return false;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(configuration.parent_path(), error);
+  const UniqueDescriptor configurationFolder = openEntryFolder(AT_FDCWD, configuration.string(), configuration, refusal);
+  if (configurationFolder.get() < 0) {
+    return false;
+  }
+  const UniqueDescriptor autostartFolder =
+      openEntryFolder(configurationFolder.get(), autostart.filename().string(), autostart, refusal);
+  if (autostartFolder.get() < 0) {
+    return false;
+  }
+  const std::string name = file.filename().string();
+  struct stat existing {};
+  unsigned mode = 0644;
+  if (::fstatat(autostartFolder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(existing.st_mode)) {
+    mode &= existing.st_mode;
+  }
+  return !writeFileAtomicallyIn(autostartFolder.get(), name, contents, mode);
 }
 
 std::string newEntry(std::string_view appName, std::string_view exec) {
@@ -356,6 +465,7 @@ LoginItemService::Status XdgAutostartLoginItem::status() const { return readEntr
 std::optional<std::filesystem::path> XdgAutostartLoginItem::startedProgram() const { return readEntry().second; }
 
 bool XdgAutostartLoginItem::registerItem() {
+  refusal_.reset();
   const auto entry = effectiveEntry();
   std::error_code error;
   std::optional<std::string> contents;
@@ -375,7 +485,7 @@ bool XdgAutostartLoginItem::registerItem() {
   DesktopEntryFile file(contents.value_or(""));
   if (!file.hasEntryGroup()) {
     const auto exec = execValue(executable_);
-    return exec && writeUserEntry(desktopFile_, newEntry(appName_, *exec));
+    return exec && writeUserEntry(desktopFile_, newEntry(appName_, *exec), refusal_);
   }
   // What enabling means, and no more: not hidden, not switched off, this
   // program; the user's keys and arguments stay.
@@ -412,10 +522,11 @@ bool XdgAutostartLoginItem::registerItem() {
   if (entry == desktopFile_ && changed == *contents) {
     return true;
   }
-  return writeUserEntry(desktopFile_, changed);
+  return writeUserEntry(desktopFile_, changed, refusal_);
 }
 
 bool XdgAutostartLoginItem::unregisterItem() {
+  refusal_.reset();
   const auto entry = effectiveEntry();
   if (!entry) {
     return true;
@@ -433,7 +544,7 @@ bool XdgAutostartLoginItem::unregisterItem() {
   // Hidden, as freedesktop.org's autostart rules say: the user's file is kept,
   // and a system entry of the same name is copied and hidden by it.
   file.set("Hidden", "true");
-  return writeUserEntry(desktopFile_, file.contents());
+  return writeUserEntry(desktopFile_, file.contents(), refusal_);
 }
 
 }  // namespace vorn

@@ -10,7 +10,13 @@
 // exists); every other key and argument stays. The user's file is never
 // written through a link: a link there (to the application's menu entry,
 // say) is replaced by an entry of its own, and what it led to is left as it
-// was.
+// was. It is written into its folder opened by descriptor; the autostart
+// folder and the configuration folder holding it may be links into the
+// user's own folders (dotfiles kept elsewhere), never to another user's,
+// nor, for the superuser (whose every system folder is their own), out of
+// the home folder: such a change is refused, and refusal() says why.
+
+#include "VornKit/Localization/VornBilingualText.h"
 
 #include <filesystem>
 #include <memory>
@@ -44,6 +50,9 @@ class LoginItemService {
   // Both return false when the change could not be made.
   virtual bool registerItem() = 0;
   virtual bool unregisterItem() = 0;
+  // Why the last change was refused, when it was for a reason the user can
+  // act on (see XdgAutostartLoginItem); nothing otherwise.
+  virtual std::optional<VornBilingualText> refusal() const { return std::nullopt; }
 };
 
 class XdgAutostartLoginItem final : public LoginItemService {
@@ -70,6 +79,7 @@ class XdgAutostartLoginItem final : public LoginItemService {
   std::optional<std::filesystem::path> startedProgram() const override;
   bool registerItem() override;
   bool unregisterItem() override;
+  std::optional<VornBilingualText> refusal() const override { return refusal_; }
 
   // The entry's "Exec" value for a program path: quoted and escaped as the
   // desktop-entry format requires. Desktops look for the program before they
@@ -88,6 +98,7 @@ class XdgAutostartLoginItem final : public LoginItemService {
   std::filesystem::path executable_;
   std::filesystem::path desktopFile_;
   std::vector<std::filesystem::path> systemEntries_;
+  std::optional<VornBilingualText> refusal_;
 };
 
 }  // namespace vorn

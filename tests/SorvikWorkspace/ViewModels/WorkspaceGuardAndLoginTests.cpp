@@ -6,8 +6,10 @@
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Platform/LoginItemService.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -124,6 +126,27 @@ TEST_F(WorkspaceLoginItemTest, ARefusedChangeIsAnErrorAndTheFieldKeepsTheRealSta
   ASSERT_TRUE(viewModel->toast.get());
   EXPECT_TRUE(viewModel->toast.get()->isError);
   EXPECT_EQ(testing::toastShown(*viewModel)->first, "Could not update the login autostart entry of your desktop session.");
+}
+
+// An autostart folder that is a link to another user's folder: nothing is
+// written there, and the error says why, in the interface language.
+TEST_F(WorkspaceLoginItemTest, ARefusalOfTheEntrysPlaceSaysWhy) {
+  const std::filesystem::path others = bed.folder.makeFolder("other/autostart");
+  ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+  std::filesystem::create_directories(autostart().parent_path());
+  std::filesystem::create_directory_symlink(others, autostart());
+
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->setLaunchAtLogin(true);
+
+  EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
+  EXPECT_TRUE(std::filesystem::is_empty(others));
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Masaüstü oturumunun otomatik başlatma kaydı güncellenemedi. Klasör " +
+                                    autostart().string() + ", başka bir kullanıcıya ait olan " +
+                                    vorn::realPath(others.string()).value() +
+                                    " konumuna bir bağlantı; oturum açılış kaydı oraya yazılmadı.",
+                                true));
 }
 
 // An entry left by another program (the version before an upgrade, still

@@ -1,6 +1,7 @@
 #include "VornKit/System/VornLaunchAtLogin.h"
 #include "VornKit/System/VornPermissionCenter.h"
 
+#include "VornKit/Localization/VornBilingualText.h"
 #include "VornKit/Platform/ChildProcess.h"
 #include "VornKit/Platform/DesktopEntryFile.h"
 #include "VornKit/Platform/XdgDirectories.h"
@@ -9,11 +10,13 @@
 #include "VornKit/System/VornProcessRunner.h"
 #include "VornKit/Utilities/FileText.h"
 
+#include "support/ActingAsNobody.h"
 #include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -741,6 +744,115 @@ TEST(VornLaunchAtLoginTest, SwitchingReplacesALinkedEntryAndLeavesItsTarget) {
     EXPECT_EQ(contentsOf(item.desktopFile()), each.userEntryAfter);
     EXPECT_EQ(item.status(), each.enable ? LoginItemService::Status::enabled : LoginItemService::Status::notRegistered);
   }
+}
+
+// The autostart folder, or the configuration folder that holds it, may be a
+// link: into the user's own dotfiles, where the entry is written as into
+// the folder itself; to a folder of another user, or (for the superuser,
+// whose every system folder is their own) out of the home folder to a
+// system's, where it is not written at all, and the refusal says why in
+// both languages.
+TEST(VornLaunchAtLoginTest, TheEntryLandsThroughALinkOnlyInAFolderOfTheUsersOwn) {
+  TemporaryFolder folder;
+  const auto program = folder / "bin/sorvik";
+  writeRecordingProgram(program, folder / "started");
+  const auto home = folder.makeFolder("home");
+  const ScopedEnvironment homeVariable("HOME", home.string());
+  // Another user's configuration, and a system's autostart folder.
+  const auto others = folder.makeFolder("other/.config");
+  const std::string othersEntry = "[Desktop Entry]\nType=Application\nName=Sorvik\nExec=/usr/bin/true\n";
+  folder.writeFile("other/.config/autostart/sorvik.desktop", othersEntry);
+  for (const auto& path : {folder / "other", others, others / "autostart", others / "autostart/sorvik.desktop"}) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  }
+  const auto systemAutostart = folder.makeFolder("etc/xdg/autostart");
+  const auto own = folder.makeFolder("home/dotfiles/config");
+  folder.makeFolder("home/dotfiles/autostart");
+
+  struct Case {
+    const char* name;
+    std::filesystem::path configLink;     // what "<case>/.config" links to, if it is a link
+    std::filesystem::path autostartLink;  // what ".config/autostart" links to, if it is a link
+    std::filesystem::path landsIn;        // where the entry is written; empty: refused
+    std::string refusalNames;             // the link the refusal names
+  };
+  const std::vector<Case> cases{
+      {"ConfigInTheDotfiles", own, {}, own / "autostart", {}},
+      {"AutostartInTheDotfiles", {}, home / "dotfiles/autostart", home / "dotfiles/autostart", {}},
+      {"ConfigOfAnotherUser", others, {}, {}, ".config"},
+      {"AutostartOfAnotherUser", {}, others / "autostart", {}, "autostart"},
+      {"AutostartOfTheSystem", {}, systemAutostart, {}, "autostart"},
+      {"AutostartLeadingNowhere", {}, folder / "gone", {}, "autostart"},
+  };
+  int index = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const auto base = folder.makeFolder("home/case" + std::to_string(++index));
+    const auto config = base / ".config";
+    if (test.configLink.empty()) {
+      std::filesystem::create_directory(config);
+    } else {
+      std::filesystem::create_directory_symlink(test.configLink, config);
+    }
+    if (!test.autostartLink.empty()) {
+      std::filesystem::create_directory_symlink(test.autostartLink, config / "autostart");
+    }
+    XdgAutostartLoginItem item("Sorvik", program, config / "autostart");
+    EXPECT_EQ(item.registerItem(), !test.landsIn.empty());
+    const bool reachesTheOthers = test.configLink == others || test.autostartLink == others / "autostart";
+    if (reachesTheOthers) {
+      EXPECT_FALSE(item.unregisterItem());  // their entry is not hidden either
+    }
+    EXPECT_EQ(contentsOf(others / "autostart/sorvik.desktop"), othersEntry);
+    EXPECT_FALSE(std::filesystem::exists(systemAutostart / "sorvik.desktop"));
+    if (!test.landsIn.empty()) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(test.landsIn / "sorvik.desktop"));
+      EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
+      EXPECT_EQ(item.refusal(), std::nullopt);
+      EXPECT_TRUE(item.unregisterItem());
+      EXPECT_EQ(item.status(), LoginItemService::Status::notRegistered);
+      std::filesystem::remove(test.landsIn / "sorvik.desktop");
+      continue;
+    }
+    const std::optional<VornBilingualText> refusal = item.refusal();
+    ASSERT_TRUE(refusal);
+    const std::string named = (test.refusalNames == ".config" ? config : config / "autostart").string();
+    EXPECT_NE(refusal->english.find(named), std::string::npos) << refusal->english;
+    EXPECT_NE(refusal->turkish.find(named), std::string::npos) << refusal->turkish;
+    EXPECT_NE(refusal->english, refusal->turkish);
+  }
+}
+
+// For a user who is not the superuser, a folder of their own is theirs
+// wherever it lies (dotfiles on another disk); the system's autostart
+// folder is not.
+TEST(VornLaunchAtLoginTest, AnUnprivilegedUsersOwnFolderCountsWhereverItLies) {
+  TemporaryFolder folder;
+  const auto home = folder.makeFolder("home");
+  const auto elsewhere = folder.makeFolder("data/dotfiles/config");
+  const auto systemAutostart = folder.makeFolder("etc/xdg/autostart");
+  ::chmod(systemAutostart.c_str(), 0777);  // refused for whose it is, not for its mode
+  for (const auto& path : {home, folder / "data", folder / "data/dotfiles", elsewhere}) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  }
+  const ScopedEnvironment homeVariable("HOME", home.string());
+  const sorvik::testing::ActingAsNobody nobody(folder.path());
+  ASSERT_TRUE(nobody.holds()) << nobody.error();
+
+  ASSERT_EQ(::mkdir((home / "a").c_str(), 0700), 0);
+  std::filesystem::create_directory_symlink(elsewhere, home / "a/.config");
+  XdgAutostartLoginItem own("Sorvik", "/opt/sorvik/sorvik", home / "a/.config/autostart");
+  EXPECT_TRUE(own.registerItem());
+  EXPECT_TRUE(std::filesystem::is_regular_file(elsewhere / "autostart/sorvik.desktop"));
+
+  ASSERT_EQ(::mkdir((home / "b").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((home / "b/.config").c_str(), 0700), 0);
+  std::filesystem::create_directory_symlink(systemAutostart, home / "b/.config/autostart");
+  XdgAutostartLoginItem system("Sorvik", "/opt/sorvik/sorvik", home / "b/.config/autostart");
+  EXPECT_FALSE(system.registerItem());
+  EXPECT_FALSE(std::filesystem::exists(systemAutostart / "sorvik.desktop"));
+  ASSERT_TRUE(system.refusal());
+  EXPECT_NE(system.refusal()->english.find("belongs to another user"), std::string::npos) << system.refusal()->english;
 }
 
 // A TryExec naming another program that is there (the version before an

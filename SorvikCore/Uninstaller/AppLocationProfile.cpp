@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace sorvik {
@@ -76,6 +77,25 @@ LinuxApplicationFolders LinuxApplicationFolders::forHome(const std::string& home
     }
     folders.systemDataFolders = std::move(listed);
   }
+  // Flatpak's own variables move its installations, as the flatpak command
+  // and the session's launchers here see them. A relative value would be
+  // taken from wherever that command was started: none is read.
+  const auto absoluteVariable = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value != '/') {
+      return std::nullopt;
+    }
+    return vorn::standardizedPath(value);
+  };
+  if (const std::optional<std::string> system = absoluteVariable("FLATPAK_SYSTEM_DIR")) {
+    folders.systemFlatpakInstallations = {*system};
+  }
+  if (const std::optional<std::string> configuration = absoluteVariable("FLATPAK_CONFIG_DIR")) {
+    folders.flatpakInstallationsConfigFolder = inside(*configuration, "installations.d");
+  }
+  if (const std::optional<std::string> user = absoluteVariable("FLATPAK_USER_DIR")) {
+    folders.userFlatpakInstallation = *user;
+  }
   return folders;
 }
 
@@ -132,7 +152,8 @@ AppLocationProfile AppLocationProfile::linuxHome(const std::string& home, const 
       appendOnce(installations, installation);
     }
   }
-  appendOnce(installations, inside(folders.dataHome, "flatpak"));
+  appendOnce(installations, folders.userFlatpakInstallation.empty() ? inside(folders.dataHome, "flatpak")
+                                                                     : folders.userFlatpakInstallation);
   for (const std::string& installation : installations) {
     appendOnce(profile.flatpakApplicationFolders, inside(installation, "app"));
   }

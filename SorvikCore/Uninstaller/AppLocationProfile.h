@@ -66,14 +66,19 @@ struct LinuxApplicationFolders {
   // "[Installation ...]" groups: a card, a second disk); theirs are
   // installed applications as much as the others'.
   std::string flatpakInstallationsConfigFolder = "/etc/flatpak/installations.d";
+  // The user's Flatpak installation; empty: "<dataHome>/flatpak".
+  std::string userFlatpakInstallation;
   // The root of the system whose package database ("<root>/var/lib/dpkg")
   // tells which places its packages use; empty for none.
   std::string packageDatabaseRoot = "/";
 
   // Everything at its default place below `home`.
   static LinuxApplicationFolders defaults(const std::string& home);
-  // For the calling process's own home: its XDG variables; for another
-  // home the defaults.
+  // For the calling process's own home: its XDG variables, and the
+  // variables by which Flatpak places its installations there
+  // (FLATPAK_SYSTEM_DIR for the system's, FLATPAK_CONFIG_DIR for the folder
+  // of its configuration, FLATPAK_USER_DIR for the user's; each when set to
+  // an absolute path); for another home the defaults.
   static LinuxApplicationFolders forHome(const std::string& home);
 };
 

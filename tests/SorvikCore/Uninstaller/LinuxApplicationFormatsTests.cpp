@@ -1,10 +1,17 @@
 #include "SorvikCore/Uninstaller/AppImageName.h"
+#include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "SorvikCore/Uninstaller/DesktopEntry.h"
 #include "SorvikCore/Uninstaller/FlatpakApplication.h"
 
 #include "AppFixtures.h"
+#include "VornKit/Platform/XdgDirectories.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace sorvik {
 namespace {
@@ -101,6 +108,58 @@ TEST(FlatpakApplicationTest, ReadsTheActiveDeployment) {
   EXPECT_EQ(firstReleaseVersion("<releases><release date='x' version='2.0'/></releases>"), "2.0");
   EXPECT_EQ(firstReleaseVersion("<releases>\n<release\n  version=\"1.0 \">"), "1.0");
   EXPECT_EQ(firstReleaseVersion("<releases></releases>"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace sorvik
+
+namespace sorvik {
+namespace {
+
+using testing::ScopedEnvironment;
+using testing::TemporaryFolder;
+
+// Flatpak takes the system installation's place, its configuration folder
+// (with the further installations its "installations.d" names) and the
+// user's installation from its own variables when they are set: so do the
+// folders of the running system's own home. An empty or relative value is
+// none (Flatpak would take it from wherever it was started), and another
+// home keeps the usual places.
+TEST(LinuxApplicationFoldersTest, FlatpaksOwnVariablesPlaceItsInstallations) {
+  TemporaryFolder folder;
+  folder.writeFile("etc/installations.d/card.conf",
+                   "[Installation \"card\"]\nPath=" + (folder / "card").string() + "\n");
+  const std::string home = vorn::homeDirectory().string();
+  const std::string dataHome = vorn::dataHomeDirectory().string();
+  struct Case {
+    const char* name;
+    std::optional<std::string> system, configuration, user;
+    std::vector<std::string> installations;  // "<installation>/app" of the profile, in order
+  };
+  const std::string at = folder.path().string();
+  const std::vector<Case> cases{
+      {"Unset", std::nullopt, std::nullopt, std::nullopt, {"/var/lib/flatpak/app", dataHome + "/flatpak/app"}},
+      {"Set", at + "/sys", at + "/etc", at + "/user", {at + "/sys/app", at + "/card/app", at + "/user/app"}},
+      {"EmptyOrRelative", "", "etc", "user", {"/var/lib/flatpak/app", dataHome + "/flatpak/app"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const ScopedEnvironment system("FLATPAK_SYSTEM_DIR", test.system);
+    const ScopedEnvironment configuration("FLATPAK_CONFIG_DIR", test.configuration);
+    const ScopedEnvironment user("FLATPAK_USER_DIR", test.user);
+    LinuxApplicationFolders folders = LinuxApplicationFolders::forHome(home);
+    if (!test.configuration || !test.configuration->starts_with('/')) {
+      // The real system's further installations are not the test's.
+      EXPECT_EQ(folders.flatpakInstallationsConfigFolder, "/etc/flatpak/installations.d");
+      folders.flatpakInstallationsConfigFolder.clear();
+    }
+    EXPECT_EQ(AppLocationProfile::linuxHome(home, folders).flatpakApplicationFolders, test.installations);
+
+    const LinuxApplicationFolders another = LinuxApplicationFolders::forHome(at + "/another");
+    EXPECT_EQ(another.systemFlatpakInstallations, std::vector<std::string>{"/var/lib/flatpak"});
+    EXPECT_EQ(another.flatpakInstallationsConfigFolder, "/etc/flatpak/installations.d");
+    EXPECT_EQ(another.userFlatpakInstallation, "");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "SorvikCore/Uninstaller/DesktopEntry.h"
 
 #include "VornKit/Platform/DesktopEntryFile.h"
+#include "VornKit/Utilities/CommandProgram.h"
 
 #include <algorithm>
 #include <optional>
@@ -57,11 +58,6 @@ std::optional<std::vector<std::string>> execArguments(std::string_view exec) {
     arguments.push_back(std::move(argument));
   }
   return arguments;
-}
-
-bool isAssignment(std::string_view argument) {
-  const size_t equals = argument.find('=');
-  return equals != std::string_view::npos && equals > 0 && argument.find('/') > equals;
 }
 
 // The group a header line "[name]" opens; nothing for any other line.
@@ -145,17 +141,11 @@ std::optional<std::string> DesktopEntry::program() const {
   if (!arguments) {
     return std::nullopt;
   }
-  size_t first = 0;
-  if (!arguments->empty() && (*arguments)[0] == "env") {
-    first = 1;
-    while (first < arguments->size() && isAssignment((*arguments)[first])) {
-      ++first;
-    }
-  }
-  if (first >= arguments->size() || (*arguments)[first].empty()) {
+  std::optional<vorn::CommandProgram> program = vorn::commandProgram(*arguments);
+  if (!program) {
     return std::nullopt;
   }
-  return (*arguments)[first];
+  return std::move(program->name);
 }
 
 bool DesktopEntry::isShownApplication() const { return type == "Application" && !hidden && !noDisplay; }

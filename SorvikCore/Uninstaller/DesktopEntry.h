@@ -34,8 +34,9 @@ struct DesktopEntry {
   static std::optional<DesktopEntry> parse(std::string_view text);
 
   // The program Exec starts: its first argument after the desktop-entry
-  // quoting rules, with a leading "env" and its VAR=value assignments
-  // passed over; nothing when Exec is empty or unbalanced.
+  // quoting rules, or, behind a leading env, the program env starts after
+  // its options and variables (vorn::commandProgram); nothing when Exec is
+  // empty or unbalanced, or names no program that can be told.
   std::optional<std::string> program() const;
 
   // Type is "Application" and the entry is neither hidden nor kept out of

@@ -4,6 +4,7 @@
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/System/VornBinaryLocator.h"
+#include "VornKit/Utilities/CommandProgram.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
@@ -98,24 +99,16 @@ std::string expandedPercent(std::string argument) {
   return argument;
 }
 
-// Which argument names the program that really runs: the first, or with
-// "env NAME=value…" the one after the assignments. With an option to env
-// the program is not read further, and env itself is what counts; env with
-// no program runs nothing.
-std::optional<size_t> programIndex(const std::vector<ExecWord>& words) {
-  if (std::filesystem::path(expandedPercent(words.front().value)).filename() != "env") {
-    return 0;
+// The program that really runs, as the arguments the program receives
+// name it: the first, or behind env the one env starts after its options
+// and variables (commandProgram); nothing when none can be told.
+std::optional<CommandProgram> programOf(const std::vector<ExecWord>& words) {
+  std::vector<std::string> arguments;
+  arguments.reserve(words.size());
+  for (const ExecWord& word : words) {
+    arguments.push_back(expandedPercent(word.value));
   }
-  for (size_t index = 1; index < words.size(); ++index) {
-    const std::string argument = expandedPercent(words[index].value);
-    if (argument.starts_with('-')) {
-      return 0;
-    }
-    if (argument.find('=') == std::string::npos) {
-      return index;
-    }
-  }
-  return std::nullopt;
+  return commandProgram(arguments);
 }
 
 // A program named without "/" is started through PATH (as execvp does, the
@@ -156,8 +149,8 @@ std::optional<std::string> programStartedBy(std::string_view exec) {
   if (!words || words->empty() || !programFound(words->front().value)) {
     return std::nullopt;
   }
-  const auto index = programIndex(*words);
-  return index ? foundProgram(expandedPercent((*words)[*index].value)) : std::nullopt;
+  const std::optional<CommandProgram> program = programOf(*words);
+  return program ? foundProgram(program->name) : std::nullopt;
 }
 
 bool isProgram(const std::optional<std::string>& found, const std::filesystem::path& executable) {
@@ -214,14 +207,16 @@ std::optional<std::string> execWithProgram(std::string_view exec, const std::fil
   }
   std::string unescaped = unescapedDesktopValue(exec);
   const auto words = execWords(unescaped);
-  const auto index = words && !words->empty() ? programIndex(*words) : std::nullopt;
-  if (!index) {
+  const std::optional<CommandProgram> started = words && !words->empty() ? programOf(*words) : std::nullopt;
+  // A program inside env's -S string has no word of its own to replace.
+  if (!started || !started->wholeArgument) {
     return escapedDesktopValue(*program);
   }
-  const ExecWord& word = (*words)[*index];
+  const size_t index = started->argument;
+  const ExecWord& word = (*words)[index];
   size_t start = word.start;
   std::string replacement = *program;
-  if (*index > 0) {
+  if (index > 0) {
     if (executable.string().find('=') != std::string::npos) {
       // env would take the path for a variable: the program goes first.
       start = words->front().start;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace sorvik {
 namespace {
@@ -154,6 +155,30 @@ TEST(DesktopEntryProgramTest, TheCatalogueNeverTakesAToolchainFolderForAnApplica
                                  [](const InstalledAppInfo& app) { return app.bundleIdentifier == "hugo"; });
   ASSERT_NE(hugo, apps.end());
   EXPECT_LT(hugo->appSizeBytes, 100'000);
+}
+
+// An entry that starts its program through env with options (a variable
+// unset, a folder changed to, a split string) starts that program: it is
+// the one checked for being a program, and the one the entry stands for.
+TEST(DesktopEntryProgramTest, TheProgramBehindEnvsOptionsIsTheEntrysProgram) {
+  ProgramHome home;
+  home.program("opt/viewer/viewer");
+  home.program("opt/editor/editor");
+  home.text("Documents/notes.txt", "notes");
+  const auto entry = [&](const std::string& fileName, const std::string& exec) {
+    home.text(".local/share/applications/" + fileName, "[Desktop Entry]\nType=Application\nName=" +
+                                                          fileName.substr(0, fileName.find('.')) + "\nExec=" + exec + "\n");
+  };
+  entry("viewer.desktop", "env -u LANG -C /tmp GDK_BACKEND=x11 \"" + home.at("opt/viewer/viewer") + "\" %F");
+  entry("editor.desktop", "env -S \"NAME=value " + home.at("opt/editor/editor") + " --new\" %F");
+  entry("notes.desktop", "env -u LANG \"" + home.at("Documents/notes.txt") + "\"");  // a document: no program
+
+  std::map<std::string, std::string> found;
+  for (const DesktopEntryProgram& program : DesktopEntryPrograms::find(home.profile())) {
+    found[program.identity.bundleIdentifier] = program.program;
+  }
+  EXPECT_EQ(found, (std::map<std::string, std::string>{{"editor", home.at("opt/editor/editor")},
+                                                       {"viewer", home.at("opt/viewer/viewer")}}));
 }
 
 TEST(DesktopEntryProgramTest, ResetAndUninstallFindTheProgramItsDataAndItsEntry) {

@@ -59,6 +59,10 @@ TEST(DesktopEntryTest, ReadsTheEntryGroupAndTheProgramExecStarts) {
   } cases[] = {
       {"/opt/tool/run %U", "/opt/tool/run"},
       {"env LANG=C GDK_SCALE=2 /home/u/bin/tool", "/home/u/bin/tool"},
+      {"env -u VAR NAME=value /home/u/bin/tool --x", "/home/u/bin/tool"},
+      {"/usr/bin/env -i --chdir=/tmp /home/u/bin/tool", "/home/u/bin/tool"},
+      {"env -S \"NAME=value /home/u/bin/tool --x\"", "/home/u/bin/tool"},
+      {"env -x /home/u/bin/tool", std::nullopt},  // an option env has not
       {"env", std::nullopt},
       {"tool --flag", "tool"},
       {"\"/unbalanced", std::nullopt},

@@ -353,6 +353,15 @@ TEST(VornLaunchAtLoginTest, ReadBackAgreesWithWhatReallyStarts) {
        older},
       {"AnotherProgramBehindEnv", "Exec=env LANG=C \"" + older.string() + "\"\n", Status::startsAnotherProgram,
        true, {}, older},
+      // env's options are read past: the program after them is what starts.
+      {"ThisProgramBehindEnvsOptions", "Exec=env -u LANG -C / LC_ALL=C \"" + plain.string() + "\" %U\n",
+       Status::enabled, true, {}, plain},
+      {"AnotherProgramBehindEnvsOptions", "Exec=env --unset=LANG \"" + older.string() + "\" --minimized\n",
+       Status::startsAnotherProgram, true, {}, older},
+      {"ThisProgramInEnvsSplitString", "Exec=env -S \"A=1 '" + plain.string() + "' --minimized\"\n",
+       Status::enabled, true, {}, plain},
+      {"MissingProgramBehindEnvsOptions", "Exec=env -i \"" + (folder / "gone").string() + "\"\n", Status::notFound,
+       true, {}, std::nullopt},
       {"AnotherProgramForAPercentPath", "Exec=\"" + plain.string() + "\"\n", Status::startsAnotherProgram, true,
        percent, plain},
   };
@@ -386,6 +395,8 @@ TEST(VornLaunchAtLoginTest, MovedProgramTakesTheOldOnesPlace) {
         {"\"" + old + "\" --minimized", quoted + " --minimized"},
         {"env LANG=C \"" + old + "\" --minimized",
          name.find('=') != std::string::npos ? quoted + " --minimized" : "env LANG=C " + bare + " --minimized"},
+        {"env -u LANG \"" + old + "\" --minimized",
+         name.find('=') != std::string::npos ? quoted + " --minimized" : "env -u LANG " + bare + " --minimized"},
     };
     XdgAutostartLoginItem item("Sample", program, root / "autostart");
     for (const auto& [before, after] : cases) {

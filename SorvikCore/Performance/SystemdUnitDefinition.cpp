@@ -1,5 +1,7 @@
 #include "SorvikCore/Performance/SystemdUnitDefinition.h"
 
+#include "SorvikCore/Protection/LaunchItemReader.h"
+#include "VornKit/Utilities/CommandProgram.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
@@ -49,20 +51,21 @@ std::vector<Assignment> assignmentsOf(std::string_view contents) {
   return assignments;
 }
 
-// The program of a command line: prefixes dropped, the first word unquoted.
+// The program of a command line: prefixes dropped, the words split and
+// unquoted as systemd splits them, the first word the program, or behind
+// env the program env starts (vorn::programOrFirstArgument). With "@" the
+// second word is only the name the program is handed, not env's argument.
 std::string programOf(std::string_view command) {
+  bool ownName = false;
   while (!command.empty() && std::string_view("@-:+!").find(command.front()) != std::string_view::npos) {
+    ownName = ownName || command.front() == '@';
     command.remove_prefix(1);
   }
-  if (command.empty()) {
-    return {};
+  std::vector<std::string> words = LaunchItemReader::splitCommand(command);
+  if (ownName && words.size() > 1) {
+    words.erase(words.begin() + 1);
   }
-  const char quote = command.front();
-  if (quote == '"' || quote == '\'') {
-    const size_t close = command.find(quote, 1);
-    return std::string(command.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-  }
-  return std::string(command.substr(0, command.find_first_of(" \t")));
+  return vorn::programOrFirstArgument(words);
 }
 
 }  // namespace

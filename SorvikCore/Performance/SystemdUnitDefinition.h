@@ -11,7 +11,9 @@
 namespace sorvik {
 
 struct SystemdUnitDefinition {
-  std::string executablePath;    // without systemd's "@-:+!" prefixes and quotes; may be empty
+  // Without systemd's "@-:+!" prefixes and quotes; behind env, the program
+  // env starts; may be empty.
+  std::string executablePath;
   bool hasInstallTarget = false;  // "WantedBy=", "RequiredBy=" or "UpheldBy=" in [Install]
   bool restarts = false;          // "Restart=" of [Service] set to anything but "no"
 

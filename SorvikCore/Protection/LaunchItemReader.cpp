@@ -2,6 +2,7 @@
 
 #include "SorvikCore/SystemJunk/PropertyList.h"
 #include "VornKit/Platform/DesktopEntryFile.h"
+#include "VornKit/Utilities/CommandProgram.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <sys/stat.h>
@@ -86,10 +87,10 @@ std::string resolvedCommand(const std::string& command, const LaunchItem& item, 
   return command;
 }
 
-std::string firstWord(std::string_view command) {
-  const std::vector<std::string> words = splitCommand(command);
-  return words.empty() ? std::string() : words.front();
-}
+// The program a command runs: its first word, or behind env the program
+// env starts after its options and variables (env itself where that cannot
+// be told from the text).
+std::string programWord(std::string_view command) { return vorn::programOrFirstArgument(splitCommand(command)); }
 
 bool isWordCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
@@ -256,7 +257,7 @@ std::optional<LaunchItem> systemdUnit(const std::string& path, std::string_view 
   }
   item.commandLine = joined(commandLines, " ; ");
   if (main != nullptr) {
-    std::string executable = firstWord(main->second);
+    std::string executable = programWord(main->second);
     if (executable.starts_with("%h/")) {
       executable = vorn::standardizedPath(home) + executable.substr(2);
     }
@@ -286,7 +287,7 @@ std::optional<LaunchItem> autostartEntry(const std::string& path, std::string_vi
     kept.push_back(std::move(word));
   }
   if (!kept.empty()) {
-    item.executable = resolvedCommand(kept.front(), item, home);
+    item.executable = resolvedCommand(vorn::programOrFirstArgument(kept), item, home);
   }
   item.commandLine = joined(kept, " ");
   return item;
@@ -324,7 +325,7 @@ std::vector<LaunchItem> crontab(const std::string& path, std::string_view text, 
     item.lineNumber = static_cast<int64_t>(number + 1);
     item.lineText = std::string(trimmed(all[number]));
     item.commandLine = std::string(line);
-    item.executable = resolvedCommand(firstWord(line), item, home);
+    item.executable = resolvedCommand(programWord(line), item, home);
     items.push_back(std::move(item));
   }
   return items;

@@ -3,6 +3,7 @@
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "SorvikCore/Uninstaller/QuietFileReader.h"
 #include "VornKit/System/VornBinaryLocator.h"
+#include "VornKit/Utilities/CommandProgram.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -64,20 +65,26 @@ bool runsFile(const RunningPrograms::UserProcess& process, const std::string& pa
          file.st_ino == process.executableInode;
 }
 
-// For "#!/usr/bin/env NAME": the program env starts, found as env finds it
-// (a path as it stands, a name through the search path's absolute
-// entries); the process then runs it, handed the script after its own
-// name. Nothing for any other line, or env with options or variables.
-std::optional<std::string> programStartedThroughEnv(const InterpreterLine& line) {
-  if (vorn::lastPathComponent(line.interpreter) != "env" || line.argument.empty() ||
-      line.argument.front() == '-' || line.argument.find_first_of(" \t=") != std::string::npos) {
+// For "#!/usr/bin/env …": the program env starts, its one argument read as
+// env reads it (vorn::commandProgram: options, variables, a -S string split
+// into words), found as env finds it (a path as it stands, a name through
+// the search path's absolute entries); the process then runs it, handed
+// the rest of the split words and the script after them. Nothing for any
+// other line, or where env's program cannot be told.
+std::optional<vorn::CommandProgram> programStartedThroughEnv(const InterpreterLine& line) {
+  if (!vorn::isEnvProgram(line.interpreter) || line.argument.empty()) {
     return std::nullopt;
   }
-  if (line.argument.find('/') != std::string::npos) {
-    return line.argument;
+  std::optional<vorn::CommandProgram> program = vorn::commandProgram({line.interpreter, line.argument});
+  if (!program || program->name.find('/') != std::string::npos) {
+    return program;
   }
-  const std::optional<std::filesystem::path> found = vorn::VornBinaryLocator::locateOnSearchPath(line.argument);
-  return found ? std::optional(found->string()) : std::nullopt;
+  const std::optional<std::filesystem::path> found = vorn::VornBinaryLocator::locateOnSearchPath(program->name);
+  if (!found) {
+    return std::nullopt;
+  }
+  program->name = found->string();
+  return program;
 }
 
 }  // namespace
@@ -144,12 +151,13 @@ bool ApplicationProcessMatch::runsScriptInside(const RunningPrograms::UserProces
     if (handedByKernel && runsFile(process, line->interpreter)) {
       return true;
     }
-    // env replaces itself by the program, which is handed the script first.
-    if (position == 1) {
-      if (const std::optional<std::string> program = programStartedThroughEnv(*line);
-          program && runsFile(process, *program)) {
-        return true;
-      }
+    // env replaces itself by the program, which is handed the words of the
+    // line that follow it, then the script.
+    if (const std::optional<vorn::CommandProgram> program = programStartedThroughEnv(*line);
+        program && position == 1 + program->handed.size() &&
+        std::equal(program->handed.begin(), program->handed.end(), arguments.begin() + 1) &&
+        runsFile(process, program->name)) {
+      return true;
     }
   }
   return false;

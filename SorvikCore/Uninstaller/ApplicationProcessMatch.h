@@ -6,10 +6,12 @@
 //   executable lies in it; a program file: a process running that file;
 //   for a script there, which runs as its interpreter: a process running
 //   the interpreter its "#!" line names (the same file, by device and
-//   inode; for "#!/usr/bin/env NAME", the NAME the search path finds) that
-//   was handed the script's path as the kernel hands it (the argument after
-//   the interpreter, or after the line's one argument), that path leading
-//   to the script;
+//   inode; for "#!/usr/bin/env …", the program env starts past its options
+//   and variables, a name as the search path finds it) that was handed the
+//   script's path as the kernel hands it (the argument after the
+//   interpreter, or after the line's one argument; through env, after the
+//   words of a -S string that follow its program), that path leading to
+//   the script;
 // - an AppImage: a process started from its image (its runtime's record of
 //   the image, for an executable inside the folder the runtime made for it),
 //   and the runtime itself (a process running the image file), which serves

@@ -1,6 +1,7 @@
 #include "VornKit/Platform/ApplicationLauncher.h"
 
 #include "VornKit/System/VornBinaryLocator.h"
+#include "VornKit/Utilities/CommandProgram.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -31,25 +33,24 @@ bool isFoundInAbsolutePathEntry(const std::string& word) {
 }
 
 // The programs an entry's Exec has looked up: the first word and, behind
-// "env" and its assignments, the program env starts.
+// env, the program env starts past its options and variables
+// (commandProgram). An env whose program cannot be told starts nothing.
 bool startsOnlyProgramsOfAbsolutePathEntries(GDesktopAppInfo* info) {
   const char* commandLine = g_app_info_get_commandline(G_APP_INFO(info));
   gchar** words = nullptr;
   if (commandLine == nullptr || !g_shell_parse_argv(commandLine, nullptr, &words, nullptr)) {
     return false;
   }
-  bool found = isFoundInAbsolutePathEntry(words[0]);
-  if (found && std::filesystem::path(words[0]).filename() == "env") {
-    for (gchar** word = words + 1; *word != nullptr; ++word) {
-      if (std::string_view(*word).find('=') == std::string_view::npos) {
-        // An option to env ends what can be read here.
-        found = **word == '-' || isFoundInAbsolutePathEntry(*word);
-        break;
-      }
-    }
-  }
+  const std::vector<std::string> arguments(words, words + g_strv_length(words));
   g_strfreev(words);
-  return found;
+  if (arguments.empty() || arguments.front().empty() || !isFoundInAbsolutePathEntry(arguments.front())) {
+    return false;
+  }
+  if (!isEnvProgram(arguments.front())) {
+    return true;
+  }
+  const std::optional<CommandProgram> program = commandProgram(arguments);
+  return program && isFoundInAbsolutePathEntry(program->name);
 }
 
 class DesktopApplicationLauncher final : public ApplicationLauncher {

@@ -1,6 +1,7 @@
 #include "VornKit/Platform/DesktopEntry.h"
 
 #include "VornKit/Platform/DesktopEntryFile.h"
+#include "VornKit/Utilities/CommandProgram.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
@@ -105,24 +106,7 @@ std::vector<std::string> execArguments(std::string_view exec) {
   return arguments;
 }
 
-std::string execProgram(std::string_view exec) {
-  const auto arguments = execArguments(exec);
-  if (arguments.empty()) {
-    return {};
-  }
-  if (std::filesystem::path(arguments.front()).filename() == "env") {
-    for (size_t index = 1; index < arguments.size(); ++index) {
-      const auto& argument = arguments[index];
-      if (argument.starts_with('-')) {
-        break;
-      }
-      if (argument.find('=') == std::string::npos) {
-        return argument;
-      }
-    }
-  }
-  return arguments.front();
-}
+std::string execProgram(std::string_view exec) { return vorn::programOrFirstArgument(execArguments(exec)); }
 
 std::vector<std::string> listItems(std::string_view value) {
   std::vector<std::string> items;

@@ -36,8 +36,9 @@ std::string unescaped(std::string_view text);
 std::vector<std::string> execArguments(std::string_view exec);
 
 // The program the session ends up running for an Exec value (escapes
-// undone): "env NAME=value… program" runs the program after the
-// assignments; with an option to env, env itself. Empty for an empty value.
+// undone): behind env, the program env starts after its options and
+// variables (vorn::commandProgram); env itself where that cannot be told.
+// Empty for an empty value.
 std::string execProgram(std::string_view exec);
 
 // The items of a ";"-separated list ("GNOME;KDE;"), escapes undone, empty

@@ -83,7 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"/usr/bin/long", true, false}},
         UnitCase{"KeysOfOtherSectionsDoNotCount", "[Unit]\nExecStart=/usr/bin/x\nWantedBy=y\n[Service]\nType=oneshot\n",
                  {"", false, false}},
-        UnitCase{"AnEmptyTargetClearsItsKey", "[Install]\nWantedBy=default.target\nWantedBy=\n", {"", false, false}}),
+        UnitCase{"AnEmptyTargetClearsItsKey", "[Install]\nWantedBy=default.target\nWantedBy=\n", {"", false, false}},
+        // Behind env, the program env starts; with "@" the word after the
+        // program is only the name it is handed.
+        UnitCase{"TheProgramBehindEnv", "[Service]\nExecStart=/usr/bin/env -u LANG A=1 \"/opt/my tool/run\" --x\n",
+                 {"/opt/my tool/run", false, false}},
+        UnitCase{"TheProgramBehindEnvWithItsOwnName", "[Service]\nExecStart=@/usr/bin/env env-name -C / /opt/tool/run\n",
+                 {"/opt/tool/run", false, false}}),
     [](const ::testing::TestParamInfo<UnitCase>& info) { return info.param.name; });
 
 std::string plist(const std::string& body) {
@@ -113,6 +119,25 @@ TEST(LaunchItemDefinitionTest, ReadsTheKeysLaunchdStartsJobsBy) {
 
   EXPECT_EQ(LaunchItemDefinition::parse("<plist version=\"1.0\"><array/></plist>"), std::nullopt);
   EXPECT_EQ(LaunchItemDefinition::parse("not a property list"), std::nullopt);
+}
+
+// The program an Exec value runs: behind env, the one past env's options
+// and variables; env itself where that cannot be told.
+TEST(DesktopEntryTest, TheProgramAnExecValueRuns) {
+  const struct {
+    std::string exec;
+    std::string program;
+  } cases[] = {
+      {"/opt/tool/run %U", "/opt/tool/run"},
+      {"env A=1 myapp %U", "myapp"},
+      {"env -u LANG --chdir=/tmp A=1 \"/opt/my tool/run\" %F", "/opt/my tool/run"},
+      {"/usr/bin/env -S \"A=1 /opt/tool/run --x\"", "/opt/tool/run"},
+      {"env -x /opt/tool/run", "env"},
+      {"", ""},
+  };
+  for (const auto& [exec, program] : cases) {
+    EXPECT_EQ(vorn::DesktopEntry::execProgram(exec), program) << exec;
+  }
 }
 
 TEST(DesktopEntryTest, SetsAKeyOfTheEntryGroupOnly) {

@@ -308,6 +308,38 @@ TEST(LaunchItemReaderTest, SystemdUnitsAutostartEntriesCrontabsAndShellFiles) {
   EXPECT_EQ(shell[1].commandLine, "[ -x /usr/bin/ssh-agent ] && eval $(ssh-agent -s)");
 }
 
+// A startup command that goes through env runs the program env starts past
+// its options and variables: that program is the item's executable, the one
+// judged, never env itself. Where env's program cannot be told, env is.
+TEST(LaunchItemReaderTest, TheProgramBehindEnvIsTheItemsExecutable) {
+  const std::string home = "/home/user";
+  const auto unit = LaunchItemReader::systemdUnit(
+      home + "/.config/systemd/user/sync.service",
+      "[Service]\nExecStart=/usr/bin/env -u LANG A=1 %h/.local/bin/sync --daemon\n", home);
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(unit->executable, "/home/user/.local/bin/sync");
+
+  const struct {
+    std::string exec;
+    std::string executable;
+  } entries[] = {
+      {"env --chdir=/tmp GDK_BACKEND=x11 \"/opt/Helper App/helper\" %U", "/opt/Helper App/helper"},
+      {"/usr/bin/env -S \"A=1 /opt/helper/run --tray\"", "/opt/helper/run"},
+      {"/usr/bin/env --no-such-option /opt/helper/run", "/usr/bin/env"},
+  };
+  for (const auto& [exec, executable] : entries) {
+    const auto entry = LaunchItemReader::autostartEntry(home + "/.config/autostart/helper.desktop",
+                                                        "[Desktop Entry]\nExec=" + exec + "\n", home);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->executable, executable) << exec;
+  }
+
+  const auto lines =
+      LaunchItemReader::crontab("/var/spool/cron/crontabs/user", "@reboot /usr/bin/env -i /home/user/.x/start\n", home);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].executable, "/home/user/.x/start");
+}
+
 TEST(PersistenceRulesTest, LinuxStartupItemsMeetTheSameRules) {
   PersistenceFixture fixture;
   const std::string home = fixture.home();
@@ -358,6 +390,27 @@ TEST(PersistenceRulesTest, LinuxStartupItemsMeetTheSameRules) {
   ASSERT_NE(toolbar, nullptr);
   EXPECT_EQ(toolbar->detail.english, "Directory matches known Conduit Browser Hijacker indicator in ~/.local/share.");
   EXPECT_EQ(findings.size(), 5u);
+}
+
+// A program hidden behind env (its options, its variables) is judged as it
+// is judged when it is started directly.
+TEST(PersistenceRulesTest, AProgramStartedThroughEnvIsTheOneJudged) {
+  PersistenceFixture fixture;
+  const std::string home = fixture.home();
+  fixture.sources_.launchItemFolders = {home + "/.config/systemd/user", home + "/.config/autostart"};
+  const std::string miner = fixture.write("home/.cache/.sys/kworker", "x");
+  fixture.verdict(miner, CodeSignatureStatus::unsigned_());
+  fixture.write("home/.config/systemd/user/kworker.service",
+                "[Service]\nExecStart=/usr/bin/env -u LANG NICE=1 " + miner + " --background\n");
+  fixture.write("home/.config/autostart/kworker.desktop",
+                "[Desktop Entry]\nType=Application\nExec=env --chdir=/ \"" + miner + "\" %U\n");
+  const auto findings = fixture.scan();
+  for (const std::string title : {"kworker.service", "kworker.desktop"}) {
+    const ThreatFinding* finding = findTitle(findings, title);
+    ASSERT_NE(finding, nullptr) << title;
+    EXPECT_EQ(finding->severity, ThreatSeverity::high) << title;
+    EXPECT_EQ(finding->category, ThreatCategory::brokenOrUnsignedBinary) << title;
+  }
 }
 
 // A crontab or a shell start-up file holds the user's other jobs and

@@ -205,6 +205,32 @@ TEST(ApplicationProcessMatchTest, AScriptIsMatchedByItsInterpreterAndItsPathNeve
   }
 }
 
+// A "#!" line through env with options reads as env reads its one argument:
+// "-S" splits it, the variables are passed over, and the program env starts
+// is handed the words after it, then the script. Handed other words first,
+// or the script elsewhere, the same program is another script's.
+TEST(ApplicationProcessMatchTest, AScriptThroughEnvsOptionsIsMatchedByTheProgramEnvStarts) {
+  TemporaryFolder folder;
+  SleepingPrograms programs(folder);
+  const std::filesystem::path tool = folder / "opt/tool";
+  const auto split = writeScript(tool / "tool-split", "#!/usr/bin/env -S A=1 sh -e");
+  const auto bare = writeScript(tool / "tool-bare", "#!/usr/bin/env -S sh");
+  const std::string shell = vorn::realPath("/bin/sh").value();
+  const RunningPrograms::UserProcess splitRunning = readBackRunning(programs.start(split), shell);
+  const RunningPrograms::UserProcess bareRunning = readBackRunning(programs.start(bare), shell);
+  ASSERT_EQ(splitRunning.executable, shell) << "env started the shell";
+  ASSERT_EQ(splitRunning.leadingArguments.at(2), split.string());
+
+  const ApplicationProcessMatch splitMatch(split.string(), InstalledAppKind::desktopEntry, "tool");
+  const ApplicationProcessMatch bareMatch(bare.string(), InstalledAppKind::desktopEntry, "tool");
+  EXPECT_EQ(splitMatch.roleOf(splitRunning), Role::application);
+  EXPECT_EQ(bareMatch.roleOf(bareRunning), Role::application);
+  EXPECT_EQ(splitMatch.roleOf(bareRunning), Role::none);
+  EXPECT_EQ(bareMatch.roleOf(splitRunning), Role::none);
+  EXPECT_EQ(splitMatch.roleOf(readBack(programs.startWith("/bin/sh", {"-x", split.string(), "600"}))), Role::none);
+  EXPECT_EQ(bareMatch.roleOf(readBack(programs.startWith("/bin/sh", {"-e", bare.string(), "600"}))), Role::none);
+}
+
 // The catalogue marks an application running by the same judgement: the
 // AppImage called "python3-…" is not running while only a "python3" runs.
 TEST(ApplicationProcessMatchTest, TheCatalogueMarksRunningByTheSameMatch) {

@@ -98,14 +98,21 @@ TEST(ApplicationLauncherTest, LooksForTheSettingsProgramOnlyInAbsolutePathEntrie
 }
 
 // The same for an entry that names its program bare: it is started only
-// when an absolute PATH entry holds it, never from the current folder.
+// when an absolute PATH entry holds it, never from the current folder; and
+// so for the program behind env, past env's options and variables. An env
+// whose program cannot be told from the entry starts nothing.
 TEST(ApplicationLauncherTest, AnEntrysBareProgramIsLookedForOnlyInAbsolutePathEntries) {
   TemporaryFolder folder;
   const auto here = recordingProgram(folder, "sorvik-test-updater");
   const auto entry = folder.writeFile("updater.desktop",
                                       "[Desktop Entry]\nType=Application\nName=Updater\nExec=sorvik-test-updater --check\n");
-  const auto behindEnv = folder.writeFile(
-      "env.desktop", "[Desktop Entry]\nType=Application\nName=Updater\nExec=env LANG=C sorvik-test-updater --check\n");
+  std::vector<std::filesystem::path> behindEnv;
+  for (const std::string exec : {"env LANG=C sorvik-test-updater --check", "env -u LANG sorvik-test-updater --check",
+                                  "/usr/bin/env --chdir=/ -i sorvik-test-updater",
+                                  "env -S 'A=1 sorvik-test-updater --check'", "env --no-such-option sorvik-test-updater"}) {
+    behindEnv.push_back(folder.writeFile("env" + std::to_string(behindEnv.size()) + ".desktop",
+                                         "[Desktop Entry]\nType=Application\nName=Updater\nExec=" + exec + "\n"));
+  }
   const WorkingFolderScope current(here.parent_path());
   const auto launcher = ApplicationLauncher::desktop();
   for (const std::string& path : std::vector<std::string>{":", "/nonexistent::/usr/bin", "."}) {
@@ -113,7 +120,9 @@ TEST(ApplicationLauncherTest, AnEntrysBareProgramIsLookedForOnlyInAbsolutePathEn
     EXPECT_FALSE(launcher->openDesktopEntry(entry)) << "PATH=" << path;
   }
   ScopedEnvironment withEnv("PATH", "/usr/bin:/bin:");
-  EXPECT_FALSE(launcher->openDesktopEntry(behindEnv));
+  for (const std::filesystem::path& entryBehindEnv : behindEnv) {
+    EXPECT_FALSE(launcher->openDesktopEntry(entryBehindEnv)) << entryBehindEnv.filename();
+  }
   EXPECT_FALSE(std::filesystem::exists(here.parent_path() / "arguments"));
   ScopedEnvironment variable("PATH", here.parent_path().string() + ":/usr/bin:/bin");
   ASSERT_TRUE(launcher->openDesktopEntry(entry));

@@ -126,11 +126,14 @@ std::filesystem::path writeScript(const std::filesystem::path& path, const std::
 }
 
 // Reads the process back once it runs `program` (env replaces itself by the
-// program it starts a moment after the start returned).
+// program it starts a moment after the start returned). The kernel names
+// the new executable before it lays out the new arguments: a process seen
+// in between runs the program with no arguments yet, and is read again.
 RunningPrograms::UserProcess readBackRunning(pid_t pid, const std::string& program) {
   while (true) {
     RunningPrograms::UserProcess process = readBack(pid);
-    if (process.executable == program || process.pid == 0 || !SleepingPrograms::hasNotEnded(pid)) {
+    const bool started = process.executable == program && !process.leadingArguments.empty();
+    if (started || process.pid == 0 || !SleepingPrograms::hasNotEnded(pid)) {
       return process;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -128,12 +128,16 @@ void endFoundRow(CsvTable& table, const std::vector<UnreadablePlace>& unreadable
   table.endRow();
 }
 
-nlohmann::json placesJSON(const std::vector<UnreadablePlace>& places) {
+// The places under `key`, when there are any.
+void addPlaces(nlohmann::json& summary, const char* key, const std::vector<UnreadablePlace>& places) {
+  if (places.empty()) {
+    return;
+  }
   nlohmann::json list = nlohmann::json::array();
   for (const UnreadablePlace& place : places) {
     list.push_back({{"path", displayed(place.path)}, {"reason", displayed(place.reason)}});
   }
-  return list;
+  summary[key] = std::move(list);
 }
 
 }  // namespace
@@ -165,9 +169,12 @@ std::string exportSystemJunkCSV(const std::vector<SystemJunkItem>& items,
   return table.take();
 }
 
-std::string exportVadUdaraCSV(const std::vector<DevArtifactItem>& artifacts) {
-  CsvTable table("Ecosystem,Category,Project,ReclaimableBytes,ReclaimableFormatted,FileCount,DaysSinceModified,Path",
-                 artifacts.size());
+std::string exportVadUdaraCSV(const std::vector<DevArtifactItem>& artifacts,
+                              const std::vector<UnreadablePlace>& unreadable) {
+  CsvTable table(
+      headerFor("Ecosystem,Category,Project,ReclaimableBytes,ReclaimableFormatted,FileCount,DaysSinceModified,Path",
+                unreadable),
+      artifacts.size() + unreadable.size());
   for (const DevArtifactItem& artifact : artifacts) {
     table.text(ecosystemName(artifact.kind))
         .text(folderPattern(artifact.kind))
@@ -176,8 +183,13 @@ std::string exportVadUdaraCSV(const std::vector<DevArtifactItem>& artifacts) {
         .text(format(artifact.reclaimableBytes))
         .number(artifact.fileCount)
         .number(artifact.daysSinceModified)
-        .text(artifact.url)
-        .endRow();
+        .text(artifact.url);
+    endFoundRow(table, unreadable);
+  }
+  for (const UnreadablePlace& place : unreadable) {
+    table.plain("").plain("unreadable").text(vorn::lastPathComponent(place.path));
+    table.plain("").plain("").plain("").plain("");
+    table.text(place.path).text(place.reason).endRow();
   }
   return table.take();
 }
@@ -250,12 +262,13 @@ std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifac
   summary["duplicateGroupCount"] = static_cast<int64_t>(duplicateGroups.size());
   summary["duplicateReclaimableBytes"] = duplicateBytes.value();
   summary["generatedAt"] = vorn::iso8601::formatSeconds(now);
-  if (!unreadable.duplicates.empty()) {
-    summary["duplicateUnreadablePlaces"] = placesJSON(unreadable.duplicates);
-  }
-  if (!unreadable.systemJunk.empty()) {
-    summary["systemJunkUnreadablePlaces"] = placesJSON(unreadable.systemJunk);
-  }
+  addPlaces(summary, "systemJunkUnreadablePlaces", unreadable.systemJunk);
+  addPlaces(summary, "duplicateUnreadablePlaces", unreadable.duplicates);
+  addPlaces(summary, "vadUdaraUnreadablePlaces", unreadable.devArtifacts);
+  addPlaces(summary, "similarPhotoUnreadablePlaces", unreadable.similarPhotos);
+  addPlaces(summary, "appLeftoverUnreadablePlaces", unreadable.appLeftovers);
+  addPlaces(summary, "orphanedLeftoverUnreadablePlaces", unreadable.orphanedLeftovers);
+  addPlaces(summary, "protectionUnreadablePlaces", unreadable.protection);
 
   if (root != nullptr) {
     nlohmann::json topChildren = nlohmann::json::array();

@@ -26,11 +26,13 @@ namespace sorvik::CleanupReportExporter {
 // The places a scan could not read follow its rows: the header gains one
 // last column, "UnreadableReason" (empty on the rows found), and each place
 // a row of its own with its path and reason, its figures left empty (the
-// junk table names it in the Name column and writes "unreadable" as its
-// Category). Without such places a table is as it always was.
+// junk and developer-artefact tables name it in their Name and Project
+// columns and write "unreadable" as its Category). Without such places a
+// table is as it always was.
 std::string exportSystemJunkCSV(const std::vector<SystemJunkItem>& items,
                                 const std::vector<UnreadablePlace>& unreadable = {});
-std::string exportVadUdaraCSV(const std::vector<DevArtifactItem>& artifacts);
+std::string exportVadUdaraCSV(const std::vector<DevArtifactItem>& artifacts,
+                              const std::vector<UnreadablePlace>& unreadable = {});
 // One row per direct child of `root`, in the order of its children.
 std::string exportDiskBreakdownCSV(const DiskNode& root);
 // One row per file of every group; a group's figures repeat on its rows.
@@ -41,14 +43,21 @@ std::string exportDuplicatesCSV(const std::vector<DuplicateGroup>& groups,
 struct UnreadablePlaces {
   std::vector<UnreadablePlace> systemJunk;
   std::vector<UnreadablePlace> duplicates;
+  std::vector<UnreadablePlace> devArtifacts;
+  std::vector<UnreadablePlace> similarPhotos;
+  std::vector<UnreadablePlace> appLeftovers;  // of the application inspected
+  std::vector<UnreadablePlace> orphanedLeftovers;
+  std::vector<UnreadablePlace> protection;
 };
 
 // The indented UTF-8 JSON audit summary with sorted keys and escaped slashes,
 // stamped with `now` (whole seconds, UTC). `root` may be null. The places of
-// `unreadable` are listed under "systemJunkUnreadablePlaces" and
-// "duplicateUnreadablePlaces" (objects of "path" and "reason"), each key
-// present only when it has a place. Throws std::runtime_error when the
-// document cannot be encoded.
+// `unreadable` are listed under "systemJunkUnreadablePlaces",
+// "duplicateUnreadablePlaces", "vadUdaraUnreadablePlaces",
+// "similarPhotoUnreadablePlaces", "appLeftoverUnreadablePlaces",
+// "orphanedLeftoverUnreadablePlaces" and "protectionUnreadablePlaces"
+// (objects of "path" and "reason"), each key present only when it has a
+// place. Throws std::runtime_error when the document cannot be encoded.
 std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifactItem>& devArtifacts,
                               const std::vector<DuplicateGroup>& duplicateGroups,
                               vorn::Date now = std::chrono::system_clock::now(),

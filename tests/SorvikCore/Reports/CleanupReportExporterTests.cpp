@@ -166,25 +166,51 @@ TEST(CleanupReportExporterTest, UnreadablePlacesFollowTheRowsUnderOneMoreColumn)
             "h,4,2,4,/d/2,\n"
             ",,,,/home/u/.cache/locked,Permission denied\n"
             ",,,,\"/home/u/odd,name\",'=1 entries could not be read\n");
+  const std::vector<DevArtifactItem> artifacts{
+      DevArtifactItem(DevArtifactKind::nodeModules, "/home/u/web/node_modules", "web", 4096, 2, std::nullopt, 7)};
+  EXPECT_EQ(exporter::exportVadUdaraCSV(artifacts, places),
+            "Ecosystem,Category,Project,ReclaimableBytes,ReclaimableFormatted,FileCount,DaysSinceModified,Path,"
+            "UnreadableReason\n"
+            "Node.js,node_modules,web,4096,4.1 KB,2,7,/home/u/web/node_modules,\n"
+            ",unreadable,locked,,,,,/home/u/.cache/locked,Permission denied\n"
+            ",unreadable,\"odd,name\",,,,,\"/home/u/odd,name\",'=1 entries could not be read\n");
   EXPECT_EQ(exporter::exportSystemJunkCSV({}, {}), exporter::exportSystemJunkCSV({}));
   EXPECT_EQ(exporter::exportDuplicatesCSV({}, {}), "SHA256,FileSizeBytes,Copies,ReclaimableBytes,Path\n");
+  EXPECT_EQ(exporter::exportVadUdaraCSV(artifacts, {}), exporter::exportVadUdaraCSV(artifacts));
 }
 
+// Each scan's places under a key of its own, present only when it has some.
 TEST(CleanupReportExporterTest, JsonSummaryNamesTheUnreadablePlacesOnlyWhenThereAreSome) {
   const vorn::Date now = vorn::dateFromTimeInterval(1'800'000'000);
-  exporter::UnreadablePlaces unreadable;
-  unreadable.duplicates = {{"/home/u/Photos/locked", "Permission denied"}};
-  unreadable.systemJunk = {{"/home/u/.cache/a", "Input/output error"}, {"/home/u/.cache/b", "2 entries"}};
-  const auto json = nlohmann::json::parse(exporter::exportJSONSummary(nullptr, {}, {}, now, unreadable));
-  EXPECT_EQ(json["duplicateUnreadablePlaces"],
-            nlohmann::json::parse(R"([{"path": "/home/u/Photos/locked", "reason": "Permission denied"}])"));
-  EXPECT_EQ(json["systemJunkUnreadablePlaces"],
-            nlohmann::json::parse(R"([{"path": "/home/u/.cache/a", "reason": "Input/output error"},
-                                      {"path": "/home/u/.cache/b", "reason": "2 entries"}])"));
+  using Places = std::vector<UnreadablePlace> exporter::UnreadablePlaces::*;
+  const struct {
+    const char* key;
+    Places places;
+  } scans[] = {
+      {"systemJunkUnreadablePlaces", &exporter::UnreadablePlaces::systemJunk},
+      {"duplicateUnreadablePlaces", &exporter::UnreadablePlaces::duplicates},
+      {"vadUdaraUnreadablePlaces", &exporter::UnreadablePlaces::devArtifacts},
+      {"similarPhotoUnreadablePlaces", &exporter::UnreadablePlaces::similarPhotos},
+      {"appLeftoverUnreadablePlaces", &exporter::UnreadablePlaces::appLeftovers},
+      {"orphanedLeftoverUnreadablePlaces", &exporter::UnreadablePlaces::orphanedLeftovers},
+      {"protectionUnreadablePlaces", &exporter::UnreadablePlaces::protection},
+  };
   const auto complete = nlohmann::json::parse(exporter::exportJSONSummary(nullptr, {}, {}, now));
-  EXPECT_FALSE(complete.contains("duplicateUnreadablePlaces"));
-  EXPECT_FALSE(complete.contains("systemJunkUnreadablePlaces"));
-  EXPECT_EQ(json.size(), complete.size() + 2);
+  exporter::UnreadablePlaces every;
+  for (const auto& scan : scans) {
+    SCOPED_TRACE(scan.key);
+    EXPECT_FALSE(complete.contains(scan.key));
+    const std::string folder = std::string("/home/u/") + scan.key;
+    exporter::UnreadablePlaces one;
+    one.*scan.places = {{folder + "/a", "Input/output error"}, {folder + "/b", "2 entries"}};
+    every.*scan.places = one.*scan.places;
+    const auto json = nlohmann::json::parse(exporter::exportJSONSummary(nullptr, {}, {}, now, one));
+    EXPECT_EQ(json.value(scan.key, nlohmann::json()), nlohmann::json::parse(R"([{"path": ")" + folder + R"(/a", "reason": "Input/output error"},
+                                                        {"path": ")" + folder + R"(/b", "reason": "2 entries"}])"));
+    EXPECT_EQ(json.size(), complete.size() + 1);
+  }
+  const auto json = nlohmann::json::parse(exporter::exportJSONSummary(nullptr, {}, {}, now, every));
+  EXPECT_EQ(json.size(), complete.size() + std::size(scans));
 }
 
 TEST(CleanupReportExporterTest, JsonSummaryWithoutRootOrFindings) {

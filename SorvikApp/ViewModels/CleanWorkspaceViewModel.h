@@ -665,7 +665,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The protection report with these findings and traces, its score
   // computed from them; the traces' selection keeps only what is listed.
   void publishProtectionFindings(const ProtectionScanReport& report, std::vector<ThreatFinding> threats,
-                                 std::vector<PrivacyTraceItem> traces);
+                                 std::vector<PrivacyTraceItem> traces, std::vector<UnreadablePlace> unreadablePlaces);
   // Measures the restored items the scanned `tree` should hold again, of
   // those in `heldByMap`; runs on the restore's worker.
   static RestoredTreeParts measureRestored(const DiskNode& tree, const std::vector<TrashedItemRecord>& restored,
@@ -707,9 +707,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   bool ignoreListUnreadable_ = false;
   size_t ignoreListSkippedEntries_ = 0;
   bool warnedOfUnreadableIgnoreList_ = false;
-  // The orphans that are not ignored, each one selected.
-  void publishOrphans(const std::vector<Shared<OrphanedLeftoverItem>>& orphans);
-  void publishOrphans(const std::vector<OrphanedLeftoverItem>& orphans);
+  // The orphans that are not ignored, each one selected, and the places
+  // their search could not read.
+  void publishOrphans(const std::vector<Shared<OrphanedLeftoverItem>>& orphans,
+                      std::vector<UnreadablePlace> unreadablePlaces);
+  void publishOrphans(const std::vector<OrphanedLeftoverItem>& orphans, std::vector<UnreadablePlace> unreadablePlaces);
   // An engine's failure as an error toast; a cancellation stays silent.
   void showEngineFailure(const std::exception_ptr& failure);
   // As above; `unknownFailure` is shown for a failure of no known kind.
@@ -882,7 +884,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   template <typename Result, typename Work>
   void runForegroundScan(const TaskHandle& run, Work work,
                          vorn::VornBilingualText (CleanWorkspaceViewModel::*success)(Result));
-  vorn::VornBilingualText finishDevArtifactScan(std::vector<DevArtifactItem> items);
+  vorn::VornBilingualText finishDevArtifactScan(DevArtifactScanResult result);
   vorn::VornBilingualText finishDuplicateScan(DuplicateFlowResult result);
   vorn::VornBilingualText finishSimilarPhotoScan(SimilarPhotoScanResult result);
   vorn::VornBilingualText finishAppLeftoverScan(AppLeftoverFlowResult result);
@@ -938,13 +940,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void startDiskScanTask(const TaskHandle& run, std::shared_ptr<const DiskScanFlow> flow);
   void publishDiskPass(uint64_t runId, const DiskScanFlow& flow, DiskScanResult result);
   void finishDiskScan(uint64_t runId, const DiskScanFlow& flow, DiskScanResult result,
-                      std::vector<DevArtifactItem> artifacts);
+                      DevArtifactScanResult artifacts);
   void failDiskScan(uint64_t runId, const std::exception_ptr& failure, bool duringArtifactPass);
   void runSequentialClusters(const TaskHandle& run, std::shared_ptr<const DiskScanFlow> flow,
                              std::vector<ScanCluster> activeClusters);
   void publishClusterProgress(uint64_t runId, const std::string& clusterStatus, const std::string& stageText);
   void publishMergedClusters(uint64_t runId, const DiskScanFlow& flow, bool first, DiskScanResult merged,
-                             std::vector<DevArtifactItem> artifacts);
+                             DevArtifactScanResult artifacts);
   void finishSequentialClusters(uint64_t runId, const DiskScanFlow& flow, int64_t totalBytes, int64_t skippedEntries,
                                 double seconds, std::vector<IndexedDuplicateCandidate> candidates);
   // A finished disk scan's toast, "<ready>" and, when the scan skipped

@@ -76,7 +76,8 @@ int64_t CleanWorkspaceViewModel::selectedOrphanBytes() const {
   return total.value();
 }
 
-void CleanWorkspaceViewModel::publishOrphans(const std::vector<Shared<OrphanedLeftoverItem>>& orphans) {
+void CleanWorkspaceViewModel::publishOrphans(const std::vector<Shared<OrphanedLeftoverItem>>& orphans,
+                                             std::vector<UnreadablePlace> unreadablePlaces) {
   const IgnoredPathMatcher ignored(ignoredPaths.get());
   std::vector<Shared<OrphanedLeftoverItem>> kept;
   std::set<std::string> ids;
@@ -86,17 +87,19 @@ void CleanWorkspaceViewModel::publishOrphans(const std::vector<Shared<OrphanedLe
       ids.insert(item->id);
     }
   }
+  orphanUnreadablePlaces.set(std::move(unreadablePlaces));
   orphanedLeftovers.set(std::move(kept));
   selectedOrphanIDs.set(std::move(ids));
 }
 
-void CleanWorkspaceViewModel::publishOrphans(const std::vector<OrphanedLeftoverItem>& orphans) {
+void CleanWorkspaceViewModel::publishOrphans(const std::vector<OrphanedLeftoverItem>& orphans,
+                                             std::vector<UnreadablePlace> unreadablePlaces) {
   std::vector<Shared<OrphanedLeftoverItem>> shared;
   shared.reserve(orphans.size());
   for (const OrphanedLeftoverItem& item : orphans) {
     shared.push_back(std::make_shared<const OrphanedLeftoverItem>(item));
   }
-  publishOrphans(shared);
+  publishOrphans(shared, std::move(unreadablePlaces));
 }
 
 void CleanWorkspaceViewModel::scanApplicationsCatalog() {
@@ -131,7 +134,7 @@ void CleanWorkspaceViewModel::finishApplicationsCatalog(WorkOutcome<ApplicationC
   const std::string installed =
       vorn::englishNoun(static_cast<int64_t>(outcome.value->installedApps.size()), "app", "apps");
   installedApps.set(std::move(outcome.value->installedApps));
-  publishOrphans(outcome.value->orphanedLeftovers);
+  publishOrphans(outcome.value->orphanedLeftovers, std::move(outcome.value->orphanUnreadablePlaces));
   isScanningAppsCatalog.set(false);
   ByteCountTotal keptBytes;
   for (const Shared<OrphanedLeftoverItem>& item : orphanedLeftovers.get()) {

@@ -4,6 +4,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/NumberText.h"
@@ -88,16 +89,19 @@ class ClusterMerge {
     skippedEntries_ += result.skippedEntries;
   }
 
-  void addArtifacts(std::vector<DevArtifactItem> found) {
-    for (DevArtifactItem& item : found) {
+  void addArtifacts(DevArtifactScanResult found) {
+    std::vector<DevArtifactItem>& artifacts = artifacts_.items;
+    for (DevArtifactItem& item : found.items) {
       if (artifactIDs_.insert(item.id).second) {
-        artifacts_.push_back(std::move(item));
+        artifacts.push_back(std::move(item));
       }
     }
-    std::stable_sort(artifacts_.begin(), artifacts_.end(),
-                     [](const DevArtifactItem& left, const DevArtifactItem& right) {
-                       return left.reclaimableBytes > right.reclaimableBytes;
-                     });
+    std::stable_sort(artifacts.begin(), artifacts.end(), [](const DevArtifactItem& left, const DevArtifactItem& right) {
+      return left.reclaimableBytes > right.reclaimableBytes;
+    });
+    std::vector<UnreadablePlace>& places = artifacts_.unreadablePlaces;
+    places.insert(places.end(), found.unreadablePlaces.begin(), found.unreadablePlaces.end());
+    UnreadablePlaceNotes::sortAndMerge(places);
   }
 
   DiskScanResult result(const std::string& anchorPath, const std::string& title, double seconds) const {
@@ -124,7 +128,7 @@ class ClusterMerge {
   }
 
   int64_t skippedEntries() const { return skippedEntries_; }
-  const std::vector<DevArtifactItem>& artifacts() const { return artifacts_; }
+  const DevArtifactScanResult& artifacts() const { return artifacts_; }
   std::vector<IndexedDuplicateCandidate> takeCandidates() { return std::move(candidates_); }
 
  private:
@@ -134,7 +138,7 @@ class ClusterMerge {
   std::vector<IndexedDuplicateCandidate> candidates_;
   std::unordered_set<std::string> candidatePaths_;
   int64_t skippedEntries_ = 0;
-  std::vector<DevArtifactItem> artifacts_;
+  DevArtifactScanResult artifacts_;
   std::unordered_set<std::string> artifactIDs_;
 };
 
@@ -309,7 +313,7 @@ void CleanWorkspaceViewModel::publishClusterProgress(uint64_t runId, const std::
 }
 
 void CleanWorkspaceViewModel::publishMergedClusters(uint64_t runId, const DiskScanFlow& flow, bool first,
-                                                    DiskScanResult merged, std::vector<DevArtifactItem> artifacts) {
+                                                    DiskScanResult merged, DevArtifactScanResult artifacts) {
   if (runningScan_ != runId) {
     return;
   }
@@ -320,7 +324,8 @@ void CleanWorkspaceViewModel::publishMergedClusters(uint64_t runId, const DiskSc
     activeDrillNodePath.set(anchor);
   }
   ++devArtifactScans_;
-  devArtifacts.set(std::move(artifacts));
+  devArtifactUnreadablePlaces.set(std::move(artifacts.unreadablePlaces));
+  devArtifacts.set(std::move(artifacts.items));
 }
 
 void CleanWorkspaceViewModel::finishSequentialClusters(uint64_t runId, const DiskScanFlow& flow, int64_t totalBytes,

@@ -59,7 +59,7 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
 
 }  // namespace sorvik
 
-// Feature state and settings: 64 fields.
+// Feature state and settings: 65 fields.
 #define SORVIK_WORKSPACE_FEATURE_FIELDS(FIELD, OBSERVED)                                            \
   /* General */                                                                                     \
   FIELD(CleanModuleTab, selectedTab, CleanModuleTab::smartCare)                                     \
@@ -98,6 +98,7 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
   FIELD(ApplicationsSubMode, applicationsSubMode, ApplicationsSubMode::installedApps)               \
   FIELD(std::vector<Shared<InstalledAppInfo>>, installedApps, )                                     \
   FIELD(std::vector<Shared<OrphanedLeftoverItem>>, orphanedLeftovers, )                             \
+  FIELD(std::vector<UnreadablePlace>, orphanUnreadablePlaces, )                                     \
   FIELD(std::set<std::string>, selectedOrphanIDs, )                                                 \
   FIELD(bool, isScanningAppsCatalog, false)                                                         \
   FIELD(std::string, appSearchText, )                                                               \
@@ -136,7 +137,7 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
   FIELD(bool, hasFullDiskAccess, true)                                                              \
   FIELD(bool, dismissedFDABanner, false)
 
-// Scan results, selections and pending actions: 43 fields.
+// Scan results, selections and pending actions: 46 fields.
 #define SORVIK_WORKSPACE_RESULT_FIELDS(FIELD, OBSERVED)                                             \
   FIELD(bool, isScanning, false)                                                                    \
   FIELD(std::optional<ToastMessage>, toast, std::nullopt)                                           \
@@ -151,6 +152,7 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
   FIELD(std::string, largeFileSearchText, )                                                         \
   FIELD(std::set<std::string>, selectedLargeFileIDs, )                                              \
   OBSERVED(std::vector<DevArtifactItem>, devArtifacts, rebuildVadUdaraDisplayCaches, )              \
+  FIELD(std::vector<UnreadablePlace>, devArtifactUnreadablePlaces, )                                \
   FIELD(std::set<std::string>, selectedDevArtifactIDs, )                                            \
   OBSERVED(std::optional<DevArtifactKind>, devKindFilter, rebuildVadUdaraDisplayCaches, std::nullopt) \
   OBSERVED(int64_t, devMinAgeDays, rebuildVadUdaraDisplayCaches, 0)                                 \
@@ -175,6 +177,7 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
   FIELD(std::set<std::string>, selectedDuplicateURLs, )                                             \
   FIELD(std::vector<SimilarPhotoGroup>, similarPhotoGroups, )                                       \
   FIELD(SimilarPhotoCounts, similarPhotoCounts, )                                                   \
+  FIELD(std::vector<UnreadablePlace>, similarPhotoUnreadablePlaces, )                               \
   FIELD(std::set<std::string>, selectedSimilarPhotoURLs, )                                          \
   FIELD(std::optional<AppBundleReport>, appReport, std::nullopt)                                    \
   FIELD(std::set<std::string>, selectedLeftoverIDs, )                                               \

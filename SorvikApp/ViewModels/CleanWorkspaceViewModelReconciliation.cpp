@@ -194,6 +194,24 @@ bool putBackAtPlaces(std::vector<Item>& list, const PrunedResults::Placed<Item>&
   return putBackAtPlaces(list, entries, [](const Item&) { return true; });
 }
 
+// What a scan could not read stays known, but for what was removed.
+std::vector<UnreadablePlace> survivingPlaces(const std::vector<UnreadablePlace>& places,
+                                             const RemovedPathSet& removed) {
+  return surviving(places, removed, [](const UnreadablePlace& place) -> const std::string& { return place.path; });
+}
+
+// The same for a field, written only when a place went.
+void prunePlaces(Published<std::vector<UnreadablePlace>>& field, const RemovedPathSet& removed) {
+  const std::vector<UnreadablePlace>& places = field.get();
+  if (places.empty()) {
+    return;
+  }
+  std::vector<UnreadablePlace> kept = survivingPlaces(places, removed);
+  if (kept.size() != places.size()) {
+    field.set(std::move(kept));
+  }
+}
+
 // A selection without the removed ids, written once (a write even when none
 // goes, as every result is). A selection can be as long as the list it chose
 // from: judged on several threads when it is. Few gone: they are erased in
@@ -316,6 +334,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   }
   devArtifacts.set(survivingEntries(devArtifacts.get(), removed, pruned ? &pruned->devArtifacts : nullptr));
   rebuildVadUdaraDisplayCaches();
+  prunePlaces(devArtifactUnreadablePlaces, removed);
   pruneSelection(selectedDevArtifactIDs, removed, false, leftovers);
   pruneSelection(selectedLargeFileIDs, removed, false, leftovers);
 
@@ -338,12 +357,14 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   if (const Shared<ProtectionScanReport> report = protectionReport.get()) {
     publishProtectionFindings(
         *report, survivingEntries(report->threats, removed, pruned ? &pruned->threats : nullptr),
-        survivingEntries(report->privacyTraces, removed, pruned ? &pruned->privacyTraces : nullptr));
+        survivingEntries(report->privacyTraces, removed, pruned ? &pruned->privacyTraces : nullptr),
+        survivingPlaces(report->unreadablePlaces, removed));
   }
 
   installedApps.set(survivingEntries(installedApps.get(), removed, pruned ? &pruned->installedApps : nullptr));
   orphanedLeftovers.set(
       survivingEntries(orphanedLeftovers.get(), removed, pruned ? &pruned->orphanedLeftovers : nullptr));
+  prunePlaces(orphanUnreadablePlaces, removed);
   pruneSelection(selectedOrphanIDs, removed, false, leftovers);
   std::vector<std::string> shredQueue = shredQueueURLs.get();
   std::erase_if(shredQueue, standardizedRemoves);
@@ -395,6 +416,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
       return group.files.size() < 2;
     });
   });
+  prunePlaces(similarPhotoUnreadablePlaces, removed);
   pruneSelection(selectedSimilarPhotoURLs, removed, true, leftovers);
 
   // The inspected application.
@@ -410,6 +432,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
       next.leftovers = survivingEntries(report->leftovers, removed, pruned ? &pruned->appLeftovers : nullptr);
       next.desktopEntryIDs =
           survivingEntries(report->desktopEntryIDs, removed, pruned ? &pruned->appDesktopEntryIDs : nullptr);
+      next.unreadablePlaces = survivingPlaces(report->unreadablePlaces, removed);
       appReport.set(std::move(next));
       pruneSelection(selectedLeftoverIDs, removed, false, leftovers);
     }
@@ -419,13 +442,15 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
 
 void CleanWorkspaceViewModel::publishProtectionFindings(const ProtectionScanReport& report,
                                                         std::vector<ThreatFinding> threats,
-                                                        std::vector<PrivacyTraceItem> traces) {
+                                                        std::vector<PrivacyTraceItem> traces,
+                                                        std::vector<UnreadablePlace> unreadablePlaces) {
   const int64_t score = std::clamp<int64_t>(
       SecurityAndPrivacyScanner::computeSecurityScore(report.posture, threats, report.browserExtensions), 0, 100);
   std::set<std::string> selection = selectionAmong(selectedPrivacyTraceIDs.get(), traces);
   protectionReport.set(std::make_shared<const ProtectionScanReport>(report.posture, std::move(threats),
                                                                     report.browserExtensions, std::move(traces), score,
-                                                                    report.scannedAt, report.durationSeconds));
+                                                                    report.scannedAt, report.durationSeconds,
+                                                                    std::move(unreadablePlaces)));
   selectedPrivacyTraceIDs.set(std::move(selection));
 }
 
@@ -437,6 +462,7 @@ void CleanWorkspaceViewModel::followResultsInSmartCareReport() {
   auto next = std::make_shared<SmartCareReport>(*care);
   next->systemJunk = *systemJunkReport.get();
   next->devArtifacts = devArtifacts.get();
+  next->devArtifactUnreadablePlaces = devArtifactUnreadablePlaces.get();
   if (const Shared<ProtectionScanReport>& protection = protectionReport.get()) {
     next->protection = *protection;
   }
@@ -451,6 +477,7 @@ void CleanWorkspaceViewModel::followResultsInSmartCareReport() {
   for (const Shared<OrphanedLeftoverItem>& item : orphanedLeftovers.get()) {
     next->orphanedLeftovers.push_back(*item);
   }
+  next->orphanUnreadablePlaces = orphanUnreadablePlaces.get();
   if (std::optional<VolumeTelemetry> volume = primaryVolume()) {
     next->primaryVolume = std::move(volume);
   }
@@ -525,7 +552,7 @@ void CleanWorkspaceViewModel::putPrunedEntriesBack(const PrunedResults& back) {
     std::vector<PrivacyTraceItem> traces = report->privacyTraces;
     const bool threatsGrew = putBackAtPlaces(threats, back.threats);
     if (putBackAtPlaces(traces, back.privacyTraces) || threatsGrew) {
-      publishProtectionFindings(*report, std::move(threats), std::move(traces));
+      publishProtectionFindings(*report, std::move(threats), std::move(traces), report->unreadablePlaces);
     }
   }
 
@@ -579,14 +606,7 @@ void CleanWorkspaceViewModel::putPrunedEntriesBack(const PrunedResults& back) {
 // only when its anchor (the scanned root) went away or pruning cannot give
 // the same tree.
 void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed, bool scanRootRemoved) {
-  // What the scan could not read stays known, but for what was removed.
-  if (const std::vector<UnreadablePlace>& places = duplicateUnreadablePlaces.get(); !places.empty()) {
-    std::vector<UnreadablePlace> kept =
-        surviving(places, removed, [](const UnreadablePlace& place) -> const std::string& { return place.path; });
-    if (kept.size() != places.size()) {
-      duplicateUnreadablePlaces.set(std::move(kept));
-    }
-  }
+  prunePlaces(duplicateUnreadablePlaces, removed);
   // Every copy of every group is judged once, on several threads when
   // there are many: a large cleanup of copies judges as many as it moved.
   const std::vector<DuplicateGroup>& before = duplicateGroups.get();

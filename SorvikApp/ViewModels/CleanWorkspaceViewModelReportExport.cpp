@@ -63,17 +63,29 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
   std::function<std::string()> build;
   const vorn::Date now = services_.clock->now();
   if (format == CleanupReportFormat::json) {
+    // Every scan's places, each under its own key.
     CleanupReportExporter::UnreadablePlaces unreadable;
     if (junkReport) {
       unreadable.systemJunk = junkReport->unreadablePlaces;
     }
     unreadable.duplicates = duplicateUnreadablePlaces.get();
+    unreadable.devArtifacts = devArtifactUnreadablePlaces.get();
+    unreadable.similarPhotos = similarPhotoUnreadablePlaces.get();
+    if (const std::optional<AppBundleReport>& app = appReport.get()) {
+      unreadable.appLeftovers = app->unreadablePlaces;
+    }
+    unreadable.orphanedLeftovers = orphanUnreadablePlaces.get();
+    if (const Shared<ProtectionScanReport>& protection = protectionReport.get()) {
+      unreadable.protection = protection->unreadablePlaces;
+    }
     build = [root = drillNode, artifacts = devArtifacts.get(), groups = duplicateGroups.get(), now,
              unreadable = std::move(unreadable)] {
       return CleanupReportExporter::exportJSONSummary(root ? &*root : nullptr, artifacts, groups, now, unreadable);
     };
   } else if (tab == CleanModuleTab::vadUdara) {
-    build = [artifacts = cachedFilteredDevArtifacts.get()] { return CleanupReportExporter::exportVadUdaraCSV(artifacts); };
+    build = [artifacts = cachedFilteredDevArtifacts.get(), unreadable = devArtifactUnreadablePlaces.get()] {
+      return CleanupReportExporter::exportVadUdaraCSV(artifacts, unreadable);
+    };
   } else if (tab == CleanModuleTab::duplicates) {
     build = [groups = duplicateGroups.get(), unreadable = duplicateUnreadablePlaces.get()] {
       return CleanupReportExporter::exportDuplicatesCSV(groups, unreadable);
@@ -89,8 +101,10 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
       build = [items = junk->items, unreadable = junk->unreadablePlaces] {
         return CleanupReportExporter::exportSystemJunkCSV(items, unreadable);
       };
-    } else if (!devArtifacts.get().empty()) {
-      build = [artifacts = devArtifacts.get()] { return CleanupReportExporter::exportVadUdaraCSV(artifacts); };
+    } else if (!devArtifacts.get().empty() || !devArtifactUnreadablePlaces.get().empty()) {
+      build = [artifacts = devArtifacts.get(), unreadable = devArtifactUnreadablePlaces.get()] {
+        return CleanupReportExporter::exportVadUdaraCSV(artifacts, unreadable);
+      };
     } else {
       showToast(junkTabs ? t("Run a Smart Care or System Junk scan first before exporting.",
                              "Dışa aktarmadan önce Akıllı Bakım veya Sistem Çöpü taraması çalıştırın.")

@@ -129,7 +129,7 @@ void CleanWorkspaceViewModel::scanDevArtifacts() {
   if (folder) {
     roots.push_back(*folder);
   }
-  runForegroundScan<std::vector<DevArtifactItem>>(
+  runForegroundScan<DevArtifactScanResult>(
       run,
       [engines = services_.engines, roots = std::move(roots), tree = std::move(tree), caches,
        onProgress = makeProgressHandler(run.runId, 0.0, 1.0)](const vorn::CancellationToken& cancellation) {
@@ -140,7 +140,8 @@ void CleanWorkspaceViewModel::scanDevArtifacts() {
       &CleanWorkspaceViewModel::finishDevArtifactScan);
 }
 
-vorn::VornBilingualText CleanWorkspaceViewModel::finishDevArtifactScan(std::vector<DevArtifactItem> items) {
+vorn::VornBilingualText CleanWorkspaceViewModel::finishDevArtifactScan(DevArtifactScanResult result) {
+  std::vector<DevArtifactItem>& items = result.items;
   ByteCountTotal total;
   for (const DevArtifactItem& item : items) {
     total.add(item.reclaimableBytes);
@@ -148,6 +149,7 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishDevArtifactScan(std::vect
   const std::string count = std::to_string(items.size());
   const std::string caches = vorn::englishNoun(static_cast<int64_t>(items.size()), "cache", "caches");
   ++devArtifactScans_;
+  devArtifactUnreadablePlaces.set(std::move(result.unreadablePlaces));
   devArtifacts.set(std::move(items));
   rebuildVadUdaraDisplayCaches();
   selectedDevArtifactIDs.set({});
@@ -229,6 +231,7 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarP
   ++similarPhotoScans_;
   similarPhotoGroups.set(std::move(result.groups));
   similarPhotoCounts.set(counts);
+  similarPhotoUnreadablePlaces.set(std::move(result.unreadablePlaces));
   selectedSimilarPhotoURLs.set({});
   vorn::VornBilingualText text =
       t("Found " + count + " visually similar photo " + found + " by comparing their pictures.",

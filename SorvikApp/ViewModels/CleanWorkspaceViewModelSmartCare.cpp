@@ -101,13 +101,16 @@ void CleanWorkspaceViewModel::applySmartCarePillar(uint64_t runId, const SmartCa
             apps.push_back(std::make_shared<const InstalledAppInfo>(app));
           }
           installedApps.set(std::move(apps));
-          publishOrphans(result.orphanedLeftovers);
+          publishOrphans(result.orphanedLeftovers, result.orphanUnreadablePlaces);
         } else if constexpr (std::is_same_v<Result, SystemJunkScanReport>) {
           systemJunkReport.set(result);
           selectSafeSystemJunk();
-        } else if (!result.empty()) {
+        } else if (!result.items.empty() || devArtifacts.get().empty()) {
+          // Found nothing, it leaves the artefacts of an earlier scan with
+          // what that one could not read.
           ++devArtifactScans_;
-          devArtifacts.set(result);
+          devArtifactUnreadablePlaces.set(result.unreadablePlaces);
+          devArtifacts.set(result.items);
         }
       },
       update.result);
@@ -128,7 +131,8 @@ void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared
   smartCareReport.set(report);
   systemJunkReport.set(report->systemJunk);
   selectSafeSystemJunk();
-  if (!report->devArtifacts.empty()) {
+  if (!report->devArtifacts.empty() || devArtifacts.get().empty()) {
+    devArtifactUnreadablePlaces.set(report->devArtifactUnreadablePlaces);
     ++devArtifactScans_;
     devArtifacts.set(report->devArtifacts);
   }
@@ -141,7 +145,7 @@ void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared
     apps.push_back(std::make_shared<const InstalledAppInfo>(app));
   }
   installedApps.set(std::move(apps));
-  publishOrphans(report->orphanedLeftovers);
+  publishOrphans(report->orphanedLeftovers, report->orphanUnreadablePlaces);
   isRunningSmartCare.set(false);
   smartCareMonitor.finish();
   recordInHistory([score = report->health.overallScore](const CleanupHistoryStore& store) {

@@ -147,7 +147,7 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
       });
 
       artifactPass = true;
-      std::vector<DevArtifactItem> artifacts;
+      DevArtifactScanResult artifacts;
       if (flow->withArtifactPass()) {
         artifacts = engines->makeDevArtifactDetector(flowWorkerCount())
                         ->detectFromDiskTree(root, flow->caches, flow->artifactProgress, run.cancellation());
@@ -209,14 +209,15 @@ void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow
 }
 
 void CleanWorkspaceViewModel::finishDiskScan(uint64_t runId, const DiskScanFlow& flow, DiskScanResult result,
-                                             std::vector<DevArtifactItem> artifacts) {
+                                             DevArtifactScanResult artifacts) {
   if (runningScan_ != runId) {
     return;
   }
   vorn::timelineMarks::mark("scan finished");
-  const int64_t artifactSize = artifactBytes(artifacts);
+  const int64_t artifactSize = artifactBytes(artifacts.items);
   ++devArtifactScans_;
-  devArtifacts.set(std::move(artifacts));
+  devArtifactUnreadablePlaces.set(std::move(artifacts.unreadablePlaces));
+  devArtifacts.set(std::move(artifacts.items));
   selectedDevArtifactIDs.set({});
   endForegroundScan(runId, nullptr);
   refreshVolumes();
@@ -266,6 +267,7 @@ void CleanWorkspaceViewModel::failDiskScan(uint64_t runId, const std::exception_
   if (duringArtifactPass && !isCancellation(failure)) {
     ++devArtifactScans_;
     devArtifacts.set({});
+    devArtifactUnreadablePlaces.set({});
     selectedDevArtifactIDs.set({});
   }
   endForegroundScan(runId, failure);

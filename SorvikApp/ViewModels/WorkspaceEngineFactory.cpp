@@ -42,14 +42,14 @@ namespace {
 class CoreDevArtifactEngine final : public DevArtifactEngine {
  public:
   explicit CoreDevArtifactEngine(int64_t workers) : detector_(workers) {}
-  std::vector<DevArtifactItem> detect(const std::vector<std::string>& roots, const DevArtifactCacheSelection& caches,
-                                      const ScanProgressHandler& onProgress,
-                                      const vorn::CancellationToken& cancellation) const override {
+  DevArtifactScanResult detect(const std::vector<std::string>& roots, const DevArtifactCacheSelection& caches,
+                               const ScanProgressHandler& onProgress,
+                               const vorn::CancellationToken& cancellation) const override {
     return detector_.detect(roots, caches, onProgress, cancellation);
   }
-  std::vector<DevArtifactItem> detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
-                                                  const ScanProgressHandler& onProgress,
-                                                  const vorn::CancellationToken& cancellation) const override {
+  DevArtifactScanResult detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
+                                           const ScanProgressHandler& onProgress,
+                                           const vorn::CancellationToken& cancellation) const override {
     return detector_.detectFromDiskTree(root, caches, onProgress, cancellation);
   }
 
@@ -304,16 +304,17 @@ class CoreApplicationCatalog final : public ApplicationCatalogEngine {
   Catalog scanCatalog(const vorn::CancellationToken& cancellation) const override {
     const std::vector<InstalledAppInfo> apps =
         scanner_.scanInstalledApps(RunningPrograms::runningProcesses("/proc", ::getuid()), cancellation);
-    std::vector<OrphanedLeftoverItem> orphans = scanner_.scanOrphanedLeftovers(apps, cancellation);
+    OrphanedLeftoverScanResult orphans = scanner_.scanOrphanedLeftovers(apps, cancellation);
     Catalog catalog;
     catalog.installedApps.reserve(apps.size());
     for (const InstalledAppInfo& app : apps) {
       catalog.installedApps.push_back(std::make_shared<const InstalledAppInfo>(app));
     }
-    catalog.orphanedLeftovers.reserve(orphans.size());
-    for (OrphanedLeftoverItem& item : orphans) {
+    catalog.orphanedLeftovers.reserve(orphans.items.size());
+    for (OrphanedLeftoverItem& item : orphans.items) {
       catalog.orphanedLeftovers.push_back(std::make_shared<const OrphanedLeftoverItem>(std::move(item)));
     }
+    catalog.orphanUnreadablePlaces = std::move(orphans.unreadablePlaces);
     return catalog;
   }
 

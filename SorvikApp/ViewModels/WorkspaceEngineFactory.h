@@ -27,6 +27,8 @@
 #include "SorvikCore/Models/ShredOutcome.h"
 #include "SorvikCore/Models/ShredPassMode.h"
 #include "SorvikCore/Models/SimilarPhotoGroup.h"
+#include "SorvikCore/Models/UnreadablePlace.h"
+#include "SorvikCore/VadUdara/DevArtifactScanResult.h"
 #include "SorvikCore/VadUdara/DevToolCacheLocations.h"
 #include "SorvikCore/VadUdara/DockerDiskReport.h"
 #include "VornKit/Localization/VornLanguage.h"
@@ -55,6 +57,8 @@ class ApplicationCatalogEngine {
   struct Catalog {
     std::vector<Shared<InstalledAppInfo>> installedApps;
     std::vector<Shared<OrphanedLeftoverItem>> orphanedLeftovers;
+    // What the search for orphans could not read.
+    std::vector<UnreadablePlace> orphanUnreadablePlaces{};
   };
 
   virtual ~ApplicationCatalogEngine() = default;
@@ -137,17 +141,16 @@ class SmartCareRunEngine {
 using ScanProgressHandler = std::function<void(const ScanProgress&)>;
 
 // Developer artefacts and tool caches, from a walk of the roots or from a
-// finished disk scan's tree.
+// finished disk scan's tree, with what the detection could not read.
 class DevArtifactEngine {
  public:
   virtual ~DevArtifactEngine() = default;
-  virtual std::vector<DevArtifactItem> detect(const std::vector<std::string>& roots,
-                                              const DevArtifactCacheSelection& caches,
-                                              const ScanProgressHandler& onProgress,
-                                              const vorn::CancellationToken& cancellation) const = 0;
-  virtual std::vector<DevArtifactItem> detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
-                                                          const ScanProgressHandler& onProgress,
-                                                          const vorn::CancellationToken& cancellation) const = 0;
+  virtual DevArtifactScanResult detect(const std::vector<std::string>& roots, const DevArtifactCacheSelection& caches,
+                                       const ScanProgressHandler& onProgress,
+                                       const vorn::CancellationToken& cancellation) const = 0;
+  virtual DevArtifactScanResult detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
+                                                   const ScanProgressHandler& onProgress,
+                                                   const vorn::CancellationToken& cancellation) const = 0;
 };
 
 // Exact duplicates verified by content, from a disk scan's candidates, its

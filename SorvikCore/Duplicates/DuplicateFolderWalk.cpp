@@ -7,6 +7,7 @@
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 
 #include <fcntl.h>
 #include <tbb/parallel_for_each.h>
@@ -131,7 +132,7 @@ class ParallelFolderWalk {
   // missed, not an empty folder.
   void noteSkipped(const std::string& path, const FolderListing& listing) {
     const bool named = (!listing.opened && path == rootPath_ && scope_.namesMissingTop) ||
-                       !isGoneOrReplaced(listing.failure);
+                       !UnreadablePlaceNotes::isGoneOrReplaced(listing.failure);
     const std::lock_guard lock(skipLock_);
     skippedEntries_ += listing.skipped;
     if (named) {

@@ -1,26 +1,21 @@
 #include "SorvikCore/Duplicates/DuplicateUnreadablePlaces.h"
 
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "VornKit/Localization/VornText.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <system_error>
+#include <iterator>
 
 namespace sorvik::duplicates_detail {
-
-bool isGoneOrReplaced(int error) {
-  return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENXIO;
-}
 
 std::string unreadableReason(int error) {
   if (error == 0) {
     return vorn::vornText("It could not be read completely.", "Tamamı okunamadı.");
   }
-  return std::generic_category().message(error);
+  return UnreadablePlaceNotes::errorText(error);
 }
 
 void UnreadablePlaceLog::noteFile(const std::string& path, int error) {
-  if (error == 0 || isGoneOrReplaced(error)) {
+  if (error == 0 || UnreadablePlaceNotes::isGoneOrReplaced(error)) {
     return;
   }
   const std::lock_guard lock(lock_);
@@ -45,13 +40,7 @@ std::vector<UnreadablePlace> UnreadablePlaceLog::placesInPathOrder() const {
     const std::lock_guard lock(lock_);
     places = places_;
   }
-  std::stable_sort(places.begin(), places.end(),
-                   [](const UnreadablePlace& left, const UnreadablePlace& right) { return left.path < right.path; });
-  places.erase(std::unique(places.begin(), places.end(),
-                           [](const UnreadablePlace& left, const UnreadablePlace& right) {
-                             return left.path == right.path;
-                           }),
-               places.end());
+  UnreadablePlaceNotes::sortAndMerge(places);
   return places;
 }
 

@@ -2,7 +2,8 @@
 // The folders and files one duplicate scan could not read, gathered from any
 // of its threads. A place that disappeared, or was replaced by a link or by
 // something other than a file, while the scan ran is no unreadable place:
-// nothing of it was missed. Internal to SorvikCore/Duplicates.
+// nothing of it was missed (UnreadablePlaceNotes::isGoneOrReplaced).
+// Internal to SorvikCore/Duplicates.
 
 #include "SorvikCore/Models/UnreadablePlace.h"
 
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace sorvik::duplicates_detail {
-
-// True for the errors of a place that is gone or no longer what was listed
-// (ENOENT, ENOTDIR, ELOOP, ENXIO).
-bool isGoneOrReplaced(int error);
 
 // The system's description of `error`; a general one when it is 0 (not known).
 std::string unreadableReason(int error);

@@ -4,6 +4,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/DiskTreeGaps.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Vision/VornImage.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -109,7 +111,8 @@ bool SimilarPhotoFinder::excludesFolder(std::string_view name) {
 void SimilarPhotoFinder::collectImageFiles(const std::string& folderPath,
                                            const std::function<bool(std::string_view name)>& entersTopSubfolder,
                                            const vorn::CancellationToken& cancellation,
-                                           std::vector<PhotoCandidate>& candidates) {
+                                           std::vector<PhotoCandidate>& candidates,
+                                           std::vector<UnreadablePlace>& unreadable) {
   const std::optional<dev_t> rootDevice = BulkDirectoryReader::deviceID(folderPath);
   std::vector<std::string> folders{folderPath};
   bool top = true;
@@ -119,8 +122,7 @@ void SimilarPhotoFinder::collectImageFiles(const std::string& folderPath,
     if (cancellation.isCancelled()) {
       throw vorn::CancellationError{};
     }
-    int64_t skipped = 0;  // unreadable entries are simply not there
-    for (BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder, rootDevice, skipped)) {
+    for (BulkDirectoryEntry& entry : UnreadablePlaceNotes::list(folder, unreadable, rootDevice)) {
       if (entry.isSymbolicLink || entry.isMountPointOrFirmlink) {
         continue;
       }
@@ -142,7 +144,7 @@ void SimilarPhotoFinder::sortByPath(std::vector<PhotoCandidate>& candidates) {
 }
 
 std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImageFiles(
-    const DiskNode& root, const vorn::CancellationToken& cancellation) {
+    const DiskNode& root, const vorn::CancellationToken& cancellation, std::vector<UnreadablePlace>& unreadable) {
   std::vector<PhotoCandidate> candidates;
   // The photos the tree shows, then those of the folders it shows only in
   // part, read again from disk: a crowded folder of photos keeps only its
@@ -164,7 +166,7 @@ std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImage
       };
     }
     collectImageFiles(duplicates_detail::standardizedFilePath(gap.path), entersTopSubfolder, cancellation,
-                      candidates);
+                      candidates, unreadable);
   }
   sortByPath(candidates);
   return candidates;
@@ -175,23 +177,29 @@ SimilarPhotoScanResult SimilarPhotoFinder::findSimilarPhotos(const std::string& 
                                                              const vorn::CancellationToken& cancellation) const {
   const std::string rootPath = duplicates_detail::standardizedFilePath(folderPath);
   std::vector<PhotoCandidate> candidates;
-  collectImageFiles(rootPath, {}, cancellation, candidates);
+  std::vector<UnreadablePlace> unreadable;
+  collectImageFiles(rootPath, {}, cancellation, candidates, unreadable);
   sortByPath(candidates);
-  return analyzeCandidates(std::move(candidates), rootPath, onProgress, cancellation);
+  return analyzeCandidates(std::move(candidates), std::move(unreadable), rootPath, onProgress, cancellation);
 }
 
 SimilarPhotoScanResult SimilarPhotoFinder::findSimilarPhotos(const DiskNode& root,
                                                              const ProgressCallback& onProgress,
                                                              const vorn::CancellationToken& cancellation) const {
-  return analyzeCandidates(collectImageFiles(root, cancellation), root.path(), onProgress, cancellation);
+  std::vector<UnreadablePlace> unreadable;
+  std::vector<PhotoCandidate> candidates = collectImageFiles(root, cancellation, unreadable);
+  return analyzeCandidates(std::move(candidates), std::move(unreadable), root.path(), onProgress, cancellation);
 }
 
 SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCandidate> candidates,
+                                                             std::vector<UnreadablePlace> unreadable,
                                                              const std::string& rootPath,
                                                              const ProgressCallback& onProgress,
                                                              const vorn::CancellationToken& cancellation) const {
   SimilarPhotoScanResult result;
   result.counts.found = static_cast<int64_t>(candidates.size());
+  UnreadablePlaceNotes::sortAndMerge(unreadable);
+  result.unreadablePlaces = std::move(unreadable);
   if (candidates.size() < 2) {
     if (onProgress) {
       onProgress(ScanProgress{static_cast<int64_t>(candidates.size()), 0, rootPath, ScanPhase::completed, 1.0});
@@ -211,6 +219,7 @@ SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCa
   int64_t completed = 0;
   int64_t bytes = 0;
   std::vector<std::pair<size_t, VornFeaturePrint>> results;  // candidate index, print
+  std::vector<UnreadablePlace> unopened;                      // photos that could not be opened
   const auto work = [&] {
     while (!cancellation.isCancelled()) {
       size_t index;
@@ -228,6 +237,12 @@ SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCa
       } catch (const std::exception&) {
         print.reset();
       }
+      // A photo that gave no print was either no picture it could decode,
+      // or one it could not open at all.
+      std::optional<UnreadablePlace> place;
+      if (!print) {
+        place = UnreadablePlaceNotes::unopenableFile(candidate.path);
+      }
       int64_t done, doneBytes;
       {
         const std::lock_guard guard(lock);
@@ -236,6 +251,9 @@ SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCa
         doneBytes = bytes;
         if (print) {
           results.emplace_back(index, std::move(*print));
+        }
+        if (place) {
+          unopened.push_back(std::move(*place));
         }
       }
       if (onProgress && (done % reportEveryPhotos == 0 || done == static_cast<int64_t>(count))) {
@@ -255,6 +273,10 @@ SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCa
   }
   if (cancellation.isCancelled()) {
     throw vorn::CancellationError{};
+  }
+  if (!unopened.empty()) {
+    std::move(unopened.begin(), unopened.end(), std::back_inserter(result.unreadablePlaces));
+    UnreadablePlaceNotes::sortAndMerge(result.unreadablePlaces);
   }
   if (results.size() < 2) {
     return result;

@@ -11,6 +11,8 @@
 // Decoding dominates: photos are decoded on up to four threads (half the
 // processors), the pairs are compared afterwards on the calling thread. A
 // photo that cannot be decoded counts in the progress and joins no group.
+// A folder the walk could not open or list whole, and a photo that could not
+// be opened, come back as the result's unreadable places.
 //
 // A value holding its configuration; one finder may run several searches at
 // once, which share nothing. The progress callback is called from several
@@ -80,19 +82,22 @@ class SimilarPhotoFinder {
   };
 
   SimilarPhotoScanResult analyzeCandidates(std::vector<PhotoCandidate> candidates,
-                                                   const std::string& rootPath, const ProgressCallback& onProgress,
-                                                   const vorn::CancellationToken& cancellation) const;
+                                           std::vector<UnreadablePlace> unreadable, const std::string& rootPath,
+                                           const ProgressCallback& onProgress,
+                                           const vorn::CancellationToken& cancellation) const;
 
   static bool isImagePath(std::string_view path);
   static bool excludesFolder(std::string_view name);
-  // Adds the photos of a walk of the folder; only the subfolders of the
-  // folder itself that `entersTopSubfolder` accepts are walked (all when
-  // not given).
+  // Adds the photos of a walk of the folder, and the folders it could not
+  // read whole; only the subfolders of the folder itself that
+  // `entersTopSubfolder` accepts are walked (all when not given).
   static void collectImageFiles(const std::string& folderPath,
                                 const std::function<bool(std::string_view name)>& entersTopSubfolder,
-                                const vorn::CancellationToken& cancellation, std::vector<PhotoCandidate>& candidates);
+                                const vorn::CancellationToken& cancellation, std::vector<PhotoCandidate>& candidates,
+                                std::vector<UnreadablePlace>& unreadable);
   static std::vector<PhotoCandidate> collectImageFiles(const DiskNode& root,
-                                                       const vorn::CancellationToken& cancellation);
+                                                       const vorn::CancellationToken& cancellation,
+                                                       std::vector<UnreadablePlace>& unreadable);
   static void sortByPath(std::vector<PhotoCandidate>& candidates);
 
   float distanceThreshold_;

@@ -3,6 +3,7 @@
 // one leftover file or folder, and an application bundle with its leftovers.
 // Plain values; a leftover's identity is the standardised path of its URL.
 
+#include "SorvikCore/Models/UnreadablePlace.h"
 #include "VornKit/Localization/VornLanguage.h"
 #include "VornKit/Utilities/Date.h"
 
@@ -84,6 +85,10 @@ struct AppBundleReport {
   // The icon its desktop entry names (a theme name or an image file);
   // empty for none.
   std::string icon{};
+  // The places the scan could not read, in path order, each once: a
+  // leftover folder it could not list (its leftovers are missing), and a
+  // leftover or the application measured only in part (counted short).
+  std::vector<UnreadablePlace> unreadablePlaces{};
 
   // The sum of the leftovers' sizes (0 for none); stops at the 64-bit limits.
   int64_t totalLeftoverBytes() const;

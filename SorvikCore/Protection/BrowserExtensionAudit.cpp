@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Platform/PhysicalItemPath.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/JsonText.h"
@@ -23,10 +24,15 @@ using nlohmann::json;
 
 constexpr size_t largestJsonFile = 32 * 1'048'576;
 
-std::optional<json> readJsonObject(const std::string& path) {
+// A file that cannot be read is noted in `unreadable` when given; one that
+// is no JSON object is not (it was read).
+std::optional<json> readJsonObject(const std::string& path, std::vector<UnreadablePlace>* unreadable = nullptr) {
   std::error_code error;
   const std::optional<std::string> text = vorn::readWholeFile(path, error, largestJsonFile);
   if (!text) {
+    if (unreadable != nullptr) {
+      UnreadablePlaceNotes::noteUnreadFile(path, error, *unreadable);
+    }
     return std::nullopt;
   }
   std::optional<json> parsed = vorn::json::decode(*text);
@@ -69,19 +75,19 @@ void replaceAll(std::string& text, std::string_view from) {
   }
 }
 
-void scanChromium(const BrowserExtensionRoot& root, std::vector<BrowserExtensionFinding>& findings) {
-  int64_t skipped = 0;
-  for (const BulkDirectoryEntry& extension : BulkDirectoryReader::readEntries(root.folder, std::nullopt, skipped)) {
+void scanChromium(const BrowserExtensionRoot& root, std::vector<BrowserExtensionFinding>& findings,
+                  std::vector<UnreadablePlace>& unreadable) {
+  for (const BulkDirectoryEntry& extension : UnreadablePlaceNotes::list(root.folder, unreadable)) {
     if (!isVisibleFolder(extension)) {
       continue;
     }
-    const std::vector<BulkDirectoryEntry> versions =
-        BulkDirectoryReader::readEntries(extension.url, std::nullopt, skipped);
+    const std::vector<BulkDirectoryEntry> versions = UnreadablePlaceNotes::list(extension.url, unreadable);
     const auto versionFolder = std::find_if(versions.begin(), versions.end(), isVisibleFolder);
     if (versionFolder == versions.end()) {
       continue;
     }
-    const std::optional<json> manifest = readJsonObject(vorn::appendingPathComponent(versionFolder->url, "manifest.json"));
+    const std::optional<json> manifest =
+        readJsonObject(vorn::appendingPathComponent(versionFolder->url, "manifest.json"), &unreadable);
     if (!manifest) {
       continue;
     }
@@ -123,8 +129,10 @@ bool isPlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-void scanFirefox(const BrowserExtensionRoot& root, std::vector<BrowserExtensionFinding>& findings) {
-  const std::optional<json> registry = readJsonObject(vorn::appendingPathComponent(root.folder, "extensions.json"));
+void scanFirefox(const BrowserExtensionRoot& root, std::vector<BrowserExtensionFinding>& findings,
+                 std::vector<UnreadablePlace>& unreadable) {
+  const std::optional<json> registry =
+      readJsonObject(vorn::appendingPathComponent(root.folder, "extensions.json"), &unreadable);
   if (!registry) {
     return;
   }
@@ -237,17 +245,26 @@ std::optional<std::string> resolveLocalizedExtensionName(std::string_view key, c
   return std::nullopt;
 }
 
-std::vector<BrowserExtensionFinding> scan(const std::vector<BrowserExtensionRoot>& roots) {
+std::vector<BrowserExtensionFinding> scan(const std::vector<BrowserExtensionRoot>& roots,
+                                          std::vector<UnreadablePlace>* unreadable) {
   std::vector<BrowserExtensionFinding> findings;
+  std::vector<UnreadablePlace> unread;
   for (const BrowserExtensionRoot& root : roots) {
+    // A profile that is there but cannot be examined hides its extensions.
     if (!exists(root.folder)) {
+      if (std::optional<std::string> reason = UnreadablePlaceNotes::reasonFor(root.folder)) {
+        unread.push_back({root.folder, std::move(*reason)});
+      }
       continue;
     }
     if (root.store == ExtensionStoreKind::chromium) {
-      scanChromium(root, findings);
+      scanChromium(root, findings, unread);
     } else {
-      scanFirefox(root, findings);
+      scanFirefox(root, findings, unread);
     }
+  }
+  if (unreadable != nullptr) {
+    unreadable->insert(unreadable->end(), unread.begin(), unread.end());
   }
   std::stable_sort(findings.begin(), findings.end(),
                    [](const BrowserExtensionFinding& left, const BrowserExtensionFinding& right) {

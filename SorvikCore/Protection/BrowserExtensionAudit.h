@@ -8,9 +8,12 @@
 // "extensions.json", whose recorded paths are believed only inside the
 // profile: an add-on that would lie outside it, links resolved, is left
 // out. Every other extension is reported, also those without risky
-// permissions; unreadable or malformed files are skipped. Reads only; runs
-// on the calling thread.
+// permissions; unreadable or malformed files are skipped, and a folder that
+// cannot be listed or a manifest or registry that cannot be read is noted
+// with the reason (UnreadablePlaceNotes) when the caller asks. Reads only;
+// runs on the calling thread.
 
+#include "SorvikCore/Models/UnreadablePlace.h"
 #include "SorvikCore/Protection/BrowserExtensionFinding.h"
 
 #include <optional>
@@ -51,7 +54,8 @@ std::optional<std::string> resolveLocalizedExtensionName(std::string_view key, c
 
 // All roots in order, then sorted: higher severity first, then by name as a
 // file browser orders names (the browser takes no part).
-std::vector<BrowserExtensionFinding> scan(const std::vector<BrowserExtensionRoot>& roots);
+std::vector<BrowserExtensionFinding> scan(const std::vector<BrowserExtensionRoot>& roots,
+                                          std::vector<UnreadablePlace>* unreadable = nullptr);
 
 }  // namespace BrowserExtensionAudit
 }  // namespace sorvik

@@ -3,6 +3,7 @@
 #include "SorvikCore/Protection/LaunchItemReader.h"
 #include "SorvikCore/Protection/TimeLimitedToolRun.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "VornKit/System/VornBinaryLocator.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/FileText.h"
@@ -22,8 +23,14 @@ std::optional<std::string> readLaunchFile(const std::string& path, std::error_co
   return vorn::readWholeFile(path, error, largestLaunchFile);
 }
 
-std::optional<std::string> readLaunchFile(const std::string& path) {
-  return vorn::readWholeFile(path, largestLaunchFile);
+// The file, or nothing with the reason noted when it could not be read.
+std::optional<std::string> readLaunchFile(const std::string& path, std::vector<UnreadablePlace>& unreadable) {
+  std::error_code error;
+  std::optional<std::string> text = readLaunchFile(path, error);
+  if (!text) {
+    UnreadablePlaceNotes::noteUnreadFile(path, error, unreadable);
+  }
+  return text;
 }
 
 // A regular file, or a link that leads to one.
@@ -35,10 +42,10 @@ bool leadsToRegularFile(const BulkDirectoryEntry& entry) {
   return entry.isSymbolicLink && ::stat(entry.url.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-std::vector<LaunchItem> itemsInFolder(const std::string& folder, const std::string& home) {
+std::vector<LaunchItem> itemsInFolder(const std::string& folder, const std::string& home,
+                                      std::vector<UnreadablePlace>& unreadable) {
   std::vector<LaunchItem> items;
-  int64_t skipped = 0;
-  for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder, std::nullopt, skipped)) {
+  for (const BulkDirectoryEntry& entry : UnreadablePlaceNotes::list(folder, unreadable)) {
     const std::string lowered = vorn::ascii::lowercased(entry.name);
     const bool plist = lowered.ends_with(".plist");
     const bool unit = lowered.ends_with(".service");
@@ -46,7 +53,7 @@ std::vector<LaunchItem> itemsInFolder(const std::string& folder, const std::stri
     if (!(plist || unit || autostart) || !leadsToRegularFile(entry)) {
       continue;
     }
-    const std::optional<std::string> bytes = readLaunchFile(entry.url);
+    const std::optional<std::string> bytes = readLaunchFile(entry.url, unreadable);
     if (!bytes) {
       continue;
     }
@@ -60,21 +67,25 @@ std::vector<LaunchItem> itemsInFolder(const std::string& folder, const std::stri
   return items;
 }
 
-std::optional<std::string> crontabText(const Sources& sources) {
+// The crontab's text. When neither the file nor the tool could give it, the
+// file is noted; not when the tool answered that the user has none.
+std::optional<std::string> crontabText(const Sources& sources, std::vector<UnreadablePlace>& unreadable) {
   std::error_code error;
   if (std::optional<std::string> text = readLaunchFile(*sources.crontabFile, error)) {
     return text;
   }
   if (!sources.crontabThroughTool || error != std::errc::permission_denied) {
+    UnreadablePlaceNotes::noteUnreadFile(*sources.crontabFile, error, unreadable);
     return std::nullopt;
   }
   const std::optional<std::filesystem::path> tool = vorn::VornBinaryLocator::locate("crontab");
-  if (!tool) {
+  const std::optional<vorn::VornProcessResult> result =
+      tool ? runToolWithin(tool->string(), {"-l"}, std::chrono::seconds(10)) : std::nullopt;
+  if (!result) {
+    UnreadablePlaceNotes::noteUnreadFile(*sources.crontabFile, error, unreadable);
     return std::nullopt;
   }
-  const std::optional<vorn::VornProcessResult> result =
-      runToolWithin(tool->string(), {"-l"}, std::chrono::seconds(10));
-  if (!result || result->exitCode != 0) {
+  if (result->exitCode != 0) {
     return std::nullopt;
   }
   return result->stdoutString();
@@ -92,7 +103,9 @@ void sortFindings(std::vector<ThreatFinding>& findings) {
 }
 
 std::vector<ThreatFinding> scan(const Sources& sources, const PersistenceRules::SignatureInspection& inspect,
-                                const PersistenceRules::SignatureExemption& isExempt) {
+                                const PersistenceRules::SignatureExemption& isExempt,
+                                std::vector<UnreadablePlace>* unreadable) {
+  std::vector<UnreadablePlace> unread;
   std::vector<ThreatFinding> findings;
   std::set<std::string> seen;
   const auto keep = [&](std::optional<ThreatFinding> finding) {
@@ -103,17 +116,17 @@ std::vector<ThreatFinding> scan(const Sources& sources, const PersistenceRules::
 
   std::vector<LaunchItem> items;
   for (const std::string& folder : sources.launchItemFolders) {
-    std::vector<LaunchItem> found = itemsInFolder(folder, sources.homeDirectory);
+    std::vector<LaunchItem> found = itemsInFolder(folder, sources.homeDirectory, unread);
     items.insert(items.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   }
   if (sources.crontabFile) {
-    if (const std::optional<std::string> text = crontabText(sources)) {
+    if (const std::optional<std::string> text = crontabText(sources, unread)) {
       std::vector<LaunchItem> lines = LaunchItemReader::crontab(*sources.crontabFile, *text, sources.homeDirectory);
       items.insert(items.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
     }
   }
   for (const std::string& file : sources.shellStartupFiles) {
-    if (const std::optional<std::string> text = readLaunchFile(file)) {
+    if (const std::optional<std::string> text = readLaunchFile(file, unread)) {
       std::vector<LaunchItem> lines = LaunchItemReader::shellStartupFile(file, *text, sources.homeDirectory);
       items.insert(items.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
     }
@@ -123,12 +136,14 @@ std::vector<ThreatFinding> scan(const Sources& sources, const PersistenceRules::
   }
 
   for (const DataFolder& folder : sources.dataFolders) {
-    int64_t skipped = 0;
-    for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder.path, std::nullopt, skipped)) {
+    for (const BulkDirectoryEntry& entry : UnreadablePlaceNotes::list(folder.path, unread)) {
       keep(PersistenceRules::evaluateFolderEntry(entry.name, entry.url, folder.shownName));
     }
   }
   sortFindings(findings);
+  if (unreadable != nullptr) {
+    unreadable->insert(unreadable->end(), unread.begin(), unread.end());
+  }
   return findings;
 }
 

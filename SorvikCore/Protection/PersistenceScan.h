@@ -6,8 +6,11 @@
 // rules to each, adds the indicator rule over the entries of the data
 // folders, keeps one finding per id and orders them most severe first, then
 // by title as a file browser orders names. Unreadable or malformed files are
-// skipped. Reads only; runs on the calling thread.
+// skipped; a folder that cannot be listed and a file that cannot be read are
+// noted with the reason (UnreadablePlaceNotes), when the caller asks. Reads
+// only; runs on the calling thread.
 
+#include "SorvikCore/Models/UnreadablePlace.h"
 #include "SorvikCore/Protection/PersistenceRules.h"
 #include "SorvikCore/Protection/ThreatFinding.h"
 #include "VornKit/Localization/VornLanguage.h"
@@ -34,8 +37,10 @@ struct Sources {
   std::vector<DataFolder> dataFolders;
 };
 
+// The places it could not read are added to `unreadable` when given.
 std::vector<ThreatFinding> scan(const Sources& sources, const PersistenceRules::SignatureInspection& inspect,
-                                const PersistenceRules::SignatureExemption& isExempt);
+                                const PersistenceRules::SignatureExemption& isExempt,
+                                std::vector<UnreadablePlace>* unreadable = nullptr);
 
 // Most severe first, then by title in the order of a file browser; stable.
 void sortFindings(std::vector<ThreatFinding>& findings);

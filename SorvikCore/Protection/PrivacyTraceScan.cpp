@@ -3,17 +3,18 @@
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 
 namespace sorvik::PrivacyTraceScan {
 
 std::vector<PrivacyTraceItem> scan(const std::vector<PrivacyTraceSource>& sources, const std::string& homeDirectory,
-                                   const std::set<std::string>& runningBundleIDs, vorn::VornLanguage language) {
+                                   const std::set<std::string>& runningBundleIDs, vorn::VornLanguage language,
+                                   std::vector<UnreadablePlace>* unreadable) {
+  std::vector<UnreadablePlace> unread;
   std::vector<PrivacyTraceItem> traces;
   // A trace offers what clearing it with the others frees: a file of
   // several names (hard links) counts once, with the trace holding its last
@@ -21,8 +22,7 @@ std::vector<PrivacyTraceItem> scan(const std::vector<PrivacyTraceSource>& source
   LinkedFileRelease linkedFiles;
   for (const PrivacyTraceSource& source : sources) {
     const std::string location = vorn::standardizedPath(source.path);
-    struct stat status {};
-    if (location.empty() || ::stat(location.c_str(), &status) != 0) {
+    if (location.empty() || !UnreadablePlaceNotes::exists(location, unread)) {
       continue;
     }
     if (!SIPProtectedPathGuard::validate(location, homeDirectory).isAllowed()) {
@@ -30,6 +30,11 @@ std::vector<PrivacyTraceItem> scan(const std::vector<PrivacyTraceSource>& source
     }
     std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
     const DirectorySizeSummary size = BulkDirectoryReader::measureSize(location, linkedNames);
+    // Measured in part, it counts short (or, holding nothing readable, is
+    // not listed): it is said either way.
+    if (std::optional<UnreadablePlace> place = UnreadablePlaceNotes::measuredPlace(location, size)) {
+      unread.push_back(std::move(*place));
+    }
     // Listed when it holds any blocks, though clearing it may free nothing
     // (its files may keep other names).
     const bool holdsBytes =
@@ -54,6 +59,9 @@ std::vector<PrivacyTraceItem> scan(const std::vector<PrivacyTraceSource>& source
   std::stable_sort(traces.begin(), traces.end(), [](const PrivacyTraceItem& left, const PrivacyTraceItem& right) {
     return left.sizeBytes > right.sizeBytes;
   });
+  if (unreadable != nullptr) {
+    unreadable->insert(unreadable->end(), unread.begin(), unread.end());
+  }
   return traces;
 }
 

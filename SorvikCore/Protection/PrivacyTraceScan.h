@@ -7,8 +7,11 @@
 // names counts once, with the trace holding its last name, and not at all
 // while a name of it lies elsewhere).
 // A trace whose application runs now carries a warning to quit it first.
-// Reads only; runs on the calling thread.
+// A place that is there but cannot be examined, and a trace measured only in
+// part, are noted with the reason (UnreadablePlaceNotes) when the caller
+// asks. Reads only; runs on the calling thread.
 
+#include "SorvikCore/Models/UnreadablePlace.h"
 #include "SorvikCore/Protection/PrivacyTraceItem.h"
 #include "VornKit/Localization/VornLanguage.h"
 
@@ -33,7 +36,8 @@ namespace PrivacyTraceScan {
 // `runningBundleIDs` are lower-cased; a source's application runs when one
 // of them begins with its prefix.
 std::vector<PrivacyTraceItem> scan(const std::vector<PrivacyTraceSource>& sources, const std::string& homeDirectory,
-                                   const std::set<std::string>& runningBundleIDs, vorn::VornLanguage language);
+                                   const std::set<std::string>& runningBundleIDs, vorn::VornLanguage language,
+                                   std::vector<UnreadablePlace>* unreadable = nullptr);
 
 }  // namespace PrivacyTraceScan
 }  // namespace sorvik

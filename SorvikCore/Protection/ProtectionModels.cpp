@@ -55,14 +55,16 @@ ProtectionScanReport::ProtectionScanReport(std::vector<SecurityPostureItem> post
                                            std::vector<ThreatFinding> threats,
                                            std::vector<BrowserExtensionFinding> browserExtensions,
                                            std::vector<PrivacyTraceItem> privacyTraces, int64_t securityScore,
-                                           vorn::Date scannedAt, double durationSeconds)
+                                           vorn::Date scannedAt, double durationSeconds,
+                                           std::vector<UnreadablePlace> unreadablePlaces)
     : posture(std::move(posture)),
       threats(std::move(threats)),
       browserExtensions(std::move(browserExtensions)),
       privacyTraces(std::move(privacyTraces)),
       securityScore(static_cast<int>(std::clamp<int64_t>(securityScore, 0, 100))),
       scannedAt(scannedAt),
-      durationSeconds(durationSeconds) {}
+      durationSeconds(durationSeconds),
+      unreadablePlaces(std::move(unreadablePlaces)) {}
 
 int64_t ProtectionScanReport::highRiskCount() const {
   return std::count_if(threats.begin(), threats.end(),

@@ -5,6 +5,7 @@
 #include "SorvikCore/Protection/ExecutableLocation.h"
 #include "SorvikCore/Protection/PersistenceScan.h"
 #include "SorvikCore/Protection/PrivacyTraceScan.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "VornKit/Platform/LoginItemService.h"
 #include "VornKit/Utilities/PathText.h"
@@ -74,7 +75,8 @@ std::vector<SecurityPostureItem> SecurityAndPrivacyScanner::auditSecurityPosture
   return SecurityPostureAudit::itemsFromLinuxFacts(linuxPostureFacts(profile), std::chrono::system_clock::now());
 }
 
-std::vector<ThreatFinding> SecurityAndPrivacyScanner::scanPersistenceAndHiddenPayloads() const {
+std::vector<ThreatFinding> SecurityAndPrivacyScanner::scanPersistenceAndHiddenPayloads(
+    std::vector<UnreadablePlace>* unreadable) const {
   PersistenceScan::Sources sources;
   sources.homeDirectory = homeDirectory;
   sources.launchItemFolders = profile.userLaunchItemFolders;
@@ -104,16 +106,19 @@ std::vector<ThreatFinding> SecurityAndPrivacyScanner::scanPersistenceAndHiddenPa
       [&](const std::string& executable) {
         return (isExemptFromSignatureCheck && isExemptFromSignatureCheck(executable)) ||
                isApplicationItself(executable);
-      });
+      },
+      unreadable);
 }
 
-std::vector<BrowserExtensionFinding> SecurityAndPrivacyScanner::scanBrowserExtensions() const {
-  return BrowserExtensionAudit::scan(profile.extensionRoots);
+std::vector<BrowserExtensionFinding> SecurityAndPrivacyScanner::scanBrowserExtensions(
+    std::vector<UnreadablePlace>* unreadable) const {
+  return BrowserExtensionAudit::scan(profile.extensionRoots, unreadable);
 }
 
 std::vector<PrivacyTraceItem> SecurityAndPrivacyScanner::scanPrivacyTraces(
-    const std::set<std::string>& runningBundleIDs, vorn::VornLanguage language) const {
-  return PrivacyTraceScan::scan(profile.privacyTraceSources, homeDirectory, runningBundleIDs, language);
+    const std::set<std::string>& runningBundleIDs, vorn::VornLanguage language,
+    std::vector<UnreadablePlace>* unreadable) const {
+  return PrivacyTraceScan::scan(profile.privacyTraceSources, homeDirectory, runningBundleIDs, language, unreadable);
 }
 
 ProtectionScanReport SecurityAndPrivacyScanner::scan(vorn::VornLanguage language,
@@ -123,15 +128,20 @@ ProtectionScanReport SecurityAndPrivacyScanner::scan(vorn::VornLanguage language
   if (cancellation.isCancelled()) {
     throw vorn::CancellationError{};
   }
-  // Each part works on its own copy of the scanner.
+  // Each part works on its own copy of the scanner, and notes what it could
+  // not read in a list of its own.
+  std::vector<UnreadablePlace> threatPlaces, extensionPlaces, privacyPlaces;
   auto posture = std::async(std::launch::async, [copy = *this] {
     return copy.checkSystemPosture ? copy.auditSecurityPostureParallel() : std::vector<SecurityPostureItem>{};
   });
-  auto threats =
-      std::async(std::launch::async, [copy = *this] { return copy.scanPersistenceAndHiddenPayloads(); });
-  auto extensions = std::async(std::launch::async, [copy = *this] { return copy.scanBrowserExtensions(); });
-  auto privacy = std::async(std::launch::async, [copy = *this, language, runningBundleIDs] {
-    return copy.scanPrivacyTraces(runningBundleIDs, language);
+  auto threats = std::async(std::launch::async, [copy = *this, &threatPlaces] {
+    return copy.scanPersistenceAndHiddenPayloads(&threatPlaces);
+  });
+  auto extensions = std::async(std::launch::async, [copy = *this, &extensionPlaces] {
+    return copy.scanBrowserExtensions(&extensionPlaces);
+  });
+  auto privacy = std::async(std::launch::async, [copy = *this, language, runningBundleIDs, &privacyPlaces] {
+    return copy.scanPrivacyTraces(runningBundleIDs, language, &privacyPlaces);
   });
   std::vector<SecurityPostureItem> postureItems = posture.get();
   std::vector<ThreatFinding> threatFindings = threats.get();
@@ -140,10 +150,15 @@ ProtectionScanReport SecurityAndPrivacyScanner::scan(vorn::VornLanguage language
   if (cancellation.isCancelled()) {
     throw vorn::CancellationError{};
   }
+  std::vector<UnreadablePlace> unreadable = std::move(threatPlaces);
+  unreadable.insert(unreadable.end(), extensionPlaces.begin(), extensionPlaces.end());
+  unreadable.insert(unreadable.end(), privacyPlaces.begin(), privacyPlaces.end());
+  UnreadablePlaceNotes::sortAndMerge(unreadable);
   const int64_t score = computeSecurityScore(postureItems, threatFindings, extensionFindings);
   const double seconds = std::max(0.001, std::chrono::duration<double>(clock() - start).count());
   return ProtectionScanReport(std::move(postureItems), std::move(threatFindings), std::move(extensionFindings),
-                              std::move(traces), score, std::chrono::system_clock::now(), seconds);
+                              std::move(traces), score, std::chrono::system_clock::now(), seconds,
+                              std::move(unreadable));
 }
 
 }  // namespace sorvik

@@ -60,11 +60,14 @@ struct SecurityAndPrivacyScanner {
 
   // The four parts, each usable alone.
   // Posture items and findings carry their texts in English and Turkish.
+  // The three that look through folders add the places they could not read
+  // to `unreadable` when it is given.
   std::vector<SecurityPostureItem> auditSecurityPostureParallel() const;
-  std::vector<ThreatFinding> scanPersistenceAndHiddenPayloads() const;
-  std::vector<BrowserExtensionFinding> scanBrowserExtensions() const;
+  std::vector<ThreatFinding> scanPersistenceAndHiddenPayloads(std::vector<UnreadablePlace>* unreadable = nullptr) const;
+  std::vector<BrowserExtensionFinding> scanBrowserExtensions(std::vector<UnreadablePlace>* unreadable = nullptr) const;
   std::vector<PrivacyTraceItem> scanPrivacyTraces(const std::set<std::string>& runningBundleIDs,
-                                                  vorn::VornLanguage language) const;
+                                                  vorn::VornLanguage language,
+                                                  std::vector<UnreadablePlace>* unreadable = nullptr) const;
 
   ProtectionLocationProfile profile;
   std::string homeDirectory;  // standardised

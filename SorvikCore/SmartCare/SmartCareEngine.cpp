@@ -119,7 +119,8 @@ SmartCareReport SmartCareEngine::runFullScan(const std::optional<std::string>& w
   PerformanceAuditReport performanceReport = settle(performance, applications, systemJunk, devArtifacts);
   SmartCareApplications applicationsResult = settle(applications, systemJunk, devArtifacts);
   SystemJunkScanReport junkReport = settle(systemJunk, devArtifacts);
-  std::vector<DevArtifactItem> devItems = settle(devArtifacts);
+  DevArtifactScanResult devResult = settle(devArtifacts);
+  std::vector<DevArtifactItem>& devItems = devResult.items;
 
   const std::vector<VolumeTelemetry> volumes = engines_.currentVolumes();
   const std::optional<VolumeTelemetry> primaryVolume =
@@ -137,7 +138,9 @@ SmartCareReport SmartCareEngine::runFullScan(const std::optional<std::string>& w
                          std::move(applicationsResult.orphanedLeftovers),
                          primaryVolume,
                          std::chrono::system_clock::now(),
-                         std::max(elapsed, 0.01)};
+                         std::max(elapsed, 0.01),
+                         std::move(devResult.unreadablePlaces),
+                         std::move(applicationsResult.orphanUnreadablePlaces)};
 }
 
 }  // namespace sorvik

@@ -12,6 +12,7 @@
 // possibly at the same time.
 
 #include "SorvikCore/SmartCare/SmartCareReport.h"
+#include "SorvikCore/VadUdara/DevArtifactScanResult.h"
 #include "VornKit/Localization/VornLanguage.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
@@ -30,6 +31,8 @@ namespace sorvik {
 struct SmartCareApplications {
   std::vector<InstalledAppInfo> installedApps;
   std::vector<OrphanedLeftoverItem> orphanedLeftovers;
+  // What the search for orphans could not read.
+  std::vector<UnreadablePlace> orphanUnreadablePlaces{};
 };
 
 enum class SmartCarePillar { protection, performance, applications, systemJunk, devArtifacts };
@@ -37,7 +40,7 @@ enum class SmartCarePillar { protection, performance, applications, systemJunk, 
 // One engine's whole result, delivered when it ends.
 struct SmartCarePillarUpdate {
   std::variant<ProtectionScanReport, PerformanceAuditReport, SmartCareApplications, SystemJunkScanReport,
-               std::vector<DevArtifactItem>>
+               DevArtifactScanResult>
       result;
 
   SmartCarePillar pillar() const { return static_cast<SmartCarePillar>(result.index()); }
@@ -57,7 +60,7 @@ struct SmartCareEngines {
   std::function<SmartCareApplications(const RunningSet&, const vorn::CancellationToken&)> applications;
   std::function<SystemJunkScanReport(const RunningSet&, const vorn::CancellationToken&)> systemJunk;
   // The project roots to walk (none: only the tool caches).
-  std::function<std::vector<DevArtifactItem>(const std::vector<std::string>& roots, const vorn::CancellationToken&)>
+  std::function<DevArtifactScanResult(const std::vector<std::string>& roots, const vorn::CancellationToken&)>
       devArtifacts;
   // The mounted volumes, root volume first.
   std::function<std::vector<VolumeTelemetry>()> currentVolumes;

@@ -40,7 +40,9 @@ SmartCareEngines SmartCareEngines::forHome(const std::string& home) {
     SmartCareApplications result;
     result.installedApps = catalogue.scanInstalledApps(RunningPrograms::runningProcesses("/proc", ::getuid()),
                                                        cancellation);
-    result.orphanedLeftovers = catalogue.scanOrphanedLeftovers(result.installedApps, cancellation);
+    OrphanedLeftoverScanResult orphans = catalogue.scanOrphanedLeftovers(result.installedApps, cancellation);
+    result.orphanedLeftovers = std::move(orphans.items);
+    result.orphanUnreadablePlaces = std::move(orphans.unreadablePlaces);
     return result;
   };
   engines.systemJunk = [homeDirectory, concurrency](const RunningSet& running,

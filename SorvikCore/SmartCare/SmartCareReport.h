@@ -5,6 +5,7 @@
 // value.
 
 #include "SorvikCore/Models/DevArtifact.h"
+#include "SorvikCore/Models/UnreadablePlace.h"
 #include "SorvikCore/Models/VolumeTelemetry.h"
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
@@ -32,6 +33,10 @@ struct SmartCareReport {
   std::optional<VolumeTelemetry> primaryVolume;  // nothing when no volume could be read
   vorn::Date scannedAt;
   double durationSeconds = 0.01;  // never below 0.01
+  // What the developer-artefact and orphan searches could not read (the
+  // junk's and the protection scan's places are in their reports).
+  std::vector<UnreadablePlace> devArtifactUnreadablePlaces{};
+  std::vector<UnreadablePlace> orphanUnreadablePlaces{};
 
   // The paths of the junk items safe to clean unlooked-at (isPreselectedJunk),
   // in item order, each path once.

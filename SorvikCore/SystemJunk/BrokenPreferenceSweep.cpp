@@ -3,9 +3,9 @@
 
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/SystemJunk/PropertyList.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
-#include "SorvikCore/SystemJunk/UnreadableJunkPlaces.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -35,11 +35,10 @@ std::vector<SystemJunkItem> SystemJunkScanner::scanBrokenPreferencesParallel(
   if (!profile.preferencesFolder || ::stat(profile.preferencesFolder->c_str(), &info) != 0) {
     return {};
   }
-  int64_t skipped = 0;
-  std::vector<BulkDirectoryEntry> files = BulkDirectoryReader::readEntries(*profile.preferencesFolder, std::nullopt,
-                                                                          skipped);
-  if (skipped > 0 && unreadable != nullptr) {
-    unreadable->push_back(UnreadableJunkPlaces::placeFor(*profile.preferencesFolder, skipped));
+  std::vector<UnreadablePlace> unlisted;
+  std::vector<BulkDirectoryEntry> files = UnreadablePlaceNotes::list(*profile.preferencesFolder, unlisted);
+  if (unreadable != nullptr) {
+    unreadable->insert(unreadable->end(), unlisted.begin(), unlisted.end());
   }
   std::erase_if(files, [](const BulkDirectoryEntry& entry) { return !isExaminedPreferenceFile(entry); });
   if (files.empty()) {

@@ -1,8 +1,8 @@
 #include "SorvikCore/SystemJunk/SystemJunkCollectors.h"
 
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/SystemJunk/LinuxProgramAliases.h"
 #include "SorvikCore/SystemJunk/PropertyList.h"
-#include "SorvikCore/SystemJunk/UnreadableJunkPlaces.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace sorvik::SystemJunkCollectors {
 namespace {
@@ -27,35 +26,14 @@ constexpr int64_t cloudMinimum = 1'048'576;
 // Backup folders are named by a 40-character device identifier.
 constexpr size_t backupNameShown = 12;
 
-// FileManager's fileExists: links are followed. A location that is there
-// but cannot be examined (a folder above it that may not be searched, a
-// loop of links) is unreadable, not missing.
-bool exists(const std::string& path, UnreadablePlaces& unreadable) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
-    return true;
-  }
-  const int error = errno;
-  if (error != ENOENT && error != ENOTDIR) {
-    unreadable.push_back({path, UnreadableJunkPlaces::errorText(error)});
-  }
-  return false;
-}
+using UnreadablePlaceNotes::exists;
+using UnreadablePlaceNotes::list;
 
 // For places looked into on a guess only (each application's folder):
 // what cannot be examined there is passed over without a word.
 bool existsQuietly(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
-}
-
-std::vector<BulkDirectoryEntry> list(const std::string& folder, UnreadablePlaces& unreadable) {
-  int64_t skipped = 0;
-  std::vector<BulkDirectoryEntry> entries = BulkDirectoryReader::readEntries(folder, std::nullopt, skipped);
-  if (skipped > 0) {
-    unreadable.push_back(UnreadableJunkPlaces::placeFor(folder, skipped));
-  }
-  return entries;
 }
 
 // One application's place of a row: its folder's entry, the place's

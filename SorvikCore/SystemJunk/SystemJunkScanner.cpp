@@ -6,11 +6,11 @@
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "SorvikCore/SystemJunk/JunkLocationWalk.h"
 #include "SorvikCore/SystemJunk/RunningPrograms.h"
 #include "SorvikCore/SystemJunk/SystemJunkCollectors.h"
-#include "SorvikCore/SystemJunk/UnreadableJunkPlaces.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ThreadSanitizerHandOff.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -55,17 +55,8 @@ Measured measure(const JunkCandidate& candidate, const std::string& homePath,
   } else {
     measurement = JunkLocationWalk::measure(candidate.url, candidate.looksForModelWeights, cancellation);
   }
-  const DirectorySizeSummary& summary = measurement.summary;
   Measured measured;
-  // A location that could not even be examined (no date at all) is either
-  // gone, which is no news, or unreadable.
-  if (summary.skippedEntries > 0) {
-    measured.unreadable = UnreadableJunkPlaces::placeFor(candidate.url, summary.skippedEntries);
-  } else if (!summary.latestModificationDate) {
-    if (std::optional<std::string> reason = UnreadableJunkPlaces::reasonFor(candidate.url)) {
-      measured.unreadable = UnreadablePlace{candidate.url, std::move(*reason)};
-    }
-  }
+  measured.unreadable = UnreadablePlaceNotes::measuredPlace(candidate.url, measurement.summary);
   measured.measurement = std::move(measurement);
   return measured;
 }
@@ -137,7 +128,7 @@ SystemJunkScanReport SystemJunkScanner::scan(const std::set<std::string>& runnin
   std::stable_sort(items.begin(), items.end(), listsBefore);
   unreadable.insert(unreadable.end(), std::make_move_iterator(unreadablePreferences.begin()),
                     std::make_move_iterator(unreadablePreferences.end()));
-  UnreadableJunkPlaces::sortAndMerge(unreadable);
+  UnreadablePlaceNotes::sortAndMerge(unreadable);
 
   const std::vector<VolumeTelemetry> volumes = VolumeTelemetryService::currentVolumes();
   const int64_t purgeable = volumes.empty() ? 0 : volumes.front().purgeableBytes;

@@ -3,6 +3,7 @@
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/Uninstaller/ApplicationIcon.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
 #include "SorvikCore/Uninstaller/ApplicationOwners.h"
@@ -11,18 +12,11 @@
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <set>
 
 namespace sorvik {
 namespace {
-
-bool exists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
 
 std::string withoutSpaces(std::string_view text) {
   std::string condensed;
@@ -118,11 +112,16 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
     DirectorySizeSummary summary;
     std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
   };
+  std::vector<UnreadablePlace>& unreadable = report.unreadablePlaces;
   const auto measure = [&](const std::string& path) {
     Measured measured;
     measured.summary = BulkDirectoryReader::measureSize(path, measured.linkedNames, cancellation);
     if (cancellation.isCancelled()) {
       throw vorn::CancellationError{};
+    }
+    // Measured in part, it counts short: the report says so.
+    if (std::optional<UnreadablePlace> place = UnreadablePlaceNotes::measuredPlace(path, measured.summary)) {
+      unreadable.push_back(std::move(*place));
     }
     return measured;
   };
@@ -157,11 +156,10 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
     if (cancellation.isCancelled()) {
       throw vorn::CancellationError{};
     }
-    if (!exists(folder.path)) {
+    if (!UnreadablePlaceNotes::exists(folder.path, unreadable)) {
       continue;
     }
-    int64_t skipped = 0;
-    for (BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder.path, std::nullopt, skipped)) {
+    for (BulkDirectoryEntry& entry : UnreadablePlaceNotes::list(folder.path, unreadable)) {
       if (matchesApp(entry.name, folder, basics.bundleIdentifier, basics.name)) {
         matches.push_back({&folder, std::move(entry)});
       }
@@ -247,6 +245,7 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
                      }
                      return left.id < right.id;
                    });
+  UnreadablePlaceNotes::sortAndMerge(unreadable);
   return report;
 }
 

@@ -15,7 +15,9 @@
 // exactly after another installed application is that one's and never
 // listed; one that another application (ApplicationOwners) or a package of
 // the system uses too is listed with who that is (`sharedWith`), for review
-// only. Used by the bundle inspector and the Trash watcher; it only reads.
+// only. A leftover folder that cannot be listed, and a place measured only
+// in part, are the report's unreadable places. Used by the bundle inspector
+// and the Trash watcher; it only reads.
 // A plain value: scans may run at the same time.
 
 #include "SorvikCore/Models/AppLeftover.h"

@@ -75,10 +75,11 @@ struct InstalledAppCatalogScanner {
   std::vector<InstalledAppInfo> scanInstalledApps(const std::vector<RunningPrograms::UserProcess>& running,
                                                   const vorn::CancellationToken& cancellation = {}) const;
 
-  // The leftovers no application owns; throws vorn::CancellationError as
-  // `scanInstalledApps` does, and when cancelled before a folder is listed.
-  std::vector<OrphanedLeftoverItem> scanOrphanedLeftovers(const std::vector<InstalledAppInfo>& installedApps,
-                                                          const vorn::CancellationToken& cancellation = {}) const;
+  // The leftovers no application owns, with the places the search could
+  // not read; throws vorn::CancellationError as `scanInstalledApps` does,
+  // and when cancelled before a folder is listed.
+  OrphanedLeftoverScanResult scanOrphanedLeftovers(const std::vector<InstalledAppInfo>& installedApps,
+                                                   const vorn::CancellationToken& cancellation = {}) const;
 
   // The search alone, in search order, each path once.
   std::vector<Candidate> findCandidates() const;

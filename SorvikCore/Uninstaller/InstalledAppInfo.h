@@ -1,7 +1,8 @@
 #pragma once
 // One catalogued application and one orphaned leftover, as the applications
-// list, the smart-care run and the health score receive them. Plain
-// immutable values; an item's identity is its standardised path.
+// list, the smart-care run and the health score receive them, and what a
+// search for orphans returns. Plain immutable values; an item's identity is
+// its standardised path.
 
 #include "SorvikCore/Models/AppLeftover.h"
 #include "SorvikCore/Uninstaller/AppBinaryArchitecture.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sorvik {
 
@@ -68,6 +70,17 @@ struct OrphanedLeftoverItem {
   std::optional<Date> modificationDate;
 
   friend bool operator==(const OrphanedLeftoverItem&, const OrphanedLeftoverItem&) = default;
+};
+
+// What one search for orphaned leftovers returns: the items, largest first,
+// and the places it could not read, in path order, each once: an orphan
+// folder it could not list (its orphans are missing) and an item measured
+// only in part (counted short, or left out under the smallest size).
+struct OrphanedLeftoverScanResult {
+  std::vector<OrphanedLeftoverItem> items;
+  std::vector<UnreadablePlace> unreadablePlaces{};
+
+  friend bool operator==(const OrphanedLeftoverScanResult&, const OrphanedLeftoverScanResult&) = default;
 };
 
 }  // namespace sorvik

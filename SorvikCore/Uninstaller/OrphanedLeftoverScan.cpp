@@ -5,13 +5,12 @@
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/Uninstaller/ApplicationOwners.h"
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
 #include "SorvikCore/Uninstaller/SlidingWindow.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -60,11 +59,6 @@ std::vector<std::string_view> labelsOf(std::string_view key) {
     key = dot == std::string_view::npos ? std::string_view() : key.substr(dot + 1);
   }
   return labels;
-}
-
-bool exists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
 }
 
 std::string withoutSpaces(std::string_view text) {
@@ -148,7 +142,7 @@ bool isOrphanCandidateName(std::string_view name, const OrphanLeftoverFolder& fo
   return true;
 }
 
-std::vector<OrphanedLeftoverItem> InstalledAppCatalogScanner::scanOrphanedLeftovers(
+OrphanedLeftoverScanResult InstalledAppCatalogScanner::scanOrphanedLeftovers(
     const std::vector<InstalledAppInfo>& installedApps, const vorn::CancellationToken& cancellation) const {
   // Every desktop entry owns, even one whose program is gone: what is
   // offered here starts selected.
@@ -158,17 +152,18 @@ std::vector<OrphanedLeftoverItem> InstalledAppCatalogScanner::scanOrphanedLeftov
                                     ? profile.homeDirectory
                                     : std::string(vorn::deletingLastPathComponent(profile.userLibraryURL));
 
+  OrphanedLeftoverScanResult result;
+  std::vector<UnreadablePlace>& unreadable = result.unreadablePlaces;
   std::vector<OrphanCandidate> candidates;
   std::set<std::string> collected;
   for (const OrphanLeftoverFolder& folder : profile.orphanFolders) {
     if (cancellation.isCancelled()) {
       throw vorn::CancellationError{};
     }
-    if (!exists(folder.path)) {
+    if (!UnreadablePlaceNotes::exists(folder.path, unreadable)) {
       continue;
     }
-    int64_t skipped = 0;
-    for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder.path, std::nullopt, skipped)) {
+    for (const BulkDirectoryEntry& entry : UnreadablePlaceNotes::list(folder.path, unreadable)) {
       if (entry.isSymbolicLink || !isOrphanCandidateName(entry.name, folder, profile.kind, owners) ||
           known.packageUsing(entry.name)) {
         continue;
@@ -181,9 +176,10 @@ std::vector<OrphanedLeftoverItem> InstalledAppCatalogScanner::scanOrphanedLeftov
     }
   }
 
-  std::vector<OrphanedLeftoverItem> items;
+  std::vector<OrphanedLeftoverItem>& items = result.items;
   if (candidates.empty()) {
-    return items;
+    UnreadablePlaceNotes::sortAndMerge(unreadable);
+    return result;
   }
   // Each candidate's own walk, into its own slot.
   struct Measured {
@@ -193,9 +189,9 @@ std::vector<OrphanedLeftoverItem> InstalledAppCatalogScanner::scanOrphanedLeftov
   std::vector<Measured> measured(candidates.size());
   const bool finished = uninstaller_detail::runInSlidingWindow(
       candidates.size(), maxConcurrency, cancellation, [&](size_t index) {
-        Measured& result = measured[index];
-        result.summary =
-            BulkDirectoryReader::measureSizeParallel(candidates[index].url, result.linkedNames, {}, cancellation);
+        Measured& walk = measured[index];
+        walk.summary =
+            BulkDirectoryReader::measureSizeParallel(candidates[index].url, walk.linkedNames, {}, cancellation);
       });
   if (!finished) {
     throw vorn::CancellationError{};
@@ -205,21 +201,27 @@ std::vector<OrphanedLeftoverItem> InstalledAppCatalogScanner::scanOrphanedLeftov
   // frees with the others listed, which are cleaned together: a file of
   // several names counts once, with the item that holds its last name, and
   // not at all while a name of it lies elsewhere.
+  // An item measured only in part is said, also one left out because what
+  // could be read of it is too small.
   LinkedFileRelease linkedFiles;
   for (size_t index = 0; index < candidates.size(); ++index) {
-    const Measured& result = measured[index];
-    if (LinkedFileRelease::releaseAlone(result.summary, result.linkedNames) < smallestOrphan) {
+    const Measured& walked = measured[index];
+    const OrphanCandidate& candidate = candidates[index];
+    if (std::optional<UnreadablePlace> place = UnreadablePlaceNotes::measuredPlace(candidate.url, walked.summary)) {
+      unreadable.push_back(std::move(*place));
+    }
+    if (LinkedFileRelease::releaseAlone(walked.summary, walked.linkedNames) < smallestOrphan) {
       continue;
     }
-    const OrphanCandidate& candidate = candidates[index];
     items.emplace_back(candidate.name, candidate.category, candidate.url,
-                       linkedFiles.release(result.summary, result.linkedNames),
-                       candidate.modificationDate ? candidate.modificationDate : result.summary.latestModificationDate);
+                       linkedFiles.release(walked.summary, walked.linkedNames),
+                       candidate.modificationDate ? candidate.modificationDate : walked.summary.latestModificationDate);
   }
   std::stable_sort(items.begin(), items.end(), [](const OrphanedLeftoverItem& left, const OrphanedLeftoverItem& right) {
     return left.sizeBytes > right.sizeBytes;
   });
-  return items;
+  UnreadablePlaceNotes::sortAndMerge(unreadable);
+  return result;
 }
 
 }  // namespace sorvik

@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/VadUdara/DevArtifactCandidates.h"
 #include "SorvikCore/VadUdara/DevArtifactClassification.h"
 #include "SorvikCore/VadUdara/DevArtifactMeasurement.h"
@@ -33,8 +34,9 @@ void throwIfCancelled(const vorn::CancellationToken& cancellation) {
 }
 
 // The root as a standardised absolute path; a root that is itself a link is
-// walked where it leads (the walk never follows links below it).
-std::optional<std::string> rootPath(const std::string& given) {
+// walked where it leads (the walk never follows links below it). A root
+// that is there but cannot be examined is noted in `unreadable`.
+std::optional<std::string> rootPath(const std::string& given, std::vector<UnreadablePlace>& unreadable) {
   std::string path = vorn::standardizedPath(given);
   if (path.empty()) {
     return std::nullopt;
@@ -44,20 +46,40 @@ std::optional<std::string> rootPath(const std::string& given) {
   if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
     std::optional<std::string> resolved = vorn::realPath(path);
     if (!resolved) {
+      UnreadablePlaceNotes::exists(path, unreadable);
       return std::nullopt;
     }
     path = std::move(*resolved);
   }
-  if (::stat(path.c_str(), &status) != 0) {
+  if (!UnreadablePlaceNotes::exists(path, unreadable)) {
     return std::nullopt;
   }
   return path;
 }
 
+// Whether the tree holds only part of what lies below `node`: a folder at or
+// below it that the scan could not read whole.
+bool treeReadInPart(const DiskNode& node) {
+  bool inPart = false;
+  node.walk([&inPart](const DiskNode& below) {
+    inPart = inPart || below.isUnreadable();
+    return !inPart;
+  });
+  return inPart;
+}
+
+// A folder of the tree that the scan did not read whole, as it stands now.
+void noteTreeFolder(const DiskNode& folder, std::vector<UnreadablePlace>& unreadable) {
+  if (std::optional<UnreadablePlace> place = UnreadablePlaceNotes::placeFor(folder.path(), 0)) {
+    unreadable.push_back(std::move(*place));
+  }
+}
+
 // The depth-first walk of one root; candidates go into `candidates`.
 void walkRoot(const std::string& root, BulkReadBuffer& buffer, int64_t& folderCount,
               DevArtifactCandidates& candidates, AcceptedArtifactPaths& accepted,
-              const DevArtifactDetector::ProgressCallback& onProgress, const vorn::CancellationToken& cancellation) {
+              std::vector<UnreadablePlace>& unreadable, const DevArtifactDetector::ProgressCallback& onProgress,
+              const vorn::CancellationToken& cancellation) {
   const std::optional<dev_t> rootDevice = BulkDirectoryReader::deviceID(root);
   std::vector<std::string> stack{root};
   while (!stack.empty()) {
@@ -71,6 +93,7 @@ void walkRoot(const std::string& root, BulkReadBuffer& buffer, int64_t& folderCo
 
     int64_t skipped = 0;
     std::vector<RawBulkEntry> entries = BulkDirectoryReader::readRawEntries(folder, buffer, rootDevice, skipped);
+    UnreadablePlaceNotes::noteSkipped(folder, skipped, unreadable);
     const Classification::SiblingLookup hasSibling = [&entries](std::string_view name) {
       return std::any_of(entries.begin(), entries.end(), [&](const RawBulkEntry& entry) { return entry.name == name; });
     };
@@ -107,40 +130,46 @@ DevToolFolders DevArtifactDetector::toolFolders() const {
   return folders_ ? *folders_ : DevToolFolders::current();
 }
 
-std::vector<DevArtifactItem> DevArtifactDetector::detect(const std::vector<std::string>& roots,
-                                                         const DevArtifactCacheSelection& caches,
-                                                         const ProgressCallback& onProgress,
-                                                         const vorn::CancellationToken& cancellation) const {
+DevArtifactScanResult DevArtifactDetector::detect(const std::vector<std::string>& roots,
+                                                  const DevArtifactCacheSelection& caches,
+                                                  const ProgressCallback& onProgress,
+                                                  const vorn::CancellationToken& cancellation) const {
   DevArtifactCandidates candidates;
   AcceptedArtifactPaths accepted;
+  std::vector<UnreadablePlace> unreadable;
   int64_t folderCount = 0;
   {
     BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
     for (const std::string& given : roots) {
       throwIfCancelled(cancellation);
-      const std::optional<std::string> root = rootPath(given);
+      const std::optional<std::string> root = rootPath(given, unreadable);
       if (!root) {
         continue;
       }
       if (vorn::lastPathComponent(*root) == "DerivedData") {
-        DevToolCacheLocations::collectDerivedDataChildren(*root, candidates, accepted);
+        DevToolCacheLocations::collectDerivedDataChildren(*root, candidates, accepted, unreadable);
         continue;
       }
-      walkRoot(*root, *buffer, folderCount, candidates, accepted, onProgress, cancellation);
+      walkRoot(*root, *buffer, folderCount, candidates, accepted, unreadable, onProgress, cancellation);
     }
   }
-  DevToolCacheLocations::collectSystemCaches(caches, toolFolders(), candidates, accepted);
+  DevToolCacheLocations::collectSystemCaches(caches, toolFolders(), candidates, accepted, unreadable);
 
-  std::vector<DevArtifactItem> items =
-      devartifact_detail::measureArtifacts(candidates, maxConcurrency_, onProgress, cancellation);
-  devartifact_detail::sortArtifacts(items);
-  return items;
+  DevArtifactScanResult result;
+  result.items =
+      devartifact_detail::measureArtifacts(candidates, maxConcurrency_, onProgress, cancellation, &unreadable);
+  devartifact_detail::sortArtifacts(result.items);
+  UnreadablePlaceNotes::sortAndMerge(unreadable);
+  result.unreadablePlaces = std::move(unreadable);
+  return result;
 }
 
-std::vector<DevArtifactItem> DevArtifactDetector::detectFromDiskTree(
-    const DiskNode& root, const DevArtifactCacheSelection& caches, const ProgressCallback& onProgress,
-    const vorn::CancellationToken& cancellation) const {
+DevArtifactScanResult DevArtifactDetector::detectFromDiskTree(const DiskNode& root,
+                                                              const DevArtifactCacheSelection& caches,
+                                                              const ProgressCallback& onProgress,
+                                                              const vorn::CancellationToken& cancellation) const {
   std::vector<DevArtifactItem> items;
+  std::vector<UnreadablePlace> unreadable;
   DevArtifactCandidates toMeasure;
   AcceptedArtifactPaths accepted;
   const Date now = std::chrono::system_clock::now();
@@ -156,6 +185,11 @@ std::vector<DevArtifactItem> DevArtifactDetector::detectFromDiskTree(
       }
     }
   };
+  // A folder the scan could not read whole may hide artefacts: the tree
+  // shows nothing of what it could not read, and neither does the sweep.
+  if (root.isUnreadable()) {
+    noteTreeFolder(root, unreadable);
+  }
   pushChildren(root);
   while (!stack.empty()) {
     const auto [node, parent] = std::move(stack.back());
@@ -177,6 +211,9 @@ std::vector<DevArtifactItem> DevArtifactDetector::detectFromDiskTree(
     };
     const std::optional<DevArtifactKind> kind = Classification::classifyDiskNode(node, parent.name(), hasSibling);
     if (!kind) {
+      if (node.isUnreadable()) {
+        noteTreeFolder(node, unreadable);
+      }
       pushChildren(node);
       continue;
     }
@@ -191,19 +228,24 @@ std::vector<DevArtifactItem> DevArtifactDetector::detectFromDiskTree(
     if (node.holdsLinkedFile()) {
       toMeasure.push_back({*kind, std::move(path), std::move(projectName)});
     } else {
+      // Taken with the tree's sizes, which count only what the scan read.
+      if (treeReadInPart(node)) {
+        noteTreeFolder(node, unreadable);
+      }
       items.emplace_back(*kind, path, std::move(projectName), node.effectiveSize(), node.fileCount(),
                          node.modificationDate(), devartifact_detail::daysSinceModified(node.modificationDate(), now));
     }
   }
 
-  DevToolCacheLocations::collectSystemCaches(caches, toolFolders(), toMeasure, accepted);
+  DevToolCacheLocations::collectSystemCaches(caches, toolFolders(), toMeasure, accepted, unreadable);
   if (!toMeasure.empty()) {
     std::vector<DevArtifactItem> measured =
-        devartifact_detail::measureArtifacts(toMeasure, maxConcurrency_, onProgress, cancellation);
+        devartifact_detail::measureArtifacts(toMeasure, maxConcurrency_, onProgress, cancellation, &unreadable);
     std::move(measured.begin(), measured.end(), std::back_inserter(items));
   }
   devartifact_detail::sortArtifacts(items);
-  return items;
+  UnreadablePlaceNotes::sortAndMerge(unreadable);
+  return {std::move(items), std::move(unreadable)};
 }
 
 }  // namespace sorvik

@@ -16,6 +16,11 @@
 // while a name of it lies outside the items (a "node_modules" of links into
 // a package store offers only what is its own).
 //
+// What a detection could not read comes back with its items (a folder the
+// walk could not open, an artefact measured or shown by the tree only in
+// part, a tool-cache place that could not be examined or listed), each with
+// the reason (UnreadablePlaceNotes).
+//
 // A value holding its configuration; calls share nothing and may run at the
 // same time. The walks run on the calling thread; the measurement on up to
 // `maxConcurrency` folders at once, each spread over several threads. The
@@ -25,6 +30,7 @@
 #include "SorvikCore/Models/DevArtifact.h"
 #include "SorvikCore/Models/DiskNode.h"
 #include "SorvikCore/Models/ScanProgress.h"
+#include "SorvikCore/VadUdara/DevArtifactScanResult.h"
 #include "SorvikCore/VadUdara/DevToolCacheLocations.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
@@ -53,19 +59,21 @@ class DevArtifactDetector {
   // never following a link and never leaving the root's volume; skips
   // version-control folders and application bundles. Reports `scanning` on
   // every 25th folder listed, then the measurement's progress.
-  std::vector<DevArtifactItem> detect(const std::vector<std::string>& roots, const DevArtifactCacheSelection& caches,
-                                      const ProgressCallback& onProgress = {},
-                                      const vorn::CancellationToken& cancellation = {}) const;
+  DevArtifactScanResult detect(const std::vector<std::string>& roots, const DevArtifactCacheSelection& caches,
+                               const ProgressCallback& onProgress = {},
+                               const vorn::CancellationToken& cancellation = {}) const;
 
   // The same over the folder nodes below `root` (the root itself is never an
   // item). Artefacts found in the tree take the tree's sizes, unless the
   // tree says they hold a file of several names; those and the tool caches
   // are measured, and only they report progress. A marker file beside a
   // folder that the tree does not hold, because its folder kept only its
-  // largest files, is looked for on disk.
-  std::vector<DevArtifactItem> detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
-                                                  const ProgressCallback& onProgress = {},
-                                                  const vorn::CancellationToken& cancellation = {}) const;
+  // largest files, is looked for on disk. The folders the tree marks as
+  // not read whole are unreadable places: each one the walk passes through,
+  // and an artefact taken with the tree's sizes that holds one.
+  DevArtifactScanResult detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
+                                           const ProgressCallback& onProgress = {},
+                                           const vorn::CancellationToken& cancellation = {}) const;
 
  private:
   DevToolFolders toolFolders() const;

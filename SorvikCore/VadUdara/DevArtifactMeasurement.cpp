@@ -4,6 +4,7 @@
 #include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,7 +29,8 @@ void sortArtifacts(std::vector<DevArtifactItem>& items) {
 
 std::vector<DevArtifactItem> measureArtifacts(const DevArtifactCandidates& candidates, int64_t width,
                                               const std::function<void(const ScanProgress&)>& onProgress,
-                                              const vorn::CancellationToken& cancellation) {
+                                              const vorn::CancellationToken& cancellation,
+                                              std::vector<UnreadablePlace>* unreadable) {
   std::vector<DevArtifactItem> items;
   if (candidates.empty()) {
     return items;
@@ -43,6 +45,7 @@ std::vector<DevArtifactItem> measureArtifacts(const DevArtifactCandidates& candi
   struct Measured {
     DirectorySizeSummary summary;
     std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+    std::optional<UnreadablePlace> unreadable;  // when the walk did not read it whole
   };
   std::vector<Measured> measured(candidates.size());
   std::atomic<size_t> next{0};
@@ -98,6 +101,7 @@ std::vector<DevArtifactItem> measureArtifacts(const DevArtifactCandidates& candi
         stop();  // the walk may have stopped short: its sums are not the folder's
         return;
       }
+      result.unreadable = UnreadablePlaceNotes::measuredPlace(candidates[index].path, result.summary);
       const std::lock_guard lock(foldLock);
       if (cancelled) {
         return;
@@ -131,6 +135,13 @@ std::vector<DevArtifactItem> measureArtifacts(const DevArtifactCandidates& candi
   LinkedFileRelease linkedFiles;
   for (size_t index = 0; index < candidates.size(); ++index) {
     frees[index] = linkedFiles.release(measured[index].summary, measured[index].linkedNames);
+  }
+  if (unreadable != nullptr) {
+    for (Measured& result : measured) {
+      if (result.unreadable) {
+        unreadable->push_back(std::move(*result.unreadable));
+      }
+    }
   }
   items.reserve(candidates.size());
   for (const size_t index : finished) {

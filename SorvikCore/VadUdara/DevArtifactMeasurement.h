@@ -7,10 +7,13 @@
 // the folder of the list that holds its last name, and not at all while a
 // name of it lies outside the list (LinkedFileRelease). A folder that cannot
 // be read, or that vanished since it was found, measures as zero bytes, no
-// files and no date. Internal to SorvikCore/VadUdara.
+// files and no date; one that could not be read whole is an unreadable
+// place (UnreadablePlaceNotes::measuredPlace). Internal to
+// SorvikCore/VadUdara.
 
 #include "SorvikCore/Models/DevArtifact.h"
 #include "SorvikCore/Models/ScanProgress.h"
+#include "SorvikCore/Models/UnreadablePlace.h"
 #include "SorvikCore/VadUdara/DevArtifactCandidates.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
@@ -26,10 +29,12 @@ namespace sorvik::devartifact_detail {
 // once all are measured).
 // Each walk checks `cancellation` before it starts; once a walk has found it
 // set, or a walk was cut short by it, vorn::CancellationError is thrown and
-// nothing is returned.
+// nothing is returned. The folders not read whole are added to
+// `unreadable`, when given, in list order.
 std::vector<DevArtifactItem> measureArtifacts(const DevArtifactCandidates& candidates, int64_t width,
                                               const std::function<void(const ScanProgress&)>& onProgress,
-                                              const vorn::CancellationToken& cancellation);
+                                              const vorn::CancellationToken& cancellation,
+                                              std::vector<UnreadablePlace>* unreadable = nullptr);
 
 // Whole calendar days from the date to `now`; 0 without a date.
 int64_t daysSinceModified(const std::optional<Date>& lastModified, Date now);

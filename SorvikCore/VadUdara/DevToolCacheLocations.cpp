@@ -1,10 +1,8 @@
 #include "SorvikCore/VadUdara/DevToolCacheLocations.h"
 
-#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/PathText.h"
-
-#include <sys/stat.h>
 
 namespace sorvik {
 namespace {
@@ -13,10 +11,7 @@ using devartifact_detail::AcceptedArtifactPaths;
 using devartifact_detail::DevArtifactCandidates;
 using DevToolCacheLocations::Base;
 
-bool exists(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0;
-}
+using UnreadablePlaceNotes::exists;
 
 void addCandidate(DevArtifactKind kind, const std::string& path, std::string projectName,
                   DevArtifactCandidates& candidates, AcceptedArtifactPaths& accepted) {
@@ -29,9 +24,9 @@ void addCandidate(DevArtifactKind kind, const std::string& path, std::string pro
 // in listing order, named by `projectName` of the entry's name.
 template <typename ProjectName>
 void addEachFolderInside(const std::string& folderPath, DevArtifactKind kind, const ProjectName& projectName,
-                         DevArtifactCandidates& candidates, AcceptedArtifactPaths& accepted) {
-  int64_t skipped = 0;
-  for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folderPath, std::nullopt, skipped)) {
+                         DevArtifactCandidates& candidates, AcceptedArtifactPaths& accepted,
+                         std::vector<UnreadablePlace>& unreadable) {
+  for (const BulkDirectoryEntry& entry : UnreadablePlaceNotes::list(folderPath, unreadable)) {
     if (entry.isDirectory && !entry.isSymbolicLink) {
       addCandidate(kind, vorn::standardizedPath(entry.url), projectName(entry.name), candidates, accepted);
     }
@@ -99,38 +94,40 @@ std::string resolve(const DevToolFolders& folders, Base base, std::string_view r
 }
 
 void collectSystemCaches(const DevArtifactCacheSelection& selection, const DevToolFolders& folders,
-                         DevArtifactCandidates& candidates, AcceptedArtifactPaths& accepted) {
+                         DevArtifactCandidates& candidates, AcceptedArtifactPaths& accepted,
+                         std::vector<UnreadablePlace>& unreadable) {
   if (selection.includeXcodeDerivedData) {
     const std::string derivedData = resolve(folders, Base::home, "Library/Developer/Xcode/DerivedData");
-    if (exists(derivedData)) {
-      collectDerivedDataChildren(derivedData, candidates, accepted);
+    if (exists(derivedData, unreadable)) {
+      collectDerivedDataChildren(derivedData, candidates, accepted, unreadable);
     }
   }
   if (selection.includeHomebrewCache) {
     const std::string homebrew = resolve(folders, Base::cacheHome, "Homebrew");
-    if (exists(homebrew)) {
+    if (exists(homebrew, unreadable)) {
       addCandidate(DevArtifactKind::homebrewCache, homebrew, "Homebrew", candidates, accepted);
     }
   }
   if (selection.includeXcodeDeepCaches) {
     const auto ownName = [](const std::string& name) { return name; };
     const std::string deviceSupport = resolve(folders, Base::home, "Library/Developer/Xcode/iOS DeviceSupport");
-    if (exists(deviceSupport)) {
-      addEachFolderInside(deviceSupport, DevArtifactKind::xcodeDeviceSupport, ownName, candidates, accepted);
+    if (exists(deviceSupport, unreadable)) {
+      addEachFolderInside(deviceSupport, DevArtifactKind::xcodeDeviceSupport, ownName, candidates, accepted,
+                          unreadable);
     }
     const std::string archives = resolve(folders, Base::home, "Library/Developer/Xcode/Archives");
-    if (exists(archives)) {
-      addEachFolderInside(archives, DevArtifactKind::xcodeArchives, ownName, candidates, accepted);
+    if (exists(archives, unreadable)) {
+      addEachFolderInside(archives, DevArtifactKind::xcodeArchives, ownName, candidates, accepted, unreadable);
     }
     const std::string simulator = resolve(folders, Base::home, "Library/Developer/CoreSimulator/Caches");
-    if (exists(simulator)) {
+    if (exists(simulator, unreadable)) {
       addCandidate(DevArtifactKind::xcodeSimulatorCaches, simulator, "CoreSimulator Caches", candidates, accepted);
     }
   }
   if (selection.includePackageManagerCaches) {
     for (const PackageManagerCache& cache : knownPackageManagerCaches()) {
       const std::string path = resolve(folders, cache.base, cache.relativePath);
-      if (exists(path)) {
+      if (exists(path, unreadable)) {
         addCandidate(DevArtifactKind::packageManagerCaches, path, std::string(cache.label), candidates, accepted);
       }
     }
@@ -138,9 +135,9 @@ void collectSystemCaches(const DevArtifactCacheSelection& selection, const DevTo
 }
 
 void collectDerivedDataChildren(const std::string& derivedDataPath, DevArtifactCandidates& candidates,
-                                AcceptedArtifactPaths& accepted) {
+                                AcceptedArtifactPaths& accepted, std::vector<UnreadablePlace>& unreadable) {
   addEachFolderInside(derivedDataPath, DevArtifactKind::xcodeDerivedData, derivedDataProjectName, candidates,
-                      accepted);
+                      accepted, unreadable);
 }
 
 }  // namespace DevToolCacheLocations

@@ -6,11 +6,13 @@
 // switch. Also the splitter that turns one "DerivedData" folder into one
 // candidate per project folder inside it. Only lists and tests for
 // existence; the detector measures what is found. Never fails: a place that
-// does not exist or cannot be listed adds nothing.
+// does not exist adds nothing, nor does one that cannot be examined or
+// listed, which is noted in the detection's unreadable places.
 //
 // The places are those the tools use on Linux; the IDE's folders keep their
 // own layout under "~/Library/Developer" (nothing is found there on Linux).
 
+#include "SorvikCore/Models/UnreadablePlace.h"
 #include "SorvikCore/VadUdara/DevArtifactCandidates.h"
 
 #include <string>
@@ -64,13 +66,15 @@ std::string resolve(const DevToolFolders& folders, Base base, std::string_view r
 // and archive folders and the simulator cache, the package-manager caches.
 void collectSystemCaches(const DevArtifactCacheSelection& selection, const DevToolFolders& folders,
                          devartifact_detail::DevArtifactCandidates& candidates,
-                         devartifact_detail::AcceptedArtifactPaths& accepted);
+                         devartifact_detail::AcceptedArtifactPaths& accepted,
+                         std::vector<UnreadablePlace>& unreadable);
 
 // One `xcodeDerivedData` candidate per folder (not a link) inside
 // `derivedDataPath`, named by the part of its name before the first "-".
 void collectDerivedDataChildren(const std::string& derivedDataPath,
                                 devartifact_detail::DevArtifactCandidates& candidates,
-                                devartifact_detail::AcceptedArtifactPaths& accepted);
+                                devartifact_detail::AcceptedArtifactPaths& accepted,
+                                std::vector<UnreadablePlace>& unreadable);
 
 }  // namespace DevToolCacheLocations
 }  // namespace sorvik

@@ -142,7 +142,7 @@ void BM_TurboScanEnginesAlone(benchmark::State& state) {
     disk += seconds(Clock::now() - start);
     const auto artifacts = sorvik::DevArtifactDetector(workers).detectFromDiskTree(
         result.root, sorvik::DevArtifactCacheSelection::none(), {}, {});
-    benchmark::DoNotOptimize(artifacts.data());
+    benchmark::DoNotOptimize(artifacts.items.data());
     complete += seconds(Clock::now() - start);
     const sorvik::DuplicateScanResult found =
         sorvik::StagedDuplicateFinder(4096, true, true, true, workers).findDuplicates(result.duplicateCandidates, root);

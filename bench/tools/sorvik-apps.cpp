@@ -32,8 +32,9 @@ const sorvik::tools::ToolSyntax syntax{
         "  orphan=<path> category=<category> bytes=<size>\n"
         "  apps=<n> orphans=<n> seconds=<wall>\n"
         "A last use read where the file system keeps no access times (\"noatime\") is the newest change\n"
-        "inside the application and is marked so. Reads only: nothing is moved or deleted. Exits 1 when\n"
-        "HOME cannot be listed, 2 on a usage error.\n",
+        "inside the application and is marked so. Places the orphan scan could not read are named on\n"
+        "standard error. Reads only: nothing is moved or deleted. Exits 1 when HOME cannot be listed or a\n"
+        "place could not be read, 2 on a usage error.\n",
     .options = {{"--concurrency", ToolValue::count}},
     .maximumOperands = 1,
 };
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
       sorvik::InstalledAppCatalogScanner::forThisSystem(home, concurrency);
   const std::vector<sorvik::InstalledAppInfo> apps =
       scanner.scanInstalledApps(sorvik::RunningPrograms::runningProcesses("/proc", ::getuid()));
-  const std::vector<sorvik::OrphanedLeftoverItem> orphans = scanner.scanOrphanedLeftovers(apps);
+  const sorvik::OrphanedLeftoverScanResult orphanScan = scanner.scanOrphanedLeftovers(apps);
+  const std::vector<sorvik::OrphanedLeftoverItem>& orphans = orphanScan.items;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   // The C locale is never changed here, so the number formats are fixed.
@@ -79,5 +81,8 @@ int main(int argc, char** argv) {
     std::perror("sorvik-apps: standard output");
     return 1;
   }
-  return 0;
+  for (const sorvik::UnreadablePlace& place : orphanScan.unreadablePlaces) {
+    arguments.report(place.path, place.reason);
+  }
+  return orphanScan.unreadablePlaces.empty() ? 0 : 1;
 }

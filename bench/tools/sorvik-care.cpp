@@ -23,8 +23,8 @@ const sorvik::tools::ToolSyntax syntax{
         "developer artefacts, the last in FOLDER when one is given), printing one \"pillar=…\" line per\n"
         "engine as it ends, then the health score's four parts and a closing line\n"
         "\"score=… grade=… seconds=…\". It only reads: nothing is ever deleted or changed. Exits 1,\n"
-        "scoring nothing, when HOME or FOLDER cannot be listed; names on standard error what the junk\n"
-        "scan could not read and exits 1 after the score; 2 on a usage error.\n",
+        "scoring nothing, when HOME or FOLDER cannot be listed; names on standard error what the scans\n"
+        "could not read and exits 1 after the score; 2 on a usage error.\n",
     .options = {{"--workspace", ToolValue::text}},
     .maximumOperands = 1,
 };
@@ -55,12 +55,12 @@ void printUpdate(const sorvik::SmartCarePillarUpdate& update) {
   } else if (const auto* junk = std::get_if<SystemJunkScanReport>(&update.result)) {
     std::printf("pillar=systemJunk items=%zu bytes=%lld safeBytes=%lld\n", junk->items.size(),
                 number(junk->totalBytes()), number(junk->safeBytes()));
-  } else if (const auto* artefacts = std::get_if<std::vector<DevArtifactItem>>(&update.result)) {
+  } else if (const auto* artefacts = std::get_if<DevArtifactScanResult>(&update.result)) {
     int64_t bytes = 0;
-    for (const DevArtifactItem& item : *artefacts) {
+    for (const DevArtifactItem& item : artefacts->items) {
       bytes += item.reclaimableBytes;
     }
-    std::printf("pillar=devArtifacts items=%zu bytes=%lld\n", artefacts->size(), number(bytes));
+    std::printf("pillar=devArtifacts items=%zu bytes=%lld\n", artefacts->items.size(), number(bytes));
   }
 }
 
@@ -92,9 +92,15 @@ int main(int argc, char** argv) {
               health.securityScore, health.performanceScore, health.appHygieneScore);
   std::printf("score=%d grade=%s seconds=%.3f\n", health.overallScore, health.gradeLabel().c_str(),
               report.durationSeconds);
-  // The score stands, but it was reached without what the junk scan could not read.
-  for (const sorvik::UnreadablePlace& place : report.systemJunk.unreadablePlaces) {
-    arguments.report(place.path, place.reason);
+  // The score stands, but it was reached without what the scans could not read.
+  bool readWhole = true;
+  for (const std::vector<sorvik::UnreadablePlace>* places :
+       {&report.systemJunk.unreadablePlaces, &report.protection.unreadablePlaces, &report.devArtifactUnreadablePlaces,
+        &report.orphanUnreadablePlaces}) {
+    for (const sorvik::UnreadablePlace& place : *places) {
+      arguments.report(place.path, place.reason);
+      readWhole = false;
+    }
   }
-  return report.systemJunk.unreadablePlaces.empty() ? 0 : 1;
+  return readWhole ? 0 : 1;
 }

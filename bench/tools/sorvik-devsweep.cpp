@@ -24,8 +24,9 @@ const sorvik::tools::ToolSyntax syntax{
         "caches, and prints one line per artefact kind found, in the kinds' order, then the totals:\n"
         "  kind=<kind> items=<n> bytes=<reclaimable bytes>\n"
         "  items=<n> bytes=<reclaimable bytes> seconds=<wall>\n"
-        "--list first prints each artefact's path on a line of its own. Exits 1 when FOLDER cannot be\n"
-        "listed, 2 on a usage error.\n",
+        "--list first prints each artefact's path on a line of its own. Places the sweep could not read\n"
+        "are named on standard error. Exits 1 when FOLDER cannot be listed or a place could not be read, 2\n"
+        "on a usage error.\n",
     .options = {{"--concurrency", ToolValue::count}, {"--list"}},
     .minimumOperands = 1,
     .maximumOperands = 1,
@@ -46,9 +47,12 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   const sorvik::DevArtifactDetector detector(concurrency);
-  const std::vector<sorvik::DevArtifactItem> items =
-      detector.detect({folder}, sorvik::DevArtifactCacheSelection::none());
+  const sorvik::DevArtifactScanResult result = detector.detect({folder}, sorvik::DevArtifactCacheSelection::none());
+  const std::vector<sorvik::DevArtifactItem>& items = result.items;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (const sorvik::UnreadablePlace& place : result.unreadablePlaces) {
+    arguments.report(place.path, place.reason);
+  }
 
   struct Totals {
     int64_t items = 0;
@@ -80,5 +84,5 @@ int main(int argc, char** argv) {
     std::perror("sorvik-devsweep: standard output");
     return 1;
   }
-  return 0;
+  return result.unreadablePlaces.empty() ? 0 : 1;
 }

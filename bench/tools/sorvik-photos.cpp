@@ -20,9 +20,11 @@ const sorvik::tools::ToolSyntax syntax{
         "Runs the similar-photo finder's folder walk with the workspace's settings (distance threshold\n"
         "0.55, at most 600 photos, 512-pixel thumbnails; the cap and the threshold can be changed for a\n"
         "larger test set or a calibration run) and prints each group as one line: its paths, largest photo\n"
-        "first, separated by tabs. One summary line goes to standard error:\n"
+        "first, separated by tabs. Each folder or photo that could not be read goes to standard error with\n"
+        "the reason, then one summary line:\n"
         "  photos=<analysed> groups=<n> seconds=<wall>\n"
-        "Exits 1 when FOLDER cannot be listed, 2 on a usage error.\n",
+        "Exits 1 when FOLDER cannot be listed or something could not be read (its photos may be missing\n"
+        "from the groups), 2 on a usage error.\n",
     .options = {{"--max-photos", ToolValue::amount}, {"--threshold", ToolValue::decimal}},
     .minimumOperands = 1,
     .maximumOperands = 1,
@@ -58,7 +60,10 @@ int main(int argc, char** argv) {
     }
   }
   std::fflush(stdout);
+  for (const sorvik::UnreadablePlace& place : found.unreadablePlaces) {
+    arguments.report(place.path, place.reason);
+  }
   std::fprintf(stderr, "photos=%lld groups=%zu seconds=%.3f\n", static_cast<long long>(analysed.load()),
                groups.size(), seconds);
-  return 0;
+  return found.unreadablePlaces.empty() ? 0 : 1;
 }

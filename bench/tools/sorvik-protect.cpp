@@ -21,8 +21,9 @@ const sorvik::tools::ToolSyntax syntax{
         "the running applications, and prints the five posture items (\"posture id=… state=… status=…\n"
         "title=…\"), one line per finding, threats first, then browser extensions (\"severity=… kind=…\n"
         "title=…\"), one line per privacy trace (\"trace category=… bytes=… path=…\"), and a last line\n"
-        "\"findings=… score=… seconds=…\". It only reads: nothing is ever deleted. Exits 1 when HOME\n"
-        "cannot be listed, 2 on a usage error.\n",
+        "\"findings=… score=… seconds=…\". Places the scan could not read are named on standard error. It\n"
+        "only reads: nothing is ever deleted. Exits 1 when HOME cannot be listed or a place could not be\n"
+        "read, 2 on a usage error.\n",
     .options = {{"--no-posture"}, {"--lang", ToolValue::choice, {"en", "tr"}}},
     .maximumOperands = 1,
 };
@@ -69,5 +70,9 @@ int main(int argc, char** argv) {
   }
   std::printf("findings=%zu score=%d seconds=%.3f\n", report.threats.size() + report.browserExtensions.size(),
               report.securityScore, report.durationSeconds);
-  return 0;
+  std::fflush(stdout);
+  for (const sorvik::UnreadablePlace& place : report.unreadablePlaces) {
+    arguments.report(place.path, place.reason);
+  }
+  return report.unreadablePlaces.empty() ? 0 : 1;
 }

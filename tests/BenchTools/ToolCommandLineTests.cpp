@@ -364,4 +364,45 @@ TEST(ToolCommandLineTest, JunkToolListsTheEnginesLevelsAndNamesWhatItCouldNotRea
       << run.errors;
 }
 
+// The tools of the other scans that look through folders name what they
+// could not read as the duplicate and junk tools do, and fail: a folder of
+// projects, of photos, of an application's data, of programs started at
+// login, closed to an unprivileged user.
+TEST(ToolCommandLineTest, EveryScanToolNamesTheFolderItCouldNotReadAndFails) {
+  const bool root = ::geteuid() == 0;
+  if (root && !std::filesystem::exists("/usr/bin/setpriv")) {
+    GTEST_SKIP() << "needs setpriv to run the tool as an unprivileged user";
+  }
+  struct Case {
+    const char* tool;
+    std::vector<std::string> options;
+    const char* file;    // what the locked folder holds, below the folder given
+    const char* locked;  // the folder locked
+  };
+  const Case cases[] = {
+      {"sorvik-devsweep", {}, "locked/web/node_modules/left-pad/index.js", "locked"},
+      {"sorvik-photos", {}, "locked/a.png", "locked"},
+      {"sorvik-apps", {}, ".var/app/org.example.Gone/data/big", ".var/app"},
+      {"sorvik-protect", {"--no-posture"}, ".config/autostart/miner.desktop", ".config/autostart"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.tool);
+    TemporaryFolder folder;
+    folder.writeFile(test.file, std::string(5000, 'x'));
+    ASSERT_EQ(::chmod((folder / test.locked).c_str(), 0), 0);
+    const sorvik::testing::OpenToNobody open(folder.path());
+
+    std::vector<std::string> arguments = test.options;
+    arguments.push_back(folder.path().string());
+    const ToolRun run = runTool(test.tool, arguments, std::nullopt, root);
+    ::chmod((folder / test.locked).c_str(), 0755);
+
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.errors.find(std::string(test.tool) + ": " + (folder / test.locked).string() + ": " +
+                              std::strerror(EACCES) + "\n"),
+              std::string::npos)
+        << run.errors;
+  }
+}
+
 }  // namespace

@@ -246,8 +246,9 @@ TEST(SimilarPhotoFinderTest, PhotosJoinThroughAChainAndAtExactlyTheThreshold) {
     FakePrinter fake;
     fake.prints = {{"/s/a.jpg", chain.a}, {"/s/b.jpg", chain.b}, {"/s/c.jpg", chain.c}};
     const SimilarPhotoFinder finder(setting.threshold, 600, 512, fake.printer());
-    const auto [groups, counts] = finder.findSimilarPhotos(
+    const auto [groups, counts, unreadable] = finder.findSimilarPhotos(
         folderNode("/s", {fileNode("/s/c.jpg", 300), fileNode("/s/a.jpg", 100), fileNode("/s/b.jpg", 200)}));
+    EXPECT_TRUE(unreadable.empty()) << setting.name;
     EXPECT_EQ(counts, (SimilarPhotoCounts{3, 3})) << setting.name;
     EXPECT_FALSE(counts.leftPhotosOut());
     if (setting.groupSize == 0) {

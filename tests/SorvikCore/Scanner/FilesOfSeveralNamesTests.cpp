@@ -128,7 +128,7 @@ std::vector<EngineCase> engineCases() {
        twoProjects,
        [=](const Home& home) {
          return sweepItems(home, DevArtifactDetector(2, noCaches)
-                                     .detect({home.at("projects")}, DevArtifactCacheSelection::none()));
+                                     .detect({home.at("projects")}, DevArtifactCacheSelection::none()).items);
        }},
       // The size tree counts a file with the first name the scan meets; the
       // sweep from the tree must not take that for what a folder frees.
@@ -138,7 +138,7 @@ std::vector<EngineCase> engineCases() {
          const DiskScanResult scan =
              FastBulkDiskScanner(52'428'800, 500, 4, true, 64, false, 4096).scan(home.at("projects"));
          return sweepItems(home, DevArtifactDetector(2, noCaches)
-                                     .detectFromDiskTree(scan.root, DevArtifactCacheSelection::none()));
+                                     .detectFromDiskTree(scan.root, DevArtifactCacheSelection::none()).items);
        }},
       // An uninstall takes the application and its leftovers together.
       {"application and leftovers", Offered::together, {"opt/suite", ".config/suite"},
@@ -154,7 +154,7 @@ std::vector<EngineCase> engineCases() {
        nothingMore,
        [](const Home& home) {
          const std::vector<OrphanedLeftoverItem> orphans =
-             InstalledAppCatalogScanner(home.profile(), 2).scanOrphanedLeftovers({});
+             InstalledAppCatalogScanner(home.profile(), 2).scanOrphanedLeftovers({}).items;
          return Figures{{sizeAt(orphans, home.at(".var/app/org.example.GoneOne")),
                          sizeAt(orphans, home.at(".var/app/org.example.GoneTwo"))},
                         {}};

@@ -68,7 +68,7 @@ TEST(OfferedSizeTest, ALocationHoldingOnlyAFileOfNoBlocksIsOfferedAtNothing) {
        [&]() -> std::optional<int64_t> {
          sparse("Library/Caches/com.example.hollow/disk.img");
          const InstalledAppCatalogScanner scanner(AppLocationProfile::macOSHome(home), 2);
-         for (const OrphanedLeftoverItem& item : scanner.scanOrphanedLeftovers({})) {
+         for (const OrphanedLeftoverItem& item : scanner.scanOrphanedLeftovers({}).items) {
            if (item.name == "com.example.hollow") {
              return item.sizeBytes;
            }

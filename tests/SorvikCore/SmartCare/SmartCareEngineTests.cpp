@@ -143,7 +143,7 @@ struct FakeEngines {
       }
       devArtifacts.pass(token);
       fail(SmartCarePillar::devArtifacts);
-      return std::vector<DevArtifactItem>{devItem(GiB)};
+      return DevArtifactScanResult{{devItem(GiB)}, {}};
     };
     engines.currentVolumes = [this] { return volumes; };
     return engines;

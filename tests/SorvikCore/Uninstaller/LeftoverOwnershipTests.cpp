@@ -171,7 +171,7 @@ TEST(LeftoverOwnershipTest, TheCatalogueAndTheGhostsKnowEveryInstallationAndPack
   // The card's Flatpak is installed; the data of one that is gone is a
   // ghost even beside an entry called "org"; a package's is none.
   std::vector<std::string> ghosts;
-  for (const OrphanedLeftoverItem& item : scanner.scanOrphanedLeftovers(apps)) {
+  for (const OrphanedLeftoverItem& item : scanner.scanOrphanedLeftovers(apps).items) {
     ghosts.push_back(std::filesystem::path(item.url).lexically_relative(fixture.home()).string());
   }
   std::sort(ghosts.begin(), ghosts.end());

@@ -94,7 +94,7 @@ TEST(OrphanedLeftoverTest, MacOSHomeFindsMeasuredUnownedItems) {
   profile.systemApplicationFolders = {(folder / "System/Applications").string()};
   const InstalledAppCatalogScanner scanner(profile, 3);
   const std::vector<OrphanedLeftoverItem> items =
-      scanner.scanOrphanedLeftovers({installed("com.example.tool", "Tool"), installed("com.example.x", "Box")});
+      scanner.scanOrphanedLeftovers({installed("com.example.tool", "Tool"), installed("com.example.x", "Box")}).items;
 
   EXPECT_EQ(namesOf(items), (std::vector<std::string>{"com.example.box", "com.example.gone", "com.example.http",
                                                      "com.example.left.savedState"}));
@@ -149,7 +149,7 @@ TEST(OrphanedLeftoverTest, LinuxHomeFindsTheDataOfUninstalledFlatpaks) {
   const InstalledAppCatalogScanner scanner(AppLocationProfile::linuxHome(home, folders), 4);
   const std::vector<InstalledAppInfo> apps = scanner.scanInstalledApps({});
   ASSERT_EQ(apps.size(), 2u);
-  const std::vector<OrphanedLeftoverItem> items = scanner.scanOrphanedLeftovers(apps);
+  const std::vector<OrphanedLeftoverItem> items = scanner.scanOrphanedLeftovers(apps).items;
 
   EXPECT_EQ(namesOf(items),
             (std::vector<std::string>{"com.example.gone", "md.obsidian.Obsidian", "org.example.Gone"}));
@@ -179,7 +179,7 @@ TEST(OrphanedLeftoverTest, ARelativeHomeIsTakenFromTheCurrentFolder) {
     for (const InstalledAppInfo& app : apps) {
       EXPECT_TRUE(app.url.starts_with(folder.path().string() + "/")) << app.url;
     }
-    const std::vector<OrphanedLeftoverItem> items = scanner.scanOrphanedLeftovers(apps);
+    const std::vector<OrphanedLeftoverItem> items = scanner.scanOrphanedLeftovers(apps).items;
     EXPECT_EQ(namesOf(items),
               (std::vector<std::string>{"com.example.gone", "md.obsidian.Obsidian", "org.example.Gone"}));
     for (const OrphanedLeftoverItem& item : items) {
@@ -195,7 +195,7 @@ TEST(OrphanedLeftoverTest, ARelativeHomeIsTakenFromTheCurrentFolder) {
     byHand.systemDesktopEntryFolders = {"usr/share/applications"};
     byHand.packageDatabaseRoot = ".";
     byHand.flatpakApplicationFolders = {"var/lib/flatpak/app", "home/.local/share/flatpak/app"};
-    EXPECT_EQ(namesOf(InstalledAppCatalogScanner(byHand, 2).scanOrphanedLeftovers(apps)),
+    EXPECT_EQ(namesOf(InstalledAppCatalogScanner(byHand, 2).scanOrphanedLeftovers(apps).items),
               (std::vector<std::string>{"com.example.gone", "md.obsidian.Obsidian", "org.example.Gone"}));
   }
 }
@@ -212,7 +212,7 @@ TEST(OrphanedLeftoverTest, AnItemWhoseFilesKeepANameElsewhereIsNotOffered) {
 
   const InstalledAppCatalogScanner scanner(
       AppLocationProfile::linuxHome(home, fixtureSystemFolders(home, folder / "system")), 2);
-  EXPECT_EQ(namesOf(scanner.scanOrphanedLeftovers({})), std::vector<std::string>{"org.example.Gone"});
+  EXPECT_EQ(namesOf(scanner.scanOrphanedLeftovers({}).items), std::vector<std::string>{"org.example.Gone"});
 }
 
 TEST(OrphanedLeftoverTest, NoFoldersAndCancellation) {
@@ -221,12 +221,12 @@ TEST(OrphanedLeftoverTest, NoFoldersAndCancellation) {
   AppLocationProfile profile = AppLocationProfile::macOSHome(home);
   profile.systemApplicationFolders.clear();
   const InstalledAppCatalogScanner scanner(profile, 2);
-  EXPECT_TRUE(scanner.scanOrphanedLeftovers({}).empty());
+  EXPECT_TRUE(scanner.scanOrphanedLeftovers({}).items.empty());
 
   folder.writeFile("home/Library/Caches/com.example.gone/data", std::string(100'000, 'x'));
   vorn::CancellationSource cancelled;
   cancelled.cancel();
-  EXPECT_THROW(scanner.scanOrphanedLeftovers({}, cancelled.token()), vorn::CancellationError);
+  EXPECT_THROW(scanner.scanOrphanedLeftovers({}, cancelled.token()).items, vorn::CancellationError);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(DevArtifactDetectorTest, FolderWalkTreeWalkAndScanTreeFindTheSameArtefacts)
 
   TemporaryFolder emptyHome;
   const DevArtifactDetector detector = detectorWithoutCaches(emptyHome);
-  const std::vector<DevArtifactItem> walked = detector.detect({root.string()}, DevArtifactCacheSelection::none());
+  const std::vector<DevArtifactItem> walked = detector.detect({root.string()}, DevArtifactCacheSelection::none()).items;
   std::vector<ItemFacts> walkedFacts = factsOf(walked, root);
   std::sort(walkedFacts.begin(), walkedFacts.end());
   EXPECT_EQ(walkedFacts, wanted);
@@ -113,10 +113,10 @@ TEST(DevArtifactDetectorTest, FolderWalkTreeWalkAndScanTreeFindTheSameArtefacts)
 
   // The tree walk takes the tree's sizes and gives the same items in the
   // same order.
-  EXPECT_EQ(factsOf(detector.detectFromDiskTree(measuredDiskTree(root), DevArtifactCacheSelection::none()), root),
+  EXPECT_EQ(factsOf(detector.detectFromDiskTree(measuredDiskTree(root), DevArtifactCacheSelection::none()).items, root),
             factsOf(walked, root));
   const DiskScanResult scan = FastBulkDiskScanner(52'428'800, 500, 4, true, 64, false, 4096).scan(root.string());
-  EXPECT_EQ(factsOf(detector.detectFromDiskTree(scan.root, DevArtifactCacheSelection::none()), root),
+  EXPECT_EQ(factsOf(detector.detectFromDiskTree(scan.root, DevArtifactCacheSelection::none()).items, root),
             factsOf(walked, root));
 }
 
@@ -135,12 +135,12 @@ TEST(DevArtifactDetectorTest, AMarkerACrowdedProjectFolderLeftOutOfTheTreeIsLook
   const auto& root = folder.path();
   TemporaryFolder emptyHome;
   const DevArtifactDetector detector = detectorWithoutCaches(emptyHome);
-  const std::vector<DevArtifactItem> walked = detector.detect({root.string()}, DevArtifactCacheSelection::none());
+  const std::vector<DevArtifactItem> walked = detector.detect({root.string()}, DevArtifactCacheSelection::none()).items;
   const std::vector<std::string> found = relativePaths(walked, root);
   ASSERT_EQ(std::set<std::string>(found.begin(), found.end()), (std::set<std::string>{"php/vendor", "rust/target"}));
   const DiskScanResult scan = FastBulkDiskScanner(52'428'800, 500, 4, true, 16, false, 4096).scan(root.string());
   ASSERT_FALSE(scan.root.node((root / "rust/Cargo.toml").string()));  // left out of the tree
-  EXPECT_EQ(factsOf(detector.detectFromDiskTree(scan.root, DevArtifactCacheSelection::none()), root),
+  EXPECT_EQ(factsOf(detector.detectFromDiskTree(scan.root, DevArtifactCacheSelection::none()).items, root),
             factsOf(walked, root));
 }
 
@@ -175,7 +175,7 @@ TEST(DevArtifactDetectorTest, ArtefactFoldersAreNeverListedByTheWalk) {
   std::vector<DevArtifactItem> items;
   {
     const DirectorySystemCalls::Override override(calls);
-    items = detectorWithoutCaches(emptyHome).detect({folder.path().string()}, DevArtifactCacheSelection::none());
+    items = detectorWithoutCaches(emptyHome).detect({folder.path().string()}, DevArtifactCacheSelection::none()).items;
   }
   EXPECT_EQ(items.size(), 2u);
   std::vector<std::string> opened = relativeTo(calls.paths(), folder.path());
@@ -205,8 +205,9 @@ TEST(DevArtifactDetectorTest, NestedArtefactsCountOnce) {
       {".npm/_cacache", Kind::packageManagerCaches, ".npm", reclaimableBytes(root / ".npm/_cacache"), 1},
   };
   std::sort(wanted.begin(), wanted.end());
-  for (const auto& items : {detector.detect({root.string()}, DevArtifactCacheSelection::all()),
-                            detector.detectFromDiskTree(measuredDiskTree(root), DevArtifactCacheSelection::all())}) {
+  for (const auto& items :
+       {detector.detect({root.string()}, DevArtifactCacheSelection::all()).items,
+        detector.detectFromDiskTree(measuredDiskTree(root), DevArtifactCacheSelection::all()).items}) {
     std::vector<ItemFacts> facts = factsOf(items, root);
     std::sort(facts.begin(), facts.end());
     EXPECT_EQ(facts, wanted);
@@ -218,7 +219,7 @@ TEST(DevArtifactDetectorTest, NestedArtefactsCountOnce) {
   }
 
   // Without the walk the tool caches stand for themselves.
-  std::vector<ItemFacts> cachesOnly = factsOf(detector.detect({}, DevArtifactCacheSelection::all()), root);
+  std::vector<ItemFacts> cachesOnly = factsOf(detector.detect({}, DevArtifactCacheSelection::all()).items, root);
   std::sort(cachesOnly.begin(), cachesOnly.end());
   std::vector<ItemFacts> wantedCaches{
       {".gradle/caches", Kind::packageManagerCaches, "Gradle global cache", reclaimableBytes(root / ".gradle/caches"),
@@ -242,7 +243,7 @@ TEST(DevArtifactDetectorTest, OverlappingRootsGiveEachFolderOnce) {
 
   const auto items = detector.detect({(root / "a").string(), root.string(), (root / "a/").string(),
                                       (root / "missing").string()},
-                                     DevArtifactCacheSelection::none());
+                                     DevArtifactCacheSelection::none()).items;
   std::vector<std::string> paths = relativePaths(items, root);
   std::sort(paths.begin(), paths.end());
   EXPECT_EQ(paths, (std::vector<std::string>{"a/node_modules", "b/.venv"}));
@@ -250,7 +251,7 @@ TEST(DevArtifactDetectorTest, OverlappingRootsGiveEachFolderOnce) {
   // A root inside an artefact finds the one inside it first; the artefact
   // around it, found later, is not counted again.
   const auto fromInside = detector.detect({(root / "a/node_modules/x").string(), root.string()},
-                                          DevArtifactCacheSelection::none());
+                                          DevArtifactCacheSelection::none()).items;
   paths = relativePaths(fromInside, root);
   std::sort(paths.begin(), paths.end());
   EXPECT_EQ(paths, (std::vector<std::string>{"a/node_modules/x/node_modules", "b/.venv"}));
@@ -263,7 +264,7 @@ TEST(DevArtifactDetectorTest, RootNamedDerivedDataGivesItsProjectFoldersOnly) {
   std::filesystem::create_directory_symlink(folder / "DerivedData/plain", folder / "DerivedData/Linked-1");
   TemporaryFolder emptyHome;
   const auto items = detectorWithoutCaches(emptyHome).detect({(folder / "DerivedData").string()},
-                                                              DevArtifactCacheSelection::none());
+                                                              DevArtifactCacheSelection::none()).items;
   std::vector<ItemFacts> facts = factsOf(items, folder.path());
   std::sort(facts.begin(), facts.end());
   const auto bytes = [&](const std::string& relative) { return reclaimableBytes(folder / relative); };
@@ -292,7 +293,7 @@ TEST(DevArtifactDetectorTest, FolderThatVanishesBeforeItIsMeasuredMeasuresZero) 
     }
   };
   const auto items = detectorWithoutCaches(emptyHome).detect({first.path().string(), second.path().string()},
-                                                              DevArtifactCacheSelection::none(), removeCandidate);
+                                                              DevArtifactCacheSelection::none(), removeCandidate).items;
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].url, vanishing.string());
   EXPECT_EQ(items[0].reclaimableBytes, 0);
@@ -310,7 +311,7 @@ TEST(DevArtifactDetectorTest, LargestFirstAndEqualSizesByPath) {
   const DevArtifactDetector detector = detectorWithoutCaches(emptyHome);
   const std::vector<std::string> wanted{"big/node_modules", "a/node_modules", "b/node_modules", "c/node_modules"};
 
-  EXPECT_EQ(relativePaths(detector.detect({root.string()}, DevArtifactCacheSelection::none()), root), wanted);
+  EXPECT_EQ(relativePaths(detector.detect({root.string()}, DevArtifactCacheSelection::none()).items, root), wanted);
   // The order does not depend on the order in which the walk meets them.
   DiskNode tree = measuredDiskTree(root);
   for (const bool reversed : {false, true}) {
@@ -320,7 +321,7 @@ TEST(DevArtifactDetectorTest, LargestFirstAndEqualSizesByPath) {
       tree = DiskNode(std::nullopt, std::string(tree.name()), tree.path(), true, tree.allocatedSize(),
                       tree.logicalSize(), tree.fileCount(), std::move(children), tree.modificationDate());
     }
-    EXPECT_EQ(relativePaths(detector.detectFromDiskTree(tree, DevArtifactCacheSelection::none()), root), wanted);
+    EXPECT_EQ(relativePaths(detector.detectFromDiskTree(tree, DevArtifactCacheSelection::none()).items, root), wanted);
   }
 }
 
@@ -338,7 +339,7 @@ TEST(DevArtifactDetectorTest, AgeComesFromTheNewestEntryInside) {
 
   TemporaryFolder emptyHome;
   const auto items = detectorWithoutCaches(emptyHome).detect({folder.path().string()},
-                                                              DevArtifactCacheSelection::none());
+                                                              DevArtifactCacheSelection::none()).items;
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].daysSinceModified, 10);
 }
@@ -351,7 +352,7 @@ TEST(DevArtifactDetectorTest, TreeWalkNeverReportsItsRootAndOffersTheBlocksTaken
   DiskNode package(std::nullopt, "pkg", "/scan/node_modules/pkg", true, 8192, 9000, 4, {inner});
   DiskNode root(std::nullopt, "node_modules", "/scan/node_modules", true, 8192, 9000, 4, {package});
   TemporaryFolder emptyHome;
-  const auto items = detectorWithoutCaches(emptyHome).detectFromDiskTree(root, DevArtifactCacheSelection::none());
+  const auto items = detectorWithoutCaches(emptyHome).detectFromDiskTree(root, DevArtifactCacheSelection::none()).items;
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].url, "/scan/node_modules/pkg/node_modules");
   EXPECT_EQ(items[0].projectName, "pkg");
@@ -368,7 +369,7 @@ TEST(DevArtifactDetectorTest, ReportsEveryTwentyFifthFolderThenTheMeasurement) {
   TemporaryFolder emptyHome;
   ProgressLog log;
   const auto items = detectorWithoutCaches(emptyHome).detect({folder.path().string()},
-                                                              DevArtifactCacheSelection::none(), std::ref(log));
+                                                              DevArtifactCacheSelection::none(), std::ref(log)).items;
   ASSERT_EQ(items.size(), 1u);
 
   // 62 folders are listed: the root, the 60 empty folders and "app".
@@ -398,14 +399,14 @@ TEST(DevArtifactDetectorTest, CancellationEndsTheWalkAndTheMeasurementWithNoItem
   vorn::CancellationSource duringWalk;
   const auto cancelAtFirstReport = [&](const ScanProgress&) { duringWalk.cancel(); };
   EXPECT_THROW(detector.detect({folder.path().string()}, DevArtifactCacheSelection::none(), cancelAtFirstReport,
-                               duringWalk.token()),
+                               duringWalk.token()).items,
                vorn::CancellationError);
 
   // No walk at all: the tool cache is found, and its measurement is cancelled.
   vorn::CancellationSource beforeMeasuring;
   beforeMeasuring.cancel();
   EXPECT_THROW(detector.detectFromDiskTree(measuredDiskTree(folder / "folder-0"), DevArtifactCacheSelection::all(),
-                                           {}, beforeMeasuring.token()),
+                                           {}, beforeMeasuring.token()).items,
                vorn::CancellationError);
 }
 

@@ -70,7 +70,7 @@ class ToolCacheHome {
 
   std::set<Place> found(const DevArtifactCacheSelection& selection) const {
     const DevArtifactDetector detector(2, DevToolFolders::inHome(home.path().string()));
-    return placesOf(detector.detect({}, selection), home.path());
+    return placesOf(detector.detect({}, selection).items, home.path());
   }
 
   TemporaryFolder home;
@@ -131,7 +131,7 @@ TEST(ToolCacheLocationsTest, CacheAndDataFoldersFollowTheXdgVariables) {
   writeTree(elsewhere, {"cache/yarn/v6/a", "data/pnpm/store/b"});
   const ScopedEnvironment cache("XDG_CACHE_HOME", (elsewhere / "cache").string());
   const ScopedEnvironment data("XDG_DATA_HOME", (elsewhere / "data").string());
-  const auto items = DevArtifactDetector(2).detect({}, {false, false, false, true});
+  const auto items = DevArtifactDetector(2).detect({}, {false, false, false, true}).items;
   EXPECT_EQ(placesOf(items, elsewhere.path()),
             (std::set<Place>{{"cache/yarn", Kind::packageManagerCaches, "Yarn cache"},
                              {"data/pnpm/store", Kind::packageManagerCaches, "pnpm store"}}));

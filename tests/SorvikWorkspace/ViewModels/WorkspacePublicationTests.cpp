@@ -66,16 +66,16 @@ class WorkspacePublicationTest : public ::testing::Test {
   WorkspaceTestBed bed;
 };
 
-TEST_F(WorkspacePublicationTest, TheTwoBlocksHoldTheirSixtyFourAndFortyFourFieldsOnceEach) {
+TEST_F(WorkspacePublicationTest, TheTwoBlocksHoldTheirSixtyFiveAndFortySixFieldsOnceEach) {
   const std::vector<std::string> names{
       SORVIK_WORKSPACE_FEATURE_FIELDS(SORVIK_NAME_OF_FIELD, SORVIK_NAME_OF_OBSERVED_FIELD)
           SORVIK_WORKSPACE_RESULT_FIELDS(SORVIK_NAME_OF_FIELD, SORVIK_NAME_OF_OBSERVED_FIELD)};
-  EXPECT_EQ(featureFields().size(), 64u);
-  EXPECT_EQ(resultFields().size(), 44u);
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 108u);
+  EXPECT_EQ(featureFields().size(), 65u);
+  EXPECT_EQ(resultFields().size(), 46u);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 111u);
   EXPECT_EQ(names.front(), "selectedTab");
-  EXPECT_EQ(names[63], "dismissedFDABanner");
-  EXPECT_EQ(names[64], "isScanning");
+  EXPECT_EQ(names[64], "dismissedFDABanner");
+  EXPECT_EQ(names[65], "isScanning");
   EXPECT_EQ(names.back(), "isTrashing");
 }
 

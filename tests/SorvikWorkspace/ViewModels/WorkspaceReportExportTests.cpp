@@ -205,8 +205,21 @@ TEST_F(WorkspaceReportExportTest, WhatTheScansCouldNotReadGoesIntoTheirExports) 
   const std::vector<DuplicateGroup> groups{DuplicateGroup("h", 4, {"/r/1", "/r/2"})};
   const SystemJunkScanReport withItems(junkReport().items, 0, vorn::dateFromTimeInterval(0), 1, junkPlaces);
   const SystemJunkScanReport placesOnly({}, 0, vorn::dateFromTimeInterval(0), 1, junkPlaces);
+  const std::vector<UnreadablePlace> devPlaces{{"/r/work/locked", "Permission denied"}};
   viewModel->duplicateGroups.set(groups);
   viewModel->duplicateUnreadablePlaces.set(duplicatePlaces);
+  viewModel->devArtifacts.set(artifacts());
+  viewModel->devArtifactUnreadablePlaces.set(devPlaces);
+  viewModel->similarPhotoUnreadablePlaces.set({{"/r/Photos/locked", "Permission denied"}});
+  viewModel->orphanUnreadablePlaces.set({{"/r/.var/app", "Permission denied"}});
+  AppBundleReport app;
+  app.appURL = "/opt/tool";
+  app.unreadablePlaces = {{"/r/.config/tool", "Part of what it holds could not be read (1 entry)"}};
+  viewModel->appReport.set(app);
+  viewModel->protectionReport.set(std::make_shared<const ProtectionScanReport>(
+      std::vector<SecurityPostureItem>{}, std::vector<ThreatFinding>{}, std::vector<BrowserExtensionFinding>{},
+      std::vector<PrivacyTraceItem>{}, 100, vorn::dateFromTimeInterval(0), 1,
+      std::vector<UnreadablePlace>{{"/r/.config/autostart", "Permission denied"}}));
   struct Case {
     const char* name;
     CleanModuleTab tab;
@@ -222,6 +235,8 @@ TEST_F(WorkspaceReportExportTest, WhatTheScansCouldNotReadGoesIntoTheirExports) 
        CleanupReportExporter::exportSystemJunkCSV(withItems.items, junkPlaces)},
       {"duplicates", CleanModuleTab::duplicates, withItems,
        CleanupReportExporter::exportDuplicatesCSV(groups, duplicatePlaces)},
+      {"developer sweep", CleanModuleTab::vadUdara, withItems,
+       CleanupReportExporter::exportVadUdaraCSV(artifacts(), devPlaces)},
       {"performance without a disk scan, by the junk that found only what it could not read",
        CleanModuleTab::performance, placesOnly, CleanupReportExporter::exportSystemJunkCSV({}, junkPlaces)},
   };
@@ -244,6 +259,28 @@ TEST_F(WorkspaceReportExportTest, WhatTheScansCouldNotReadGoesIntoTheirExports) 
   EXPECT_EQ(summary["systemJunkUnreadablePlaces"][0]["path"], "/r/.cache/locked");
   EXPECT_EQ(summary["duplicateUnreadablePlaces"][0]["path"], "/r/Photos/private");
   EXPECT_EQ(summary["duplicateUnreadablePlaces"][0]["reason"], "Permission denied");
+  const auto places = [&summary](const char* key) { return summary.value(key, nlohmann::json()); };
+  const auto one = [](const std::string& path, const std::string& reason) {
+    return nlohmann::json::array({{{"path", path}, {"reason", reason}}});
+  };
+  EXPECT_EQ(places("vadUdaraUnreadablePlaces"), one("/r/work/locked", "Permission denied"));
+  EXPECT_EQ(places("similarPhotoUnreadablePlaces"), one("/r/Photos/locked", "Permission denied"));
+  EXPECT_EQ(places("appLeftoverUnreadablePlaces"),
+            one("/r/.config/tool", "Part of what it holds could not be read (1 entry)"));
+  EXPECT_EQ(places("orphanedLeftoverUnreadablePlaces"), one("/r/.var/app", "Permission denied"));
+  EXPECT_EQ(places("protectionUnreadablePlaces"), one("/r/.config/autostart", "Permission denied"));
+}
+
+// A developer sweep that found no artefact but could not read some places
+// still has that to say where its table stands in for a tab's own.
+TEST_F(WorkspaceReportExportTest, ASweepThatFoundOnlyWhatItCouldNotReadIsExportedInTheFallback) {
+  const std::vector<UnreadablePlace> devPlaces{{"/r/work/locked", "Permission denied"}};
+  viewModel->devArtifactUnreadablePlaces.set(devPlaces);
+  viewModel->selectedTab.set(CleanModuleTab::performance);
+  viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  bed.finishWork();
+  ASSERT_TRUE(written());
+  EXPECT_EQ(*written(), CleanupReportExporter::exportVadUdaraCSV({}, devPlaces));
 }
 
 // The summary describes the folder the map shows: the drill node, or the

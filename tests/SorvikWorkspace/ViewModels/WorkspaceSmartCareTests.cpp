@@ -78,7 +78,7 @@ TEST_F(WorkspaceSmartCareTest, PillarsLandAsTheyEndAndTheCompletionPublishesTheR
   testing::FakeSmartCareEngine& engine = *fakes.factory->smartCare;
   engine.pillars = {SmartCarePillarUpdate{junk()},
                     SmartCarePillarUpdate{SmartCareApplications{{}, {orphan(home(".config/x"), 1), orphan(home("Ignored/y"), 1)}}},
-                    SmartCarePillarUpdate{std::vector<DevArtifactItem>{}}};
+                    SmartCarePillarUpdate{DevArtifactScanResult{}}};
   engine.report = report(12.34);
   engine.gate.close();
   viewModel->devArtifacts.set({artefact(home("p/node_modules"))});

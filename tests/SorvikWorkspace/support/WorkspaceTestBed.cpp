@@ -347,28 +347,26 @@ void FakeScanEngines::pass(const std::string& call, const ScanProgressHandler& o
   }
 }
 
-std::vector<DevArtifactItem> FakeScanEngines::detect(const std::vector<std::string>& roots,
-                                                     const DevArtifactCacheSelection&,
-                                                     const ScanProgressHandler& onProgress,
-                                                     const vorn::CancellationToken& cancellation) const {
+DevArtifactScanResult FakeScanEngines::detect(const std::vector<std::string>& roots, const DevArtifactCacheSelection&,
+                                              const ScanProgressHandler& onProgress,
+                                              const vorn::CancellationToken& cancellation) const {
   std::string call = "dev.detect";
   for (const std::string& root : roots) {
     call += " " + root;
   }
   pass(call, onProgress, cancellation);
-  return artifacts;
+  return {artifacts, artifactPlaces};
 }
 
-std::vector<DevArtifactItem> FakeScanEngines::detectFromDiskTree(const DiskNode& root,
-                                                                 const DevArtifactCacheSelection& caches,
-                                                                 const ScanProgressHandler& onProgress,
-                                                                 const vorn::CancellationToken& cancellation) const {
+DevArtifactScanResult FakeScanEngines::detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
+                                                          const ScanProgressHandler& onProgress,
+                                                          const vorn::CancellationToken& cancellation) const {
   {
     std::lock_guard guard(lock_);
     treeCacheSelections_.push_back(caches);
   }
   pass("dev.fromDiskTree " + root.path(), onProgress, cancellation);
-  return artifacts;
+  return {artifacts, artifactPlaces};
 }
 
 DuplicateScanResult FakeScanEngines::fromCandidates(DuplicateCandidateList candidates,
@@ -406,14 +404,14 @@ SimilarPhotoScanResult FakeScanEngines::similarFromDiskTree(const DiskNode& root
                                                             const ScanProgressHandler& onProgress,
                                                             const vorn::CancellationToken& cancellation) const {
   pass("photos.fromDiskTree " + root.path(), onProgress, cancellation);
-  return {photos, photoCounts};
+  return {photos, photoCounts, photoPlaces};
 }
 
 SimilarPhotoScanResult FakeScanEngines::similarInFolder(const std::string& folder,
                                                         const ScanProgressHandler& onProgress,
                                                         const vorn::CancellationToken& cancellation) const {
   pass("photos.inFolder " + folder, onProgress, cancellation);
-  return {photos, photoCounts};
+  return {photos, photoCounts, photoPlaces};
 }
 
 void FakeScanEngines::closeGate() {

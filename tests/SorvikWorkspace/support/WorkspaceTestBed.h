@@ -160,12 +160,12 @@ class FakeLoginItem final : public vorn::LoginItemService {
 // the prepared result.
 class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
  public:
-  std::vector<DevArtifactItem> detect(const std::vector<std::string>& roots, const DevArtifactCacheSelection& caches,
-                                      const ScanProgressHandler& onProgress,
-                                      const vorn::CancellationToken& cancellation) const override;
-  std::vector<DevArtifactItem> detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
-                                                  const ScanProgressHandler& onProgress,
-                                                  const vorn::CancellationToken& cancellation) const override;
+  DevArtifactScanResult detect(const std::vector<std::string>& roots, const DevArtifactCacheSelection& caches,
+                               const ScanProgressHandler& onProgress,
+                               const vorn::CancellationToken& cancellation) const override;
+  DevArtifactScanResult detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
+                                           const ScanProgressHandler& onProgress,
+                                           const vorn::CancellationToken& cancellation) const override;
   DuplicateScanResult fromCandidates(DuplicateCandidateList candidates,
                                      const std::string& rootPath, const ScanProgressHandler& onProgress,
                                      const vorn::CancellationToken& cancellation) const override;
@@ -193,9 +193,11 @@ class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
   std::vector<std::vector<std::string>> candidatePathsAtEnd() const;
 
   std::vector<DevArtifactItem> artifacts;
+  std::vector<UnreadablePlace> artifactPlaces;  // what the detections say they could not read
   DuplicateScanResult duplicates;
   std::vector<SimilarPhotoGroup> photos;
   SimilarPhotoCounts photoCounts;  // what the searches say they found and compared
+  std::vector<UnreadablePlace> photoPlaces;  // and could not read
   std::optional<std::pair<std::string, std::string>> failure;  // English, Turkish
   mutable std::atomic<int64_t> lastWorkers{0};
   mutable std::atomic<bool> lastSkipBuildArtifacts{false};

@@ -7,6 +7,7 @@
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -352,6 +353,8 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
   });
   header->addWidget(trash_);
   reportColumn->addWidget(new vorn::VornGlassCard(14, 14, headerBody));
+  unreadable_ = new UnreadablePlacesNotice(reportPage_);
+  reportColumn->addWidget(unreadable_);
 
   auto* listBody = new QWidget;
   auto* listColumn = shellWidgets::column(listBody, 10);
@@ -414,6 +417,7 @@ void AppLeftoverUninstallerView::readViewModel() {
   S::setButtonText(inspectAnother_, text("Inspect Another App", "Başka Uygulama Seç"));
   heading_->setText(text("Discovered Leftovers (Non-Destructive Preview)", "Bulunan Artıklar (Güvenli Önizleme)"));
   list_->setAccessibleName(text("Leftovers", "Artıklar"));
+  unreadable_->setPlaces(report ? report->unreadablePlaces : std::vector<UnreadablePlace>{}, language);
   if (!report) {
     S::setButtonText(trash_, text("Move Selected to Trash", "Seçilenleri Çöpe Taşı"));
     trash_->setEnabled(false);

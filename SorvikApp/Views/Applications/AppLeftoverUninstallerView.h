@@ -5,7 +5,9 @@
 // with a report, a header (the application, its identifier and how it is
 // installed, whether the application itself goes to the Trash, Inspect
 // Another App and the Trash of the selection) over its leftovers grouped by
-// place, each selectable, with preview, ignore and reveal.
+// place, each selectable, with preview, ignore and reveal; between them the
+// line that names what the scan could not read, when it could not read
+// something.
 //
 // The leftovers are an item model (a header row per place, then one row per
 // leftover) painted by a delegate. Nothing is deleted here: the selection,
@@ -36,6 +38,7 @@ namespace sorvik {
 
 class ApplicationIconView;
 class CleanWorkspaceViewModel;
+class UnreadablePlacesNotice;
 class ViewRefresh;
 
 // A header row per place, then its leftovers, over the published report.
@@ -125,6 +128,7 @@ class AppLeftoverUninstallerView : public QWidget {
   QCheckBox* includeApplication() const { return include_; }
   vorn::VornGlassButton* inspectAnotherButton() const { return inspectAnother_; }
   vorn::VornPrimaryButton* trashButton() const { return trash_; }
+  UnreadablePlacesNotice* unreadableNotice() const { return unreadable_; }
   QLabel* summary() const { return summary_; }
   QLabel* emptyMessage() const { return emptyMessage_; }
   QListView* leftoverList() const { return list_; }
@@ -155,6 +159,7 @@ class AppLeftoverUninstallerView : public QWidget {
   QCheckBox* include_ = nullptr;
   vorn::VornGlassButton* inspectAnother_ = nullptr;
   vorn::VornPrimaryButton* trash_ = nullptr;
+  UnreadablePlacesNotice* unreadable_ = nullptr;
   QLabel* heading_ = nullptr;
   QLabel* summary_ = nullptr;
   QStackedWidget* listStack_ = nullptr;

@@ -10,6 +10,7 @@
 #include "SorvikApp/Views/Shared/ModeHeader.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassInputField.h"
@@ -574,6 +575,8 @@ QWidget* ApplicationsCenterView::buildGhostPage() {
   });
   header->addWidget(cleanSelected_);
   column->addWidget(new vorn::VornGlassCard(12, 14, headerBody));
+  ghostUnreadable_ = new UnreadablePlacesNotice(page);
+  column->addWidget(ghostUnreadable_);
 
   ghostStack_ = new QStackedWidget(page);
   ghostModel_ = new GhostLeftoverListModel(viewModel_, this);
@@ -686,6 +689,7 @@ void ApplicationsCenterView::readViewModel() {
   cleanSelected_->setEnabled(!vm.selectedOrphanIDs.get().empty() && !vm.isTrashing.get());
   ghostEmptyTitle_->setText(text("Zero Ghost Leftovers Detected", "Hayalet Uygulama Artığı Bulunmadı"));
   ghostModel_->refresh();
+  ghostUnreadable_->setPlaces(vm.orphanUnreadablePlaces.get(), language);
   ghostStack_->setCurrentIndex(vm.orphanedLeftovers.get().empty() ? 1 : 0);
   ghostList_->setAccessibleName(text("Ghost leftovers", "Hayalet artıklar"));
 }

@@ -4,7 +4,8 @@
 // universal-slices capsule, App Updates and Refresh Apps; below it the
 // installed list (filter chips, search, one row per application with its
 // architecture, size, last use and running state, and Quit, Reset and
-// Uninstall), the ghost leftovers with Clean Selected, or the inspector.
+// Uninstall), the ghost leftovers with Clean Selected (and the line that
+// names what their search could not read), or the inspector.
 //
 // Both lists are item models painted by delegates, so a catalogue of
 // hundreds of applications or a home full of ghosts builds no widget per
@@ -41,6 +42,7 @@ class CleanWorkspaceViewModel;
 namespace shellWidgets {
 class ShapeBackground;
 }  // namespace shellWidgets
+class UnreadablePlacesNotice;
 class ViewRefresh;
 
 // One row per application of the filtered catalogue, in its order.
@@ -178,6 +180,7 @@ class ApplicationsCenterView : public QWidget {
   InstalledAppDelegate& appDelegate() const { return *appDelegate_; }
   vorn::VornPrimaryButton* cleanSelectedButton() const { return cleanSelected_; }
   QWidget* ghostEmptyCard() const { return ghostEmpty_; }
+  UnreadablePlacesNotice* ghostUnreadableNotice() const { return ghostUnreadable_; }
   QListView* ghostList() const { return ghostList_; }
   GhostLeftoverListModel& ghostModel() const { return *ghostModel_; }
   GhostLeftoverDelegate& ghostDelegate() const { return *ghostDelegate_; }
@@ -213,6 +216,7 @@ class ApplicationsCenterView : public QWidget {
   QLabel* ghostTitle_ = nullptr;
   QLabel* ghostDescription_ = nullptr;
   vorn::VornPrimaryButton* cleanSelected_ = nullptr;
+  UnreadablePlacesNotice* ghostUnreadable_ = nullptr;
   QStackedWidget* ghostStack_ = nullptr;
   QWidget* ghostListCard_ = nullptr;
   QWidget* ghostEmpty_ = nullptr;

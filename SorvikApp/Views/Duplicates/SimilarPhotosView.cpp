@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/Duplicates/PhotoThumbnailView.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornSymbolIcon.h"
@@ -174,6 +175,8 @@ SimilarPhotosView::SimilarPhotosView(CleanWorkspaceViewModel& viewModel, QWidget
   noteRow->addWidget(comparedNoteLabel_, 1);
   comparedNote_->setVisible(false);
   column->addWidget(comparedNote_);
+  unreadable_ = new UnreadablePlacesNotice(this);
+  column->addWidget(unreadable_);
   content_ = new QStackedWidget(this);
   column->addWidget(content_);
 
@@ -426,6 +429,7 @@ void SimilarPhotosView::refresh() {
     comparedNoteLabel_->setText(qs(CleanWorkspaceViewModel::similarPhotosComparedNote(counts).in(language)));
   }
   comparedNote_->setVisible(counts.leftPhotosOut());
+  unreadable_->setPlaces(viewModel_.similarPhotoUnreadablePlaces.get(), language);
   content_->setCurrentWidget(groups.empty() ? emptyCard_ : static_cast<QWidget*>(scroll_));
 }
 

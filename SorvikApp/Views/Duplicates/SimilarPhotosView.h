@@ -13,7 +13,8 @@
 // scrolls its whole length from the start. A built card stays. Thumbnails
 // load off the GUI thread (PhotoThumbnailView). When the search compared
 // only some of the photos it found, a warning line above says how many of
-// how many. GUI thread only.
+// how many; when it could not read some places, the shared line below it
+// names them. GUI thread only.
 
 #include "SorvikCore/Models/SimilarPhotoGroup.h"
 #include "VornKit/Localization/VornLanguage.h"
@@ -35,6 +36,7 @@ namespace sorvik {
 class CleanWorkspaceViewModel;
 class PhotoThumbnailView;
 class ThumbnailRequests;
+class UnreadablePlacesNotice;
 
 class SimilarPhotoTile : public QWidget {
   Q_OBJECT
@@ -85,6 +87,7 @@ class SimilarPhotosView : public QWidget {
   // The line that says the search compared only some of the photos it found.
   QWidget* comparedNote() const { return comparedNote_; }
   QLabel* comparedNoteLabel() const { return comparedNoteLabel_; }
+  UnreadablePlacesNotice* unreadableNotice() const { return unreadable_; }
   QWidget* groupList() const { return scroll_; }
   // Those of the built cards, in the order of the groups.
   std::vector<SimilarPhotoTile*> tiles() const;
@@ -117,6 +120,7 @@ class SimilarPhotosView : public QWidget {
   ThumbnailRequests& thumbnails_;
   QWidget* comparedNote_ = nullptr;
   QLabel* comparedNoteLabel_ = nullptr;
+  UnreadablePlacesNotice* unreadable_ = nullptr;
   QStackedWidget* content_ = nullptr;
   QWidget* emptyCard_ = nullptr;
   QLabel* emptyTitle_ = nullptr;

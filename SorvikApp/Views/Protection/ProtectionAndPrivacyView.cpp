@@ -8,7 +8,7 @@
 #include "SorvikApp/Views/Shared/ModeHeader.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
-#include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
 #include "SorvikCore/Protection/PersistenceRules.h"
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornBadgeLabel.h"
@@ -186,6 +186,8 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   scan_->setSymbolName("magnifyingglass");
   header->addWidget(scan_);
   column->addWidget(modeHeader.card);
+  unreadable_ = new UnreadablePlacesNotice(this);
+  column->addWidget(unreadable_);
 
   content_ = new QStackedWidget;
   column->addWidget(content_, 1);
@@ -466,6 +468,11 @@ void ProtectionAndPrivacyView::refreshNow() {
   }
   S::setButtonText(scan_, qs(ProtP::scanButton(language)));
   scan_->setEnabled(!vm.isScanningProtection.get());
+
+  // Not while a new scan runs: its places are not known yet.
+  unreadable_->setPlaces(report && !vm.isScanningProtection.get() ? report->unreadablePlaces
+                                                                  : std::vector<UnreadablePlace>{},
+                         language);
 
   if (report != shownReport_ || shownLanguage_ != language) {
     rebuildReportWidgets(report, language);

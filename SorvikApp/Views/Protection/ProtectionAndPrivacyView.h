@@ -1,7 +1,9 @@
 #pragma once
 // The panel of the protection tab: a header card with the three mode
-// buttons, the security score and the scan button, and below it exactly one
-// of the scanning card, the empty card, or the selected mode's content: the
+// buttons, the security score and the scan button, the line that names what
+// the scan could not read (when it could not read something), and below it
+// exactly one of the scanning card, the empty card, or the selected mode's
+// content: the
 // posture grid and the threat rows; the browser extensions
 // (BrowserExtensionListView); the privacy chips with Clear Selected and the
 // privacy traces (PrivacyTraceListView).
@@ -41,6 +43,7 @@ namespace sorvik {
 class BrowserExtensionListView;
 class CleanWorkspaceViewModel;
 class PrivacyTraceListView;
+class UnreadablePlacesNotice;
 class ViewRefresh;
 
 // The posture tiles in as many columns of at least 185 pixels as the width
@@ -78,6 +81,7 @@ class ProtectionAndPrivacyView : public QWidget {
   vorn::VornGlassButton* modeButton(ProtectionSubMode mode) const { return modes_[static_cast<size_t>(mode)]; }
   QLabel* scoreBadge() const { return score_; }
   vorn::VornPrimaryButton* scanButton() const { return scan_; }
+  UnreadablePlacesNotice* unreadableNotice() const { return unreadable_; }
   QWidget* scanningCard() const { return scanningCard_; }
   QWidget* emptyCard() const { return emptyCard_; }
   vorn::VornPrimaryButton* emptyButton() const { return emptyButton_; }
@@ -106,6 +110,7 @@ class ProtectionAndPrivacyView : public QWidget {
   std::array<vorn::VornGlassButton*, 3> modes_{};
   QLabel* score_ = nullptr;
   vorn::VornPrimaryButton* scan_ = nullptr;
+  UnreadablePlacesNotice* unreadable_ = nullptr;
   QStackedWidget* content_ = nullptr;
   QWidget* scanningCard_ = nullptr;
   QLabel* scanningText_ = nullptr;

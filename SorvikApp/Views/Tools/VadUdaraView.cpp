@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
 #include "SorvikApp/Views/Tools/DevSweepPresenter.h"
 #include "SorvikApp/Views/Tools/DockerDiskPanelView.h"
 #include "VornKit/Design/VornFlowLayout.h"
@@ -410,6 +411,8 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   });
   filterBar->addWidget(selectVisible_);
   column->addLayout(filterBar);
+  unreadable_ = new UnreadablePlacesNotice(this);
+  column->addWidget(unreadable_);
 
   // ---- Results ----
   content_ = new QStackedWidget(this);
@@ -544,6 +547,8 @@ void VadUdaraView::readViewModel() {
   selectVisible_->setVisible(!visible.empty());
   S::setButtonText(selectVisible_,
                    V::selectVisibleLabel(V::allVisibleSelected(visible, vm.selectedDevArtifactIDs.get()), language));
+
+  unreadable_->setPlaces(vm.devArtifactUnreadablePlaces.get(), language);
 
   content_->setCurrentWidget(visible.empty() ? emptyCard_ : list_);
   list_->setAccessibleName(text("Developer caches", "Geliştirici önbellekleri"));

@@ -2,8 +2,9 @@
 // The panel of the developer-sweep tab: a header card (the four tool-cache
 // switches, the reclaimable total of what is visible, "Scan Caches" and the
 // Trash of the selection), the Docker card, a filter bar (minimum age, kind
-// chips with their counts, select or deselect what is visible) and the
-// artefacts grouped by kind, or an empty card.
+// chips with their counts, select or deselect what is visible), the line
+// that names what the sweep could not read (when it could not read
+// something), and the artefacts grouped by kind, or an empty card.
 //
 // The artefacts are an item model over the view model's developer display
 // caches (a header row per kind, then one row per artefact) painted by a
@@ -42,6 +43,7 @@ class ViewRefresh;
 
 class CleanWorkspaceViewModel;
 class DockerDiskPanelView;
+class UnreadablePlacesNotice;
 struct DevKindSection;
 
 // One row per section header and per artefact of the view model's sections.
@@ -130,6 +132,7 @@ class VadUdaraView : public QWidget {
   // The kind chips shown now ("All" first).
   const std::vector<vorn::VornGlassButton*>& kindChips() const { return chips_; }
   vorn::VornGlassButton* selectVisibleButton() const { return selectVisible_; }
+  UnreadablePlacesNotice* unreadableNotice() const { return unreadable_; }
   QWidget* emptyCard() const { return emptyCard_; }
   QLabel* emptyTitle() const { return emptyTitle_; }
   vorn::VornGlassButton* resetFiltersButton() const { return resetFilters_; }
@@ -155,6 +158,7 @@ class VadUdaraView : public QWidget {
   std::vector<vorn::VornGlassButton*> chips_;
   std::vector<std::optional<DevArtifactKind>> chipKinds_;
   vorn::VornGlassButton* selectVisible_ = nullptr;
+  UnreadablePlacesNotice* unreadable_ = nullptr;
   QStackedWidget* content_ = nullptr;
   QWidget* emptyCard_ = nullptr;
   QLabel* emptyTitle_ = nullptr;

@@ -205,8 +205,9 @@ TEST(CleanupReportExporterTest, JsonSummaryNamesTheUnreadablePlacesOnlyWhenThere
     one.*scan.places = {{folder + "/a", "Input/output error"}, {folder + "/b", "2 entries"}};
     every.*scan.places = one.*scan.places;
     const auto json = nlohmann::json::parse(exporter::exportJSONSummary(nullptr, {}, {}, now, one));
-    EXPECT_EQ(json.value(scan.key, nlohmann::json()), nlohmann::json::parse(R"([{"path": ")" + folder + R"(/a", "reason": "Input/output error"},
-                                                        {"path": ")" + folder + R"(/b", "reason": "2 entries"}])"));
+    const nlohmann::json expected = nlohmann::json::array({{{"path", folder + "/a"}, {"reason", "Input/output error"}},
+                                                           {{"path", folder + "/b"}, {"reason", "2 entries"}}});
+    EXPECT_EQ(json.value(scan.key, nlohmann::json()), expected);
     EXPECT_EQ(json.size(), complete.size() + 1);
   }
   const auto json = nlohmann::json::parse(exporter::exportJSONSummary(nullptr, {}, {}, now, every));

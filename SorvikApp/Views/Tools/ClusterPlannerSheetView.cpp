@@ -504,7 +504,7 @@ void ClusterPlannerSheetView::readViewModel() {
   const QString labels[] = {text("Turbo build-folder mode (node_modules/.git)", "Turbo derleme modu (node_modules/.git)"),
                             text("SHA-256 duplicates in background", "SHA-256 kopyalar (arka planda)"),
                             text("Extract VadUdara caches", "VadUdara önbelleklerini çıkar"),
-                            text("Include system caches (Xcode/npm/pnpm)", "Sistem önbellekleri dahil (Xcode/npm/pnpm)")};
+                            text("Include system caches (npm/pnpm/Cargo)", "Sistem önbellekleri dahil (npm/pnpm/Cargo)")};
   const bool values[] = {options.compactBuildFolders, options.includeDuplicatesInBackground, options.includeVadUdara,
                          options.includeExternalSystemCaches};
   for (size_t index = 0; index < switches_.size(); ++index) {

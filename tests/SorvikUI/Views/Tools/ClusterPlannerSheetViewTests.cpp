@@ -146,6 +146,22 @@ TEST_F(ClusterPlannerSheetTest, SwitchesWriteTheScanOptionsAndCloseClearsTheFlag
   EXPECT_EQ(closes, 1);
 }
 
+// The caches switch names what it adds here, the package managers' caches
+// (the IDE of another system has none on this one), in both languages.
+TEST_F(ClusterPlannerSheetTest, TheCachesSwitchNamesThisSystemsCaches) {
+  for (const vorn::VornLanguage language : {vorn::VornLanguage::en, vorn::VornLanguage::tr}) {
+    viewModel->language.set(language);
+    auto sheet = makeSheet();
+    const QString label = sheet->optionSwitch(3)->text();
+    for (const char* absent : {"Xcode", "iOS", "DerivedData", "Homebrew"}) {
+      EXPECT_FALSE(label.contains(absent)) << absent << " in: " << label.toStdString();
+    }
+    for (const char* present : {"npm", "pnpm", "Cargo"}) {
+      EXPECT_TRUE(label.contains(present)) << present << " not in: " << label.toStdString();
+    }
+  }
+}
+
 TEST_F(ClusterPlannerSheetTest, TurkishLeavesNoEnglish) {
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->clusterParentURL.set(folder("develop"));

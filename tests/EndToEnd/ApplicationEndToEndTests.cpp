@@ -327,6 +327,30 @@ bool pressWhenItTakes(QWidget* button) {
   return true;
 }
 
+// The generated home: "home" in the test's temporary folder; for the
+// gallery, the folder SORVIK_GALLERY_HOME names, which holds folders but no
+// files yet, so that its pictures show a home that reads as a user's
+// (scripts/gallery gives /home/alex in a mount namespace of the run's own)
+// rather than a temporary folder's path.
+fs::path homeFolder(const TemporaryFolder& folder) {
+  const char* given = ::getenv("SORVIK_GALLERY_HOME");
+  if (given == nullptr || *given == '\0') {
+    return folder / "home";
+  }
+  const fs::path home(given);
+  std::error_code error;
+  bool fresh = home.is_absolute() && fs::is_directory(fs::symlink_status(home, error));
+  for (auto it = fs::recursive_directory_iterator(home, error); fresh && !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    fresh = it->is_directory(error) && !it->is_symlink(error);
+  }
+  if (!fresh || error) {
+    ADD_FAILURE() << "SORVIK_GALLERY_HOME is not a folder without files: " << home;
+    return folder / "home";
+  }
+  return home;
+}
+
 class ApplicationEndToEndTest : public ::testing::Test {
  protected:
   // The generated home: what a user's home holds that the modules look at.
@@ -385,7 +409,7 @@ class ApplicationEndToEndTest : public ::testing::Test {
     file(".xsession-errors", std::string(3000, 'x'));
     // A Flatpak application installed for the user, with its data folder,
     // and an AppImage.
-    writeFlatpak(folder, "home/.local/share/flatpak",
+    writeFlatpak(folder, home / ".local/share/flatpak",
                  {"org.example.Sketch", "Sketch", "2.4.1", "x86_64", randomBytes(12000, 810)});
     file(".var/app/org.example.Sketch/cache/tiles/tile0", randomBytes(40000, 811));
     file(".var/app/org.example.Sketch/config/sketch.conf", "zoom=2\n");
@@ -399,12 +423,20 @@ class ApplicationEndToEndTest : public ::testing::Test {
     for (const char* name : {"Videos/Archive/2019 trip.mkv", "Downloads/installer-2020.iso"}) {
       const fs::path path = file(name, randomBytes(1024 * 1024, largeSeed++));
       fs::resize_file(path, 160ULL * 1024 * 1024);  // sparse beyond the first mebibyte
+      if (home != folder / "home") {
+        // The gallery's take the blocks a user's large files take, as sizes
+        // are counted in blocks: Large & Old lists them.
+        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0) << path;
+        EXPECT_EQ(::posix_fallocate(descriptor, 0, 160LL * 1024 * 1024), 0) << path;
+        ::close(descriptor);
+      }
       fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24 * 800));
     }
   }
 
   TemporaryFolder folder;
-  fs::path home = folder / "home";
+  fs::path home = homeFolder(folder);
   fs::path elsewhere = folder / "elsewhere";
   std::vector<std::vector<std::string>> duplicates;
   std::set<std::string> similarPhotos;

@@ -161,7 +161,7 @@ bool glassComponents(const QString& folder) {
 
   auto* chips = new QWidget;
   auto* flow = new VornFlowLayout(8, 6, chips);
-  for (const char* word : {"Caches", "Logs", "Downloads", "Xcode", "node_modules", "Docker", "Trash", "Mail",
+  for (const char* word : {"Caches", "Logs", "Downloads", "Flatpak", "node_modules", "Docker", "Trash", "Mail",
                            "Browser data", "Language packs", "Duplicates", "Large files", "Old files"}) {
     flow->addWidget(new VornGlassButton(QString::fromUtf8(word)));
   }

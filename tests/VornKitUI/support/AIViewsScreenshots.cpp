@@ -1,7 +1,9 @@
 // Shows one of the kit's AI views or the feedback composer in a real window,
 // for screenshots under Xvfb: `vornkit-ai-screenshots <view> <language>
 // <capture.png>`, where view is settings-signed-out, settings-signed-in or
-// feedback (or screen: save the screen as it is and quit). The window stays open until it is closed, so that a user (or
+// feedback (feedback-filled: filled in as a user fills it, a bug report with
+// a picture pasted from the clipboard; feedback-sent: that, sent) (or
+// screen: save the screen as it is and quit). The window stays open until it is closed, so that a user (or
 // xdotool) can work it; each SIGUSR1 saves the screen into the capture file. The credits account is a stand-in that
 // answers at once; the feedback upload answers with a receipt after a
 // second; the catalogue is the kit's shipped one.
@@ -13,11 +15,14 @@
 
 #include "VornKitUI/UI/VornAIAndCreditsViews/AISettingsDoubles.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QPainter>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QTimer>
@@ -41,7 +46,8 @@ volatile std::sig_atomic_t captureWanted = 0;
 
 int usage() {
   std::fprintf(stderr,
-               "usage: vornkit-ai-screenshots settings-signed-out|settings-signed-in|feedback <en|tr|ar> <file.png>\n");
+               "usage: vornkit-ai-screenshots settings-signed-out|settings-signed-in|feedback|feedback-filled|"
+               "feedback-sent <en|tr|ar> <file.png>\n");
   return 2;
 }
 
@@ -108,7 +114,7 @@ int main(int argc, char** argv) {
     // Only the screen as it stands (another program's windows).
     return QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
   }
-  if (view == "feedback") {
+  if (view == "feedback" || view == "feedback-filled" || view == "feedback-sent") {
     // Something to paste: a small picture of a disk map on the clipboard.
     QImage picture(640, 400, QImage::Format_RGB32);
     picture.fill(QColor(20, 60, 50));
@@ -138,6 +144,24 @@ int main(int argc, char** argv) {
     sheet.setWindowTitle("feedback");
     sheet.resize(640, 860);
     sheet.show();
+    if (view != "feedback") {
+      // What a user types and clicks, once the sheet is up.
+      QTimer::singleShot(0, &sheet, [&sheet, turkish = *language == VornLanguage::tr, send = view == "feedback-sent"] {
+        sheet.kindChips().front()->click();
+        // Inserted as typing inserts it, so that the sheet hears the edit.
+        sheet.emailField()->insert(QStringLiteral("ada@example.com"));
+        sheet.nameField()->insert(QStringLiteral("Ada"));
+        sheet.subjectField()->insert(turkish ? QStringLiteral("Disk haritası yüzde 90'da duruyor")
+                                              : QStringLiteral("Disk map stops at 90 percent"));
+        sheet.messageField()->setPlainText(
+            turkish ? QStringLiteral("Ev klasörümü tararken yüzde 90'da duruyor ve harita gri kalıyor.")
+                    : QStringLiteral("Scanning my home folder stops at 90 percent and the map stays grey."));
+        sheet.pasteButton()->click();
+        if (send) {
+          sheet.sendButton()->click();
+        }
+      });
+    }
     return app.exec();
   }
 

@@ -242,7 +242,9 @@ int main(int argc, char** argv) {
          showTreemap();
        },
        [&] { return treemapShown(false); }},
-      {[&] { hoverTile(1); }, [&] { return treemapShown(true); }},
+      // Once the scan's toast has gone: it would cover the hovered tile's
+      // caption at the map's foot.
+      {[&] { hoverTile(1); }, [&] { return treemapShown(true) && !viewModel.toast.get().has_value(); }},
       // The Duplicates module's panel over the background pass's groups,
       // with the thumbnails its cards asked for.
       {[&] {

@@ -1,6 +1,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
 #include "SorvikApp/ViewModels/FilePicker.h"
+#include "SorvikCore/Protection/ProtectionScanReport.h"
 #include "SorvikCore/Reports/CleanupReportExporter.h"
 #include "VornKit/Utilities/FileText.h"
 

@@ -158,9 +158,10 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
       }
       // The readers' listing buffers go; the next scan makes them again.
       BulkReadBufferPool::shared().releaseIdle();
-      // The scan's worker threads freed their reading state into arenas of
-      // their own. A duplicate pass that follows hashes on those very
-      // threads and reuses it, and gives back what is left when it ends;
+      // The scan's worker threads freed their reading state into the heap's
+      // arenas (one per two processors, see HugePageHeap.h). A duplicate
+      // pass that follows hashes on threads that share those arenas and
+      // reuses it, and gives back what is left when it ends;
       // given back here, while the window drew its first map, the trim's
       // work and the faults of the pages it returned made that frame a
       // third longer (and the pass took the pages again). Without a pass it

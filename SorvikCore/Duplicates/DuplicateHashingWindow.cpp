@@ -2,15 +2,13 @@
 
 #include "SorvikCore/Duplicates/DuplicateProgressClock.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
-#include "SorvikCore/Models/ScanThreadLimit.h"
-#include "VornKit/Utilities/ThreadSanitizerHandOff.h"
-
-#include <tbb/task_arena.h>
-#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace sorvik::duplicates_detail {
 
@@ -56,7 +54,6 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::ve
   };
 
   const auto worker = [&] {
-    vorn::threadSanitizer::acquired(&nextItem);
     std::vector<std::optional<HashedFile>> results;
     while (!stopped.load(std::memory_order_relaxed)) {
       const size_t itemIndex = nextItem.fetch_add(1, std::memory_order_relaxed);
@@ -83,19 +80,37 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::ve
     }
   };
 
-  const ScanThreadLimit limit(static_cast<size_t>(threads));
-  tbb::task_arena arena(ScanThreadLimit::arenaWidth(static_cast<size_t>(threads)));
-  vorn::threadSanitizer::released(&nextItem);
-  arena.execute([&] {
-    tbb::task_group group;
-    for (int thread = 0; thread < threads; ++thread) {
-      group.run(worker);
+  // The calling thread hashes too; the others are started by it and so
+  // run at its processor and disk priority, which threads of a shared pool
+  // would not: a background pass at utility priority hashed on oneTBB's
+  // workers at the normal one, beside the window drawing the scan's map.
+  std::exception_ptr failure;  // the first a worker threw, guarded by `foldLock`
+  const auto guardedWorker = [&] {
+    try {
+      worker();
+    } catch (...) {
+      const std::lock_guard lock(foldLock);
+      if (!failure) {
+        failure = std::current_exception();
+      }
+      stopped.store(true, std::memory_order_relaxed);
     }
-    group.wait();
-  });
-  // The workers' last writes were made under the lock; taking it orders them
-  // before the reads below also where the wait's own ordering is not seen.
-  { const std::lock_guard lock(foldLock); }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    helpers.reserve(static_cast<size_t>(threads - 1));
+    for (int thread = 1; thread < threads; ++thread) {
+      try {
+        helpers.emplace_back(guardedWorker);
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: fewer hash the rest
+      }
+    }
+    guardedWorker();
+  }  // joined here
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
   if (cancelled) {
     throw vorn::CancellationError{};
   }

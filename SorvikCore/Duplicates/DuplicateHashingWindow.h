@@ -3,7 +3,9 @@
 // files are hashed in work items (a run of consecutive files of the list: a
 // single file in the second stage, up to 16 files of one fingerprint in the
 // third), started in order on at most `width` threads, a new one as soon as
-// one finishes. Each file's result is folded into the hash map one at a time
+// one finishes: the calling thread and threads it starts for the call, which
+// run at its processor and disk priority (a pass at utility priority hashes
+// at utility priority) and end with it. Each file's result is folded into the hash map one at a time
 // by the thread that produced it, which then sends the stage's progress
 // report when it is due. Internal to SorvikCore/Duplicates.
 

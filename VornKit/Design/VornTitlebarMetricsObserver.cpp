@@ -1,5 +1,6 @@
 #include "VornKit/Design/VornTitlebarMetricsObserver.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
@@ -34,13 +35,15 @@ VornTitlebarWindowFacts VornTitlebarMetricsObserver::factsOf(const QWidget& wind
   return facts;
 }
 
-void VornTitlebarMetricsObserver::reportCurrentMetrics() {
+bool VornTitlebarMetricsObserver::reportCurrentMetrics() {
   const VornUnifiedTitlebarMetrics measured =
       VornUnifiedTitlebarMetrics::measure(factsOf(window_), fullscreenLeading_, gap_);
-  if (reporter_.shouldReport(measured)) {
-    metrics_ = measured;
-    Q_EMIT metricsChanged(metrics_);
+  if (!reporter_.shouldReport(measured)) {
+    return false;
   }
+  metrics_ = measured;
+  Q_EMIT metricsChanged(metrics_);
+  return true;
 }
 
 void VornTitlebarMetricsObserver::watchWindowHandle() {
@@ -70,9 +73,14 @@ bool VornTitlebarMetricsObserver::eventFilter(QObject* watched, QEvent* event) {
       reportCurrentMetrics();
       break;
     case QEvent::Expose:
-      // The window manager's frame is there once the window is shown.
-      if (watched == handle_) {
-        reportCurrentMetrics();
+      // The window manager's frame is there once the window is shown. What
+      // the content changes for it is laid out before this exposure is
+      // drawn: else the window's first picture is drawn with the frame it
+      // asked for, and the whole window again a frame later (without a
+      // frame, everything below the title bar moves down), which the
+      // content's first sight waits for.
+      if (watched == handle_ && reportCurrentMetrics()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       }
       break;
     default:

@@ -35,8 +35,9 @@ class VornTitlebarMetricsObserver : public QObject {
 
   // The metrics last published (the view tree's default before any).
   const VornUnifiedTitlebarMetrics& metrics() const { return metrics_; }
-  // Measures the window and publishes the result when it differs.
-  void reportCurrentMetrics();
+  // Measures the window and publishes the result when it differs; true
+  // when it did.
+  bool reportCurrentMetrics();
 
  Q_SIGNALS:
   void metricsChanged(const vorn::VornUnifiedTitlebarMetrics& metrics);

@@ -5,8 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace vorn {
@@ -95,6 +105,64 @@ TEST(VornTitlebarMetricsTest, TheObserverRepublishesOnFullScreenAndNotOnAPlainRe
     EXPECT_EQ(observer.metrics(), shown);
     EXPECT_EQ(published.size(), afterShow + 2);
   }
+}
+
+// Notes where it lay each time it was painted.
+class PaintedPlaces : public QWidget {
+ public:
+  std::vector<QRect> places;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { places.push_back(geometry()); }
+};
+
+// A window that finds at its first exposure another frame than the one it
+// asked for (here none, as on a display without a window manager: the
+// content then leaves room for the window's own buttons) lays its content
+// out for it before that exposure is drawn. Laid out a turn later, the
+// whole window was drawn twice, the second time a frame later with
+// everything below the title bar moved, and what the content shows first
+// (a disk map) came that much later. In a process of its own, whose
+// offscreen display gives windows no frame.
+TEST(VornTitlebarMetricsTest, TheFirstExposureIsDrawnWithTheContentLaidOutForTheFrameFound) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::filesystem::path config =
+            std::filesystem::temp_directory_path() / ("no-frames-" + std::to_string(::getpid()) + ".json");
+        std::ofstream(config) << R"({ "windowFrameMargins": false,
+                                      "screens": [ { "name": "screen", "x": 0, "y": 0, "width": 1600,
+                                                     "height": 1000, "logicalDpiX": 96, "logicalDpiY": 96,
+                                                     "dpr": 1 } ] })";
+        ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
+        uitest::offscreenApplication();
+        QWidget window;
+        window.resize(800, 600);
+        auto* layout = new QVBoxLayout(&window);
+        auto* content = new PaintedPlaces;
+        layout->addWidget(content);
+        VornTitlebarMetricsObserver observer(window);
+        const auto follow = [layout](const Metrics& metrics) {
+          layout->setContentsMargins(0, static_cast<int>(std::lround(sidebarTopPadding(metrics, 0))), 0, 0);
+        };
+        follow(observer.metrics());
+        const Metrics asked = observer.metrics();
+        QObject::connect(&observer, &VornTitlebarMetricsObserver::metricsChanged, follow);
+
+        window.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (content->places.empty() && waited.elapsed() < 5000) {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        QCoreApplication::processEvents();
+        std::filesystem::remove(config);
+        if (content->places.empty() || observer.metrics() == asked) {
+          std::_Exit(2);  // not drawn, or the frame found is the one asked for
+        }
+        std::_Exit(content->places.front() == content->geometry() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -143,6 +143,27 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
   refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
   refresh_->setRepaintsWholeView(false);
   connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  // The overlay reads its monitor at most once a frame while progress floods
+  // in. Once the scan has ended it goes in the next turn, not when that
+  // interval has passed: kept for it, it was drawn once more over a window
+  // that had the scan's result (the whole overlay, at the first exposure of
+  // a window whose scan ended before it showed), and what lies under it,
+  // the scan's map, came a whole-window frame later.
+  connect(&viewModel_.progressMonitor, &ObservableObject::objectWillChange, this, [this] {
+    if (overlayLookPending_) {
+      return;
+    }
+    overlayLookPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          overlayLookPending_ = false;
+          if (!overlay_->isHidden() && !overlay_->wantsToShow()) {
+            overlay_->refresh();
+          }
+        },
+        Qt::QueuedConnection);
+  });
   refresh_->runNow();
   layoutLayers();
 }

@@ -130,6 +130,8 @@ class MainWorkspaceView : public QWidget {
   ConfirmationDialog* quitDialog_;
   WorkspaceSheetHost* sheets_;
   bool dropTargeted_ = false;
+  // A look at whether the overlay must go is queued (once per turn).
+  bool overlayLookPending_ = false;
 };
 
 }  // namespace sorvik

@@ -302,6 +302,30 @@ TEST_F(MainWorkspaceViewTest, TheScanCountsGroupAsTheInterfaceLanguageDoes) {
   QLocale::setDefault(saved);
 }
 
+// The overlay reads its monitor at most once a frame while progress floods
+// in; once the scan has ended it goes in the next turn of the event loop,
+// not when its frame interval has passed. Kept for that interval, it was
+// drawn again over a window that had its result (the first exposure of a
+// window whose scan ended before it showed drew the whole overlay), and the
+// scan's map under it came a whole-window frame later.
+TEST_F(MainWorkspaceViewTest, TheOverlayGoesInTheTurnAfterTheScanEndsNotAtItsNextFrame) {
+  MainWorkspaceView& view = open();
+  beginScan(true, false);
+  settle();
+  ASSERT_TRUE(view.overlay().isVisibleTo(&view));
+  ScanProgressMonitor& monitor = viewModel->progressMonitor;
+  // A report read at once (its interval had passed): the next reading waits
+  // for the interval.
+  monitor.updateProgress(ScanProgress{1300, 3'100'000, "/home/a/Photos/y.jpg", ScanPhase::scanning, 0.6}, 0, 1);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(view.overlay().ring()->percentText(), "60%");
+
+  monitor.finish();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(view.overlay().isVisibleTo(&view));
+}
+
 // A toast on screen when the interface language changes is read again in the
 // new one: the same notice (it keeps its time on screen), not a new one.
 TEST_F(MainWorkspaceViewTest, AToastOnScreenReadsInTheLanguageSwitchedTo) {

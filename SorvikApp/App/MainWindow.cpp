@@ -5,10 +5,12 @@
 #include "SorvikApp/App/CreditsAccountMenu.h"
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/App/WorkspaceCommands.h"
+#include "SorvikApp/Support/ViewRefresh.h"
 #include "VornKit/Design/VornTitlebarMetricsObserver.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/ForegroundGate.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -112,6 +114,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The icon is drawn once the first frame is on its way.
     if (!iconAsked_) {
       iconAsked_ = true;
+      showWorkspaceAsItStands();
       setAppIconLater(*this);
     }
     // The desktop has framed the window by its first exposure.
@@ -124,6 +127,25 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showWorkspaceAsItStands() {
+  // The first picture shows the workspace as it stands: the readings of the
+  // views still waiting for their turn are made, and laid out, before it is
+  // drawn. A scan that ended while the window was being shown left the
+  // overlay (which reads its monitor once a frame) waiting for its turn; the
+  // first exposure drew it whole over the result, and the scan's map came a
+  // whole-window frame later.
+  bool read = false;
+  for (ViewRefresh* refresh : findChildren<ViewRefresh*>()) {
+    if (refresh->isPending()) {
+      refresh->runNow();
+      read = true;
+    }
+  }
+  if (read) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

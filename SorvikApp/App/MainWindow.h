@@ -82,6 +82,9 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // At the first exposure: the views' pending readings, before it is drawn.
+  void showWorkspaceAsItStands();
+
   WorkspaceCommands& commands_;
   QObject* guard_;
   SpaceKeyPreviewFilter& spaceFilter_;

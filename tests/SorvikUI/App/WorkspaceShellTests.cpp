@@ -5,6 +5,7 @@
 #include "SorvikApp/App/ViewModelWorkspace.h"
 #include "SorvikApp/App/WorkspaceWidgetSeams.h"
 #include "SorvikApp/Support/QuickLookPreviewController.h"
+#include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DiskMap/DiskBreakdownList.h"
 #include "SorvikApp/Views/DiskMap/SunburstDiskMapView.h"
@@ -25,7 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <QAction>
 #include <QGuiApplication>
@@ -384,6 +392,70 @@ TEST_F(WorkspaceShellTest, TheWindowsFramesCloseTheForegroundGate) {
   settle();
   EXPECT_EQ(probe->closedWhilePainted, std::vector<bool>{true});
   EXPECT_FALSE(vorn::foregroundGate::isClosed());  // open again between frames
+}
+
+// A view that reads its state at most once a second: what it showed when it
+// was first painted.
+class SlowReadingView : public QWidget {
+ public:
+  explicit SlowReadingView(QWidget* parent) : QWidget(parent), refresh_(new ViewRefresh(*this, [this] { ++readings; })) {
+    refresh_->setMinimumInterval(std::chrono::seconds(1));
+  }
+  // Reads now; a change after it waits for the interval.
+  void readNowAndChange() {
+    refresh_->runNow();
+    refresh_->schedule();
+  }
+  int readings = 0;
+  std::vector<int> readingsWhenPainted;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { readingsWhenPainted.push_back(readings); }
+
+ private:
+  ViewRefresh* refresh_;
+};
+
+// A view's reading that waits for its turn when the window is shown (the
+// scan's overlay, which reads its monitor once a frame at most: the scan of
+// a folder on the command line may end while the window is being shown) is
+// made before the window's first exposure is drawn. The first picture drew
+// the overlay whole over the scan's result, and the map under it came a
+// whole-window frame later. In a process of its own, whose offscreen
+// display delivers the exposure within the show, as a display server's may
+// come before the waiting reading.
+TEST(WorkspaceShellFirstExposureTest, TheFirstExposureIsDrawnAfterTheReadingsWaitingForTheirTurn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::filesystem::path config =
+            std::filesystem::temp_directory_path() / ("exposed-at-once-" + std::to_string(::getpid()) + ".json");
+        std::ofstream(config) << R"({ "synchronousWindowSystemEvents": true,
+                                      "screens": [ { "name": "screen", "x": 0, "y": 0, "width": 1600,
+                                                     "height": 1000, "logicalDpiX": 96, "logicalDpiY": 96,
+                                                     "dpr": 1 } ] })";
+        ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
+        sorvik::testing::qtApplication();
+        WorkspaceTestBed bed;
+        WorkspaceServices services = bed.services();
+        services.previewPanel = std::make_shared<PreviewWindowPanel>();
+        CleanWorkspaceViewModel viewModel(services);
+        bed.finishWork();
+        ViewModelWorkspace workspace(viewModel, bed.memory);
+        auto* view = new MainWorkspaceView(viewModel);
+        auto* slow = new SlowReadingView(view);
+        slow->setGeometry(0, 0, 40, 40);
+        ApplicationShell shell(workspace, &workspace, view);
+        slow->readNowAndChange();
+        shell.openPaths({});
+        const bool exposed = shell.mainWindow().windowHandle()->isExposed();
+        std::filesystem::remove(config);
+        if (!exposed || slow->readingsWhenPainted.empty()) {
+          std::_Exit(2);  // the window's exposure did not come, or was not drawn, within the show
+        }
+        std::_Exit(slow->readingsWhenPainted.front() == 2 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Each path given on the command line goes alone the road of a drop: a

@@ -8,11 +8,18 @@
 #    session bus and a private home, and sorvik-first-map times the start to
 #    the first frame of its window that shows a map (at least 4 % of the
 #    window's pixels strongly coloured; 2 % for qdirstat, whose treemap
-#    leaves files of unknown type grey). RUNS
-#    rounds (default 5), the median and the spread. Ours is the application
+#    leaves files of unknown type grey). Ours is the application
 #    itself, `sorvik FOLDER`: its main window scans the folder and shows it
 #    on the Disk Map tab; its start panel and overlay are tinted, so its
-#    share is 15 % (below).
+#    share is 15 % (below). Beside them the scan alone, `sorvik-scan FOLDER`
+#    (its own timer: the walk, without the program's start). RUNS rounds
+#    (default 5) in turns, each round the scan alone and then every program
+#    once, so that a change of the machine's load falls on all of them
+#    alike; each one's median and spread, then round by round sorvik's first
+#    map less the scan alone (the goal: 100 ms at most) and sorvik's time
+#    over the fastest peer's (the goal: 0.5 at most). PEERS names the peers
+#    to run (default "filelight baobab qdirstat"; qdirstat shows no map of a
+#    generated tree within the time limit, 60 s a run).
 #    With PEAK_SETTLE=SECONDS the script measures memory instead of time:
 #    each program is started once and left running SECONDS after its map (its scan and what it does after it
 #    done, as a user would look at it), then its peak memory (VmHWM) is
@@ -30,7 +37,11 @@
 #    and a click on the hub back up. The peers' maps are not driven.
 # 3. The way to sorvik's first map, from the same runs: the application's
 #    own marks (the window's first exposure, the scan, its hand-over, the
-#    map's picture asked for and drawn) and its first map, from the launch.
+#    map's picture asked for and drawn) and its first map, from the launch;
+#    beside them the scan alone, `sorvik-scan FOLDER` (its own timer: the
+#    walk, not the program's start), run in turn with each of them, the
+#    scan in the window (its mark walked less its mark begun) and the first
+#    map less the scan alone of the same round (the goal: within 0.1 s).
 #
 # FOLDER may be any folder (the figures in docs/benchmarks.md are of /usr/share,
 # read only); without one, the folder is a sorvik-make-tree tree (FILES files, default 40000; small
@@ -56,6 +67,7 @@ cmake --build "$build" --target sorvik sorvik-map-drill sorvik-first-map sorvik-
 ours=$PWD/$build/SorvikApp/sorvik
 drill=$PWD/$build/bench/sorvik-map-drill
 watch=$PWD/$build/bench/sorvik-first-map
+scan=$PWD/$build/bench/sorvik-scan
 
 made=0
 if [ ! -d "$folder" ]; then
@@ -108,23 +120,25 @@ end_leftovers() {
   done
 }
 
-# launch NAME SHARE COMMAND...: SHARE is the coloured share of the window
+# first_map SHARE COMMAND...: one launch, the time to its first map in ms
+# (nothing when no map came). SHARE is the coloured share of the window
 # that counts as a map (see sorvik-first-map).
-launch() {
-  local name=$1 share=$2
-  shift 2
-  dbus-run-session -- "$watch" --timeout 60 --share "$share" -- "$@" >/dev/null 2>&1 || true
+first_map() {
+  local share=$1
+  shift
+  # Into a file, not a pipe: a service the private bus started (the
+  # accessibility registry) may outlive the bus with the output still
+  # open, and a pipe's reader would wait for it.
+  dbus-run-session -- "$watch" --timeout 60 --share "$share" -- "$@" >"$work/run.out" 2>/dev/null || true
   end_leftovers
-  local times=()
-  for _ in $(seq "$runs"); do
-    # Into a file, not a pipe: a service the private bus started (the
-    # accessibility registry) may outlive the bus with the output still
-    # open, and a pipe's reader would wait for it.
-    dbus-run-session -- "$watch" --timeout 60 --share "$share" -- "$@" >"$work/run.out" 2>/dev/null || true
-    times+=("$(grep -E '^[0-9.]+$' "$work/run.out" | tail -n 1 || true)")
-    end_leftovers
-  done
-  printf '| %s | %s |\n' "$name" "$(median "${times[@]}")"
+  grep -E '^[0-9.]+$' "$work/run.out" | tail -n 1 || true
+}
+
+# scan_alone: one `sorvik-scan FOLDER`, its walk in ms (its exit status is 1
+# when some entries could not be read: its time stands).
+scan_alone() {
+  "$scan" "$folder" 2>/dev/null | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' |
+    awk '{ printf "%.1f\n", $1 * 1000 }' || true
 }
 
 if [ -n "${PEAK_SETTLE:-}" ]; then
@@ -154,25 +168,77 @@ if [ -n "${PEAK_SETTLE:-}" ]; then
   exit 0
 fi
 
-echo
-echo "| launch with the folder to the first map | median of $runs |"
-echo "|---|---|"
+# The programs: name, the coloured share that counts as its map, command.
 # sorvik's window has a tinted ground and emerald accents: its start panel
 # and its scan overlay are 4-6 % strongly coloured, so its map counts from
-# 15 % (the sunburst alone is 20-30 % of the window).
-launch "sorvik" 0.15 "$ours" "$folder"
-launch "filelight" 0.04 filelight "$folder"
-launch "baobab" 0.04 baobab "$folder"
-# qdirstat colours its cushions by file type and leaves unknown types grey:
-# on a tree of documents its finished treemap is mostly grey, so a smaller
-# coloured share counts (its folder icons and bars alone stay below it).
-launch "qdirstat" 0.02 qdirstat "$folder"
+# 15 % (the sunburst alone is 20-30 % of the window). qdirstat colours its
+# cushions by file type and leaves unknown types grey: on a tree of
+# documents its finished treemap is mostly grey, so a smaller coloured
+# share counts (its folder icons and bars alone stay below it).
+names=(sorvik)
+declare -A share=([sorvik]=0.15 [filelight]=0.04 [baobab]=0.04 [qdirstat]=0.02)
+declare -A command=([sorvik]="$ours" [filelight]=filelight [baobab]=baobab [qdirstat]=qdirstat)
+for peer in ${PEERS-filelight baobab qdirstat}; do
+  if [ -z "${share[$peer]:-}" ]; then
+    echo "unknown peer: $peer (filelight, baobab or qdirstat)" >&2
+    exit 2
+  fi
+  names+=("$peer")
+done
 
+# One untimed round (caches, the programs' own first-start work), then the
+# rounds in turns. times[NAME] holds one line a round, empty where no map came.
+scan_alone >/dev/null
+for name in "${names[@]}"; do first_map "${share[$name]}" "${command[$name]}" "$folder" >/dev/null; done
+alone_times=()
+declare -A times
+for _ in $(seq "$runs"); do
+  alone_times+=("$(scan_alone)")
+  for name in "${names[@]}"; do
+    times[$name]+="$(first_map "${share[$name]}" "${command[$name]}" "$folder")"$'\n'
+  done
+done
+
+echo
+echo "| launch with the folder to the first map | median of $runs, in turns |"
+echo "|---|---|"
+printf '| %s | %s |\n' "sorvik-scan alone (its walk)" "$(median "${alone_times[@]}")"
+for name in "${names[@]}"; do
+  mapfile -t runs_of < <(printf '%s' "${times[$name]}")
+  printf '| %s | %s |\n' "$name" "$(median "${runs_of[@]}")"
+done
+
+# Round by round: sorvik less the scan alone, and sorvik over the fastest
+# peer of the same round (the peers' medians decide which is the fastest).
+mapfile -t ours_of < <(printf '%s' "${times[sorvik]}")
+echo
+printf '%s\n' "${ours_of[@]}" | paste -d' ' - <(printf '%s\n' "${alone_times[@]}") |
+  awk 'NF == 2 { print $1 - $2 }' | sort -n |
+  awk '{ v[NR] = $1 } END { if (NR) printf "sorvik less the scan alone, round by round: median %.0f ms (min %.0f, max %.0f; goal 100 at most)\n", v[int((NR + 1) / 2)], v[1], v[NR] }'
+fastest=""
+fastest_median=""
+for name in "${names[@]:1}"; do
+  m=$(printf '%s' "${times[$name]}" | awk 'NF' | sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }')
+  if [ -n "$m" ] && { [ -z "$fastest_median" ] || awk -v a="$m" -v b="$fastest_median" 'BEGIN { exit !(a < b) }'; }; then
+    fastest=$name
+    fastest_median=$m
+  fi
+done
+if [ -n "$fastest" ]; then
+  mapfile -t peer_of < <(printf '%s' "${times[$fastest]}")
+  printf '%s\n' "${ours_of[@]}" | paste -d' ' - <(printf '%s\n' "${peer_of[@]}") |
+    awk 'NF == 2 && $2 > 0 { print $1 / $2 }' | sort -n |
+    awk -v peer="$fastest" '{ v[NR] = $1 } END { if (NR) printf "sorvik over %s (the fastest peer), round by round: median %.2f (min %.2f, max %.2f; goal 0.5 at most)\n", peer, v[int((NR + 1) / 2)], v[1], v[NR] }'
+fi
 
 echo
 echo "sorvik, the window's own map, driven through the X test extension ($runs runs of ${ROUNDS:-5} rounds each):"
 all=()
+alone=()
 for _ in $(seq "$runs"); do
+  # The scan alone, in turn with the window's run (exit status 1 when some
+  # entries could not be read: its time stands).
+  alone+=("$("$scan" "$folder" 2>/dev/null | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' || true)")
   dbus-run-session -- "$drill" --rounds "${ROUNDS:-5}" -- "$ours" --map-marks "$folder" >"$work/drill.out" 2>"$work/drill.err" || {
     echo "sorvik-map-drill failed: $(cat "$work/drill.err")"
   }
@@ -207,4 +273,32 @@ printf '%s\n--\n' "${all[@]}" | awk '
       for (i = 2; i <= n; ++i) for (j = i; j > 1 && v[j - 1] > v[j]; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
       printf "  %8.1f  %s (%d of the runs)\n", v[int((n + 1) / 2)], what, n
     }
+  }'
+
+# The scan alone beside the scan in the window and the first map, round by
+# round (the runs whose marks came whole).
+echo
+echo "sorvik, the first map beside the scan alone (sorvik-scan, in turn with each run; ms):"
+for index in "${!all[@]}"; do
+  printf '%s\n' "${all[$index]}" | awk -v alone="${alone[$index]:-}" '
+    $1 == "from-launch-ms" {
+      what = $0; sub(/^[^ ]+ [^ ]+ /, "", what)
+      if (!(what in at)) at[what] = $2
+    }
+    END {
+      if (alone == "" || !("first map" in at) || !("scan begun" in at) || !("scan walked" in at)) exit
+      printf "%.1f %.1f %.1f\n", alone * 1000, at["scan walked"] - at["scan begun"], at["first map"] - alone * 1000
+    }'
+done | awk '
+  { a[NR] = $1; w[NR] = $2; d[NR] = $3 }
+  function report(name, v,    n, i, j, t) {
+    n = NR
+    for (i = 2; i <= n; ++i) for (j = i; j > 1 && v[j - 1] > v[j]; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    printf "  %s: median %.1f (min %.1f, max %.1f, %d runs)\n", name, v[int((n + 1) / 2)], v[1], v[n], n
+  }
+  END {
+    if (NR == 0) { print "  no run gave its marks whole"; exit }
+    report("sorvik-scan alone", a)
+    report("the scan in the window (walked less begun)", w)
+    report("first map less the scan alone of the same round (goal: 100 at most)", d)
   }'

@@ -120,6 +120,21 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // frame, before a scan the command line asked for takes every processor).
   void holdWork();
   void releaseWork();
+
+  // The background duplicate pass that follows a disk scan waits for the
+  // disk map on screen to lay the scan's result down: its hashing threads,
+  // started beside the frames right after the hand-over, made the map come
+  // later. `onScreen` answers, at the hand-over, whether a map that shows
+  // the result is on screen (null: none); if so the pass starts at
+  // resultShown(), which that map calls once the frame that laid the
+  // result down has ended, or when it goes from the screen. A new disk scan
+  // drops a pass still waiting (it would have cancelled it).
+  // `map` names the caller: a map that goes forgets only its own question
+  // (and a pass waiting for it starts).
+  void setResultShowingMap(const void* map, std::function<bool()> onScreen);
+  void forgetResultShowingMap(const void* map);
+  void resultShown();
+  bool resultAwaitsShowing() const { return resultAwaitsShowing_; }
   // The workspace's timers, for the views' own short delays: the tests'
   // virtual time drives those too.
   Scheduler& scheduler() const { return *services_.scheduler; }
@@ -160,6 +175,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   std::optional<TaskHandle> activeTask_;
   std::optional<TaskHandle> backgroundDuplicateTask_;
   std::optional<TaskHandle> toastDismissTask_;
+  // See setResultShowingMap(): whether the map on screen has yet to lay the
+  // handed-over result down, and the pass that waits for it.
+  const void* resultShowingMapOwner_ = nullptr;
+  std::function<bool()> resultShowingMap_;
+  bool resultAwaitsShowing_ = false;
+  std::function<void()> passAfterResultShown_;
 
  public:
   // The handles of the foreground run, the background duplicate pass, the

@@ -82,6 +82,8 @@ TaskHandle CleanWorkspaceViewModel::beginDiskScanRun() {
     backgroundDuplicateTask_.reset();
   }
   isAnalyzingDuplicatesInBackground.set(false);
+  resultAwaitsShowing_ = false;
+  passAfterResultShown_ = nullptr;
   isScanning.set(true);
   forgetTrashRequestBeingScreened();
   const TaskHandle run = makeTaskHandle();
@@ -190,6 +192,7 @@ void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow
   vorn::timelineMarks::mark("scan handed over");
   const DiskNode root = result.root;
   diskScanResult.set(std::move(result));
+  resultAwaitsShowing_ = resultShowingMap_ && resultShowingMap_();
   keptResultGaveCandidatesAway_ = flow.options.includeDuplicatesInBackground;
   activeDrillNodePath.set(root.path());
   clearDiskHover();
@@ -240,9 +243,37 @@ void CleanWorkspaceViewModel::finishDiskScan(uint64_t runId, const DiskScanFlow&
                            result.skippedEntries);
   }
   if (background) {
-    startBackgroundDuplicatePass(
-        std::move(result.duplicateCandidates), result.root.path(),
-        flow.kind == DiskScanFlow::Kind::turbo ? std::string(result.root.name()) : flow.scanTitle);
+    auto pass = [this, candidates = std::move(result.duplicateCandidates), rootPath = result.root.path(),
+                 targetName = flow.kind == DiskScanFlow::Kind::turbo ? std::string(result.root.name())
+                                                                     : flow.scanTitle]() mutable {
+      startBackgroundDuplicatePass(std::move(candidates), std::move(rootPath), std::move(targetName));
+    };
+    if (resultAwaitsShowing_) {
+      passAfterResultShown_ = std::move(pass);
+    } else {
+      pass();
+    }
+  }
+}
+
+void CleanWorkspaceViewModel::setResultShowingMap(const void* map, std::function<bool()> onScreen) {
+  resultShowingMapOwner_ = map;
+  resultShowingMap_ = std::move(onScreen);
+}
+
+void CleanWorkspaceViewModel::forgetResultShowingMap(const void* map) {
+  if (resultShowingMapOwner_ != map) {
+    return;
+  }
+  resultShowingMapOwner_ = nullptr;
+  resultShowingMap_ = nullptr;
+  resultShown();
+}
+
+void CleanWorkspaceViewModel::resultShown() {
+  resultAwaitsShowing_ = false;
+  if (passAfterResultShown_) {
+    std::exchange(passAfterResultShown_, nullptr)();
   }
 }
 

@@ -131,10 +131,25 @@ SunburstDiskMapView::SunburstDiskMapView(CleanWorkspaceViewModel& vm, QWidget* p
   // their own repaints, and the hover reaches them without the panel.
   refresh_->setRepaintsWholeView(false);
   connect(&vm_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  // A scan's result handed over while this map is shown (its window may
+  // not be exposed yet) and drawn as a sunburst is laid down by it soon:
+  // the background duplicate pass waits for that.
+  vm_.setResultShowingMap(this, [this] {
+    return isVisible() && !window()->isMinimized() && vm_.diskMapStyle.get() != DiskMapVisualStyle::treemap;
+  });
   refresh_->runNow();
 }
 
-SunburstDiskMapView::~SunburstDiskMapView() = default;
+SunburstDiskMapView::~SunburstDiskMapView() { vm_.forgetResultShowingMap(this); }
+
+void SunburstDiskMapView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Gone from the screen (another module, the window minimised): what
+  // waited for this map to show the result waits no longer.
+  if (vm_.resultAwaitsShowing()) {
+    vm_.resultShown();
+  }
+}
 
 QWidget* SunburstDiskMapView::makeEmptyState() {
   auto* inner = new QWidget;
@@ -239,6 +254,13 @@ QWidget* SunburstDiskMapView::makeContent() {
   sunburst_ = new SunburstInteractiveCanvas(vm_.hoverMonitor);
   sunburst_->onDrillUp = [this] { vm_.drillUp(); };
   sunburst_->onDrillInto = [this](const DiskNode& node) { vm_.drillInto(node); };
+  // The frame that laid a scan's result down has ended once the events
+  // queued behind it run: the pass that waits for it starts then.
+  sunburst_->onPictureLaidDown = [this] {
+    if (vm_.resultAwaitsShowing()) {
+      QMetaObject::invokeMethod(this, [this] { vm_.resultShown(); }, Qt::QueuedConnection);
+    }
+  };
   maps_->addWidget(sunburst_);
   body->addWidget(maps_, 1);
 

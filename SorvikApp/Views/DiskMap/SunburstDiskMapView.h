@@ -84,6 +84,9 @@ class SunburstDiskMapView : public QWidget {
   // Refreshes made so far.
   int refreshCount() const { return refreshCount_; }
 
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
  private:
   QWidget* makeEmptyState();
   QWidget* makeContent();

@@ -141,10 +141,14 @@ void SunburstInteractiveCanvas::paintEvent(QPaintEvent*) {
   const SunburstSegment* hovered = hoveredSegment();
   const SunburstPictureInputs now = pictureInputs();
   pictures_.paintSectors(painter, now, hovered);
+  const bool laidDown = pictures_.isCurrent(now);
   painter.setRenderHint(QPainter::Antialiasing);
   paintHub(painter, now);
   if (hovered != nullptr) {
     paintTooltip(painter, *hovered);
+  }
+  if (laidDown && onPictureLaidDown) {
+    onPictureLaidDown();
   }
 }
 

@@ -54,6 +54,9 @@ class SunburstInteractiveCanvas : public QWidget {
   // click on a sector (but a folder's unlisted part).
   std::function<void()> onDrillUp;
   std::function<void(const DiskNode&)> onDrillInto;
+  // Called by each paint that laid down the finished picture of what the
+  // canvas shows (not one still being drawn).
+  std::function<void()> onPictureLaidDown;
 
   const std::vector<SunburstSegment>& segments() const { return *segments_; }
   // The folder shown, once content was handed in.

@@ -794,6 +794,65 @@ TEST_F(DiskMapPanelTest, TheFirstHoverFindsTheDimmedPictureDrawn) {
   EXPECT_EQ(canvas.picturesInFlight(), 0);
 }
 
+// The background duplicate pass that follows a scan waits for the map on
+// screen to lay the scan's result down (its hashing beside those frames made
+// the map come later); with the map not on screen, or once it goes, the
+// pass waits for nothing.
+TEST_F(DiskMapPanelTest, TheBackgroundPassWaitsForTheShownMapToLayTheScanDown) {
+  // Each case's tree of its own: the last picture drawn (kept for a new
+  // canvas) fits none of them.
+  int round = 0;
+  bed.engines->disk->resultFor = [&round](const std::string&, const std::string& rootPath,
+                                          const std::vector<std::string>&) {
+    std::vector<IndexedDuplicateCandidate> candidates{{rootPath + "/a/copy", 8192, std::nullopt}};
+    const DiskNode root = diskFolder(
+        "/r", {diskFolderOfFiles("/r/a", 3, 200 + 50 * round), diskFolderOfFiles("/r/b", 3, 100), diskFile("/r/c", 90)});
+    return DiskScanResult{root, {}, candidates, 0, 0.5};
+  };
+  viewModel->scanOptions.set(ScanModuleOptions(true, false, false, true, 64));
+  const auto passes = [&] {
+    const std::vector<std::string> calls = bed.engines->scans->calls();
+    return std::count(calls.begin(), calls.end(), "duplicates.fromCandidates /r");
+  };
+  struct Case {
+    const char* name;
+    bool shown;
+    bool hiddenBeforeItsPicture;
+  };
+  for (const Case& test : {Case{"the map shown", true, false}, Case{"the map hidden meanwhile", true, true},
+                           Case{"the map not shown", false, false}}) {
+    SCOPED_TRACE(test.name);
+    ++round;
+    show();
+    HeldPictures held;
+    panel->sunburst()->setPictureRunner(held.runner());
+    if (!test.shown) {
+      panel->hide();
+    }
+    const auto passesBefore = passes();
+    viewModel->scanUnifiedWorkspace("/r");
+    bed.finishWork();
+    flush();
+    if (test.shown) {
+      ASSERT_FALSE(panel->sunburst()->isPictureCurrent());
+      EXPECT_EQ(passes(), passesBefore) << "started before the map was laid down";
+      EXPECT_FALSE(viewModel->isAnalyzingDuplicatesInBackground.get());
+      if (test.hiddenBeforeItsPicture) {
+        panel->hide();
+      } else {
+        ASSERT_GE(held.size(), 1U);
+        held.deliver(held.size() - 1);
+        flush();
+        ASSERT_TRUE(panel->sunburst()->isPictureCurrent());
+      }
+      flush();
+    }
+    bed.finishWork();
+    EXPECT_EQ(passes(), passesBefore + 1);
+    panel.reset();
+  }
+}
+
 // A canvas gone while a worker draws its picture is never touched again.
 TEST_F(DiskMapPanelTest, ACanvasGoneBeforeItsPictureIsLeftAlone) {
   show();

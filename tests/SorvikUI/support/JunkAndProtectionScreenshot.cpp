@@ -6,7 +6,11 @@
 // module after its "Run Security Scan" (workspace-protection-en.png), its
 // other two modes (workspace-protection-extensions-en.png,
 // workspace-protection-privacy-en.png) and a scan in Turkish
-// (workspace-protection-tr.png). Each picture waits for what it shows
+// (workspace-protection-tr.png); last, in English, the keys a user presses
+// open System & AI Junk again (Ctrl+2), walk the window's controls into its
+// list (Tab), down to its first item (Down) and along the row to its Add to
+// Ignore List (Right), which the window shows with the keyboard's focus ring
+// (workspace-keyboard-focus.png). Each picture waits for what it shows
 // (ScreenPictures.h) and is the window with the desktop's frame, grabbed
 // from the screen. Run under Xvfb with a window manager by
 // scripts/junk-protection-screenshots, with a private, generated home:
@@ -19,6 +23,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Frame/MainWorkspaceView.h"
 #include "SorvikApp/Views/Junk/SystemJunkView.h"
+#include "SorvikApp/Views/Junk/SystemJunkItemList.h"
 #include "SorvikApp/Views/Protection/ProtectionAndPrivacyView.h"
 #include "SorvikUI/support/ScreenPictures.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -28,11 +33,26 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace {
+
+// A key pressed and released on the window that has the keys, by the way
+// the platform's keys come in (its shortcuts first, then the focus widget).
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  if (QWindow* window = QGuiApplication::focusWindow()) {
+    QTest::keyClick(window, key, modifiers);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -84,6 +104,20 @@ int main(int argc, char** argv) {
   const auto turkish = vorn::VornLanguage::tr;
   const auto switchTo = [&](vorn::VornLanguage language) { sorvik::pictures::switchLanguage(viewModel, language); };
   const void* englishReport = nullptr;
+  // The row control the keyboard picture rings.
+  const QString ignoreName = QStringLiteral("Add to Ignore List");
+  const auto junkList = [&]() -> sorvik::SystemJunkItemListView* {
+    sorvik::SystemJunkView* panel = junkPanel();
+    return panel != nullptr ? panel->itemList() : nullptr;
+  };
+  const auto focusedControl = [&] {
+    sorvik::SystemJunkItemListView* list = junkList();
+    if (list == nullptr || QApplication::focusWidget() != list) {
+      return QString();
+    }
+    const sorvik::SystemJunkRowDelegate& rows = list->rowDelegate();
+    return rows.targetName(list->currentIndex(), rows.focusedTarget());
+  };
 
   using sorvik::pictures::Step;
   auto steps = std::make_shared<const std::vector<Step>>(std::vector<Step>{
@@ -125,7 +159,28 @@ int main(int argc, char** argv) {
        [&] {
          return protectionScanned() && viewModel.protectionReport.get().get() != englishReport && speaks(turkish);
        }},
-      {[&] { save("workspace-protection-tr.png"); }, [] { return true; }},
+      {[&] {
+         save("workspace-protection-tr.png");
+         switchTo(english);
+         window.activateWindow();
+       },
+       [&] { return speaks(english) && window.isActiveWindow() && QGuiApplication::focusWindow() != nullptr; }},
+      // The keys from here on, as a user presses them: the module by its
+      // shortcut, Tab through the window's controls until its list has the
+      // keys, Down from the list's first row (a card's header, which holds
+      // no control) to the first item, and Right along its controls.
+      {[&] { press(Qt::Key_2, Qt::ControlModifier); }, junkScanned},
+      {[&] {
+         for (int step = 0; step < 100 && QApplication::focusWidget() != junkList(); ++step) {
+           press(Qt::Key_Tab);
+         }
+         press(Qt::Key_Down);
+         for (int step = 0; step < 6 && !focusedControl().isEmpty() && focusedControl() != ignoreName; ++step) {
+           press(Qt::Key_Right);
+         }
+       },
+       [&] { return junkScanned() && focusedControl() == ignoreName; }},
+      {[&] { save("workspace-keyboard-focus.png"); }, [] { return true; }},
   });
   sorvik::pictures::runSteps(
       steps, [] { QApplication::quit(); },

@@ -381,14 +381,15 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
       continue;
     }
     const RemovedPathSet& trashed = *(*memory)->trashedPaths;
-    std::vector<const std::string*> files;
+    std::vector<std::pair<const CompactPathList*, size_t>> files;  // each copy's list and place in it
     for (const auto& [index, group] : (*memory)->groupsBefore) {
-      for (const std::string& file : group.files) {
-        files.push_back(&file);
+      for (size_t file = 0; file < group.files.size(); ++file) {
+        files.emplace_back(&group.files, file);
       }
     }
     const std::vector<char> goes = testedInParallel(files.size(), 8'192, [&](size_t index) {
-      return removed.removesStandardized(*files[index]) && !trashed.removesStandardized(*files[index]);
+      const std::string file = (*files[index].first)[files[index].second];
+      return removed.removesStandardized(file) && !trashed.removesStandardized(file);
     });
     size_t first = 0;
     for (auto& [index, group] : (*memory)->groupsBefore) {
@@ -610,19 +611,20 @@ void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed,
   // Every copy of every group is judged once, on several threads when
   // there are many: a large cleanup of copies judges as many as it moved.
   const std::vector<DuplicateGroup>& before = duplicateGroups.get();
-  std::vector<const std::string*> copies;
+  std::vector<std::pair<const CompactPathList*, size_t>> copies;  // each copy's list and place in it
   std::vector<size_t> firstCopy;  // of each group, where its copies begin in `copies`
   firstCopy.reserve(before.size() + 1);
   for (const DuplicateGroup& group : before) {
     firstCopy.push_back(copies.size());
-    for (const std::string& file : group.files) {
-      copies.push_back(&file);
+    for (size_t file = 0; file < group.files.size(); ++file) {
+      copies.emplace_back(&group.files, file);
     }
   }
   firstCopy.push_back(copies.size());
   const size_t copiesBefore = copies.size();
-  const std::vector<char> copyGoes = testedInParallel(
-      copies.size(), 8'192, [&](size_t index) { return removed.removesStandardized(*copies[index]); });
+  const std::vector<char> copyGoes = testedInParallel(copies.size(), 8'192, [&](size_t index) {
+    return removed.removesStandardized((*copies[index].first)[copies[index].second]);
+  });
   const auto marksOf = [&](size_t group) {
     return std::span<const char>(copyGoes.data() + firstCopy[group], firstCopy[group + 1] - firstCopy[group]);
   };

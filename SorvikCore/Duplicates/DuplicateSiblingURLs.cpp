@@ -4,11 +4,9 @@
 
 namespace sorvik {
 
-DuplicateSiblingURLs::DuplicateSiblingURLs(std::vector<std::string> files)
-    : files_(files.empty() ? nullptr : std::make_shared<const std::vector<std::string>>(std::move(files))) {}
+DuplicateSiblingURLs::DuplicateSiblingURLs(std::vector<std::string> files) : files_(files) {}
 
-DuplicateSiblingURLs::DuplicateSiblingURLs(std::shared_ptr<const std::vector<std::string>> files,
-                                           std::vector<uint32_t> ownIndices)
+DuplicateSiblingURLs::DuplicateSiblingURLs(CompactPathList files, std::vector<uint32_t> ownIndices)
     : files_(std::move(files)) {
   if (!ownIndices.empty()) {
     hasOwn_ = true;
@@ -24,7 +22,7 @@ bool DuplicateSiblingURLs::isOwn(size_t fileIndex) const {
   return fileIndex == firstOwn_ || std::binary_search(moreOwn_.begin(), moreOwn_.end(), fileIndex);
 }
 
-const std::string& DuplicateSiblingURLs::operator[](size_t index) const {
+std::string DuplicateSiblingURLs::operator[](size_t index) const {
   // The own entries are ascending: each one at or before the position
   // reached so far moves it one further.
   size_t fileIndex = index;
@@ -38,7 +36,7 @@ const std::string& DuplicateSiblingURLs::operator[](size_t index) const {
       }
     }
   }
-  return (*files_)[fileIndex];
+  return files_[fileIndex];
 }
 
 bool operator==(const DuplicateSiblingURLs& left, const DuplicateSiblingURLs& right) {

@@ -83,20 +83,21 @@ std::unordered_set<std::string> selectCopiesOutsideMasterFolder(std::string_view
                                                                 const std::vector<DuplicateGroup>& groups) {
   const std::string master = standardizedFilePath(masterFolderPath);
   std::unordered_set<std::string> selected;
-  std::vector<const std::string*> outside;
+  std::vector<size_t> outside;  // of the group's files
+  std::string file;
   for (const DuplicateGroup& group : groups) {
     outside.clear();
     bool hasCopyInside = false;
-    for (const std::string& file : group.files) {
-      if (liesInside(file, master)) {
+    for (size_t index = 0; index < group.files.size(); ++index) {
+      if (liesInside(group.files.readPath(index, file), master)) {
         hasCopyInside = true;
       } else {
-        outside.push_back(&file);
+        outside.push_back(index);
       }
     }
     if (hasCopyInside) {
-      for (const std::string* file : outside) {
-        selected.insert(*file);
+      for (const size_t index : outside) {
+        selected.insert(group.files[index]);
       }
     }
   }
@@ -108,28 +109,28 @@ std::unordered_set<std::string> selectSafeCopiesInsideFolder(std::string_view fo
   const std::string folder = standardizedFilePath(folderPath);
   std::unordered_set<std::string> selected;
   struct Copy {
-    const std::string* url;  // as the group lists it
-    std::string path;        // standardised
+    std::string url;   // as the group lists it
+    std::string path;  // standardised
     std::optional<Date> date;
   };
   std::vector<Copy> inside;
   for (const DuplicateGroup& group : groups) {
     inside.clear();
     for (size_t index = 0; index < group.files.size(); ++index) {
-      const std::string& file = group.files[index];
+      std::string file = group.files[index];
       if (std::string path = standardizedFilePath(file); pathLiesInside(path, folder)) {
         // The date beside the file, read here once rather than looked up
         // by name at every comparison of the sort below.
         const std::optional<Date> date = index < group.fileDates.size() ? group.fileDates[index] : std::nullopt;
-        inside.push_back({&file, std::move(path), date});
+        inside.push_back({std::move(file), std::move(path), date});
       }
     }
     if (inside.empty()) {
       continue;
     }
     if (inside.size() < group.files.size()) {
-      for (const Copy& copy : inside) {
-        selected.insert(*copy.url);
+      for (Copy& copy : inside) {
+        selected.insert(std::move(copy.url));
       }
       continue;
     }
@@ -146,11 +147,11 @@ std::unordered_set<std::string> selectSafeCopiesInsideFolder(std::string_view fo
         }
         return *leftDate < *rightDate;
       }
-      return *left.url < *right.url;
+      return left.url < right.url;
     });
     for (size_t index = 1; index < inside.size(); ++index) {
       if (inside[index].path != inside.front().path) {
-        selected.insert(*inside[index].url);
+        selected.insert(std::move(inside[index].url));
       }
     }
   }
@@ -194,10 +195,12 @@ SelectionSummary summarizeSelection(const std::vector<DuplicateGroup>& groups,
     return selected.contains(standard) || otherSpellings.contains(standard);
   };
   ByteCountTotal bytes;
+  std::string file;  // each path read in turn, into one buffer
   for (const DuplicateGroup& group : groups) {
     int64_t count = 0;
     bool everyFile = !group.files.empty();
-    for (const std::string& file : group.files) {
+    for (size_t index = 0; index < group.files.size(); ++index) {
+      group.files.readPath(index, file);
       if (selected.contains(file)) {
         ++count;
       } else if (everyFile) {

@@ -51,17 +51,24 @@ DuplicateTreeNodeRef makeFolder(std::string name, std::string path, std::vector<
 
 // Folders before copies, then more bytes first, then names in the user's
 // order. Every node the builder makes is named by the last component of its
-// path, read here without making the name.
-bool precedesInChildOrder(const DuplicateTreeNodeRef& left, const DuplicateTreeNodeRef& right) {
-  if (left->isDirectory() != right->isDirectory()) {
-    return left->isDirectory();
+// path, read here without making the name (or the path) where it can be.
+class ChildOrder {
+ public:
+  bool operator()(const DuplicateTreeNodeRef& left, const DuplicateTreeNodeRef& right) {
+    if (left->isDirectory() != right->isDirectory()) {
+      return left->isDirectory();
+    }
+    if (left->totalBytes() != right->totalBytes()) {
+      return left->totalBytes() > right->totalBytes();
+    }
+    return vorn::unicode::localizedStandardCompare(left->lastPathComponent(leftBuffer_),
+                                                   right->lastPathComponent(rightBuffer_)) < 0;
   }
-  if (left->totalBytes() != right->totalBytes()) {
-    return left->totalBytes() > right->totalBytes();
-  }
-  return vorn::unicode::localizedStandardCompare(vorn::lastPathComponent(left->path()),
-                                                 vorn::lastPathComponent(right->path())) < 0;
-}
+
+ private:
+  std::string leftBuffer_;
+  std::string rightBuffer_;
+};
 
 DuplicateTreeNodeRef MutableDirNode::freeze() {
   // The folders, then the copies, in a list made at its size: the copies'
@@ -100,17 +107,38 @@ std::vector<std::string_view> parentComponents(std::string_view path) {
   return components;
 }
 
-// The deepest folder that holds every path: "/" when they share nothing.
-std::string commonParentPath(const std::vector<std::string_view>& paths) {
-  if (paths.empty()) {
-    return "/";
+// The paths of every copy of the records, each read in turn into one
+// buffer: `visit` returns false to stop.
+using CopyRecords = std::vector<std::shared_ptr<const DuplicateGroupCopies>>;
+template <typename Visit>
+void visitCopyPaths(const CopyRecords& records, Visit&& visit) {
+  std::string buffer;
+  for (const std::shared_ptr<const DuplicateGroupCopies>& record : records) {
+    for (uint32_t fileIndex = 0; fileIndex < record->fileCount(); ++fileIndex) {
+      if (!visit(std::string_view(record->readPath(fileIndex, buffer)))) {
+        return;
+      }
+    }
   }
-  std::vector<std::string_view> common = parentComponents(paths.front());
-  for (size_t index = 1; index < paths.size() && !common.empty(); ++index) {
-    const std::vector<std::string_view> components = parentComponents(paths[index]);
-    const auto mismatch = std::mismatch(common.begin(), common.end(), components.begin(), components.end());
-    common.erase(mismatch.first, common.end());
-  }
+}
+
+// The deepest folder that holds every copy's path: "/" when they share nothing.
+std::string commonParentPath(const CopyRecords& records) {
+  // The first path's components, kept as text of their own: the paths are
+  // read into one buffer.
+  std::vector<std::string> common;
+  bool first = true;
+  visitCopyPaths(records, [&](std::string_view path) {
+    const std::vector<std::string_view> components = parentComponents(path);
+    if (first) {
+      first = false;
+      common.assign(components.begin(), components.end());
+    } else {
+      const auto mismatch = std::mismatch(common.begin(), common.end(), components.begin(), components.end());
+      common.erase(mismatch.first, common.end());
+    }
+    return !common.empty();
+  });
   if (common.empty()) {
     return "/";
   }
@@ -154,8 +182,16 @@ void relativePathComponents(std::string_view fullPath, std::string_view rootPath
 // standardised: their standardised forms are listed only when one differs.
 std::shared_ptr<const DuplicateGroupCopies> groupCopies(const DuplicateGroup& group) {
   std::vector<std::string> standardized;
-  const auto listedStandardised = [](const std::string& file) { return standardizedFilePath(file) == file; };
-  if (!std::all_of(group.files.begin(), group.files.end(), listedStandardised)) {
+  std::string path;
+  const auto listedStandardised = [&](size_t index) {
+    const std::string& file = group.files.readPath(index, path);
+    return vorn::isStandardizedPath(file) || standardizedFilePath(file) == file;
+  };
+  bool everyOneStandardised = true;
+  for (size_t index = 0; index < group.files.size() && everyOneStandardised; ++index) {
+    everyOneStandardised = listedStandardised(index);
+  }
+  if (!everyOneStandardised) {
     standardized.reserve(group.files.size());
     for (const std::string& file : group.files) {
       standardized.push_back(standardizedFilePath(file));
@@ -174,47 +210,45 @@ DuplicateTreeNodeRef makeFolder(std::string name, std::string path, std::vector<
     copies += child->duplicateFileCount();
     bytes = saturatingAdd(bytes, child->totalBytes());
   }
-  std::stable_sort(children.begin(), children.end(), precedesInChildOrder);
+  std::stable_sort(children.begin(), children.end(), ChildOrder());
   return std::make_shared<const DuplicateTreeNode>(std::nullopt, std::move(name), std::move(path), true, copies,
                                                    bytes, uniqueGroupCount, std::move(children), std::nullopt,
                                                    std::nullopt, 0, DuplicateSiblingURLs{}, std::nullopt);
 }
 
-std::string chooseRootPath(const std::vector<std::string_view>& paths, const std::optional<std::string>& anchor) {
+std::string chooseRootPath(const CopyRecords& records, const std::optional<std::string>& anchor) {
   if (anchor) {
     const std::string_view trimmed = vorn::unicode::trimmingWhitespace(*anchor);
     if (!trimmed.empty()) {
       const std::string anchorPath = standardizedFilePath(trimmed);
-      const bool holdsEveryCopy = std::all_of(paths.begin(), paths.end(), [&](std::string_view path) {
-        return path == anchorPath || (path.starts_with(anchorPath) && path.size() > anchorPath.size() &&
-                                      path[anchorPath.size()] == '/');
+      bool holdsEveryCopy = true;
+      visitCopyPaths(records, [&](std::string_view path) {
+        holdsEveryCopy = path == anchorPath || (path.starts_with(anchorPath) && path.size() > anchorPath.size() &&
+                                                path[anchorPath.size()] == '/');
+        return holdsEveryCopy;
       });
       if (holdsEveryCopy) {
         return anchorPath;
       }
     }
   }
-  return commonParentPath(paths);
+  return commonParentPath(records);
 }
 
 }  // namespace
 
 DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std::optional<std::string>& anchorRootPath) {
-  std::vector<std::shared_ptr<const DuplicateGroupCopies>> records;
+  CopyRecords records;
   records.reserve(groups.size());
-  std::vector<std::string_view> paths;
+  size_t copyCount = 0;
   for (const DuplicateGroup& group : groups) {
     records.push_back(groupCopies(group));
-    for (uint32_t fileIndex = 0; fileIndex < records.back()->fileCount(); ++fileIndex) {
-      paths.push_back(records.back()->pathOf(fileIndex));
-    }
+    copyCount += records.back()->fileCount();
   }
-  if (paths.empty()) {
+  if (copyCount == 0) {
     return nullptr;
   }
-  const std::string rootPath = chooseRootPath(paths, anchorRootPath);
-  const size_t copyCount = paths.size();
-  std::vector<std::string_view>().swap(paths);
+  const std::string rootPath = chooseRootPath(records, anchorRootPath);
   std::string rootName(vorn::lastPathComponent(rootPath));
   if (rootName.empty()) {
     rootName = "/";
@@ -225,6 +259,7 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
   // The tree's nodes outlive the build: the walk makes nothing else per
   // copy, so no room freed after it lies between them.
   std::vector<std::string_view> components;
+  std::string buffer;
   std::vector<MutableDirNode*> folderOfCopy;  // of each copy, in the records' order; null for the root's path
   folderOfCopy.reserve(copyCount);
   for (const std::shared_ptr<const DuplicateGroupCopies>& record : records) {
@@ -235,7 +270,7 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
       copies->emplace_back(record, fileIndex);
     }
     for (uint32_t fileIndex = 0; fileIndex < record->fileCount(); ++fileIndex) {
-      const std::string& path = record->pathOf(fileIndex);
+      const std::string& path = record->readPath(fileIndex, buffer);
       relativePathComponents(path, rootPath, components);
       if (components.empty()) {
         folderOfCopy.push_back(nullptr);
@@ -273,14 +308,11 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
   std::vector<uint32_t> byHash(records.size());
   std::iota(byHash.begin(), byHash.end(), 0U);
   std::sort(byHash.begin(), byHash.end(),
-            [&](uint32_t left, uint32_t right) { return records[left]->hash < records[right]->hash; });
+            [&](uint32_t left, uint32_t right) { return records[left]->hashPrecedes(*records[right]); });
   uint32_t hashNumber = 0;
   for (size_t at = 0; at < byHash.size(); ++at) {
     const DuplicateGroupCopies& record = *records[byHash[at]];
-    if (!record.hash) {
-      continue;
-    }
-    if (at > 0 && records[byHash[at - 1]]->hash != record.hash) {
+    if (at > 0 && !records[byHash[at - 1]]->hasSameHash(record)) {
       ++hashNumber;
     }
     for (size_t copy = firstCopy[byHash[at]]; copy < firstCopy[byHash[at] + 1]; ++copy) {
@@ -348,7 +380,7 @@ class InPlacePruner {
 
   Outcome pruneCopy(const DuplicateTreeNode& copy) {
     Outcome outcome;
-    const std::optional<std::string>& hash = copy.hash();
+    const std::optional<std::string> hash = copy.hash();
     const auto change = hash ? changes_.find(*hash) : changes_.end();
     if (change == changes_.end()) {
       return outcome;
@@ -359,9 +391,10 @@ class InPlacePruner {
     if (!group.now) {
       return outcome;
     }
-    const std::string& path = copy.path();
+    const std::string path = copy.path();
+    std::string buffer;
     uint32_t fileIndex = 0;
-    while (fileIndex < group.copies->fileCount() && group.copies->pathOf(fileIndex) != path) {
+    while (fileIndex < group.copies->fileCount() && group.copies->readPath(fileIndex, buffer) != path) {
       ++fileIndex;
     }
     if (fileIndex == group.copies->fileCount()) {
@@ -484,7 +517,7 @@ std::optional<DuplicateTreeNodeRef> prunedInPlace(const DuplicateTreeNode& tree,
     GroupChange change{shrink.now, nullptr};
     if (shrink.now) {
       change.copies = groupCopies(*shrink.now);
-      std::vector<std::string_view> distinct;
+      std::vector<std::string> distinct;
       for (uint32_t fileIndex = 0; fileIndex < change.copies->fileCount(); ++fileIndex) {
         distinct.push_back(change.copies->pathOf(fileIndex));
       }

@@ -9,7 +9,7 @@
 #include "SorvikCore/Duplicates/DuplicateTreeNode.h"
 #include "SorvikCore/Duplicates/FlattenedDuplicateRow.h"
 #include "SorvikCore/Models/DuplicateGroup.h"
-#include "SorvikCore/Models/SharedList.h"
+#include "SorvikCore/Models/CompactPathList.h"
 
 #include <optional>
 #include <set>
@@ -31,7 +31,7 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups,
 // when fewer than two copies were left and it is gone.
 struct GroupShrink {
   std::string hash;
-  SharedList<std::string> filesBefore;
+  CompactPathList filesBefore;
   const DuplicateGroup* now = nullptr;
 };
 

@@ -17,7 +17,7 @@ bool contains(std::string_view text, std::string_view loweredQuery) {
 // `node` filtered by a query that is already trimmed, lower-cased and not empty.
 DuplicateTreeNodeRef filteredByPreparedQuery(const DuplicateTreeNodeRef& node, std::string_view query) {
   if (!node->isDirectory()) {
-    const std::optional<std::string>& hash = node->hash();
+    const std::optional<std::string> hash = node->hash();
     const bool matches =
         contains(node->name(), query) || contains(node->path(), query) || (hash && contains(*hash, query));
     return matches ? node : nullptr;
@@ -45,18 +45,66 @@ DuplicateTreeNodeRef filteredByPreparedQuery(const DuplicateTreeNodeRef& node, s
 
 }  // namespace
 
+namespace {
+
+// The 32 bytes of a SHA-256 written as 64 lower-case hex digits; nothing
+// for any other text (which is then kept as it is: it reads back the same).
+std::optional<std::array<uint8_t, 32>> digestOf(std::string_view hash) {
+  const auto value = [](char digit) -> int {
+    if (digit >= '0' && digit <= '9') {
+      return digit - '0';
+    }
+    if (digit >= 'a' && digit <= 'f') {
+      return digit - 'a' + 10;
+    }
+    return -1;
+  };
+  std::array<uint8_t, 32> digest{};
+  if (hash.size() != 2 * digest.size()) {
+    return std::nullopt;
+  }
+  for (size_t index = 0; index < digest.size(); ++index) {
+    const int high = value(hash[2 * index]);
+    const int low = value(hash[2 * index + 1]);
+    if (high < 0 || low < 0) {
+      return std::nullopt;
+    }
+    digest[index] = static_cast<uint8_t>(high * 16 + low);
+  }
+  return digest;
+}
+
+}  // namespace
+
 DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vector<std::string> standardizedPaths)
-    : hash(group.hash),
-      fileSize(group.fileSize),
+    : fileSize(group.fileSize),
       // The group's own stored lists: its copies' paths and dates are held once.
-      files(group.files.empty() ? std::make_shared<const std::vector<std::string>>() : group.files.stored()),
+      files(group.files),
       dates(group.fileDates.stored()) {
-  if (std::equal(standardizedPaths.begin(), standardizedPaths.end(), group.files.begin(), group.files.end())) {
+  std::optional<std::string> hashText;
+  if (const auto bytes = digestOf(group.hash)) {
+    digest = *bytes;
+    hashIsDigest = true;
+  } else {
+    hashText = group.hash;
+  }
+  if (standardizedPaths.size() == files.size() && files == standardizedPaths) {
     std::vector<std::string>().swap(standardizedPaths);
   }
   // Each file's first entry at the same path, found by one sort of the
-  // group's paths rather than by comparing every pair.
-  const std::vector<std::string>& paths = standardizedPaths.empty() ? *files : standardizedPaths;
+  // group's paths rather than by comparing every pair. A listed path is
+  // read as its pieces (equal paths have equal pieces), not made.
+  struct PathKey {
+    bool hasFolder = false;
+    std::string_view folder;
+    std::string_view name;
+    auto operator<=>(const PathKey&) const = default;
+  };
+  std::vector<PathKey> paths(files.size());
+  for (size_t index = 0; index < paths.size(); ++index) {
+    paths[index] = standardizedPaths.empty() ? PathKey{files.hasFolder(index), files.folderOf(index), files.nameOf(index)}
+                                             : PathKey{false, {}, standardizedPaths[index]};
+  }
   std::vector<uint32_t> firstAtSamePath(paths.size());
   std::vector<uint32_t> order(paths.size());
   for (uint32_t index = 0; index < order.size(); ++index) {
@@ -79,9 +127,56 @@ DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vec
   if (!sharedPath) {
     std::vector<uint32_t>().swap(firstAtSamePath);
   }
-  if (!standardizedPaths.empty() || !firstAtSamePath.empty()) {
-    spellings = std::make_unique<const Spellings>(Spellings{std::move(standardizedPaths), std::move(firstAtSamePath)});
+  if (!standardizedPaths.empty() || !firstAtSamePath.empty() || hashText) {
+    spellings = std::make_unique<const Spellings>(
+        Spellings{std::move(standardizedPaths), std::move(firstAtSamePath), std::move(hashText)});
   }
+}
+
+std::string DuplicateGroupCopies::hash() const {
+  if (!hashIsDigest) {
+    return spellings && spellings->hashText ? *spellings->hashText : std::string();
+  }
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string text(2 * digest.size(), '0');
+  for (size_t index = 0; index < digest.size(); ++index) {
+    text[2 * index] = digits[digest[index] >> 4];
+    text[2 * index + 1] = digits[digest[index] & 0xf];
+  }
+  return text;
+}
+
+bool DuplicateGroupCopies::hashPrecedes(const DuplicateGroupCopies& other) const {
+  if (hashIsDigest != other.hashIsDigest) {
+    return hashIsDigest;
+  }
+  return hashIsDigest ? digest < other.digest : hash() < other.hash();
+}
+
+bool DuplicateGroupCopies::hasSameHash(const DuplicateGroupCopies& other) const {
+  if (hashIsDigest != other.hashIsDigest) {
+    return false;
+  }
+  return hashIsDigest ? digest == other.digest : hash() == other.hash();
+}
+
+const std::string& DuplicateGroupCopies::readPath(uint32_t fileIndex, std::string& buffer) const {
+  if (spellings && !spellings->standardized.empty()) {
+    return spellings->standardized[fileIndex];
+  }
+  return files.readPath(fileIndex, buffer);
+}
+
+std::string_view DuplicateGroupCopies::lastComponentOf(uint32_t fileIndex, std::string& buffer) const {
+  if (spellings && !spellings->standardized.empty()) {
+    return vorn::lastPathComponent(spellings->standardized[fileIndex]);
+  }
+  // A path that ends in no "/" ends in its last component: the name the
+  // list keeps.
+  if (const std::string_view name = files.nameOf(fileIndex); !name.empty()) {
+    return name;
+  }
+  return vorn::lastPathComponent(files.readPath(fileIndex, buffer));
 }
 
 DuplicateSiblingURLs DuplicateGroupCopies::siblingsOf(uint32_t fileIndex) const {
@@ -133,22 +228,33 @@ std::string DuplicateTreeNode::name() const {
   if (const OwnValues* values = own()) {
     return values->name;
   }
-  return std::string(vorn::lastPathComponent(path()));
+  std::string buffer;
+  return std::string(group().lastComponentOf(fileIndex_, buffer));
 }
 
-const std::string& DuplicateTreeNode::path() const {
+std::string DuplicateTreeNode::path() const {
   return own() ? own()->path : group().pathOf(fileIndex_);
 }
 
-const std::string* DuplicateTreeNode::fileURL() const {
+std::string_view DuplicateTreeNode::lastPathComponent(std::string& buffer) const {
   if (const OwnValues* values = own()) {
-    return values->fileURL ? &*values->fileURL : nullptr;
+    return vorn::lastPathComponent(values->path);
   }
-  return &group().pathOf(fileIndex_);
+  return group().lastComponentOf(fileIndex_, buffer);
 }
 
-const std::optional<std::string>& DuplicateTreeNode::hash() const {
-  return own() ? own()->hash : group().hash;
+std::optional<std::string> DuplicateTreeNode::fileURL() const {
+  if (const OwnValues* values = own()) {
+    return values->fileURL;
+  }
+  return group().pathOf(fileIndex_);
+}
+
+std::optional<std::string> DuplicateTreeNode::hash() const {
+  if (const OwnValues* values = own()) {
+    return values->hash;
+  }
+  return group().hash();
 }
 
 DuplicateSiblingURLs DuplicateTreeNode::siblingURLs() const {
@@ -200,10 +306,7 @@ bool operator==(const DuplicateTreeNode& left, const DuplicateTreeNode& right) {
       left.hash() != right.hash() || left.modificationDate() != right.modificationDate()) {
     return false;
   }
-  const std::string* leftURL = left.fileURL();
-  const std::string* rightURL = right.fileURL();
-  if ((leftURL == nullptr) != (rightURL == nullptr) || (leftURL && *leftURL != *rightURL) ||
-      left.siblingURLs() != right.siblingURLs()) {
+  if (left.fileURL() != right.fileURL() || left.siblingURLs() != right.siblingURLs()) {
     return false;
   }
   for (size_t index = 0; index < left.children().size(); ++index) {
@@ -220,11 +323,10 @@ bool operator==(const DuplicateTreeNode& left, const DuplicateTreeNode& right) {
 
 size_t std::hash<sorvik::DuplicateTreeNode>::operator()(const sorvik::DuplicateTreeNode& node) const noexcept {
   sorvik::ValueHasher hasher;
-  const std::string* fileURL = node.fileURL();
   const sorvik::DuplicateSiblingURLs siblings = node.siblingURLs();
   hasher.combine(node.id(), node.name(), node.path(), node.isDirectory(), node.duplicateFileCount(), node.totalBytes(),
                  node.uniqueGroupCount(), node.children().size(),
-                 fileURL ? std::optional<std::string>(*fileURL) : std::nullopt, node.hash(), node.groupCopyCount(),
+                 node.fileURL(), node.hash(), node.groupCopyCount(),
                  siblings.size(), node.modificationDate());
   for (const auto& child : node.children()) {
     hasher.combine(child ? (*this)(*child) : size_t{0});

@@ -15,6 +15,7 @@
 #include "SorvikCore/Models/DuplicateGroup.h"
 #include "VornKit/Utilities/Date.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,34 +33,50 @@ using DuplicateTreeNodeRef = std::shared_ptr<const DuplicateTreeNode>;
 
 // What the copies of one group read, held once for all of them: the group's
 // hash and size, its files as listed, the date of each and the standardised
-// path of each (kept only where one differs from its listing).
+// path of each (kept only where one differs from its listing). The files
+// and dates are the group's own stored lists; the hash is kept as its 32
+// bytes when it is a SHA-256 in lower-case hex, as the finder gives it, so
+// that its text is held once, by the group.
 struct DuplicateGroupCopies {
   // `standardized`: the standardised form of each of `group.files`, in
   // order, or nothing when every file is listed standardised.
   DuplicateGroupCopies(const DuplicateGroup& group, std::vector<std::string> standardized);
 
   // What only a group whose files are listed in other spellings needs (a
-  // finder lists them standardised, each path once): held apart, so that
-  // the record of every other group (tens of thousands on a large home)
-  // carries one empty reference for both.
+  // finder lists them standardised, each path once), or whose hash is no
+  // SHA-256 in hex: held apart, so that the record of every other group
+  // (tens of thousands on a large home) carries one empty reference for all.
   struct Spellings {
     std::vector<std::string> standardized;  // of each file; empty when every file is listed standardised
     // Of each file: the first file at its standardised path; empty when no
     // two files share one (each file is its own first).
     std::vector<uint32_t> firstAtSamePath;
+    std::optional<std::string> hashText;  // the hash when it is kept as text
   };
 
-  std::optional<std::string> hash;
   int64_t fileSize = 0;
-  std::shared_ptr<const std::vector<std::string>> files;  // as listed; the copies' sibling lists read it
+  CompactPathList files;  // as listed; the copies' sibling lists read it
   // Of each file: its date; the group's own list, nothing when none is known.
   std::shared_ptr<const std::vector<std::optional<Date>>> dates;
-  std::unique_ptr<const Spellings> spellings;  // nothing when neither list holds anything
+  std::unique_ptr<const Spellings> spellings;  // nothing when none of its fields holds anything
+  std::array<uint8_t, 32> digest{};  // the hash's bytes, when it is kept so
+  bool hashIsDigest = false;
 
-  size_t fileCount() const { return files->size(); }
-  const std::string& pathOf(uint32_t fileIndex) const {
-    return spellings && !spellings->standardized.empty() ? spellings->standardized[fileIndex] : (*files)[fileIndex];
+  size_t fileCount() const { return files.size(); }
+  std::string hash() const;
+  // An order of the records in which those of one hash come together, and
+  // whether two records have one hash: read without making the texts.
+  bool hashPrecedes(const DuplicateGroupCopies& other) const;
+  bool hasSameHash(const DuplicateGroupCopies& other) const;
+
+  std::string pathOf(uint32_t fileIndex) const {
+    return spellings && !spellings->standardized.empty() ? spellings->standardized[fileIndex] : files[fileIndex];
   }
+  // The same into `buffer`, whose room is reused.
+  const std::string& readPath(uint32_t fileIndex, std::string& buffer) const;
+  // The last component of the path, read in place where it can be (else
+  // made in `buffer`).
+  std::string_view lastComponentOf(uint32_t fileIndex, std::string& buffer) const;
   std::optional<Date> dateOf(uint32_t fileIndex) const {
     return dates && fileIndex < dates->size() ? (*dates)[fileIndex] : std::nullopt;
   }
@@ -95,11 +112,15 @@ struct DuplicateTreeNode {
 
   std::string id() const;
   std::string name() const;
-  const std::string& path() const;
+  // A copy's path is made as it is read.
+  std::string path() const;
+  // The last component of the path, read in place where it can be (else
+  // made in `buffer`): for a reader of many, as a sort of a folder's children.
+  std::string_view lastPathComponent(std::string& buffer) const;
   // Copies only: the standardised path the copy is read from; nothing for a folder.
-  const std::string* fileURL() const;
+  std::optional<std::string> fileURL() const;
   // Copies only: the group's content hash.
-  const std::optional<std::string>& hash() const;
+  std::optional<std::string> hash() const;
   // Copies only: the group's other files, as listed.
   DuplicateSiblingURLs siblingURLs() const;
   std::optional<Date> modificationDate() const;  // copies only

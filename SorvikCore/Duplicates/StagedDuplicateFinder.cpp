@@ -9,6 +9,7 @@
 #include "SorvikCore/Duplicates/DuplicateSizeBuckets.h"
 #include "SorvikCore/Duplicates/DuplicateUnreadablePlaces.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/CompactPathList.h"
 #include "SorvikCore/Models/DiskTreeGaps.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "VornKit/Utilities/PathText.h"
@@ -390,15 +391,32 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
       },
       onProgress, cancellation, maxConcurrency_);
 
-  // The hashing is done: each group takes its hash and its files' paths
-  // from the buckets and the list rather than copying them (a large home
-  // has hundreds of thousands of copies), and each bucket goes as it is read.
+  // The hashing is done: each group takes its hash from the buckets rather
+  // than copying it, and each bucket goes as it is read. The groups keep
+  // their paths as folder and name, the folders in one table for them all
+  // (a large home's hundreds of thousands of copies lie in a few thousand
+  // folders), and each entry's path goes as its group takes it.
   std::vector<FileEntryMeta>& stage2Files = stage2.files;
+  PathFolderTable::Builder folderNumbers;
+  std::vector<uint32_t> folderOf(stage2Files.size(), CompactPathList::noFolder);  // of each entry in a group
+  size_t groupCount = 0;
+  for (const auto& [hash, entries] : full) {
+    if (entries.size() < 2) {
+      continue;
+    }
+    ++groupCount;
+    for (const auto& entry : entries) {
+      const std::string_view url = stage2Files[entry.index].url;
+      if (const size_t end = CompactPathList::folderEnd(url); end != std::string_view::npos) {
+        folderOf[entry.index] = folderNumbers.add(url.substr(0, end));
+      }
+    }
+  }
+  const std::shared_ptr<const PathFolderTable> folders = folderNumbers.finish();
   std::vector<FileEntryMeta*> copies;  // one list for every group: the groups outlive it
   // The list of groups is made at its size: grown by doubling it would keep
   // up to twice their room, and three times while it moves.
-  result.groups.reserve(static_cast<size_t>(
-      std::count_if(full.begin(), full.end(), [](const auto& bucket) { return bucket.second.size() >= 2; })));
+  result.groups.reserve(groupCount);
   while (!full.empty()) {
     auto bucket = full.extract(full.begin());
     const std::vector<duplicates_detail::HashBucketEntry>& entries = bucket.mapped();
@@ -406,21 +424,23 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
       continue;
     }
     copies.clear();
+    size_t nameBytes = 0;
     for (const auto& entry : entries) {
       copies.push_back(&stage2Files[entry.index]);
+      nameBytes += CompactPathList::nameIn(stage2Files[entry.index].url).size();
     }
     std::stable_sort(copies.begin(), copies.end(),
                      [](const FileEntryMeta* left, const FileEntryMeta* right) { return precedesInCopyOrder(*left, *right); });
-    std::vector<std::string> files;
+    CompactPathList::Builder files(folders, copies.size(), nameBytes);
     std::vector<std::optional<Date>> dates;
-    files.reserve(copies.size());
     dates.reserve(copies.size());
     for (FileEntryMeta* copy : copies) {
-      files.push_back(std::move(copy->url));
+      files.add(folderOf[static_cast<size_t>(copy - stage2Files.data())], CompactPathList::nameIn(copy->url));
+      std::string().swap(copy->url);
       dates.push_back(copy->modificationDate);
     }
     result.groups.push_back(
-        DuplicateGroup::withDates(std::move(bucket.key()), copies.front()->size, std::move(files), std::move(dates)));
+        DuplicateGroup::withDates(std::move(bucket.key()), copies.front()->size, files.finish(), std::move(dates)));
   }
   // Every path has gone to its group: the entries' list goes before the
   // groups are ordered. No two groups share a hash, so their order is total

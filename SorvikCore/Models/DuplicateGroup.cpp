@@ -8,19 +8,20 @@
 
 namespace sorvik {
 
-DuplicateGroup::DuplicateGroup(std::string hash, int64_t fileSize, std::vector<std::string> files,
+DuplicateGroup::DuplicateGroup(std::string hash, int64_t fileSize, CompactPathList files,
                                const std::map<std::string, Date>& modificationDates)
     : hash(std::move(hash)), fileSize(fileSize), files(std::move(files)) {
   if (modificationDates.empty()) {
     return;
   }
   std::vector<std::optional<Date>> dates(this->files.size());
+  std::string path;
   for (size_t index = 0; index < this->files.size(); ++index) {
     // A copy listed under another spelling takes the date given under its
     // standardised path.
-    auto found = modificationDates.find(this->files[index]);
+    auto found = modificationDates.find(this->files.readPath(index, path));
     if (found == modificationDates.end()) {
-      found = modificationDates.find(duplicates_detail::standardizedFilePath(this->files[index]));
+      found = modificationDates.find(duplicates_detail::standardizedFilePath(path));
     }
     if (found != modificationDates.end()) {
       dates[index] = found->second;
@@ -29,7 +30,7 @@ DuplicateGroup::DuplicateGroup(std::string hash, int64_t fileSize, std::vector<s
   keepDates(std::move(dates));
 }
 
-DuplicateGroup DuplicateGroup::withDates(std::string hash, int64_t fileSize, std::vector<std::string> files,
+DuplicateGroup DuplicateGroup::withDates(std::string hash, int64_t fileSize, CompactPathList files,
                                          std::vector<std::optional<Date>> fileDates) {
   DuplicateGroup group(std::move(hash), fileSize, std::move(files));
   group.keepDates(std::move(fileDates));
@@ -46,7 +47,7 @@ void DuplicateGroup::keepDates(std::vector<std::optional<Date>> dates) {
 
 std::optional<Date> DuplicateGroup::modificationDate(std::string_view file) const {
   for (size_t index = 0; index < fileDates.size() && index < files.size(); ++index) {
-    if (files[index] == file) {
+    if (files.isPath(index, file)) {
       return fileDates[index];
     }
   }
@@ -64,24 +65,18 @@ void DuplicateGroup::removeMarkedFiles(std::span<const char> goes) {
   if (std::find_if(goes.begin(), goes.end(), [](char mark) { return mark != 0; }) == goes.end()) {
     return;  // the shared list stays shared
   }
-  // The copies kept are copied into a list of their own: a list shared
-  // with others (the tree's, an undo's memory) is not copied whole to lose
-  // most of it.
-  const std::vector<std::string>& paths = files.items();
+  // The copies kept are copied into a list of their own (over the same
+  // folders): a list shared with others (the tree's, an undo's memory) is
+  // not copied whole to lose most of it.
   const std::vector<std::optional<Date>>& dates = fileDates.items();
   const bool dated = !dates.empty();
-  std::vector<std::string> keptPaths;
   std::vector<std::optional<Date>> keptDates;
-  for (size_t index = 0; index < paths.size(); ++index) {
-    if (index < goes.size() && goes[index] != 0) {
-      continue;
-    }
-    keptPaths.push_back(paths[index]);
-    if (dated) {
+  for (size_t index = 0; dated && index < files.size(); ++index) {
+    if (index >= goes.size() || goes[index] == 0) {
       keptDates.push_back(index < dates.size() ? dates[index] : std::nullopt);
     }
   }
-  files = std::move(keptPaths);
+  files = files.without(goes);
   if (dated) {
     fileDates = std::move(keptDates);
   }
@@ -91,6 +86,6 @@ void DuplicateGroup::removeMarkedFiles(std::span<const char> goes) {
 
 size_t std::hash<sorvik::DuplicateGroup>::operator()(const sorvik::DuplicateGroup& group) const noexcept {
   sorvik::ValueHasher hasher;
-  hasher.combine(group.hash, group.fileSize, group.files.items(), group.fileDates.items());
+  hasher.combine(group.hash, group.fileSize, group.files, group.fileDates.items());
   return hasher.value();
 }

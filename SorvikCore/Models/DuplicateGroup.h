@@ -3,6 +3,7 @@
 // of one staged duplicate scan. Plain values; a group's identity is its
 // content hash.
 
+#include "SorvikCore/Models/CompactPathList.h"
 #include "SorvikCore/Models/SharedList.h"
 #include "VornKit/Utilities/Date.h"
 
@@ -24,10 +25,10 @@ struct DuplicateGroup {
   // `modificationDates`: the copies' known dates by path. A copy takes the
   // date given under its path as listed, else under its standardised path;
   // the dates are then kept beside `files`, not by path.
-  DuplicateGroup(std::string hash, int64_t fileSize, std::vector<std::string> files,
+  DuplicateGroup(std::string hash, int64_t fileSize, CompactPathList files,
                  const std::map<std::string, Date>& modificationDates = {});
   // `fileDates`: each of `files`' date, in order (none known: all empty).
-  static DuplicateGroup withDates(std::string hash, int64_t fileSize, std::vector<std::string> files,
+  static DuplicateGroup withDates(std::string hash, int64_t fileSize, CompactPathList files,
                                   std::vector<std::optional<Date>> fileDates);
 
   std::string hash;
@@ -35,9 +36,11 @@ struct DuplicateGroup {
   // thousands of groups).
   const std::string& id() const { return hash; }
   int64_t fileSize = 0;              // size of one copy
-  // The copies' paths, in the finder's order; a copy of the group (and the
-  // duplicate folder tree's copies) shares them.
-  SharedList<std::string> files;
+  // The copies' paths, in the finder's order, kept as folder and name (the
+  // groups of one search share one table of folders); a copy of the group
+  // (and the duplicate folder tree's copies) shares them. Each path read is
+  // made anew.
+  CompactPathList files;
   // Beside `files`: each copy's date, when known (empty when none is); the
   // duplicate folder tree's copies share it as they share `files`.
   SharedList<std::optional<Date>> fileDates;
@@ -67,10 +70,10 @@ struct DuplicateGroup {
 
 template <typename Removes>
 void DuplicateGroup::removeFiles(Removes&& removes) {
-  const std::vector<std::string>& paths = files.items();
-  std::vector<char> goes(paths.size(), 0);
-  for (size_t index = 0; index < paths.size(); ++index) {
-    goes[index] = removes(paths[index]) ? 1 : 0;
+  std::vector<char> goes(files.size(), 0);
+  std::string path;
+  for (size_t index = 0; index < files.size(); ++index) {
+    goes[index] = removes(files.readPath(index, path)) ? 1 : 0;
   }
   removeMarkedFiles(goes);
 }

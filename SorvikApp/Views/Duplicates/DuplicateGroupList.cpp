@@ -108,8 +108,12 @@ void DuplicateGroupListModel::refresh() {
 std::vector<int> DuplicateGroupListModel::rowsShowing(const std::string& path) const {
   std::vector<int> rows;
   for (int row = 0; row < listed_; ++row) {
-    const std::vector<std::string>& files = group(row)->files;
-    if (std::find(files.begin(), files.end(), path) != files.end()) {
+    const CompactPathList& files = group(row)->files;
+    bool shows = false;
+    for (size_t file = 0; file < files.size() && !shows; ++file) {
+      shows = files.isPath(file, path);
+    }
+    if (shows) {
       rows.push_back(row);
     }
   }

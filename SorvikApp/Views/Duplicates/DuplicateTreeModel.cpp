@@ -55,14 +55,14 @@ const FlattenedDuplicateRow& DuplicateTreeModel::treeRow(int row) const {
   return state_.visibleRows.get()[static_cast<size_t>(entries_[static_cast<size_t>(row)].row)];
 }
 
-const std::string& DuplicateTreeModel::copyURL(int row) const {
+std::string DuplicateTreeModel::copyURL(int row) const {
   const Entry& entry = entries_[static_cast<size_t>(row)];
   return treeRow(row).node->siblingURLs()[static_cast<size_t>(entry.sibling)];
 }
 
-const std::string& DuplicateTreeModel::fileURL(const DuplicateTreeNode& node) {
-  const std::string* url = node.fileURL();
-  return url ? *url : node.path();
+std::string DuplicateTreeModel::fileURL(const DuplicateTreeNode& node) {
+  std::optional<std::string> url = node.fileURL();
+  return url ? std::move(*url) : node.path();
 }
 
 bool DuplicateTreeModel::isSelected(const DuplicateTreeNode& file) const {
@@ -70,7 +70,7 @@ bool DuplicateTreeModel::isSelected(const DuplicateTreeNode& file) const {
 }
 
 bool DuplicateTreeModel::isWarned(const DuplicateTreeNode& file) const {
-  const std::optional<std::string>& hash = file.hash();
+  const std::optional<std::string> hash = file.hash();
   const std::unordered_set<std::string>& warned = warningHashes();
   return !warned.empty() && warned.contains(hash ? *hash : std::string());
 }

@@ -51,9 +51,9 @@ class DuplicateTreeModel : public QAbstractListModel {
   // The tree row a row belongs to (a copy line: the file it lists copies of).
   const FlattenedDuplicateRow& treeRow(int row) const;
   // A copy line's path.
-  const std::string& copyURL(int row) const;
+  std::string copyURL(int row) const;
   // The file's URL: its own, else a URL made of its path.
-  static const std::string& fileURL(const DuplicateTreeNode& node);
+  static std::string fileURL(const DuplicateTreeNode& node);
   bool isSelected(const DuplicateTreeNode& file) const;
   bool isWarned(const DuplicateTreeNode& file) const;
   bool areCopiesOpen(const DuplicateTreeNode& file) const;

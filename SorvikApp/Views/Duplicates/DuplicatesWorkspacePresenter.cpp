@@ -89,24 +89,30 @@ TrashRequest DuplicateTrashSource::request(vorn::VornLanguage language) const {
     selected.emplace_back(selectedPaths_.data() + begin, end - begin);
     begin = end;
   }
-  // Looked up by hash, over views of the lists' own strings: a selection
-  // of a hundred thousand copies is one short lookup a copy.
+  // Looked up by hash, over views of the selection's own text: a selection
+  // of a hundred thousand copies is one short lookup a copy, each group's
+  // path read into one buffer.
   const std::unordered_set<std::string_view> chosenCopies(selected.begin(), selected.end());
   std::unordered_set<std::string_view> kept;
   std::unordered_map<std::string_view, int64_t> sizes;
   sizes.reserve(selected.size());
   TrashRequest request;
+  std::string file;
   for (const Group& group : groups_) {
     int64_t chosen = 0;
-    for (const std::string& file : group.files) {
-      if (chosenCopies.contains(file)) {
+    std::string_view first;  // the group's first file, as the selection holds it
+    for (size_t index = 0; index < group.files.size(); ++index) {
+      if (const auto found = chosenCopies.find(group.files.readPath(index, file)); found != chosenCopies.end()) {
         ++chosen;
-        sizes.emplace(file, group.fileSize);
+        sizes.emplace(*found, group.fileSize);
+        if (index == 0) {
+          first = *found;
+        }
       }
     }
     if (!group.files.empty() && chosen == static_cast<int64_t>(group.files.size())) {
       // Every copy chosen: the first (the oldest the finder saw) stays.
-      kept.insert(group.files.front());
+      kept.insert(first);
       --chosen;
     }
     request.estimatedBytes += chosen * group.fileSize;

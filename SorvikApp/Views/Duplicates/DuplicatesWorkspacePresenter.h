@@ -65,7 +65,7 @@ class DuplicateTrashSource {
 
  private:
   struct Group {
-    SharedList<std::string> files;
+    CompactPathList files;
     int64_t fileSize = 0;
   };
   std::vector<Group> groups_;

@@ -33,7 +33,7 @@ TEST(DuplicateSiblingURLsTest, ASharedListLeavesOutExactlyTheCopysOwnEntries) {
            {"no own entry", {"/a", "/b"}, {}, {"/a", "/b"}},
        }) {
     SCOPED_TRACE(test.name);
-    const auto shared = std::make_shared<const Files>(test.group);
+    const CompactPathList shared(test.group);
     const DuplicateSiblingURLs siblings(shared, test.own);
     EXPECT_EQ(siblings.size(), test.expected.size());
     EXPECT_EQ(siblings.empty(), test.expected.empty());
@@ -46,7 +46,7 @@ TEST(DuplicateSiblingURLsTest, ASharedListLeavesOutExactlyTheCopysOwnEntries) {
 }
 
 TEST(DuplicateSiblingURLsTest, ComparesByTheFilesItListsWhateverHoldsThem) {
-  const auto group = std::make_shared<const Files>(Files{"/a", "/b", "/c"});
+  const CompactPathList group(Files{"/a", "/b", "/c"});
   const DuplicateSiblingURLs ofA(group, {0});
   const DuplicateSiblingURLs ofC(group, {2});
   EXPECT_NE(ofA, ofC);

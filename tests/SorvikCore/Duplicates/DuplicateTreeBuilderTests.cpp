@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -105,7 +106,7 @@ TEST(DuplicateTreeTest, FoldersCarryCopiesBytesAndDistinctGroupsBeneathThem) {
   const DuplicateTreeNode& copy = *backup.children()[1];
   EXPECT_EQ(copy.id(), "file:/d/backup/a.jpg");
   EXPECT_FALSE(copy.isDirectory());
-  ASSERT_NE(copy.fileURL(), nullptr);
+  ASSERT_TRUE(copy.fileURL().has_value());
   EXPECT_EQ(*copy.fileURL(), "/d/backup/a.jpg");
   EXPECT_EQ(copy.hash(), "aaa");
   EXPECT_EQ(copy.groupCopyCount(), 3);
@@ -130,6 +131,53 @@ TEST(DuplicateTreeTest, AFolderCountsEachHashOnceHoweverManyGroupsAndFoldersBene
   EXPECT_EQ(counts, (std::map<std::string, int64_t>{{"x", 2}, {"y", 1}, {"z", 1}}));
 }
 
+// The tree keeps a hash the finder gives (a SHA-256 in lower-case hex) as
+// its bytes and any other text as it is: every copy reads its group's hash
+// back as the group holds it, a folder counts equal hashes once and unequal
+// texts apart, and a search finds a copy by its hash.
+TEST(DuplicateTreeTest, ACopyReadsItsGroupsHashBackInEveryFormAndFoldersCountEachOnce) {
+  const std::string sha = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+  std::string upper = sha;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+  const std::vector<std::string> hashes{sha,       upper, sha.substr(1), sha.substr(0, 63) + "g", "", "aaa",
+                                        sha + "0", "0" + sha.substr(1)};
+  std::vector<DuplicateGroup> groups;
+  for (size_t index = 0; index < hashes.size(); ++index) {
+    const std::string name = "f" + std::to_string(index);
+    groups.push_back(group(hashes[index], 10, {"/d/x/" + name, "/d/y/" + name}));
+  }
+  groups.push_back(group(sha, 10, {"/d/x/again", "/d/z/again"}));  // the first hash once more
+  const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(groups, "/d");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->uniqueGroupCount(), static_cast<int64_t>(hashes.size()));
+  std::map<std::string, int64_t> counts;
+  std::map<std::string, std::string> hashOfCopy;
+  for (const DuplicateTreeNodeRef& folder : root->children()) {
+    counts[folder->name()] = folder->uniqueGroupCount();
+    for (const DuplicateTreeNodeRef& copy : folder->children()) {
+      ASSERT_TRUE(copy->hash().has_value()) << copy->path();
+      hashOfCopy[copy->path()] = *copy->hash();
+    }
+  }
+  EXPECT_EQ(counts, (std::map<std::string, int64_t>{{"x", 8}, {"y", 8}, {"z", 1}}));
+  for (const DuplicateGroup& each : groups) {
+    for (const std::string& file : each.files) {
+      EXPECT_EQ(hashOfCopy[file], each.hash) << file;
+    }
+  }
+  std::set<std::string> found;
+  for (const FlattenedDuplicateRow& row : DuplicateTreeBuilder::flattenVisibleRows(*root, {}, "B0F00A08")) {
+    if (!row.node->isDirectory()) {
+      found.insert(row.node->path());
+    }
+  }
+  // Every hash that holds the digits, in either case, and none that only
+  // nearly does (the fourth's last digit is no hex digit).
+  EXPECT_EQ(found, (std::set<std::string>{"/d/x/f0", "/d/y/f0", "/d/x/f1", "/d/y/f1", "/d/x/f2", "/d/y/f2",
+                                          "/d/x/f6", "/d/y/f6", "/d/x/f7", "/d/y/f7", "/d/x/again",
+                                          "/d/z/again"}));
+}
+
 TEST(DuplicateTreeTest, ChildrenAreFoldersFirstThenBytesThenNaturalNames) {
   const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(
       {group("big", 20'000'000, {"/r/big.mov", "/r/Photos 10/big.mov"}),
@@ -147,20 +195,20 @@ TEST(DuplicateTreeTest, ChildrenAreFoldersFirstThenBytesThenNaturalNames) {
 TEST(DuplicateTreeTest, CopiesShareTheirGroupsListsOfPathsAndDates) {
   std::vector<DuplicateGroup> groups{
       group("h", 10, {"/r/a/x", "/r/b/x", "/r/c/x"}, {{"/r/a/x", at(100)}, {"/r/c/x", at(300)}})};
-  const std::shared_ptr<const std::vector<std::string>> stored = groups[0].files.stored();
+  const CompactPathList stored = groups[0].files;
   const auto storedDates = groups[0].fileDates.stored();
-  const long holders = stored.use_count();
+  const long holders = stored.holderCount();
   const long dateHolders = storedDates.use_count();
   const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(groups, std::nullopt);
   ASSERT_NE(root, nullptr);
-  EXPECT_GT(stored.use_count(), holders);
+  EXPECT_GT(stored.holderCount(), holders);
   EXPECT_GT(storedDates.use_count(), dateHolders);
   EXPECT_EQ(child(root, 2).children().at(0)->modificationDate(), at(300));  // /r/c/x
   EXPECT_EQ(child(root, 1).children().at(0)->modificationDate(), std::nullopt);  // /r/b/x
 
   groups[0].removeFiles([](const std::string& file) { return file == "/r/b/x"; });
   EXPECT_EQ(groups[0].files, (std::vector<std::string>{"/r/a/x", "/r/c/x"}));
-  EXPECT_EQ(*stored, (std::vector<std::string>{"/r/a/x", "/r/b/x", "/r/c/x"}));
+  EXPECT_EQ(stored, (std::vector<std::string>{"/r/a/x", "/r/b/x", "/r/c/x"}));
   const DuplicateTreeNode& copy = *child(root, 0).children().at(0);  // /r/a/x
   EXPECT_EQ(copy.siblingURLs(), (std::vector<std::string>{"/r/b/x", "/r/c/x"}));
   EXPECT_EQ(copy.modificationDate(), at(100));
@@ -322,11 +370,10 @@ DuplicateTreeNodeRef withEveryValueGiven(const DuplicateTreeNode& node) {
   for (const DuplicateTreeNodeRef& child : node.children()) {
     children.push_back(withEveryValueGiven(*child));
   }
-  const std::string* fileURL = node.fileURL();
   return std::make_shared<const DuplicateTreeNode>(
       node.id(), node.name(), node.path(), node.isDirectory(), node.duplicateFileCount(), node.totalBytes(),
-      node.uniqueGroupCount(), std::move(children), fileURL ? std::optional<std::string>(*fileURL) : std::nullopt,
-      node.hash(), node.groupCopyCount(), node.siblingURLs().toVector(), node.modificationDate());
+      node.uniqueGroupCount(), std::move(children), node.fileURL(), node.hash(), node.groupCopyCount(),
+      node.siblingURLs().toVector(), node.modificationDate());
 }
 
 TEST(DuplicateTreeTest, ACopyReadFromItsGroupHoldsWhatACopyGivenEveryValueHoldsForATableOfGroups) {

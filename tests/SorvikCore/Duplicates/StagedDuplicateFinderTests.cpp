@@ -554,7 +554,7 @@ TEST(StagedDuplicateFinderTest, LargeLookAlikesThatDifferOnlyInTheMiddleFormThei
   ASSERT_EQ(result.groups.size(), 2u);
   std::set<std::vector<std::string>> groups;
   for (const DuplicateGroup& group : result.groups) {
-    groups.insert(group.files);
+    groups.insert(group.files.toVector());
     EXPECT_EQ(group.hash, vorn::VornChecksum::sha256(group.files.front()));
   }
   EXPECT_EQ(groups, (std::set<std::vector<std::string>>{paths({folder / "original-1", folder / "original-2"}),
@@ -708,6 +708,50 @@ TEST(StagedDuplicateFinderTest, ClampsItsConfiguration) {
   EXPECT_EQ(clamped.maxConcurrency(), 1);
   EXPECT_TRUE(clamped.skipAppBundles());
   EXPECT_FALSE(clamped.skipGitDirectories());
+}
+
+
+// The groups keep their paths as folder and name: every group of one search
+// reads one table in which each folder of a copy is held once, and reads
+// each path back byte for byte (names that are no UTF-8 included), from a
+// list of candidates and from a walk alike.
+TEST(StagedDuplicateFinderTest, TheGroupsOfOneSearchReadOneTableHoldingEachFolderOnce) {
+  TemporaryFolder folder;
+  const std::vector<std::string> names{"a\xff\xfe", "b", "caf\xe9", "d"};
+  std::vector<IndexedDuplicateCandidate> candidates;
+  std::set<std::vector<std::string>> expected;
+  for (size_t content = 0; content < names.size(); ++content) {
+    const std::string bytes = seededBytes(5'000 + content, static_cast<uint32_t>(content + 40));
+    std::vector<std::string> group;
+    for (const char* place : {"one", "two/deeper", "th\x80ree"}) {
+      const auto file = folder.writeFile(std::filesystem::path(place) / names[content], bytes);
+      candidates.push_back(candidate(file));
+      group.push_back(file.string());
+    }
+    std::sort(group.begin(), group.end());
+    expected.insert(group);
+  }
+  const DuplicateScanResult listed = finder().findDuplicates(candidates, folder.path().string());
+  const DuplicateScanResult walked = finder().findDuplicates(folder.path().string());
+  for (const DuplicateScanResult* result : {&listed, &walked}) {
+    ASSERT_EQ(result->groups.size(), names.size());
+    std::set<std::vector<std::string>> found;
+    for (const DuplicateGroup& group : result->groups) {
+      EXPECT_EQ(group.files.folders(), result->groups.front().files.folders());
+      std::vector<std::string> files = group.files.toVector();
+      std::sort(files.begin(), files.end());
+      found.insert(files);
+    }
+    EXPECT_EQ(found, expected);
+    const PathFolderTable& table = *result->groups.front().files.folders();
+    std::set<std::string> folders;
+    for (uint32_t number = 0; number < table.size(); ++number) {
+      folders.emplace(table[number]);
+    }
+    EXPECT_EQ(table.size(), 3u);
+    EXPECT_EQ(folders, (std::set<std::string>{(folder / "one").string(), (folder / "two/deeper").string(),
+                                              (folder / "th\x80ree").string()}));
+  }
 }
 
 }  // namespace

@@ -272,7 +272,7 @@ TEST_F(WorkspaceDerivedTest, DuplicateAutoSelectionEqualsThePlainSortForATableOf
       if (group.files.size() < 2) {
         continue;
       }
-      std::vector<std::string> files = group.files;
+      std::vector<std::string> files = group.files.toVector();
       std::stable_sort(files.begin(), files.end(), [&](const std::string& left, const std::string& right) {
         const Date leftDate = group.modificationDate(left).value_or(Date::max());
         const Date rightDate = group.modificationDate(right).value_or(Date::max());

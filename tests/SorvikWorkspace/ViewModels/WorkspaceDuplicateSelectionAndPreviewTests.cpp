@@ -131,7 +131,9 @@ TEST_F(WorkspaceDuplicateSelectionTest, FullySelectedGroupsAndSelectedBytesFollo
   };
   const std::vector<DuplicateGroup> groups = viewModel->duplicateGroups.get();
   std::vector<DuplicateGroup> grown = groups;
-  grown[1].files.mutate([](std::vector<std::string>& files) { files.push_back("/u/Third/b.txt"); });
+  std::vector<std::string> grownFiles = grown[1].files.toVector();
+  grownFiles.push_back("/u/Third/b.txt");
+  grown[1].files = grownFiles;
   const std::vector<Step> steps{
       {"a selection set whole",
        [](CleanWorkspaceViewModel& vm) { vm.selectedDuplicateURLs.set({"/u/Projects/sub/b.txt", "/u/Other/b.txt"}); },
@@ -162,7 +164,9 @@ TEST_F(WorkspaceDuplicateSelectionTest, FullySelectedGroupsAndSelectedBytesFollo
       {"the groups changed in place",
        [](CleanWorkspaceViewModel& vm) {
          vm.duplicateGroups.mutate([](std::vector<DuplicateGroup>& all) {
-           all[1].files.mutate([](std::vector<std::string>& files) { files.push_back("/u/Fourth/b.txt"); });
+           std::vector<std::string> files = all[1].files.toVector();
+           files.push_back("/u/Fourth/b.txt");
+           all[1].files = files;
            all[2].fileSize = 50;
          });
        },

@@ -531,7 +531,7 @@ TEST(WorkspaceTurboScanRealEnginesTest, ScansAFixtureTreeThroughTheViewModel) {
   ASSERT_TRUE(viewModel->isAnalyzingDuplicatesInBackground.get());
   bed.finishWork();
   ASSERT_EQ(viewModel->duplicateGroups.get().size(), 1u);
-  std::vector<std::string> files = viewModel->duplicateGroups.get()[0].files;
+  std::vector<std::string> files = viewModel->duplicateGroups.get()[0].files.toVector();
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{root + "/a/report.bin", root + "/b/report-copy.bin"}));
   EXPECT_EQ(testing::toastShown(*viewModel)->first, "Background SHA-256 ready: 1 duplicate group (10.0 KB reclaimable).");
@@ -543,7 +543,7 @@ TEST(WorkspaceTurboScanRealEnginesTest, ScansAFixtureTreeThroughTheViewModel) {
   bed.finishWork();
   EXPECT_FALSE(viewModel->isScanning.get());
   ASSERT_EQ(viewModel->duplicateGroups.get().size(), 1u);
-  files = viewModel->duplicateGroups.get()[0].files;
+  files = viewModel->duplicateGroups.get()[0].files.toVector();
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{root + "/a/report.bin", root + "/b/report-copy.bin"}));
   EXPECT_EQ(viewModel->duplicateGroups.get()[0].hash, found[0].hash);

@@ -395,7 +395,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, UndoPutsRestoredDuplicateCopiesBackIntoTh
   const auto groupFiles = [&] {
     std::vector<std::vector<std::string>> files;
     for (const DuplicateGroup& group : viewModel->duplicateGroups.get()) {
-      files.push_back(group.files);
+      files.push_back(group.files.toVector());
     }
     return files;
   };

@@ -391,32 +391,48 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
       },
       onProgress, cancellation, maxConcurrency_);
 
-  // The hashing is done: each group takes its hash from the buckets rather
-  // than copying it, and each bucket goes as it is read. The groups keep
-  // their paths as folder and name, the folders in one table for them all
+  // The hashing is done: each bucket goes as it is read. A group's hash is
+  // a copy made here, not the bucket's own text: that was made on a hashing
+  // thread, among the texts of every file hashed, and kept there it would
+  // hold their freed room in that thread's part of the heap. The groups keep
+  // their paths as folder and name: the folders in one table for them all
   // (a large home's hundreds of thousands of copies lie in a few thousand
-  // folders), and each entry's path goes as its group takes it.
+  // folders) and every group's names in one block that their lists share
+  // (tens of thousands of small blocks would lie between the room the
+  // search frees, which then could not go back). Each entry's path goes as
+  // its group takes it.
   std::vector<FileEntryMeta>& stage2Files = stage2.files;
   PathFolderTable::Builder folderNumbers;
   std::vector<uint32_t> folderOf(stage2Files.size(), CompactPathList::noFolder);  // of each entry in a group
   size_t groupCount = 0;
+  size_t copyCount = 0;
+  size_t nameBytes = 0;
   for (const auto& [hash, entries] : full) {
     if (entries.size() < 2) {
       continue;
     }
     ++groupCount;
+    copyCount += entries.size();
     for (const auto& entry : entries) {
       const std::string_view url = stage2Files[entry.index].url;
       if (const size_t end = CompactPathList::folderEnd(url); end != std::string_view::npos) {
         folderOf[entry.index] = folderNumbers.add(url.substr(0, end));
       }
+      nameBytes += CompactPathList::nameIn(url).size();
     }
   }
-  const std::shared_ptr<const PathFolderTable> folders = folderNumbers.finish();
+  CompactPathList::Builder paths(folderNumbers.finish(), copyCount, nameBytes);
+  // Each group as it is read from the buckets; its list of paths is cut
+  // from the block once every group's paths are in it.
+  struct Found {
+    std::string hash;
+    int64_t fileSize = 0;
+    size_t firstPath = 0;
+    std::vector<std::optional<Date>> dates;
+  };
+  std::vector<Found> found;
+  found.reserve(groupCount);
   std::vector<FileEntryMeta*> copies;  // one list for every group: the groups outlive it
-  // The list of groups is made at its size: grown by doubling it would keep
-  // up to twice their room, and three times while it moves.
-  result.groups.reserve(groupCount);
   while (!full.empty()) {
     auto bucket = full.extract(full.begin());
     const std::vector<duplicates_detail::HashBucketEntry>& entries = bucket.mapped();
@@ -424,29 +440,39 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
       continue;
     }
     copies.clear();
-    size_t nameBytes = 0;
     for (const auto& entry : entries) {
       copies.push_back(&stage2Files[entry.index]);
-      nameBytes += CompactPathList::nameIn(stage2Files[entry.index].url).size();
     }
     std::stable_sort(copies.begin(), copies.end(),
                      [](const FileEntryMeta* left, const FileEntryMeta* right) { return precedesInCopyOrder(*left, *right); });
-    CompactPathList::Builder files(folders, copies.size(), nameBytes);
-    std::vector<std::optional<Date>> dates;
-    dates.reserve(copies.size());
+    Found& group = found.emplace_back(Found{std::string(bucket.key()), copies.front()->size, paths.size(), {}});
+    group.dates.reserve(copies.size());
     for (FileEntryMeta* copy : copies) {
-      files.add(folderOf[static_cast<size_t>(copy - stage2Files.data())], CompactPathList::nameIn(copy->url));
+      paths.add(folderOf[static_cast<size_t>(copy - stage2Files.data())], CompactPathList::nameIn(copy->url));
       std::string().swap(copy->url);
-      dates.push_back(copy->modificationDate);
+      group.dates.push_back(copy->modificationDate);
     }
-    result.groups.push_back(
-        DuplicateGroup::withDates(std::move(bucket.key()), copies.front()->size, files.finish(), std::move(dates)));
   }
   // Every path has gone to its group: the entries' list goes before the
-  // groups are ordered. No two groups share a hash, so their order is total
-  // and they are sorted in place, with no room beside them.
+  // groups are made (it is the pass's largest list).
   std::vector<FileEntryMeta>().swap(stage2Files);
   std::vector<size_t>().swap(stage2.bucketStarts);
+  std::vector<uint32_t>().swap(folderOf);
+  std::vector<FileEntryMeta*>().swap(copies);
+  const CompactPathList allPaths = paths.finish();
+  // The list of groups is made at its size: grown by doubling it would keep
+  // up to twice their room, and three times while it moves.
+  result.groups.reserve(found.size());
+  for (size_t index = 0; index < found.size(); ++index) {
+    Found& group = found[index];
+    const size_t end = index + 1 < found.size() ? found[index + 1].firstPath : allPaths.size();
+    result.groups.push_back(DuplicateGroup::withDates(std::move(group.hash), group.fileSize,
+                                                      allPaths.slice(group.firstPath, end - group.firstPath),
+                                                      std::move(group.dates)));
+  }
+  std::vector<Found>().swap(found);
+  // No two groups share a hash, so their order is total and they are
+  // sorted in place, with no room beside them.
   std::sort(result.groups.begin(), result.groups.end(), precedesInGroupOrder);
 
   result.stats.duplicateGroupCount = static_cast<int64_t>(result.groups.size());

@@ -54,37 +54,73 @@ std::shared_ptr<const PathFolderTable> PathFolderTable::Builder::finish() {
 
 CompactPathList::Builder::Builder(std::shared_ptr<const PathFolderTable> folders, size_t paths, size_t nameBytes)
     : table_(std::move(folders)) {
-  folders_.reserve(paths);
-  nameEnds_.reserve(paths);
-  names_.reserve(nameBytes);
+  reserve(paths, nameBytes);
+}
+
+namespace {
+
+// The 32-bit words of a block laid out for `paths` paths and `nameBytes`
+// bytes of names.
+size_t blockWords(size_t paths, size_t nameBytes) {
+  return 2 * paths + (nameBytes + sizeof(uint32_t) - 1) / sizeof(uint32_t);
+}
+
+}  // namespace
+
+void CompactPathList::Builder::reserve(size_t paths, size_t nameBytes) {
+  if (paths <= pathRoom_ && nameBytes <= nameRoom_) {
+    return;
+  }
+  if (paths > UINT32_MAX || nameBytes > UINT32_MAX) {
+    throw std::length_error("too many paths for one list");
+  }
+  const size_t pathRoom = std::max(paths, pathRoom_);
+  const size_t nameRoom = std::max(nameBytes, nameRoom_);
+  auto block = std::make_unique_for_overwrite<uint32_t[]>(blockWords(pathRoom, nameRoom));
+  if (count_ > 0) {
+    std::copy_n(block_.get(), count_, block.get());
+    std::copy_n(block_.get() + pathRoom_, count_, block.get() + pathRoom);
+    std::memcpy(block.get() + 2 * pathRoom, block_.get() + 2 * pathRoom_, nameBytes_);
+  }
+  block_ = std::move(block);
+  pathRoom_ = pathRoom;
+  nameRoom_ = nameRoom;
 }
 
 void CompactPathList::Builder::add(uint32_t folder, std::string_view name) {
-  if (names_.size() + name.size() > UINT32_MAX || folders_.size() >= UINT32_MAX) {
-    throw std::length_error("too many paths for one list");
+  if (count_ == pathRoom_ || nameBytes_ + name.size() > nameRoom_) {
+    // Grown by half again: a list whose size was not given.
+    reserve(std::max<size_t>(count_ + 1, pathRoom_ + pathRoom_ / 2 + 4),
+            std::max(nameBytes_ + name.size(), nameRoom_ + nameRoom_ / 2 + 64));
   }
-  folders_.push_back(folder);
-  names_ += name;
-  nameEnds_.push_back(static_cast<uint32_t>(names_.size()));
+  block_[count_] = folder;
+  if (!name.empty()) {
+    std::memcpy(reinterpret_cast<char*>(block_.get() + 2 * pathRoom_) + nameBytes_, name.data(), name.size());
+  }
+  nameBytes_ += name.size();
+  block_[pathRoom_ + count_] = static_cast<uint32_t>(nameBytes_);
+  ++count_;
 }
 
 CompactPathList CompactPathList::Builder::finish() {
   CompactPathList list;
-  if (folders_.empty()) {
+  if (count_ == 0) {
     return list;
+  }
+  // Room left over for paths: the name ends and the names move down, in
+  // place, to where a block of this many paths has them.
+  if (count_ < pathRoom_) {
+    std::memmove(block_.get() + count_, block_.get() + pathRoom_, count_ * sizeof(uint32_t));
+    std::memmove(block_.get() + 2 * count_, block_.get() + 2 * pathRoom_, nameBytes_);
   }
   auto storage = std::make_shared<Storage>();
   storage->folders = std::move(table_);
-  storage->count = static_cast<uint32_t>(folders_.size());
-  storage->nameBytes = static_cast<uint32_t>(names_.size());
-  const size_t words = 2 * folders_.size() + (names_.size() + sizeof(uint32_t) - 1) / sizeof(uint32_t);
-  storage->block = std::make_unique_for_overwrite<uint32_t[]>(words);
-  std::copy(folders_.begin(), folders_.end(), storage->block.get());
-  std::copy(nameEnds_.begin(), nameEnds_.end(), storage->block.get() + folders_.size());
-  if (!names_.empty()) {
-    std::memcpy(storage->block.get() + 2 * folders_.size(), names_.data(), names_.size());
-  }
+  storage->count = static_cast<uint32_t>(count_);
+  storage->nameBytes = static_cast<uint32_t>(nameBytes_);
+  storage->block = std::move(block_);
+  list.count_ = storage->count;
   list.storage_ = std::move(storage);
+  pathRoom_ = nameRoom_ = count_ = nameBytes_ = 0;
   return list;
 }
 
@@ -125,8 +161,9 @@ std::string_view CompactPathList::folderOf(size_t index) const {
 
 std::string_view CompactPathList::nameOf(size_t index) const {
   const uint32_t* ends = storage_->block.get() + storage_->count;
-  const uint32_t begin = index == 0 ? 0 : ends[index - 1];
-  return std::string_view(names() + begin, ends[index] - begin);
+  const size_t at = stored(index);
+  const uint32_t begin = at == 0 ? 0 : ends[at - 1];
+  return std::string_view(names() + begin, ends[at] - begin);
 }
 
 const std::string& CompactPathList::readPath(size_t index, std::string& buffer) const {
@@ -164,6 +201,19 @@ bool CompactPathList::isPath(size_t index, std::string_view path) const {
          path.ends_with(name);
 }
 
+CompactPathList CompactPathList::slice(size_t first, size_t count) const {
+  if (first > size() || count > size() - first) {
+    throw std::out_of_range("a slice beyond the list");
+  }
+  CompactPathList part;
+  if (count > 0) {
+    part.storage_ = storage_;
+    part.first_ = static_cast<uint32_t>(first_ + first);
+    part.count_ = static_cast<uint32_t>(count);
+  }
+  return part;
+}
+
 CompactPathList CompactPathList::without(std::span<const char> goes) const {
   if (std::none_of(goes.begin(), goes.end(), [](char mark) { return mark != 0; })) {
     return *this;
@@ -190,15 +240,8 @@ const std::shared_ptr<const PathFolderTable>& CompactPathList::folders() const {
   return storage_ ? storage_->folders : none;
 }
 
-size_t CompactPathList::storedBytes() const {
-  if (!storage_) {
-    return 0;
-  }
-  return sizeof(Storage) + (2 * storage_->count * sizeof(uint32_t)) + storage_->nameBytes;
-}
-
 bool operator==(const CompactPathList& left, const CompactPathList& right) {
-  if (left.storage_ == right.storage_) {
+  if (left.sharesStorageWith(right)) {
     return true;
   }
   if (left.size() != right.size()) {

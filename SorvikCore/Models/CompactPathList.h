@@ -2,10 +2,12 @@
 // A list of paths kept as folder and name, read like a list of strings. The
 // folders live in a table that many lists share (a duplicate search's groups
 // all read one: a large home's copies lie in a few thousand folders), each
-// once; a list holds, in one block, each path's folder number and the bytes
-// of its name. A path is split at its last "/" and read back as folder, "/"
-// and name, byte for byte: names need not be UTF-8, and a path without a "/"
-// is kept whole as its name.
+// once; a list reads, in one stored block, each path's folder number and the
+// bytes of its name. Many lists may read parts of one block (`slice`): the
+// groups of one search are one block, not tens of thousands of small ones
+// spread between what the search freed. A path is split at its last "/" and
+// read back as folder, "/" and name, byte for byte: names need not be UTF-8,
+// and a path without a "/" is kept whole as its name.
 //
 // Copying a list costs a reference, as SharedList's does; a list never
 // changes once made (a list with fewer paths is a new list that shares the
@@ -128,22 +130,30 @@ class CompactPathList {
   using size_type = size_t;
 
   // Makes a list over one table: the paths' folders numbered in it, their
-  // names copied in one block.
+  // names copied in one block (which slices of the list share). The paths
+  // are written into the block itself: given what will be added, it is
+  // taken once, at its size, and handed on as it is.
   class Builder {
    public:
-    // `paths` and `nameBytes`: what will be added, when known (room is
-    // taken once).
+    // `paths` and `nameBytes`: what will be added, when known.
     explicit Builder(std::shared_ptr<const PathFolderTable> folders, size_t paths = 0, size_t nameBytes = 0);
     // `folder`: a number of the table, or noFolder for a path without "/".
     void add(uint32_t folder, std::string_view name);
-    size_t size() const { return folders_.size(); }
+    size_t size() const { return count_; }
     CompactPathList finish();
 
    private:
+    // Room for at least `paths` paths and `nameBytes` bytes of names.
+    void reserve(size_t paths, size_t nameBytes);
+
     std::shared_ptr<const PathFolderTable> table_;
-    std::vector<uint32_t> folders_;
-    std::vector<uint32_t> nameEnds_;
-    std::string names_;
+    // As a stored block, laid out for `pathRoom_` paths and `nameRoom_`
+    // bytes: the folder numbers, the name ends, then the names.
+    std::unique_ptr<uint32_t[]> block_;
+    size_t pathRoom_ = 0;
+    size_t nameRoom_ = 0;
+    size_t count_ = 0;
+    size_t nameBytes_ = 0;
   };
 
   CompactPathList() = default;
@@ -160,7 +170,7 @@ class CompactPathList {
     return end == std::string_view::npos ? path : path.substr(end + 1);
   }
 
-  size_t size() const { return storage_ ? storage_->count : 0; }
+  size_t size() const { return count_; }
   bool empty() const { return size() == 0; }
 
   std::string operator[](size_t index) const;
@@ -184,21 +194,23 @@ class CompactPathList {
   // The paths whose mark in `goes` (one beside each path) is zero, as a new
   // list over the same folders; this list unchanged when none goes.
   CompactPathList without(std::span<const char> goes) const;
+  // The `count` paths from `first` on (within the list), reading this
+  // list's stored block.
+  CompactPathList slice(size_t first, size_t count) const;
 
   // How many lists read this one's stored block, this one included (0 for
   // an empty list).
   long holderCount() const { return storage_ ? storage_.use_count() : 0; }
-  // Whether both read one stored block (true for two empty lists).
-  bool sharesStorageWith(const CompactPathList& other) const { return storage_ == other.storage_; }
+  // Whether both read the same paths of one stored block (true for two
+  // empty lists).
+  bool sharesStorageWith(const CompactPathList& other) const {
+    return storage_ == other.storage_ && first_ == other.first_ && count_ == other.count_;
+  }
   // The folders the list reads (nothing for an empty list).
   const std::shared_ptr<const PathFolderTable>& folders() const;
 
   friend bool operator==(const CompactPathList& left, const CompactPathList& right);
   friend bool operator==(const CompactPathList& left, const std::vector<std::string>& right);
-
-  // What a list holds, in bytes, beyond the table it shares: its block and
-  // its storage's record.
-  size_t storedBytes() const;
 
  private:
   struct Storage {
@@ -210,10 +222,14 @@ class CompactPathList {
     uint32_t nameBytes = 0;
   };
 
-  uint32_t folderNumber(size_t index) const { return storage_->block[index]; }
+  // Of the path at `index` of this list: its place in the block.
+  size_t stored(size_t index) const { return first_ + index; }
+  uint32_t folderNumber(size_t index) const { return storage_->block[stored(index)]; }
   const char* names() const { return reinterpret_cast<const char*>(storage_->block.get() + 2 * storage_->count); }
 
   std::shared_ptr<const Storage> storage_;  // nothing for an empty list
+  uint32_t first_ = 0;                      // the list's first path in the block
+  uint32_t count_ = 0;
 };
 
 }  // namespace sorvik

@@ -712,9 +712,9 @@ TEST(StagedDuplicateFinderTest, ClampsItsConfiguration) {
 
 
 // The groups keep their paths as folder and name: every group of one search
-// reads one table in which each folder of a copy is held once, and reads
-// each path back byte for byte (names that are no UTF-8 included), from a
-// list of candidates and from a walk alike.
+// reads one table in which each folder of a copy is held once and one block
+// of names, and reads each path back byte for byte (names that are no UTF-8
+// included), from a list of candidates and from a walk alike.
 TEST(StagedDuplicateFinderTest, TheGroupsOfOneSearchReadOneTableHoldingEachFolderOnce) {
   TemporaryFolder folder;
   const std::vector<std::string> names{"a\xff\xfe", "b", "caf\xe9", "d"};
@@ -738,6 +738,8 @@ TEST(StagedDuplicateFinderTest, TheGroupsOfOneSearchReadOneTableHoldingEachFolde
     std::set<std::vector<std::string>> found;
     for (const DuplicateGroup& group : result->groups) {
       EXPECT_EQ(group.files.folders(), result->groups.front().files.folders());
+      // Every group's names in one block too.
+      EXPECT_EQ(group.files.holderCount(), static_cast<long>(result->groups.size()));
       std::vector<std::string> files = group.files.toVector();
       std::sort(files.begin(), files.end());
       found.insert(files);

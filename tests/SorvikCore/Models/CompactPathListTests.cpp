@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +126,39 @@ TEST(CompactPathListTest, ALessenedListSharesTheFoldersAndLeavesTheOriginalWhole
   const CompactPathList firstGone = list.without(std::vector<char>{1});
   expectReadsBack(firstGone, Paths(paths.begin() + 1, paths.end()));
   EXPECT_TRUE(list.without(std::vector<char>(paths.size(), 1)).empty());
+}
+
+// The groups of one search are slices of one block: each reads its own
+// paths, compares by them, and lessens into a list of its own.
+TEST(CompactPathListTest, SlicesOfOneBlockReadOnlyTheirOwnPaths) {
+  const Paths& paths = everyKindOfPath();
+  const CompactPathList whole(paths);
+  const std::vector<std::pair<size_t, size_t>> cuts{{0, 3}, {3, 0}, {3, 5}, {8, paths.size() - 8}};
+  for (const auto& [first, count] : cuts) {
+    SCOPED_TRACE(first);
+    const CompactPathList part = whole.slice(first, count);
+    const Paths expected(paths.begin() + static_cast<ptrdiff_t>(first),
+                         paths.begin() + static_cast<ptrdiff_t>(first + count));
+    expectReadsBack(part, expected);
+    EXPECT_EQ(part, CompactPathList(expected));
+    EXPECT_EQ(std::hash<CompactPathList>{}(part), std::hash<CompactPathList>{}(CompactPathList(expected)));
+    if (count > 0) {
+      EXPECT_EQ(part.holderCount(), 2);  // the whole list's block
+      EXPECT_FALSE(part.sharesStorageWith(whole));
+    }
+    if (count > 1) {
+      std::vector<char> goes(count, 0);
+      goes[1] = 1;
+      Paths kept = expected;
+      kept.erase(kept.begin() + 1);
+      expectReadsBack(part.without(goes), kept);
+      expectReadsBack(part.slice(1, count - 1), Paths(expected.begin() + 1, expected.end()));
+    }
+  }
+  EXPECT_NE(whole.slice(0, 3), whole.slice(1, 3));
+  EXPECT_THROW((void)whole.slice(paths.size(), 1), std::out_of_range);
+  EXPECT_THROW((void)whole.slice(1, paths.size()), std::out_of_range);
+  expectReadsBack(whole.slice(paths.size(), 0), {});
 }
 
 // Copies of one list are read and dropped on several threads at once, as a

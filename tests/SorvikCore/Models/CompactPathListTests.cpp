@@ -161,6 +161,42 @@ TEST(CompactPathListTest, SlicesOfOneBlockReadOnlyTheirOwnPaths) {
   expectReadsBack(whole.slice(paths.size(), 0), {});
 }
 
+// A builder writes into the block it hands on: told too little, nothing or
+// too much of what comes, it grows the block as paths come (moving the
+// names and their ends) or moves them down at the end, and every path reads
+// back whole.
+TEST(CompactPathListTest, ABuilderToldTooLittleOrTooMuchStillReadsEveryPathBack) {
+  Paths paths;
+  for (size_t index = 0; index < 700; ++index) {
+    const std::string name = std::string(index % 97, static_cast<char>('a' + index % 26)) + std::to_string(index);
+    paths.push_back(index % 11 == 0 ? name : "/folder" + std::to_string(index % 5) + "/" + name);
+  }
+  size_t nameBytes = 0;
+  for (const std::string& path : paths) {
+    nameBytes += CompactPathList::nameIn(path).size();
+  }
+  const std::vector<std::pair<size_t, size_t>> told{
+      {0, 0}, {1, 1}, {paths.size() / 3, nameBytes / 7}, {paths.size(), 0}, {0, nameBytes}, {3 * paths.size(), 2 * nameBytes}};
+  for (const auto& [count, bytes] : told) {
+    SCOPED_TRACE(count);
+    SCOPED_TRACE(bytes);
+    PathFolderTable::Builder folders;
+    std::vector<uint32_t> numbers;
+    for (const std::string& path : paths) {
+      const size_t end = CompactPathList::folderEnd(path);
+      numbers.push_back(end == std::string::npos ? CompactPathList::noFolder : folders.add(path.substr(0, end)));
+    }
+    CompactPathList::Builder built(folders.finish(), count, bytes);
+    for (size_t index = 0; index < paths.size(); ++index) {
+      built.add(numbers[index], CompactPathList::nameIn(paths[index]));
+      ASSERT_EQ(built.size(), index + 1);
+    }
+    const CompactPathList list = built.finish();
+    expectReadsBack(list, paths);
+    expectReadsBack(list.slice(100, 300), Paths(paths.begin() + 100, paths.begin() + 400));
+  }
+}
+
 // Copies of one list are read and dropped on several threads at once, as a
 // group's files are by the window and the workers.
 TEST(CompactPathListTest, CopiesAreReadOnSeveralThreadsAtOnce) {

@@ -492,6 +492,7 @@ void diskMapSteps(Journey& journey) {
   ASSERT_GE(projects, 0) << "the home's Projects folder is not listed";
   list.scrollTo(list.model()->index(projects, 0));
   const QRect rect = list.visualRect(list.model()->index(projects, 0));
+  ASSERT_TRUE(waitFor([&] { return list.isEnabled(); })) << "the list never took a click";
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 60, rect.center().y()));
   ASSERT_TRUE(waitFor([&] { return breadcrumbs(*panel) != top; })) << "a click on a folder's row did not drill in";
   EXPECT_EQ(breadcrumbs(*panel).back(), "Projects") << breadcrumbs(*panel).join(" / ").toStdString();

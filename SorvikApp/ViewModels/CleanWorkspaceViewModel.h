@@ -553,6 +553,16 @@ class CleanWorkspaceViewModel : public ObservableObject {
   std::vector<SystemJunkItem> selectedSystemJunkItems() const;
   // The same items, each handed to `visit` in turn, none copied.
   void visitSelectedSystemJunkItems(const std::function<void(const SystemJunkItem&)>& visit) const;
+  // What those items are found from, as it stands, for a worker to visit
+  // them as visitSelectedSystemJunkItems() does: the report's items and the
+  // selection shared (taking them copies none) and the ignore list.
+  struct SelectedJunk {
+    SharedList<SystemJunkItem> items;
+    SharedSet<std::string> ids;
+    std::set<std::string> ignoredPaths;
+    void visit(const std::function<void(const SystemJunkItem&)>& visit) const;
+  };
+  SelectedJunk selectedSystemJunk() const;
   // Their size and their number, kept as the selection changes through the
   // operations below, and counted again (once) after any other write of the
   // selection, the report or the ignore list: read at every refresh.
@@ -813,7 +823,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   size_t damagedSettingsKeysLeftOut_ = 0;
   // The duplicate groups, their selection and their folder tree without the
   // removed paths.
-  void reconcileDuplicates(const RemovedPathSet& removed, bool scanRootRemoved);
+  struct PrunedAtMove;
+  void reconcileDuplicates(const RemovedPathSet& removed, bool scanRootRemoved, PrunedAtMove* atMove);
   // The duplicate groups the last move to the Trash took copies out of, as
   // they were before it (with their places in the list), and what that move
   // trashed: an undo puts the copies it brings back into their groups again,
@@ -940,12 +951,56 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::shared_ptr<const std::vector<TrashedItemRecord>> recorded;
   };
   static MovedItems movedItemsOf(const CleanupOutcome& moved, const CleanupOutcome& removedForGood);
+  // The largest results as a move to the Trash found them when it was
+  // confirmed, for its worker to prune once the items have moved: shared
+  // values (taking them costs references, and no change made meanwhile
+  // reaches them), each with how often its field had been written then.
+  struct ResultsAtMove {
+    std::optional<SystemJunkScanReport> junkReport;
+    uint64_t junkReportWrites = 0;
+    // The list the pruned report's index is made for.
+    std::set<std::string> ignoredPaths;
+    SharedSet<std::string> junkSelection;
+    uint64_t junkSelectionWrites = 0;
+    SharedSet<std::string> duplicateSelection;
+    uint64_t duplicateSelectionWrites = 0;
+    // The disk map's tree (a handle) and the scan's duplicate candidates.
+    std::optional<DiskNode> tree;
+    DuplicateCandidateList duplicateCandidates;
+  };
+  // What the move's worker made of them, each pruned whole by the rule of
+  // the reconciliation (RemovedPathSet), survivors in their order. The end
+  // of the move swaps each in when its field still holds what was taken
+  // (it was not written since); a field written meanwhile is pruned on the
+  // GUI thread as it stands. What was taken comes back with it, to be let
+  // go of on a worker.
+  struct PrunedAtMove {
+    ResultsAtMove taken;
+    // The junk report without the removed items, with its index made for
+    // it (and the ignore list taken), and the removed items in report order
+    // (kept for the move's undo).
+    std::optional<SystemJunkScanReport> junkReport;
+    std::optional<JunkReportIndex> junkIndex;
+    std::vector<SystemJunkItem> junkItemsGone;
+    // The junk selection among the items left, made when the report was
+    // pruned and the selection taken with it.
+    std::optional<SharedSet<std::string>> junkSelection;
+    std::optional<SharedSet<std::string>> duplicateSelection;
+    // The pruned tree: nothing in it when the scanned root itself went.
+    std::optional<std::optional<DiskNode>> tree;
+    std::optional<DuplicateCandidateList> duplicateCandidates;
+  };
+  ResultsAtMove resultsAtMove() const;
+  static PrunedAtMove pruneResultsAtMove(ResultsAtMove taken, const RemovedPathSet& removed);
+  // reconcileRemovedPaths, with what the move's worker pruned (`atMove`,
+  // whose values it moves in where they still apply).
+  void reconcileRemovedPaths(const RemovedPathSet& removed, PrunedResults* pruned, PrunedAtMove* atMove);
   // `heldByMap`: the standardised paths of the trashed items the disk map
   // held as nodes when the move began; `removedForGood`: what was deleted
   // from another volume's Trash in the same request.
   void finishTrash(uint64_t runId, CleanupOutcome outcome, const CleanupOutcome& removedForGood,
                    const std::string& title, const std::string& module, std::unordered_set<std::string> heldByMap,
-                   MovedItems movedItems);
+                   MovedItems movedItems, PrunedAtMove atMove);
   // The feature operations' ends (shredder, performance, protection, Docker).
   void finishShred(ShredOutcome outcome, const std::vector<std::string>& queued, ShredPassMode mode);
   void finishPerformanceAudit(Shared<PerformanceAuditReport> report);

@@ -31,6 +31,7 @@
 #include "SorvikCore/Models/DiskScanResult.h"
 #include "SorvikCore/Models/DuplicateGroup.h"
 #include "SorvikCore/Models/IgnoredPathEntry.h"
+#include "SorvikCore/Models/SharedSet.h"
 #include "SorvikCore/Models/ShredOutcome.h"
 #include "SorvikCore/Models/ShredPassMode.h"
 #include "SorvikCore/Models/SimilarPhotoGroup.h"
@@ -72,7 +73,7 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
   FIELD(CleanupLifetimeStats, lifetimeStats, )                                                      \
   /* System junk */                                                                                 \
   OBSERVED(std::optional<SystemJunkScanReport>, systemJunkReport, systemJunkReportDidSet, std::nullopt)   \
-  FIELD(std::set<std::string>, selectedJunkIDs, )                                                   \
+  FIELD(SharedSet<std::string>, selectedJunkIDs, )                                                  \
   OBSERVED(std::optional<SystemJunkCategory>, activeJunkCategoryFilter, rebuildJunkDisplayCaches,   \
            std::nullopt)                                                                            \
   OBSERVED(std::string, junkSearchText, rebuildJunkDisplayCaches, )                                 \
@@ -174,7 +175,7 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
   FIELD(std::optional<DuplicateTreeNode>, duplicateTreeRoot, std::nullopt)                          \
   FIELD(std::optional<DuplicateScanStats>, duplicateStats, std::nullopt)                            \
   FIELD(std::vector<UnreadablePlace>, duplicateUnreadablePlaces, )                                  \
-  FIELD(std::set<std::string>, selectedDuplicateURLs, )                                             \
+  FIELD(SharedSet<std::string>, selectedDuplicateURLs, )                                            \
   FIELD(std::vector<SimilarPhotoGroup>, similarPhotoGroups, )                                       \
   FIELD(SimilarPhotoCounts, similarPhotoCounts, )                                                   \
   FIELD(std::vector<UnreadablePlace>, similarPhotoUnreadablePlaces, )                               \

@@ -124,6 +124,48 @@ void eraseRemoved(std::vector<Item>& items, const RemovedPathSet& removed, Path 
   items.erase(items.begin() + static_cast<ptrdiff_t>(compaction.keptCount()), items.end());
 }
 
+// The items without the removed ones, in their order, copied into a new
+// list (the list itself is shared and stays as it is); with `gone`, the
+// removed ones are copied there, in their order. Nothing when none goes.
+template <typename Item, typename Path>
+std::optional<std::vector<Item>> survivorsOf(const std::vector<Item>& items, const RemovedPathSet& removed,
+                                             Path pathOf, std::vector<Item>* gone = nullptr) {
+  const std::vector<char> goes =
+      flagged(items, parallelFromForPaths(removed), [&](const Item& item) { return removed.removes(pathOf(item)); });
+  const auto goneCount = static_cast<size_t>(std::ranges::count(goes, 1));
+  if (goneCount == 0) {
+    return std::nullopt;
+  }
+  std::vector<Item> kept;
+  kept.reserve(items.size() - goneCount);
+  if (gone) {
+    gone->reserve(gone->size() + goneCount);
+  }
+  for (size_t index = 0; index < items.size(); ++index) {
+    if (!goes[index]) {
+      kept.push_back(items[index]);
+    } else if (gone) {
+      gone->push_back(items[index]);
+    }
+  }
+  return kept;
+}
+
+// A shared list without the removed items: pruned in place when this holder
+// reads it alone, else the survivors go into a list of its own (a list that
+// loses nothing stays shared).
+template <typename Item, typename Path>
+void eraseRemovedShared(SharedList<Item>& items, const RemovedPathSet& removed, Path pathOf, Leftovers& leftovers,
+                        std::vector<Item>* gone = nullptr) {
+  if (items.holdsAlone()) {
+    items.mutate([&](std::vector<Item>& own) { eraseRemoved(own, removed, pathOf, leftovers, gone); });
+    return;
+  }
+  if (std::optional<std::vector<Item>> kept = survivorsOf(items.items(), removed, pathOf, gone)) {
+    leftovers.keep(std::exchange(items, SharedList<Item>(std::move(*kept))));
+  }
+}
+
 // The items that are not removed, in their order; with `pruned`, those
 // that are go there with their places.
 template <typename Item, typename Path>
@@ -212,22 +254,48 @@ void prunePlaces(Published<std::vector<UnreadablePlace>>& field, const RemovedPa
   }
 }
 
-// A selection without the removed ids, written once (a write even when none
-// goes, as every result is). A selection can be as long as the list it chose
-// from: judged on several threads when it is. Few gone: they are erased in
-// place. More gone than kept: the survivors go into a new set, and the old
-// one is left to the leftovers.
-void pruneSelection(Published<std::set<std::string>>& selection, const RemovedPathSet& removed, bool standardize,
-                    Leftovers& leftovers) {
-  const std::set<std::string>& ids = selection.get();
+// Puts `next` in the selection's place; the old set goes to the leftovers.
+// A shared selection hands its old set over as it is (no copy is made of a
+// set another holder reads).
+template <typename Set>
+void replaceSelection(Published<Set>& selection, std::set<std::string> next, Leftovers& leftovers) {
+  if constexpr (std::is_same_v<Set, SharedSet<std::string>>) {
+    leftovers.keep(selection.get());
+    selection.set(std::move(next));
+  } else {
+    selection.mutate([&](std::set<std::string>& ids) { leftovers.keep(std::exchange(ids, std::move(next))); });
+  }
+}
+
+// Which of `ids` the removed paths take, one flag each in the set's order;
+// judged on several threads when the set is long.
+std::vector<char> goneFromSelection(const std::vector<std::set<std::string>::const_iterator>& listed,
+                                    const RemovedPathSet& removed, bool standardize) {
+  return testedInParallel(listed.size(), parallelFromForPaths(removed), [&](size_t index) {
+    return standardize ? removed.removesStandardized(*listed[index]) : removed.removes(*listed[index]);
+  });
+}
+
+std::vector<std::set<std::string>::const_iterator> listedIn(const std::set<std::string>& ids) {
   std::vector<std::set<std::string>::const_iterator> listed;
   listed.reserve(ids.size());
   for (auto id = ids.begin(); id != ids.end(); ++id) {
     listed.push_back(id);
   }
-  const std::vector<char> gone = testedInParallel(listed.size(), parallelFromForPaths(removed), [&](size_t index) {
-    return standardize ? removed.removesStandardized(*listed[index]) : removed.removes(*listed[index]);
-  });
+  return listed;
+}
+
+// A selection without the removed ids, written once (a write even when none
+// goes, as every result is). A selection can be as long as the list it chose
+// from: judged on several threads when it is. Few gone: they are erased in
+// place. More gone than kept: the survivors go into a new set, and the old
+// one is left to the leftovers.
+template <typename Set>
+void pruneSelection(Published<Set>& selection, const RemovedPathSet& removed, bool standardize,
+                    Leftovers& leftovers) {
+  const std::set<std::string>& ids = selection.get();
+  const std::vector<std::set<std::string>::const_iterator> listed = listedIn(ids);
+  const std::vector<char> gone = goneFromSelection(listed, removed, standardize);
   const auto goneCount = static_cast<size_t>(std::ranges::count(gone, 1));
   if (goneCount > listed.size() - goneCount) {
     std::set<std::string> kept;
@@ -236,21 +304,34 @@ void pruneSelection(Published<std::set<std::string>>& selection, const RemovedPa
         kept.insert(kept.end(), *listed[index]);
       }
     }
-    selection.mutate([&](std::set<std::string>& ids) { leftovers.keep(std::exchange(ids, std::move(kept))); });
+    replaceSelection(selection, std::move(kept), leftovers);
     return;
   }
-  selection.mutate([&](std::set<std::string>& ids) {
+  selection.mutate([&](std::set<std::string>& own) {
+    // A shared selection changes a set of its own, made as the change
+    // began: the ids are erased there by their value (the set they were
+    // listed from lives on with its other holder).
+    const bool listedHere = &own == &ids;
     for (size_t index = 0; index < listed.size(); ++index) {
-      if (gone[index]) {
-        ids.erase(listed[index]);
+      if (!gone[index]) {
+        continue;
+      }
+      if (listedHere) {
+        own.erase(listed[index]);
+      } else {
+        own.erase(*listed[index]);
       }
     }
   });
 }
 
+// The ids of `selected` that an item of `items` holds.
 template <typename Item>
 std::set<std::string> selectionAmong(const std::set<std::string>& selected, const std::vector<Item>& items) {
   std::set<std::string> kept;
+  if (selected.empty()) {
+    return kept;
+  }
   for (const Item& item : items) {
     if (selected.contains(item.id)) {
       kept.insert(item.id);
@@ -262,9 +343,8 @@ std::set<std::string> selectionAmong(const std::set<std::string>& selected, cons
 // The selection without the ids no item holds any more: a new set of the
 // survivors; the old one is left to the leftovers. A long list's items are
 // looked up in the selection on several threads.
-template <typename Item>
-void keepSelectionAmong(Published<std::set<std::string>>& selection, const std::vector<Item>& items,
-                        Leftovers& leftovers) {
+template <typename Set, typename Item>
+void keepSelectionAmong(Published<Set>& selection, const std::vector<Item>& items, Leftovers& leftovers) {
   const std::set<std::string>& selected = selection.get();
   const std::vector<char> chosen =
       selected.empty() ? std::vector<char>()
@@ -275,7 +355,7 @@ void keepSelectionAmong(Published<std::set<std::string>>& selection, const std::
       kept.insert(items[index].id);
     }
   }
-  selection.mutate([&](std::set<std::string>& ids) { leftovers.keep(std::exchange(ids, std::move(kept))); });
+  replaceSelection(selection, std::move(kept), leftovers);
 }
 
 }  // namespace
@@ -285,6 +365,11 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
 }
 
 void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& removed, PrunedResults* pruned) {
+  reconcileRemovedPaths(removed, pruned, nullptr);
+}
+
+void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& removed, PrunedResults* pruned,
+                                                    PrunedAtMove* atMove) {
   if (removed.empty()) {
     return;
   }
@@ -293,11 +378,15 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
 
   // Disk result. A removed scan root takes the whole result with it, and with
   // it the drill position, the selected node and the selected large files,
-  // so that nothing points into a tree of items that are gone.
+  // so that nothing points into a tree of items that are gone. The move's
+  // worker pruned the tree it took, when the map still shows that tree.
   bool scanRootRemoved = false;
   if (const std::optional<DiskScanResult>& result = diskScanResult.get()) {
-    std::optional<DiskNode> pruned = result->root.removingPaths(removed.paths());
-    if (!pruned) {
+    const bool treePrunedAtMove = atMove && atMove->tree && atMove->taken.tree &&
+                                  &atMove->taken.tree->record() == &result->root.record();
+    std::optional<DiskNode> prunedTree =
+        treePrunedAtMove ? std::move(*atMove->tree) : result->root.removingPaths(removed.paths());
+    if (!prunedTree) {
       scanRootRemoved = true;
       diskScanResult.set(std::nullopt);
       activeDrillNodePath.set(std::nullopt);
@@ -306,21 +395,25 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
     } else {
       // One write of the new result. Its lists are as long as the scan's
       // (hundreds of thousands of entries), so the survivors stay where they
-      // are instead of being copied into new lists.
-      const std::string rootPath = pruned->path();
+      // are instead of being copied into new lists, or come pruned whole
+      // from the move's worker.
+      const std::string rootPath = prunedTree->path();
       diskScanResult.mutate([&](std::optional<DiskScanResult>& next) {
-        next->root = std::move(*pruned);
+        next->root = std::move(*prunedTree);
         eraseRemoved(
             next->largeFiles, removed, [](const LargeFileItem& item) -> const std::string& { return item.id; },
             leftovers);
-        // A copy of the result made elsewhere keeps its list: the
-        // survivors then go into a list of this result's own.
-        next->duplicateCandidates.mutate([&](std::vector<IndexedDuplicateCandidate>& candidates) {
-          eraseRemoved(
-              candidates, removed,
+        if (atMove && atMove->duplicateCandidates &&
+            next->duplicateCandidates.sharesItemsWith(atMove->taken.duplicateCandidates)) {
+          leftovers.keep(std::exchange(next->duplicateCandidates, std::move(*atMove->duplicateCandidates)));
+        } else {
+          // A copy of the result made elsewhere keeps its list: the
+          // survivors then go into a list of this result's own.
+          eraseRemovedShared(
+              next->duplicateCandidates, removed,
               [](const IndexedDuplicateCandidate& candidate) -> const std::string& { return candidate.path; },
               leftovers);
-        });
+        }
       });
       if (const std::optional<std::string>& drill = activeDrillNodePath.get(); drill && removed.removes(*drill)) {
         activeDrillNodePath.set(rootPath);
@@ -338,19 +431,40 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   pruneSelection(selectedDevArtifactIDs, removed, false, leftovers);
   pruneSelection(selectedLargeFileIDs, removed, false, leftovers);
 
-  // System junk: the report is written again, pruned in place (a long
-  // report's survivors are not copied); its hook rebuilds the display caches.
+  // System junk: the report is written again; its hook rebuilds the display
+  // caches. The move's worker pruned the report it took, with its index:
+  // when the report was not written since, that one is swapped in whole
+  // (and the selection it pruned with it, when the selection was not
+  // written either). Otherwise the report is pruned here, in place when it
+  // is not shared (a long report's survivors are not copied).
   if (systemJunkReport.get()) {
-    systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& next) {
-      eraseRemoved(
-          next->items, removed, [](const SystemJunkItem& item) -> const std::string& { return prunedPathOf(item); },
-          leftovers, pruned ? &pruned->junkItems : nullptr);
-      eraseRemoved(
-          next->unreadablePlaces, removed,
-          [](const UnreadablePlace& place) -> const std::string& { return place.path; }, leftovers);
-      next->purgeableAPFSBytes = std::max<int64_t>(next->purgeableAPFSBytes, 0);
-    });
-    keepSelectionAmong(selectedJunkIDs, systemJunkReport.get()->items, leftovers);
+    if (atMove && atMove->junkReport && atMove->taken.junkReportWrites == systemJunkReport.writes()) {
+      if (pruned) {
+        pruned->junkItems = std::move(atMove->junkItemsGone);
+      }
+      preparedJunkReportIndex_ = std::move(atMove->junkIndex);
+      systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& next) {
+        leftovers.keep(std::exchange(*next, std::move(*atMove->junkReport)));
+      });
+      if (atMove->junkSelection && atMove->taken.junkSelectionWrites == selectedJunkIDs.writes()) {
+        leftovers.keep(selectedJunkIDs.get());
+        selectedJunkIDs.set(std::move(*atMove->junkSelection));
+      } else {
+        keepSelectionAmong(selectedJunkIDs, systemJunkReport.get()->items.items(), leftovers);
+      }
+    } else {
+      systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& next) {
+        eraseRemovedShared(
+            next->items, removed,
+            [](const SystemJunkItem& item) -> const std::string& { return prunedPathOf(item); }, leftovers,
+            pruned ? &pruned->junkItems : nullptr);
+        eraseRemoved(
+            next->unreadablePlaces, removed,
+            [](const UnreadablePlace& place) -> const std::string& { return place.path; }, leftovers);
+        next->purgeableAPFSBytes = std::max<int64_t>(next->purgeableAPFSBytes, 0);
+      });
+      keepSelectionAmong(selectedJunkIDs, systemJunkReport.get()->items.items(), leftovers);
+    }
   }
 
   // Protection: findings and traces go; extensions stay; the score follows.
@@ -398,7 +512,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
       group.removeMarkedFiles(marks);
     }
   }
-  reconcileDuplicates(removed, scanRootRemoved);
+  reconcileDuplicates(removed, scanRootRemoved, atMove);
 
   if (pruned) {
     pruned->similarPhotoScan = similarPhotoScans_;
@@ -511,9 +625,17 @@ void CleanWorkspaceViewModel::putPrunedEntriesBack(const PrunedResults& back) {
       systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& next) {
         std::vector<SystemJunkItem> merged;
         merged.reserve(next->items.size() + returning.size());
-        std::merge(std::make_move_iterator(next->items.begin()), std::make_move_iterator(next->items.end()),
-                   std::make_move_iterator(returning.begin()), std::make_move_iterator(returning.end()),
-                   std::back_inserter(merged), SystemJunkScanner::listsBefore);
+        // The report's rows move over when it alone holds its list.
+        const auto merge = [&](auto& items) {
+          std::merge(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()),
+                     std::make_move_iterator(returning.begin()), std::make_move_iterator(returning.end()),
+                     std::back_inserter(merged), SystemJunkScanner::listsBefore);
+        };
+        if (next->items.holdsAlone()) {
+          next->items.mutate(merge);
+        } else {
+          merge(next->items.items());
+        }
         services_.workQueues->destroyOnWorker(std::exchange(next->items, std::move(merged)));
       });
     }
@@ -606,7 +728,8 @@ void CleanWorkspaceViewModel::putPrunedEntriesBack(const PrunedResults& back) {
 // and the folders above them made anew; it is made again from the groups
 // only when its anchor (the scanned root) went away or pruning cannot give
 // the same tree.
-void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed, bool scanRootRemoved) {
+void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed, bool scanRootRemoved,
+                                                  PrunedAtMove* atMove) {
   prunePlaces(duplicateUnreadablePlaces, removed);
   // Every copy of every group is judged once, on several threads when
   // there are many: a large cleanup of copies judges as many as it moved.
@@ -658,8 +781,16 @@ void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed,
       groups.erase(groups.begin() + static_cast<ptrdiff_t>(kept), groups.end());
     });
   }
+  // The selection as the move's worker pruned it, when it was not written
+  // since.
   Leftovers leftovers;
-  pruneSelection(selectedDuplicateURLs, removed, true, leftovers);
+  if (atMove && atMove->duplicateSelection &&
+      atMove->taken.duplicateSelectionWrites == selectedDuplicateURLs.writes()) {
+    leftovers.keep(selectedDuplicateURLs.get());
+    selectedDuplicateURLs.set(std::move(*atMove->duplicateSelection));
+  } else {
+    pruneSelection(selectedDuplicateURLs, removed, true, leftovers);
+  }
   leftovers.handTo(*services_.workQueues);
   if (scanRootRemoved) {
     rebuildDuplicateTree();
@@ -687,6 +818,75 @@ void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed,
     return;
   }
   duplicateTreeRoot.set(*pruned ? std::optional<DuplicateTreeNode>(**pruned) : std::nullopt);
+}
+
+// ---- Pruned on the move's worker ----
+
+CleanWorkspaceViewModel::ResultsAtMove CleanWorkspaceViewModel::resultsAtMove() const {
+  ResultsAtMove taken;
+  taken.junkReport = systemJunkReport.get();
+  taken.junkReportWrites = systemJunkReport.writes();
+  if (taken.junkReport) {
+    taken.ignoredPaths = ignoredPaths.get();
+  }
+  taken.junkSelection = selectedJunkIDs.get();
+  taken.junkSelectionWrites = selectedJunkIDs.writes();
+  taken.duplicateSelection = selectedDuplicateURLs.get();
+  taken.duplicateSelectionWrites = selectedDuplicateURLs.writes();
+  if (const std::optional<DiskScanResult>& result = diskScanResult.get()) {
+    taken.tree = result->root;
+    taken.duplicateCandidates = result->duplicateCandidates;
+  }
+  return taken;
+}
+
+CleanWorkspaceViewModel::PrunedAtMove CleanWorkspaceViewModel::pruneResultsAtMove(ResultsAtMove taken,
+                                                                                  const RemovedPathSet& removed) {
+  PrunedAtMove atMove;
+  atMove.taken = std::move(taken);
+  if (removed.empty()) {
+    return atMove;
+  }
+  const ResultsAtMove& before = atMove.taken;
+  if (before.tree) {
+    atMove.tree = before.tree->removingPaths(removed.paths());
+  }
+  std::optional<std::vector<IndexedDuplicateCandidate>> candidates = survivorsOf(
+      before.duplicateCandidates.items(), removed,
+      [](const IndexedDuplicateCandidate& candidate) -> const std::string& { return candidate.path; });
+  atMove.duplicateCandidates = candidates ? DuplicateCandidateList(std::move(*candidates)) : before.duplicateCandidates;
+  // The junk report: the survivors in report order, the index the panel
+  // reads made for them, and the selection among them.
+  if (before.junkReport) {
+    SystemJunkScanReport report = *before.junkReport;
+    if (std::optional<std::vector<SystemJunkItem>> kept = survivorsOf(
+            before.junkReport->items.items(), removed,
+            [](const SystemJunkItem& item) -> const std::string& { return prunedPathOf(item); },
+            &atMove.junkItemsGone)) {
+      report.items = std::move(*kept);
+    }
+    std::erase_if(report.unreadablePlaces,
+                  [&removed](const UnreadablePlace& place) { return removed.removes(place.path); });
+    report.purgeableAPFSBytes = std::max<int64_t>(report.purgeableAPFSBytes, 0);
+    atMove.junkIndex.emplace();
+    atMove.junkIndex->build(report, before.ignoredPaths);
+    atMove.junkSelection = selectionAmong(before.junkSelection, report.items.items());
+    // Moving the report keeps its items where the index found them.
+    atMove.junkReport = std::move(report);
+  }
+  if (!before.duplicateSelection.empty()) {
+    const std::set<std::string>& ids = before.duplicateSelection;
+    const std::vector<std::set<std::string>::const_iterator> listed = listedIn(ids);
+    const std::vector<char> gone = goneFromSelection(listed, removed, true);
+    std::set<std::string> kept;
+    for (size_t index = 0; index < listed.size(); ++index) {
+      if (!gone[index]) {
+        kept.insert(kept.end(), *listed[index]);
+      }
+    }
+    atMove.duplicateSelection = SharedSet<std::string>(std::move(kept));
+  }
+  return atMove;
 }
 
 }  // namespace sorvik

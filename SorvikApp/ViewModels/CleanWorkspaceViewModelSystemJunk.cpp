@@ -3,7 +3,6 @@
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikApp/ViewModels/EngineError.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
-#include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Performance/MaintenanceTaskKind.h"
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
@@ -121,7 +120,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
       if (item.safetyLevel == JunkSafetyLevel::safe) {
         shownSafeBytes.add(item.sizeBytes);
       }
-      if (item.category == SystemJunkCategory::trashBins && !FreedesktopTrash::isInVolumeTrash(item.url)) {
+      if (item.category == SystemJunkCategory::trashBins && !item.isInVolumeTrash()) {
         homeTrashBytes.add(item.sizeBytes);
       }
       const bool inCategory = !filter || *filter == item.category;
@@ -252,19 +251,44 @@ std::vector<SystemJunkItem> CleanWorkspaceViewModel::selectedSystemJunkItems() c
   return selected;
 }
 
+namespace {
+
+// The items of `ids` that the ignore list does not ignore, in report order.
+void visitSelectedJunk(const std::vector<SystemJunkItem>& items, const std::set<std::string>& ids,
+                       const std::set<std::string>& ignoredPaths,
+                       const std::function<void(const SystemJunkItem&)>& visit) {
+  if (ids.empty()) {
+    return;
+  }
+  const IgnoredPathMatcher ignored(ignoredPaths);
+  for (const SystemJunkItem& item : items) {
+    if (ids.contains(item.id) && !ignored.isIgnored(item.url)) {
+      visit(item);
+    }
+  }
+}
+
+}  // namespace
+
 void CleanWorkspaceViewModel::visitSelectedSystemJunkItems(
     const std::function<void(const SystemJunkItem&)>& visit) const {
   const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
   if (!report) {
     return;
   }
-  const std::set<std::string>& ids = selectedJunkIDs.get();
-  const IgnoredPathMatcher ignored(ignoredPaths.get());
-  for (const SystemJunkItem& item : report->items) {
-    if (ids.contains(item.id) && !ignored.isIgnored(item.url)) {
-      visit(item);
-    }
+  visitSelectedJunk(report->items, selectedJunkIDs.get(), ignoredPaths.get(), visit);
+}
+
+CleanWorkspaceViewModel::SelectedJunk CleanWorkspaceViewModel::selectedSystemJunk() const {
+  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
+  if (!report) {
+    return {};
   }
+  return {report->items, selectedJunkIDs.get(), ignoredPaths.get()};
+}
+
+void CleanWorkspaceViewModel::SelectedJunk::visit(const std::function<void(const SystemJunkItem&)>& visit) const {
+  visitSelectedJunk(items, ids, ignoredPaths, visit);
 }
 
 int64_t CleanWorkspaceViewModel::selectedSystemJunkBytes() const {
@@ -416,16 +440,26 @@ void CleanWorkspaceViewModel::finishTrashBinsRefresh(uint64_t runId, std::vector
   // undone), is freed on a worker whole. The selection loses the rows that
   // left the Trash.
   const std::set<std::string>& selection = selectedJunkIDs.get();
-  std::vector<SystemJunkItem> before;
+  SharedList<SystemJunkItem> before;
   std::vector<std::string> leavingSelected;
   systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& report) {
     const auto fresh = static_cast<ptrdiff_t>(rows.size());
-    for (SystemJunkItem& item : report->items) {
-      if (!isTrashRow(item)) {
-        rows.push_back(std::move(item));
-      } else if (selection.contains(item.id)) {
-        leavingSelected.push_back(item.id);
+    // The other rows move over when the report alone holds its list; a
+    // list another holder reads (the smart-care report's, a move's that
+    // prunes it) is copied from.
+    const auto gather = [&](auto& items) {
+      for (auto& item : items) {
+        if (!isTrashRow(item)) {
+          rows.push_back(std::move(item));
+        } else if (selection.contains(item.id)) {
+          leavingSelected.push_back(item.id);
+        }
       }
+    };
+    if (report->items.holdsAlone()) {
+      report->items.mutate(gather);
+    } else {
+      gather(report->items.items());
     }
     std::inplace_merge(rows.begin(), rows.begin() + fresh, rows.end(),
                        [](const SystemJunkItem& left, const SystemJunkItem& right) {
@@ -444,12 +478,17 @@ void CleanWorkspaceViewModel::finishTrashBinsRefresh(uint64_t runId, std::vector
       }
     }
   }
-  selectedJunkIDs.mutate([&](std::set<std::string>& selected) {
-    for (const std::string& id : leavingSelected) {
-      if (!stillThere.contains(id)) {
-        selected.erase(id);
-      }
+  selectedJunkIDs.mutate([&](SharedSet<std::string>& selected) {
+    if (leavingSelected.empty()) {
+      return;
     }
+    selected.mutate([&](std::set<std::string>& own) {
+      for (const std::string& id : leavingSelected) {
+        if (!stillThere.contains(id)) {
+          own.erase(id);
+        }
+      }
+    });
   });
   services_.workQueues->destroyOnWorker(std::move(before));
   followResultsInSmartCareReport();

@@ -1,6 +1,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/PrunedResults.h"
 #include "SorvikApp/ViewModels/RemovedPathSet.h"
+#include "SorvikApp/ViewModels/WorkQueues.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Safety/IgnoredPlaces.h"
@@ -66,19 +67,24 @@ void CleanWorkspaceViewModel::requestTrash(std::function<TrashRequestDraft()> dr
   const TaskHandle run = makeTaskHandle();
   trashRequestRun_ = run;
   tabWritesAtTrashRequest_ = selectedTab.writes();
+  // The draft goes back with the answer, even an overtaken one's: what it
+  // holds may be shared with the published values (a selection), and is let
+  // go of on the GUI thread, never while that thread may change them.
   services_.workQueues->startUserInitiated([run, back = wayBack(), draft = std::move(draft),
-                                            ignoredList = ignoredPaths.get(), home = homeDirectory()] {
+                                            ignoredList = ignoredPaths.get(), home = homeDirectory()]() mutable {
     if (run.isCancelled()) {
+      back.post([draft = std::move(draft)](CleanWorkspaceViewModel&) {});
       return;
     }
     TrashRequestDraft request = draft();
     TrashRequestScreening screening =
         screenTrashRequest(request.urls, request.itemBytes, request.removedForGood, ignoredList, home, run);
     if (run.isCancelled()) {
+      back.post([draft = std::move(draft)](CleanWorkspaceViewModel&) {});
       return;
     }
     back.post([runId = run.runId, screening = std::move(screening), estimatedBytes = request.estimatedBytes,
-               title = std::move(request.title)](CleanWorkspaceViewModel& viewModel) mutable {
+               title = std::move(request.title), draft = std::move(draft)](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishTrashRequest(runId, std::move(screening), estimatedBytes, title);
     });
   });
@@ -208,18 +214,16 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
     junk = services_.engines->makeSystemJunkEngine(homeDirectory(), flowWorkerCount());
   }
   // Which items the map holds is found on the worker, in the tree as it is
-  // now (a handle: nothing is copied).
-  std::optional<DiskNode> tree;
-  if (const std::optional<DiskScanResult>& result = diskScanResult.get()) {
-    tree = result->root;
-  }
+  // now; the largest results are taken as they are now too, to be pruned
+  // on the worker once the items have moved (handles and shared values:
+  // nothing is copied).
   services_.workQueues->startUserInitiated([trash = services_.engines->makeTrashEngine(homeDirectory()),
                                             urls = std::move(moved), junk = std::move(junk),
                                             forGood = std::move(request.removedForGood), back = wayBack(), run,
                                             title = request.title, module = std::move(module),
-                                            tree = std::move(tree)]() mutable {
+                                            results = resultsAtMove()]() mutable {
     CleanupOutcome outcome = urls.empty() ? CleanupOutcome() : trash->trashItems(urls, run.cancellation());
-    std::unordered_set<std::string> heldByMap = pathsHeldBy(tree, outcome.trashedItems);
+    std::unordered_set<std::string> heldByMap = pathsHeldBy(results.tree, outcome.trashedItems);
     CleanupOutcome removed;
     if (!forGood.empty() && junk && !run.cancellation().isCancelled()) {
       removed = junk->removeVolumeTrashItems(forGood);
@@ -232,11 +236,16 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
       }
     }
     MovedItems movedItems = movedItemsOf(outcome, removed);
+    // What was taken goes back with what was made of it (the GUI thread
+    // lets go of both, on a worker), never dropped here while the GUI
+    // thread may still change the same values.
+    PrunedAtMove atMove = pruneResultsAtMove(std::move(results), *movedItems.removed);
     back.post([runId = run.runId, outcome = std::move(outcome), removed = std::move(removed),
                title = std::move(title), module = std::move(module), heldByMap = std::move(heldByMap),
-               movedItems = std::move(movedItems)](CleanWorkspaceViewModel& viewModel) mutable {
+               movedItems = std::move(movedItems),
+               atMove = std::move(atMove)](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishTrash(runId, std::move(outcome), removed, title, module, std::move(heldByMap),
-                            std::move(movedItems));
+                            std::move(movedItems), std::move(atMove));
     });
   });
 }
@@ -261,8 +270,11 @@ CleanWorkspaceViewModel::MovedItems CleanWorkspaceViewModel::movedItemsOf(const 
 void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome,
                                           const CleanupOutcome& removedForGood, const std::string& title,
                                           const std::string& module, std::unordered_set<std::string> heldByMap,
-                                          MovedItems movedItems) {
+                                          MovedItems movedItems, PrunedAtMove atMove) {
+  // What the move's worker took and made (what was not swapped in) is let
+  // go of on a worker.
   if (trashRun_ != runId) {
+    services_.workQueues->destroyOnWorker(std::move(atMove));
     return;
   }
   trashRun_.reset();
@@ -273,7 +285,8 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
     trashedCopies = duplicateCopiesTrashedBy(std::move(movedItems.receipts), movedItems.removed);
   }
   auto pruned = std::make_shared<PrunedResults>();
-  reconcileRemovedPaths(*movedItems.removed, pruned.get());
+  reconcileRemovedPaths(*movedItems.removed, pruned.get(), &atMove);
+  services_.workQueues->destroyOnWorker(std::move(atMove));
   refreshVolumes();
   if (outcome.succeededCount() + removedForGood.succeededCount() >= 1) {
     refreshTrashBins();

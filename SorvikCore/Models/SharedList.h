@@ -48,6 +48,10 @@ class SharedList {
   const T& operator[](size_t index) const { return items()[index]; }
   const T& front() const { return items().front(); }
   const T& back() const { return items().back(); }
+  // Where the items lie: the same for every copy that shares them, and
+  // for as long as the stored list lives (a change made on a list of its
+  // own lays the items elsewhere).
+  const T* data() const { return items().data(); }
 
   // Changes this copy's list: `change` gets a vector that no other copy
   // reads (the shared one is copied first when another holder has it).

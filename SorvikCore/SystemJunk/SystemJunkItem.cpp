@@ -22,7 +22,8 @@ SystemJunkItem::SystemJunkItem(SystemJunkCategory category, std::string name, st
       modificationDate(modificationDate),
       safetyLevel(safetyLevel),
       isEvictableCloudItem(isEvictableCloudItem),
-      isRunningAppCache(isRunningAppCache) {
+      isRunningAppCache(isRunningAppCache),
+      inVolumeTrash_(category == SystemJunkCategory::trashBins && FreedesktopTrash::isInVolumeTrash(this->url)) {
   id = std::string(rawValue(category)) + ":" + this->url;
 }
 
@@ -63,9 +64,7 @@ int64_t SystemJunkScanReport::bytes(SystemJunkCategory category) const {
   return total;
 }
 
-bool isVolumeTrashJunk(const SystemJunkItem& item) {
-  return item.category == SystemJunkCategory::trashBins && FreedesktopTrash::isInVolumeTrash(item.url);
-}
+bool isVolumeTrashJunk(const SystemJunkItem& item) { return item.isInVolumeTrash(); }
 
 bool isPreselectedJunk(const SystemJunkItem& item) {
   return item.safetyLevel == JunkSafetyLevel::safe && item.category != SystemJunkCategory::trashBins &&

@@ -3,6 +3,7 @@
 // whole scan with its derived totals. Plain values: safe to hand from a
 // worker to the interface thread.
 
+#include "SorvikCore/Models/SharedList.h"
 #include "SorvikCore/Models/UnreadablePlace.h"
 #include "SorvikCore/SystemJunk/JunkSafetyLevel.h"
 #include "SorvikCore/SystemJunk/SystemJunkCategory.h"
@@ -36,12 +37,22 @@ struct SystemJunkItem {
   bool isEvictableCloudItem = false;  // a synchronised file whose local copy can be dropped
   bool isRunningAppCache = false;     // its application ran when the scan started
 
+  // Whether the item is a Trash row of another volume's Trash (an entry of
+  // "<volume>/.Trash-<uid>/files" or "<volume>/.Trash/<uid>/files"): worked
+  // out once, from the category and the path, when the item is made. The
+  // report's display caches and the list's rows ask it of every row at
+  // every change, and a Trash can list a hundred thousand.
+  bool isInVolumeTrash() const { return inVolumeTrash_; }
+
   friend bool operator==(const SystemJunkItem&, const SystemJunkItem&) = default;
+
+ private:
+  bool inVolumeTrash_ = false;
 };
 
 // An item of the user's Trash on another volume: junk of its own, cleaned by
 // deleting it for good (there is no Trash for a Trash), never with the home
-// Trash.
+// Trash. (SystemJunkItem::isInVolumeTrash.)
 bool isVolumeTrashJunk(const SystemJunkItem& item);
 // Whether the user may select the item to clean it: not a cloud file (its
 // local copy is evicted instead) and not an item of the home Trash (emptied
@@ -58,7 +69,10 @@ struct SystemJunkScanReport {
   SystemJunkScanReport(std::vector<SystemJunkItem> items, int64_t purgeableAPFSBytes, vorn::Date scannedAt,
                        double durationSeconds, std::vector<UnreadablePlace> unreadablePlaces = {});
 
-  std::vector<SystemJunkItem> items;  // largest first
+  // Largest first. Shared by the report's copies: a copy costs a
+  // reference (the workspace hands its report to the move's worker to be
+  // pruned there, and the smart-care report holds one).
+  SharedList<SystemJunkItem> items;
   int64_t purgeableAPFSBytes = 0;     // what the root volume can free on demand
   vorn::Date scannedAt;
   double durationSeconds = 0;

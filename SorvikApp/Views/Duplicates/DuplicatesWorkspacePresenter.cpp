@@ -63,35 +63,18 @@ TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, co
   return DuplicateTrashSource(groups, selected).request(language);
 }
 
-DuplicateTrashSource::DuplicateTrashSource(const std::vector<DuplicateGroup>& groups,
-                                           const std::set<std::string>& selected) {
+DuplicateTrashSource::DuplicateTrashSource(const std::vector<DuplicateGroup>& groups, SharedSet<std::string> selected)
+    : selected_(std::move(selected)) {
   groups_.reserve(groups.size());
   for (const DuplicateGroup& group : groups) {
     groups_.push_back({group.files, group.fileSize});
   }
-  size_t length = 0;
-  for (const std::string& url : selected) {
-    length += url.size();
-  }
-  selectedPaths_.reserve(length);
-  selectedEnds_.reserve(selected.size());
-  for (const std::string& url : selected) {
-    selectedPaths_ += url;
-    selectedEnds_.push_back(selectedPaths_.size());
-  }
 }
 
 TrashRequest DuplicateTrashSource::request(vorn::VornLanguage language) const {
-  std::vector<std::string_view> selected;
-  selected.reserve(selectedEnds_.size());
-  size_t begin = 0;
-  for (const size_t end : selectedEnds_) {
-    selected.emplace_back(selectedPaths_.data() + begin, end - begin);
-    begin = end;
-  }
-  // Looked up by hash, over views of the selection's own text: a selection
-  // of a hundred thousand copies is one short lookup a copy, each group's
-  // path read into one buffer.
+  const std::vector<std::string_view> selected(selected_.begin(), selected_.end());
+  // Looked up by hash, over views of the lists' own strings: a selection
+  // of a hundred thousand copies is one short lookup a copy.
   const std::unordered_set<std::string_view> chosenCopies(selected.begin(), selected.end());
   std::unordered_set<std::string_view> kept;
   std::unordered_map<std::string_view, int64_t> sizes;

@@ -6,6 +6,7 @@
 // badge. Pure functions, tested in tables without a display.
 
 #include "SorvikCore/Models/DuplicateGroup.h"
+#include "SorvikCore/Models/SharedSet.h"
 #include "SorvikCore/Models/SimilarPhotoGroup.h"
 #include "VornKit/Localization/VornLanguage.h"
 
@@ -53,14 +54,14 @@ TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, co
                                    vorn::VornLanguage language);
 // What that request is drawn from, taken when the Trash button is clicked,
 // for a worker to draw the request from: each group's copies (shared with
-// the group: no path is copied) and the size of one, and the selected paths
-// in the selection's order, packed into one buffer. Taking it allocates a
-// few large blocks, not one or two for each path: the GUI thread's heap,
-// holding the many small blocks a large result freed, took about 8 µs for
-// each small allocation, 0.8 s for a selection of 100,000 copies.
+// the group: no path is copied) and the size of one, and the selection
+// itself (shared with the published one: no path is copied either). The GUI
+// thread's heap, holding the many small blocks a large result freed, took
+// about 8 µs for each small allocation, 0.8 s for a selection of 100,000
+// copies; packing the selection's paths into one buffer still took 30 ms.
 class DuplicateTrashSource {
  public:
-  DuplicateTrashSource(const std::vector<DuplicateGroup>& groups, const std::set<std::string>& selected);
+  DuplicateTrashSource(const std::vector<DuplicateGroup>& groups, SharedSet<std::string> selected);
   TrashRequest request(vorn::VornLanguage language) const;
 
  private:
@@ -69,8 +70,7 @@ class DuplicateTrashSource {
     int64_t fileSize = 0;
   };
   std::vector<Group> groups_;
-  std::string selectedPaths_;        // one after another
-  std::vector<size_t> selectedEnds_;  // where each ends in selectedPaths_
+  SharedSet<std::string> selected_;
 };
 
 // The funnel's pill values: three grouped counters, then "<groups> (<bytes>)".

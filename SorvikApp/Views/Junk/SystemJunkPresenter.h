@@ -97,11 +97,11 @@ struct TrashRequest {
 // junk item(s)". Nothing when no item is left: then no confirmation shows.
 std::optional<TrashRequest> cleanRequest(const std::vector<SystemJunkItem>& selectedItems,
                                          vorn::VornLanguage language);
-// What that request is drawn from, taken item by item when the button is
-// clicked, for a worker to draw the request from: the paths, packed into one
-// buffer, with each item's size and whether it is deleted for good. No item
-// is copied (50,000 selected items, four strings each, took 0.6 s of the
-// GUI thread to copy in a heap of many small freed blocks).
+// What that request is drawn from, gathered item by item: the paths, packed
+// into one buffer, with each item's size and whether it is deleted for good.
+// No item is copied (50,000 selected items, four strings each, took 0.6 s of
+// the GUI thread to copy in a heap of many small freed blocks). The Clean
+// button gathers it on the worker that screens the request.
 class CleanSource {
  public:
   // Skips what the button never moves.

@@ -167,16 +167,17 @@ void SystemJunkView::cleanSelected() {
   if (viewModel_.selectedJunkIDs.get().empty() || viewModel_.isTrashing.get()) {
     return;
   }
-  // The selected items' paths are packed here; the request is drawn from
-  // them on the worker that screens it.
-  auto source = std::make_shared<JunkP::CleanSource>();
-  viewModel_.visitSelectedSystemJunkItems([&](const SystemJunkItem& item) { source->add(item); });
-  if (source->empty()) {
-    return;
-  }
-  viewModel_.requestTrash([source = std::shared_ptr<const JunkP::CleanSource>(std::move(source)),
-                           language = viewModel_.language.get()] {
-    std::optional<JunkP::TrashRequest> request = source->request(language);
+  // The selected items are looked up and their paths packed on the worker
+  // that screens the request, in the report, the selection and the ignore
+  // list as they are now (the report's items and the selection are shared:
+  // nothing is copied here).
+  viewModel_.requestTrash([selected = viewModel_.selectedSystemJunk(), language = viewModel_.language.get()] {
+    JunkP::CleanSource source;
+    selected.visit([&source](const SystemJunkItem& item) { source.add(item); });
+    std::optional<JunkP::TrashRequest> request = source.request(language);
+    if (!request) {
+      return CleanWorkspaceViewModel::TrashRequestDraft{};
+    }
     return CleanWorkspaceViewModel::TrashRequestDraft{std::move(request->urls), request->estimatedBytes,
                                                       std::move(request->itemBytes), std::move(request->title),
                                                       std::move(request->removedForGood)};

@@ -190,7 +190,8 @@ std::vector<EngineCase> engineCases() {
          const SystemJunkScanReport report =
              SystemJunkScanner(JunkLocationProfile::linuxHome(home.root(), LinuxHomeFolders::defaults(home.root())), 2)
                  .scan({});
-         return Figures{{sizeAt(report.items, home.at(".cache/alpha")), sizeAt(report.items, home.at(".cache/beta"))},
+         return Figures{{sizeAt(report.items.items(), home.at(".cache/alpha")),
+                         sizeAt(report.items.items(), home.at(".cache/beta"))},
                         {}};
        }},
       // The chore deletes them for good and says what that freed.

@@ -59,6 +59,35 @@ TEST(SystemJunkItemTest, StandardisesTheUrlAndClampsNegativeFigures) {
   EXPECT_EQ(logs.fileCount, 0);
 }
 
+// Whether a row is an item of another volume's Trash is known from its
+// category and its standardised path, once, when the row is made; the
+// rules that follow from it (cleaned for good, selectable) read that.
+TEST(SystemJunkItemTest, AVolumeTrashRowIsKnownByItsCategoryAndItsStandardisedPlace) {
+  const struct {
+    SystemJunkCategory category;
+    const char* path;
+    bool inVolumeTrash;
+  } cases[] = {
+      {SystemJunkCategory::trashBins, "/media/u/disk/.Trash-1000/files/a", true},
+      {SystemJunkCategory::trashBins, "/media/u/disk/.Trash/1000/files/a", true},
+      {SystemJunkCategory::trashBins, "/media/u/disk/.Trash-1000/files/./a/", true},
+      {SystemJunkCategory::trashBins, "/media/u/disk/.Trash-1000/files/a/b", false},  // inside an item
+      {SystemJunkCategory::trashBins, "/media/u/disk/.Trash-1000/files/a/..", false},  // the folder itself
+      {SystemJunkCategory::trashBins, "/home/u/.local/share/Trash/files/a", false},
+      {SystemJunkCategory::userCaches, "/media/u/disk/.Trash-1000/files/a", false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.path);
+    const SystemJunkItem row = item(test.category, 10, JunkSafetyLevel::review, test.path);
+    EXPECT_EQ(row.isInVolumeTrash(), test.inVolumeTrash);
+    EXPECT_EQ(isVolumeTrashJunk(row), test.inVolumeTrash);
+    EXPECT_EQ(SystemJunkItem(row).isInVolumeTrash(), test.inVolumeTrash);
+    if (test.category == SystemJunkCategory::trashBins) {
+      EXPECT_EQ(isSelectableJunk(row), test.inVolumeTrash);  // the home Trash is emptied, not selected
+    }
+  }
+}
+
 TEST(SystemJunkScanReportTest, TotalsSumTheirItems) {
   const SystemJunkScanReport empty({}, -1, {}, 0.5);
   EXPECT_EQ(empty.purgeableAPFSBytes, 0);

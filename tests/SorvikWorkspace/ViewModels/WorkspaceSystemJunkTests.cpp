@@ -279,10 +279,13 @@ TEST_F(WorkspaceSystemJunkTest, TheCachesFollowTheReportAndTheListUnderAKeptSear
   // Changed in place, same number of items: one moves under the ignored
   // folder, one stops matching, one starts matching.
   viewModel->systemJunkReport.mutate([](std::optional<SystemJunkScanReport>& report) {
-    report->items[0].url = "/h/skip/app1";
-    report->items[2].name = "renamed";
-    report->items[2].detail = "renamed";
-    report->items[3].name = "app too";
+    ASSERT_TRUE(report->items.holdsAlone());  // so the items stay where they lie
+    report->items.mutate([](std::vector<SystemJunkItem>& items) {
+      items[0].url = "/h/skip/app1";
+      items[2].name = "renamed";
+      items[2].detail = "renamed";
+      items[3].name = "app too";
+    });
   });
   EXPECT_EQ(listedNames(), (std::vector<std::string>{"app too"}));
   EXPECT_EQ(viewModel->cachedJunkCategoryStats.get().at(Category::browserCaches).count, 2);
@@ -506,7 +509,9 @@ TEST_F(WorkspaceSystemJunkTest, TheKeptSelectionSizeIsAFreshCountAfterEveryChang
       {"a row off in the shrunk report", [&] { vm.setSystemJunkSelection({logs}, false); }},
   };
   SystemJunkScanReport withTwin = mixedReport();
-  withTwin.items.push_back(junkItem(Category::userCaches, "/h/.cache/Projects/app", 700));
+  withTwin.items.mutate([](std::vector<SystemJunkItem>& items) {
+    items.push_back(junkItem(Category::userCaches, "/h/.cache/Projects/app", 700));
+  });
   for (SystemJunkScanReport& report : std::vector<SystemJunkScanReport>{mixedReport(), withTwin}) {
     SCOPED_TRACE(report.items.size());
     vm.ignoredPaths.set({});
@@ -553,7 +558,10 @@ TEST_F(WorkspaceSystemJunkTest, AReportReplacedUnderASelectionIsCountedAgain) {
 
   // Changed in place: an item grows.
   viewModel->systemJunkReport.mutate([](std::optional<SystemJunkScanReport>& report) {
-    report->items[1] = junkItem(Category::userCaches, "/h/.cache/Projects2/app", 3000);
+    ASSERT_TRUE(report->items.holdsAlone());
+    report->items.mutate([](std::vector<SystemJunkItem>& items) {
+      items[1] = junkItem(Category::userCaches, "/h/.cache/Projects2/app", 3000);
+    });
   });
   EXPECT_EQ(viewModel->selectedSystemJunkBytes(), 3000);
 
@@ -712,7 +720,9 @@ TEST_F(WorkspaceSystemJunkTest, WhatChangesWhileTheScanRunsIsNotMixedWithItsRepo
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     SystemJunkScanReport scanned = mixedReport();
-    scanned.items.push_back(junkItem(Category::browserCaches, "/h/.cache/skipped", 100));
+    scanned.items.mutate([](std::vector<SystemJunkItem>& items) {
+      items.push_back(junkItem(Category::browserCaches, "/h/.cache/skipped", 100));
+    });
     fakes.factory->junk->report = scanned;
     viewModel->systemJunkReport.set(std::nullopt);
     viewModel->junkSearchText.set("");

@@ -818,6 +818,117 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, AResultAScanPublishedMeanwhileTakesBackOn
   }
 }
 
+// A move to the Trash takes the results as they are when it is confirmed and
+// prunes them on its worker; what the user or a scan wrote while it ran is
+// what its end prunes, never what was taken. Each case writes one result
+// meanwhile; every other one comes as the worker pruned it.
+TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAMoveRunsArePrunedAsTheyStandAtItsEnd) {
+  const std::string cache =
+      fs::path(bed.folder.writeFile("home/.cache/app/blob", std::string(3000, 'x'))).parent_path();
+  const std::string copy = file("copy.bin");
+  const std::string twin = file("twin.bin");
+  const std::string third = file("third.bin");
+  const SystemJunkItem cacheItem = junkItem(SystemJunkCategory::userCaches, cache, 3000);
+  const SystemJunkItem newItem = junkItem(SystemJunkCategory::userCaches, home(".cache/new"), 2000);
+  const SystemJunkItem logItem = junkItem(SystemJunkCategory::systemAndAppLogs, home(".cache/kept.log"), 10);
+  // The disk map of the home: the cache's blob, and the copies as
+  // candidates; `extra` are files of the home only a later scan saw.
+  const auto diskResult = [&](const std::vector<std::string>& extra) {
+    std::vector<DiskNode> children{DiskNode(std::nullopt, "app", cache, true, 3000, 3000, 1,
+                                            {DiskNode(std::nullopt, "blob", cache + "/blob", false, 3000, 3000, 1)})};
+    std::vector<IndexedDuplicateCandidate> candidates{
+        {cache + "/blob", 3000, std::nullopt}, {copy, 3000, std::nullopt}, {third, 3000, std::nullopt}};
+    for (const std::string& path : extra) {
+      children.emplace_back(std::nullopt, fs::path(path).filename().native(), path, false, 10, 10, 1);
+      candidates.push_back({path, 10, std::nullopt});
+    }
+    const auto count = static_cast<int64_t>(extra.size());
+    return DiskScanResult{DiskNode(std::nullopt, "home", bed.home().native(), true, 3000 + 10 * count,
+                                   3000 + 10 * count, 1 + count, std::move(children)),
+                          {},
+                          DuplicateCandidateList(std::move(candidates)),
+                          0,
+                          1};
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+    std::vector<SystemJunkItem> junkAfter;
+    std::set<std::string> junkSelectionAfter;
+    std::set<std::string> duplicateSelectionAfter;
+    std::vector<std::string> candidatesAfter;
+    std::vector<SystemJunkItem> junkAfterUndo;
+  };
+  const std::vector<Case> cases{
+      {"nothing written", [] {}, {logItem}, {logItem.id}, {copy}, {copy}, {cacheItem, logItem}},
+      {"a junk scan published another report",
+       [&] { viewModel->systemJunkReport.set(junkReport({cacheItem, newItem, logItem})); },
+       {newItem, logItem},
+       {logItem.id},
+       {copy},
+       {copy},
+       {cacheItem, newItem, logItem}},
+      {"the junk selection changed",
+       [&] { viewModel->selectedJunkIDs.set({cacheItem.id}); },
+       {logItem},
+       {},
+       {copy},
+       {copy},
+       {cacheItem, logItem}},
+      {"the duplicate selection changed",
+       [&] { viewModel->selectedDuplicateURLs.set({third, twin}); },
+       {logItem},
+       {logItem.id},
+       {twin},
+       {copy},
+       {cacheItem, logItem}},
+      {"the disk map scanned again",
+       [&] { viewModel->diskScanResult.set(diskResult({home("late.bin")})); },
+       {logItem},
+       {logItem.id},
+       {copy},
+       {copy, home("late.bin")},
+       {cacheItem, logItem}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->systemJunkReport.set(junkReport({cacheItem, logItem}));
+    viewModel->selectedJunkIDs.set({cacheItem.id, logItem.id});
+    viewModel->duplicateGroups.set({DuplicateGroup("h", 3000, {copy, twin, third})});
+    viewModel->selectedDuplicateURLs.set({copy, third});
+    viewModel->diskScanResult.set(diskResult({}));
+
+    bed.engines->trash->closeMoveGate();
+    viewModel->requestTrash({cache, third}, 1, "Two");
+    bed.awaitTrashRequest(*viewModel);
+    viewModel->confirmPendingTrash();
+    test.meanwhile();
+    bed.engines->trash->openMoveGate();
+    bed.finishWork();
+    bed.finishWork();
+    ASSERT_EQ(viewModel->lastRestorableCleanup.get()->succeededCount(), 2);
+
+    EXPECT_EQ(viewModel->systemJunkReport.get()->items, test.junkAfter);
+    EXPECT_EQ(viewModel->selectedJunkIDs.get(), test.junkSelectionAfter);
+    EXPECT_EQ(viewModel->selectedSystemJunkBytes(), test.junkSelectionAfter.empty() ? 0 : 10);
+    EXPECT_EQ(viewModel->duplicateGroups.get().at(0).files, (std::vector<std::string>{copy, twin}));
+    EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), test.duplicateSelectionAfter);
+    const DiskScanResult& disk = *viewModel->diskScanResult.get();
+    std::vector<std::string> candidates;
+    for (const IndexedDuplicateCandidate& candidate : disk.duplicateCandidates) {
+      candidates.push_back(candidate.path);
+    }
+    EXPECT_EQ(candidates, test.candidatesAfter);
+    EXPECT_EQ(disk.root.allocatedSize(), static_cast<int64_t>(10 * (test.candidatesAfter.size() - 1)));
+
+    viewModel->undoLastCleanup();
+    bed.finishWork();
+    bed.finishWork();
+    ASSERT_TRUE(fs::exists(cache) && fs::exists(third));
+    EXPECT_EQ(viewModel->systemJunkReport.get()->items, test.junkAfterUndo);
+  }
+}
+
 TEST_F(WorkspaceUndoAndIgnoreListTest, IgnoringAFolderPrunesEverySelectionButNotItsSibling) {
   const std::string inside = home("Projects/app/cache");
   const std::string sibling = home("Projects2/app/cache");
@@ -917,16 +1028,22 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, TheJunkSelectionIsPrunedAgainstTheReportA
 
   // Changed in place, same size: the first item of `a` moves under the
   // ignored folder.
-  viewModel->systemJunkReport.mutate(
-      [&](std::optional<SystemJunkScanReport>& report) { report->items[0].url = skip + "/a"; });
+  viewModel->systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& report) {
+    ASSERT_TRUE(report->items.holdsAlone());  // so the items stay where they lie
+    report->items.mutate([&](std::vector<SystemJunkItem>& items) { items[0].url = skip + "/a"; });
+  });
   viewModel->applyIgnoreListToActiveResults();
   EXPECT_EQ(viewModel->selectedJunkIDs.get(), (std::set<std::string>{c}));
 
   // Shrunk in place: `c` is no longer in it.
   viewModel->selectedJunkIDs.set({a, c, "twice"});
-  viewModel->systemJunkReport.mutate([](std::optional<SystemJunkScanReport>& report) { report->items.pop_back(); });
-  viewModel->systemJunkReport.mutate(
-      [](std::optional<SystemJunkScanReport>& report) { report->items.erase(report->items.begin() + 4); });
+  viewModel->systemJunkReport.mutate([](std::optional<SystemJunkScanReport>& report) {
+    ASSERT_TRUE(report->items.holdsAlone());
+    report->items.mutate([](std::vector<SystemJunkItem>& items) { items.pop_back(); });
+  });
+  viewModel->systemJunkReport.mutate([](std::optional<SystemJunkScanReport>& report) {
+    report->items.mutate([](std::vector<SystemJunkItem>& items) { items.erase(items.begin() + 4); });
+  });
   viewModel->applyIgnoreListToActiveResults();
   EXPECT_TRUE(viewModel->selectedJunkIDs.get().empty());
 

@@ -119,8 +119,8 @@ struct Outcome {
   std::vector<UnreadablePlace> places;
 };
 
-template <typename Result>
-Outcome outcomeOf(const std::vector<Result>& found, std::vector<UnreadablePlace> places) {
+template <typename List>
+Outcome outcomeOf(const List& found, std::vector<UnreadablePlace> places) {
   return {found.size(), std::move(places)};
 }
 

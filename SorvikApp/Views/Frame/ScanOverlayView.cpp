@@ -523,7 +523,9 @@ void ScanOverlayView::readMonitor() {
     if (visible) {
       appear();
     } else {
-      disappear();
+      // Sent away or called back, it fades; a scan that ended takes it away
+      // at once, so that the result it waited for shows in the next frame.
+      disappear(m.isScanning.get());
     }
   }
   if (!visible) {
@@ -597,7 +599,7 @@ void ScanOverlayView::appear() {
   }
 }
 
-void ScanOverlayView::disappear() {
+void ScanOverlayView::disappear(bool fading) {
   const bool onScreen = isVisible();
   double veiled = 1;
   if (veil_) {
@@ -605,9 +607,9 @@ void ScanOverlayView::disappear() {
     delete veil_.data();
   }
   // Its kept ground, faded out: what it showed on it goes at once. (A
-  // picture of the whole overlay would be drawn anew here, 3–9 ms in the
-  // frame that hands a finished scan's map over; the ground is at hand.)
-  const QPixmap ground = onScreen ? backdrop_ : QPixmap();
+  // picture of the whole overlay would be drawn anew here, 3–9 ms; the
+  // ground is at hand.)
+  const QPixmap ground = onScreen && fading ? backdrop_ : QPixmap();
   giveKeysBack();
   setVisible(false);
   if (!ground.isNull()) {

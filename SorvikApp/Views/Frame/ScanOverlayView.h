@@ -170,9 +170,10 @@ class ScanOverlayView : public QWidget {
 
   void readMonitor();
   // Shows the overlay, fading it in over what the window showed, and takes
-  // the keys; hides it, fading its ground out, and gives them back.
+  // the keys; hides it, fading its ground out when `fading`, and gives them
+  // back.
   void appear();
-  void disappear();
+  void disappear(bool fading);
   // A picture of what the window shows under the overlay.
   QPixmap pictureBeneath() const;
   void fadeOver(QPixmap picture, double opacity, bool fadingIn);

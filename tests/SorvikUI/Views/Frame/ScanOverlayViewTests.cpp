@@ -257,6 +257,26 @@ TEST_F(ScanOverlayViewTest, TheOverlayFadesInAndOut) {
   EXPECT_EQ(overlay.shownOpacity(), 1);
 }
 
+// A scan that ends takes its overlay away at once: the result it waited
+// for is shown in the next frame, not under a ground that fades for 0.18 s
+// (a frame-counting look at the window saw the first map 120 ms late).
+// The fade is for the overlay the user sends away or calls back.
+TEST_F(ScanOverlayViewTest, TheEndOfTheScanTakesTheOverlayAwayWithoutAFade) {
+  MainWorkspaceView& view = open();
+  ScanOverlayView& overlay = view.overlay();
+  scanAt(0.5);
+  finish(overlay.fade());
+  ASSERT_EQ(overlay.shownOpacity(), 1);
+  view.grab();  // drawn, as on screen
+
+  viewModel->progressMonitor.finish();
+  overlay.refresh();
+  EXPECT_FALSE(overlay.isVisibleTo(&view));
+  EXPECT_EQ(overlay.fade(), nullptr);
+  EXPECT_EQ(overlay.shownOpacity(), 0);
+  EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("scanOverlayFade")), nullptr);
+}
+
 // Off screen (the window not shown yet, as at start-up with a folder to
 // scan) there is nothing to fade: the overlay is simply there.
 TEST_F(ScanOverlayViewTest, AnOverlayInAWindowNotShownDoesNotFade) {

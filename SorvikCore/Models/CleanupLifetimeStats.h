@@ -30,8 +30,10 @@ struct CountedTrashItem {
 
 struct CleanupLifetimeStats {
   static constexpr size_t maximumEntries = 100;
-  // The newest counted Trash items kept: the file is read and written whole
-  // at every record. An item beyond them would count again when emptied.
+  // The newest counted Trash items kept (more when the latest move alone
+  // counted more: all of its items stay, for its undo): the file is read and
+  // written whole at every record. An item beyond them would count again
+  // when emptied.
   static constexpr size_t maximumCountedTrashItems = 10'000;
 
   CleanupLifetimeStats() = default;

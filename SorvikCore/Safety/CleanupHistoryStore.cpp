@@ -299,17 +299,22 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordTrashMove(std::stri
   // or removed without this application): the new item takes its place.
   std::vector<CountedTrashItem>& ledger = stats.countedTrashItems;
   std::erase_if(ledger, [&](const CountedTrashItem& item) { return counted.contains(item.trashPath); });
+  size_t countedNow = 0;
   for (const TrashedItemRecord& record : moved) {
     if (std::optional<std::string> path = trashPathOf(record)) {
       if (const auto found = counted.find(*path); found != counted.end()) {
         ledger.push_back({std::move(*path), found->second});
         counted.erase(found);
+        countedNow += 1;
       }
     }
   }
-  if (ledger.size() > CleanupLifetimeStats::maximumCountedTrashItems) {
-    ledger.erase(ledger.begin(),
-                 ledger.begin() + static_cast<ptrdiff_t>(ledger.size() - CleanupLifetimeStats::maximumCountedTrashItems));
+  // The oldest go past the limit, never an item of this move: its undo must
+  // find every item it counted, however many, or the totals would keep what
+  // came back out of the Trash.
+  const size_t kept = std::max(CleanupLifetimeStats::maximumCountedTrashItems, countedNow);
+  if (ledger.size() > kept) {
+    ledger.erase(ledger.begin(), ledger.begin() + static_cast<ptrdiff_t>(ledger.size() - kept));
   }
   return save(std::move(reading), lock);
 }

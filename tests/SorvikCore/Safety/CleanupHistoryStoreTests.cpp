@@ -149,20 +149,37 @@ TEST_F(CleanupHistoryStoreTest, MovesUndoAndEmptyingCountEachByteOnce) {
 }
 
 TEST_F(CleanupHistoryStoreTest, CountedTrashItemsKeepTheNewestAndAPathGivenAgainOnce) {
-  std::vector<TrashedItemRecord> many;
-  for (size_t index = 0; index <= CleanupLifetimeStats::maximumCountedTrashItems; ++index) {
+  const auto movedAs = [](size_t index) {
     const std::string name = std::to_string(index);
-    many.push_back({"/h/" + name, "/h/.local/share/Trash/files/" + name, 1});
+    return TrashedItemRecord{"/h/" + name, "/h/.local/share/Trash/files/" + name, 1};
+  };
+  // One move of more than the limit keeps every item it counted, so that its
+  // undo takes all of them back, not the limit's worth.
+  const size_t limit = CleanupLifetimeStats::maximumCountedTrashItems;
+  std::vector<TrashedItemRecord> many;
+  for (size_t index = 0; index <= limit + 4; ++index) {
+    many.push_back(movedAs(index));
   }
-  const auto update = store_.recordTrashMove("duplicates", many, "many");
-  ASSERT_EQ(update.value.countedTrashItems.size(), CleanupLifetimeStats::maximumCountedTrashItems);
-  EXPECT_EQ(update.value.countedTrashItems.front().trashPath, "/h/.local/share/Trash/files/1");
+  auto update = store_.recordTrashMove("duplicates", many, "many");
+  ASSERT_EQ(update.value.countedTrashItems.size(), many.size());
   EXPECT_EQ(update.value.totalItemsCleaned, static_cast<int64_t>(many.size()));
+  update = store_.recordRestore("undo", many, "back");
+  EXPECT_EQ(update.value.entries[0].itemCount, -static_cast<int64_t>(many.size()));
+  EXPECT_EQ(update.value.totalItemsCleaned, 0);
+  EXPECT_EQ(update.value.totalReclaimedBytes, 0);
+  EXPECT_TRUE(update.value.countedTrashItems.empty());
+
+  // A later move lets the oldest go past the limit, never its own.
+  store_.recordTrashMove("duplicates", many, "many again");
+  update = store_.recordTrashMove("diskMap", {movedAs(limit + 10), movedAs(limit + 11)}, "two");
+  ASSERT_EQ(update.value.countedTrashItems.size(), limit);
+  EXPECT_EQ(update.value.countedTrashItems.front().trashPath, *movedAs(7).resultingTrashURL);
+  EXPECT_EQ(update.value.countedTrashItems.back().trashPath, *movedAs(limit + 11).resultingTrashURL);
 
   // The Trash gives a freed name again: the new item takes the old one's place.
-  const auto again = store_.recordTrashMove("diskMap", {{"/h/5", "/h/.local/share/Trash/files/5", 30}}, "again");
-  EXPECT_EQ(again.value.countedTrashItems.size(), CleanupLifetimeStats::maximumCountedTrashItems);
-  EXPECT_EQ(again.value.countedTrashItems.back(), (CountedTrashItem{"/h/.local/share/Trash/files/5", 30}));
+  const auto again = store_.recordTrashMove("diskMap", {{"/h/9", "/h/.local/share/Trash/files/9", 30}}, "again");
+  EXPECT_EQ(again.value.countedTrashItems.size(), limit);
+  EXPECT_EQ(again.value.countedTrashItems.back(), (CountedTrashItem{"/h/.local/share/Trash/files/9", 30}));
 }
 
 TEST_F(CleanupHistoryStoreTest, ADamagedCountedItemCostsThatItemAndKeepsTheFileAside) {

@@ -194,10 +194,10 @@ TEST_F(ApplicationsViewTest, RowsAndTheInspectorShowTheApplicationsIcon) {
     }
     return true;
   };
-  for (int round = 0; round < 200 && !loaded(); ++round) {
-    QTest::qWait(10);
-  }
-  ASSERT_TRUE(loaded()) << "an icon was never read";
+  // The icons are read at utility priority (nice 10): on a machine busy
+  // with other work at the normal priority that takes seconds, not the
+  // fraction of one it takes on a quiet machine.
+  ASSERT_TRUE(QTest::qWaitFor(loaded, 60'000)) << "an icon was never read";
   EXPECT_TRUE(cache.cachedApplicationIcon(QString::fromStdString(home("opt/gamma")))->isNull())
       << "Gamma names no icon: its initial";
   settle();

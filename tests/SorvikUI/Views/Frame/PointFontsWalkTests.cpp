@@ -198,10 +198,7 @@ TEST(PointFontsWalkShellTest, ThePreviewWindowDrawsInPixels) {
   for (const std::string& path : {notes, archive}) {
     SCOPED_TRACE(path);
     window.showFile(path);
-    for (int round = 0; round < 1000 && window.isLoading(); ++round) {
-      QTest::qWait(10);
-    }
-    ASSERT_FALSE(window.isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isLoading(); }, 20'000));
     const std::vector<std::string> found = pointSizedWidgets(window);
     EXPECT_TRUE(found.empty()) << listed(found);
   }

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -589,10 +590,13 @@ TEST_F(VornLanguageSubmenuTest, OpenedBeforeThePacksAreReadItShowsWhatIsKnownAnd
         << "the GUI thread read the packs";
     held.release();
   }
-  QCoreApplication::sendPostedEvents();
+  // A round of reading an earlier test began may answer first: its answer
+  // predates this pack, so the submenu asks again and a new round follows.
   QMenu* submenu = controller->menu("view")->findChild<QMenu*>("language");
-  EXPECT_EQ(shownItems(*submenu), (std::vector<std::string>{"✓ System Language (Deutsch)", "-", "English",
-                                                            "Deutsch (German)", "Türkçe (Turkish)"}));
+  const std::vector<std::string> filledIn{"✓ System Language (Deutsch)", "-", "English", "Deutsch (German)",
+                                          "Türkçe (Turkish)"};
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shownItems(*submenu) == filledIn; }, 20'000))
+      << testing::PrintToString(shownItems(*submenu));
   std::filesystem::remove(packs / "de.json");
   VornLocalizationStore::shared().reloadCatalogs();
 }

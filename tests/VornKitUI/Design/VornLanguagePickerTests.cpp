@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QCoreApplication>
 #include <QScreen>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -226,8 +227,11 @@ TEST_F(VornLanguagePickerTest, OpenedBeforeThePacksAreReadTheMenuShowsWhatIsKnow
     VornLanguagePicker picker(std::nullopt, VornLanguage::en, false, {}, nullptr, defaults);
     EXPECT_EQ(picker.comboBox()->findData("de"), -1);
     held.release();
-    QCoreApplication::sendPostedEvents();
-    EXPECT_NE(picker.comboBox()->findData("de"), -1);
+    // A round of reading an earlier test began may answer first: its
+    // answer predates this pack, so the waiting views ask again and a new
+    // round follows. Either way they are filled in once the packs are read.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picker.comboBox()->findData("de") != -1 && menu->actions().size() == 5; },
+                                20'000));
   }
   EXPECT_EQ(texts(*menu), QStringList({"System Language (Deutsch)", "-", "English", "Deutsch (German)",
                                        QString::fromUtf8("Türkçe (Turkish)")}));

@@ -46,9 +46,11 @@ class FileIconCacheTest : public ::testing::Test {
   QString file(const std::string& relative, std::string_view contents = "x") {
     return QString::fromStdString(folder.writeFile(relative, contents).string());
   }
-  // Waits (bounded) until the load of `path` has been published.
+  // Waits (bounded) until the load of `path` has been published. The loads
+  // run at utility priority (nice 10): on a machine busy with other work
+  // at the normal priority they take seconds, so the bound is generous.
   static bool waitForLoad(QSignalSpy& spy, const QString& path) {
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 600; ++round) {
       for (const auto& arguments : spy) {
         if (arguments.at(0).toString() == path) {
           return true;

@@ -263,7 +263,7 @@ TEST_F(ApplicationsViewTest, WhileTheIconLoadsTheDocumentStandsInThenTheInitial)
   QPainter(&document).drawPixmap(0, 0, CachedFileIconView::placeholder(50));
   EXPECT_EQ(painted(), document) << "the muted document alone, no plate";
 
-  ASSERT_TRUE(loaded.wait(5000) || !loaded.isEmpty());
+  ASSERT_TRUE(loaded.wait(60'000) || !loaded.isEmpty());
   const QImage none = painted();
   const QColor accent = vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald));
   // The faint plate at its edge, the initial in the accent within.

@@ -608,8 +608,14 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // queue, and puts them in place of those it holds (the other rows and
   // their selection stay): what every change of the Trash (a move to it, an
   // undo, emptying it, a shred) calls, so that the Trash's figures show what
-  // it holds now. Nothing without a report.
-  void refreshTrashBins();
+  // it holds now. Nothing without a report. `rowsBesideTrash`: how many of
+  // the report's rows are not the Trash's, when counted already (the rows
+  // at `items`, where the report still holds them).
+  struct RowsBesideTrash {
+    const SystemJunkItem* items = nullptr;
+    size_t count = 0;
+  };
+  void refreshTrashBins(std::optional<RowsBesideTrash> rowsBesideTrash = std::nullopt);
   // Offers the smart-care report's safe junk to the Trash road.
   void requestSmartCareSafeClean();
   // The catalogue filtered by appFilterMode and appSearchText, order kept.
@@ -650,6 +656,14 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void finishCloudEviction(const SystemJunkItem& item, const std::exception_ptr& failure);
   void finishEmptyTrash(const CleanupOutcome& outcome);
   void finishTrashBinsRefresh(uint64_t runId, std::vector<SystemJunkItem> rows);
+  // The Trash's rows `rows` (in the report's order) with the rows of
+  // `items` that are not the Trash's, merged in the report's order (where a
+  // row of the Trash and another list alike, the other first). The rows of
+  // `items` are moved over when it alone holds its list, else copied;
+  // `leaving` sees each of its Trash rows, left out.
+  static std::vector<SystemJunkItem> withTrashRows(std::vector<SystemJunkItem> rows,
+                                                   SharedList<SystemJunkItem>& items,
+                                                   const std::function<void(const SystemJunkItem&)>& leaving);
   bool isCurrentSmartCareRun(uint64_t runId) const;
   void applySmartCarePillar(uint64_t runId, const SmartCarePillarUpdate& update);
   void finishSmartCare(uint64_t runId, WorkOutcome<Shared<SmartCareReport>> outcome);
@@ -681,13 +695,52 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::shared_ptr<const PrunedResults> prunedLeft;
   };
   static RestoreRemainder remainderOf(const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome);
+  // The largest results an undo puts back into, as they were when it
+  // began, for its worker to put back what it brings back: the junk report
+  // and the disk result (a shared value and a handle: taking them copies
+  // no item), each with how often its field had been written then. With
+  // them the ignore list the report's index is made for, and the cap of
+  // the large files.
+  struct ResultsAtRestore {
+    std::optional<SystemJunkScanReport> junkReport;
+    uint64_t junkReportWrites = 0;
+    // Of those writes, how many put the Trash's rows measured again.
+    uint64_t junkReportTrashWrites = 0;
+    std::set<std::string> ignoredPaths;
+    std::optional<DiskScanResult> diskResult;
+    uint64_t diskResultWrites = 0;
+    int maxLargeFiles = 0;
+  };
+  // What the undo's worker made of them: the report with the rows that
+  // came back merged in (with its index), the disk result grown by what
+  // was measured; nothing where nothing came back. The end of the undo
+  // swaps each in when its field was not written since; a field written
+  // meanwhile takes what came back on the GUI thread, as it stands. What
+  // was taken comes back with it, to be let go of on a worker.
+  struct PutBackAtRestore {
+    ResultsAtRestore taken;
+    std::optional<SystemJunkScanReport> junkReport;
+    std::optional<JunkReportIndex> junkIndex;
+    // Of that report, the rows that are not the Trash's (for the Trash's
+    // refresh that follows).
+    std::optional<RowsBesideTrash> junkRowsBesideTrash;
+    std::optional<DiskScanResult> diskResult;
+  };
+  // `withDisk`: the disk result is taken too (the last move took items
+  // from the map).
+  ResultsAtRestore resultsAtRestore(bool withDisk) const;
+  static PutBackAtRestore putBackAtRestore(ResultsAtRestore taken, const PrunedResults* back,
+                                           const RestoredTreeParts& parts);
   // The end of the restore `runId` of `records` (the records it was given).
   void finishRestore(uint64_t runId, const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome,
-                     RestoreRemainder remainder, RestoredTreeParts restoredParts);
+                     RestoreRemainder remainder, RestoredTreeParts restoredParts, PutBackAtRestore atRestore);
   // Puts what the reconciliation of a move took out of the results back
   // into them (what a restore brought back), and the Smart Care report
-  // follows.
-  void putPrunedEntriesBack(const PrunedResults& back);
+  // follows. With `atRestore`, the junk report the undo's worker merged is
+  // swapped in when the report was not written since; when only the
+  // Trash's rows were measured again meanwhile, its other rows join the
+  // Trash's rows as they are now.
+  void putPrunedEntriesBack(const PrunedResults& back, PutBackAtRestore* atRestore = nullptr);
   // The Smart Care report made again from the pillars' results as they
   // stand now, with its health score: what every removal and every undo
   // ends with, so that its figures follow the files. Nothing without a
@@ -704,8 +757,14 @@ class CleanWorkspaceViewModel : public ObservableObject {
                                            const DiskScanEngine& scanner, int64_t largeFileThresholdBytes);
   // Puts what came back into the disk result: the tree (the folders on the
   // way grow by it) and the large files; what the tree holds already, or
-  // has no folder for, stays out.
-  void putRestoredItemsBack(RestoredTreeParts parts);
+  // has no folder for, stays out. The result the undo's worker grew
+  // (`atRestore`) is swapped in when the result was not written since.
+  void putRestoredItemsBack(RestoredTreeParts parts, PutBackAtRestore& atRestore);
+  // `result` grown by `parts` as putRestoredItemsBack grows it, the large
+  // files ordered and capped at `maxLargeFiles`; nothing when it does not
+  // grow.
+  static std::optional<DiskScanResult> grownByRestored(const DiskScanResult& result, RestoredTreeParts parts,
+                                                       int maxLargeFiles);
   // The ids of the report's safe junk (safe, not in the Trash, not a cloud
   // copy, not ignored), in report order.
   std::vector<const SystemJunkItem*> safeJunk(const SystemJunkScanReport& report) const;
@@ -1061,6 +1120,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   std::optional<uint64_t> restoreRun_;
   // The run id of the latest measuring of the Trash's rows.
   std::optional<uint64_t> trashBinsRun_;
+  // How many writes of the junk report put the Trash's rows measured again
+  // in place of those it held (its other rows stayed as they were).
+  uint64_t junkReportTrashWrites_ = 0;
   // The run id of the foreground scan under way, if any.
   std::optional<uint64_t> runningScan_;
   // Whether the duplicate candidates of the kept disk result went to the

@@ -15,10 +15,12 @@
 #include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -325,6 +327,65 @@ void pruneSelection(Published<Set>& selection, const RemovedPathSet& removed, bo
   });
 }
 
+// The rows of `back` that `items` does not hold (by id), each once, in the
+// engine's order: what an undo puts back into the junk report. The report
+// and the applications' lists are of the same places whatever scan made
+// them since: what a scan of the time found again stays once.
+std::vector<SystemJunkItem> junkComingBack(const std::vector<SystemJunkItem>& items,
+                                           const std::vector<SystemJunkItem>& back) {
+  std::unordered_set<std::string_view> held;
+  held.reserve(items.size() + back.size());
+  for (const SystemJunkItem& item : items) {
+    held.insert(item.id);
+  }
+  std::vector<SystemJunkItem> returning;
+  for (const SystemJunkItem& item : back) {
+    if (held.insert(item.id).second) {
+      returning.push_back(item);
+    }
+  }
+  std::stable_sort(returning.begin(), returning.end(), SystemJunkScanner::listsBefore);
+  return returning;
+}
+
+// The report's rows and those coming back, both in the engine's order,
+// merged in it (the report's own first where two list alike). The rows of
+// either list are moved when it is given to change, copied when it is read
+// only.
+template <typename Items>
+std::vector<SystemJunkItem> mergedJunk(Items& items, std::vector<SystemJunkItem>& returning) {
+  std::vector<SystemJunkItem> merged;
+  merged.reserve(items.size() + returning.size());
+  std::merge(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()),
+             std::make_move_iterator(returning.begin()), std::make_move_iterator(returning.end()),
+             std::back_inserter(merged), SystemJunkScanner::listsBefore);
+  return merged;
+}
+
+// A row of the Trash in the junk report (the Trash's refresh measures
+// them again).
+bool isRowOfTheTrash(const SystemJunkItem& item) { return item.category == SystemJunkCategory::trashBins; }
+
+// The Trash's rows of the report's items, in their order, with room for
+// `room` more: moved out when `items` alone holds its list, else copied.
+std::vector<SystemJunkItem> trashRowsOf(SharedList<SystemJunkItem>& items, size_t room) {
+  std::vector<SystemJunkItem> rows;
+  rows.reserve(static_cast<size_t>(std::ranges::count_if(items, isRowOfTheTrash)) + room);
+  const auto gather = [&rows](auto& list) {
+    for (auto& item : list) {
+      if (isRowOfTheTrash(item)) {
+        rows.push_back(std::move(item));
+      }
+    }
+  };
+  if (items.holdsAlone()) {
+    items.mutate(gather);
+  } else {
+    gather(items.items());
+  }
+  return rows;
+}
+
 // The ids of `selected` that an item of `items` holds.
 template <typename Item>
 std::set<std::string> selectionAmong(const std::set<std::string>& selected, const std::vector<Item>& items) {
@@ -601,40 +662,47 @@ void CleanWorkspaceViewModel::followResultsInSmartCareReport() {
   smartCareReport.set(std::move(next));
 }
 
-void CleanWorkspaceViewModel::putPrunedEntriesBack(const PrunedResults& back) {
+void CleanWorkspaceViewModel::putPrunedEntriesBack(const PrunedResults& back, PutBackAtRestore* atRestore) {
   if (back.empty()) {
     return;
   }
-  // Junk: merged into the report as it stands, in the engine's order (the
-  // report's own rows first where two list alike). The report and the
-  // applications' lists are of the same places whatever scan made them
-  // since: what a scan of the time found again stays once.
+  // Junk: merged into the report in the engine's order (the report's own
+  // rows first where two list alike). The undo's worker merged them into
+  // the report it took: that one is swapped in, with its index, when the
+  // report was not written since (the one it replaces is let go of on a
+  // worker, with what was taken). When the only writes since put the
+  // Trash's rows measured again (a refresh that ended during the undo),
+  // the merged report's other rows join the Trash's rows as they are now,
+  // as such a refresh puts them. Otherwise the rows go into the report as
+  // it stands.
   if (const std::optional<SystemJunkScanReport>& report = systemJunkReport.get(); report && !back.junkItems.empty()) {
-    std::unordered_set<std::string> held;
-    for (const SystemJunkItem& item : report->items) {
-      held.insert(item.id);
-    }
-    std::vector<SystemJunkItem> returning;
-    for (const SystemJunkItem& item : back.junkItems) {
-      if (held.insert(item.id).second) {
-        returning.push_back(item);
+    const bool taken = atRestore && atRestore->taken.junkReport;
+    const uint64_t writesSince = taken ? systemJunkReport.writes() - atRestore->taken.junkReportWrites : 0;
+    const uint64_t trashWritesSince = taken ? junkReportTrashWrites_ - atRestore->taken.junkReportTrashWrites : 0;
+    if (taken && writesSince == 0) {
+      if (atRestore->junkReport) {
+        preparedJunkReportIndex_ = std::exchange(atRestore->junkIndex, std::nullopt);
+        systemJunkReport.mutate(
+            [&](std::optional<SystemJunkScanReport>& next) { std::swap(*next, *atRestore->junkReport); });
       }
-    }
-    if (!returning.empty()) {
-      std::stable_sort(returning.begin(), returning.end(), SystemJunkScanner::listsBefore);
+    } else if (taken && writesSince == trashWritesSince && std::ranges::none_of(back.junkItems, isRowOfTheTrash)) {
+      if (atRestore->junkReport) {
+        systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& next) {
+          std::vector<SystemJunkItem> trashRows = trashRowsOf(next->items, atRestore->junkReport->items.size());
+          services_.workQueues->destroyOnWorker(std::exchange(
+              next->items, withTrashRows(std::move(trashRows), atRestore->junkReport->items,
+                                         [](const SystemJunkItem&) {})));
+        });
+      }
+    } else if (std::vector<SystemJunkItem> returning = junkComingBack(report->items, back.junkItems);
+               !returning.empty()) {
       systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& next) {
-        std::vector<SystemJunkItem> merged;
-        merged.reserve(next->items.size() + returning.size());
         // The report's rows move over when it alone holds its list.
-        const auto merge = [&](auto& items) {
-          std::merge(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()),
-                     std::make_move_iterator(returning.begin()), std::make_move_iterator(returning.end()),
-                     std::back_inserter(merged), SystemJunkScanner::listsBefore);
-        };
+        std::vector<SystemJunkItem> merged;
         if (next->items.holdsAlone()) {
-          next->items.mutate(merge);
+          next->items.mutate([&](std::vector<SystemJunkItem>& items) { merged = mergedJunk(items, returning); });
         } else {
-          merge(next->items.items());
+          merged = mergedJunk(next->items.items(), returning);
         }
         services_.workQueues->destroyOnWorker(std::exchange(next->items, std::move(merged)));
       });
@@ -718,7 +786,6 @@ void CleanWorkspaceViewModel::putPrunedEntriesBack(const PrunedResults& back) {
       appReport.set(std::move(next));
     }
   }
-
   followResultsInSmartCareReport();
 }
 
@@ -887,6 +954,37 @@ CleanWorkspaceViewModel::PrunedAtMove CleanWorkspaceViewModel::pruneResultsAtMov
     atMove.duplicateSelection = SharedSet<std::string>(std::move(kept));
   }
   return atMove;
+}
+
+// ---- Put back on the undo's worker ----
+
+CleanWorkspaceViewModel::PutBackAtRestore CleanWorkspaceViewModel::putBackAtRestore(ResultsAtRestore taken,
+                                                                                    const PrunedResults* back,
+                                                                                    const RestoredTreeParts& parts) {
+  PutBackAtRestore atRestore;
+  atRestore.taken = std::move(taken);
+  const ResultsAtRestore& before = atRestore.taken;
+  if (before.diskResult) {
+    atRestore.diskResult = grownByRestored(*before.diskResult, parts, before.maxLargeFiles);
+  }
+  // The junk report with the rows that came back, in the engine's order,
+  // and the index the panel reads made for it. The taken report's rows are
+  // copied: the published report still reads them.
+  if (back && before.junkReport && !back->junkItems.empty()) {
+    std::vector<SystemJunkItem> returning = junkComingBack(before.junkReport->items, back->junkItems);
+    if (!returning.empty()) {
+      SystemJunkScanReport report = *before.junkReport;
+      report.items = mergedJunk(before.junkReport->items.items(), returning);
+      atRestore.junkIndex.emplace();
+      atRestore.junkIndex->build(report, before.ignoredPaths);
+      const auto besideTrash = std::ranges::count_if(report.items, std::not_fn(isRowOfTheTrash));
+      atRestore.junkRowsBesideTrash = RowsBesideTrash{report.items.data(), static_cast<size_t>(besideTrash)};
+      // Moving the report keeps its items where the index and the count
+      // found them.
+      atRestore.junkReport = std::move(report);
+    }
+  }
+  return atRestore;
 }
 
 }  // namespace sorvik

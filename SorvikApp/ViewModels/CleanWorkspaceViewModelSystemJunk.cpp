@@ -392,7 +392,7 @@ bool isTrashRow(const SystemJunkItem& item) { return item.category == SystemJunk
 
 }  // namespace
 
-void CleanWorkspaceViewModel::refreshTrashBins() {
+void CleanWorkspaceViewModel::refreshTrashBins(std::optional<RowsBesideTrash> rowsBesideTrash) {
   const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
   if (!report) {
     return;
@@ -400,8 +400,10 @@ void CleanWorkspaceViewModel::refreshTrashBins() {
   const TaskHandle run = makeTaskHandle();
   trashBinsRun_ = run.runId;
   // The worker's list has room for the report's other rows, which are
-  // merged into it here.
-  const auto otherRows = static_cast<size_t>(std::ranges::count_if(report->items, std::not_fn(isTrashRow)));
+  // merged into it here (counted here unless they were, for these rows).
+  const auto otherRows = rowsBesideTrash && rowsBesideTrash->items == report->items.data()
+                             ? rowsBesideTrash->count
+                             : static_cast<size_t>(std::ranges::count_if(report->items, std::not_fn(isTrashRow)));
   // The engine is made on the worker too: making it reads where this
   // system keeps its junk.
   services_.workQueues->startUtility([engines = services_.engines, home = homeDirectory(),
@@ -442,33 +444,15 @@ void CleanWorkspaceViewModel::finishTrashBinsRefresh(uint64_t runId, std::vector
   const std::set<std::string>& selection = selectedJunkIDs.get();
   SharedList<SystemJunkItem> before;
   std::vector<std::string> leavingSelected;
+  ++junkReportTrashWrites_;
   systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& report) {
-    const auto fresh = static_cast<ptrdiff_t>(rows.size());
-    // The other rows move over when the report alone holds its list; a
-    // list another holder reads (the smart-care report's, a move's that
-    // prunes it) is copied from.
-    const auto gather = [&](auto& items) {
-      for (auto& item : items) {
-        if (!isTrashRow(item)) {
-          rows.push_back(std::move(item));
-        } else if (selection.contains(item.id)) {
-          leavingSelected.push_back(item.id);
-        }
-      }
-    };
-    if (report->items.holdsAlone()) {
-      report->items.mutate(gather);
-    } else {
-      gather(report->items.items());
-    }
-    std::inplace_merge(rows.begin(), rows.begin() + fresh, rows.end(),
-                       [](const SystemJunkItem& left, const SystemJunkItem& right) {
-                         if (SystemJunkScanner::listsBefore(left, right)) {
-                           return true;
-                         }
-                         return !SystemJunkScanner::listsBefore(right, left) && !isTrashRow(left) && isTrashRow(right);
-                       });
-    before = std::exchange(report->items, std::move(rows));
+    std::vector<SystemJunkItem> merged =
+        withTrashRows(std::move(rows), report->items, [&](const SystemJunkItem& item) {
+          if (selection.contains(item.id)) {
+            leavingSelected.push_back(item.id);
+          }
+        });
+    before = std::exchange(report->items, std::move(merged));
   });
   std::unordered_set<std::string_view> stillThere;
   if (!leavingSelected.empty()) {
@@ -492,6 +476,39 @@ void CleanWorkspaceViewModel::finishTrashBinsRefresh(uint64_t runId, std::vector
   });
   services_.workQueues->destroyOnWorker(std::move(before));
   followResultsInSmartCareReport();
+}
+
+std::vector<SystemJunkItem> CleanWorkspaceViewModel::withTrashRows(
+    std::vector<SystemJunkItem> rows, SharedList<SystemJunkItem>& items,
+    const std::function<void(const SystemJunkItem&)>& leaving) {
+  // The other rows join the Trash's rows in the room made for them, and the
+  // two parts, each in the report's order already, are merged (the buffer
+  // no longer than the smaller part). They move over when `items` alone
+  // holds its list; a list another holder reads (the smart-care report's, a
+  // move's that prunes it) is copied from.
+  const auto fresh = static_cast<ptrdiff_t>(rows.size());
+  const auto gather = [&](auto& list) {
+    for (auto& item : list) {
+      if (!isTrashRow(item)) {
+        rows.push_back(std::move(item));
+      } else {
+        leaving(item);
+      }
+    }
+  };
+  if (items.holdsAlone()) {
+    items.mutate(gather);
+  } else {
+    gather(items.items());
+  }
+  std::inplace_merge(rows.begin(), rows.begin() + fresh, rows.end(),
+                     [](const SystemJunkItem& left, const SystemJunkItem& right) {
+                       if (SystemJunkScanner::listsBefore(left, right)) {
+                         return true;
+                       }
+                       return !SystemJunkScanner::listsBefore(right, left) && !isTrashRow(left) && isTrashRow(right);
+                     });
+  return rows;
 }
 
 void CleanWorkspaceViewModel::requestEmptyTrash() {

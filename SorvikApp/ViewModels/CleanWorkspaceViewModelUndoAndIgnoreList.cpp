@@ -106,10 +106,9 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
   // not read that one as its own.
   // What comes back is measured on the same worker, against the tree as it
   // stands now, to be put back into the disk map when the restore ends.
-  std::optional<DiskNode> tree;
-  if (const std::optional<DiskScanResult>& result = diskScanResult.get(); result && !mapPathsOfLastCleanup_.empty()) {
-    tree = result->root;
-  }
+  // The junk report and the disk result are taken as they stand now too:
+  // the worker puts back into them what came back, and the end of the
+  // restore swaps them in whole where nothing wrote them meanwhile.
   DiskScanFlow flow;
   flow.options = scanOptions.get();
   DiskScanSettings settings = flow.scannerSettings();
@@ -117,15 +116,16 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
   // What the move took out of the other results goes with the restore too:
   // its worker sorts out what came back.
   services_.workQueues->startUserInitiated([trash = services_.engines->makeTrashEngine(homeDirectory()),
-                                            engines = services_.engines, settings, tree = std::move(tree),
+                                            engines = services_.engines, settings,
+                                            results = resultsAtRestore(!mapPathsOfLastCleanup_.empty()),
                                             heldByMap = mapPathsOfLastCleanup_, pruned = prunedByLastCleanup_,
                                             records = cleanup->trashedItems, back = wayBack(),
                                             runId = run.runId]() mutable {
     RestoreOutcome outcome = trash->restoreItems(records);
     RestoredTreeParts parts;
-    if (tree && !outcome.restoredItems.empty()) {
-      parts = measureRestored(*tree, outcome.restoredItems, heldByMap, *engines->makeDiskScanner(settings),
-                              settings.largeFileThresholdBytes);
+    if (results.diskResult && !outcome.restoredItems.empty()) {
+      parts = measureRestored(results.diskResult->root, outcome.restoredItems, heldByMap,
+                              *engines->makeDiskScanner(settings), settings.largeFileThresholdBytes);
     }
     RestoreRemainder remainder = remainderOf(records, outcome);
     if (pruned && !outcome.restoredItems.empty()) {
@@ -142,37 +142,82 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
       remainder.prunedLeft = std::make_shared<const PrunedResults>(std::move(prunedLeft));
       remainder.prunedBefore = std::move(pruned);
     }
+    // What was taken goes back with what was made of it (the GUI thread
+    // lets go of both, on a worker), never dropped here while the GUI
+    // thread may still change the same values.
+    PutBackAtRestore atRestore = putBackAtRestore(std::move(results), remainder.prunedBack.get(), parts);
     back.post([runId, records = std::move(records), outcome = std::move(outcome), remainder = std::move(remainder),
-               parts = std::move(parts)](CleanWorkspaceViewModel& viewModel) mutable {
-      viewModel.finishRestore(runId, records, outcome, std::move(remainder), std::move(parts));
+               parts = std::move(parts),
+               atRestore = std::move(atRestore)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishRestore(runId, records, outcome, std::move(remainder), std::move(parts), std::move(atRestore));
     });
   });
 }
 
-void CleanWorkspaceViewModel::putRestoredItemsBack(RestoredTreeParts parts) {
-  const std::optional<DiskScanResult>& result = diskScanResult.get();
-  if (!result || (parts.nodes.empty() && parts.largeFiles.empty())) {
-    return;
+CleanWorkspaceViewModel::ResultsAtRestore CleanWorkspaceViewModel::resultsAtRestore(bool withDisk) const {
+  ResultsAtRestore taken;
+  taken.junkReport = systemJunkReport.get();
+  taken.junkReportWrites = systemJunkReport.writes();
+  taken.junkReportTrashWrites = junkReportTrashWrites_;
+  if (taken.junkReport) {
+    taken.ignoredPaths = ignoredPaths.get();
   }
-  DiskNode grown = result->root.insertingNodes(parts.nodes);
-  const bool treeGrew = grown.storage() != result->root.storage();
+  if (withDisk) {
+    taken.diskResult = diskScanResult.get();
+    taken.diskResultWrites = diskScanResult.writes();
+    DiskScanFlow flow;
+    flow.options = scanOptions.get();
+    taken.maxLargeFiles = flow.scannerSettings().maxLargeFiles;
+  }
+  return taken;
+}
+
+std::optional<DiskScanResult> CleanWorkspaceViewModel::grownByRestored(const DiskScanResult& result,
+                                                                       RestoredTreeParts parts, int maxLargeFiles) {
+  if (parts.nodes.empty() && parts.largeFiles.empty()) {
+    return std::nullopt;
+  }
+  DiskNode grown = result.root.insertingNodes(parts.nodes);
+  const bool treeGrew = grown.storage() != result.root.storage();
   std::unordered_set<std::string> listed;
-  for (const LargeFileItem& file : result->largeFiles) {
+  for (const LargeFileItem& file : result.largeFiles) {
     listed.insert(file.id);
   }
   std::erase_if(parts.largeFiles, [&listed](const LargeFileItem& file) { return !listed.insert(file.id).second; });
   if (!treeGrew && parts.largeFiles.empty()) {
+    return std::nullopt;
+  }
+  DiskScanResult next = result;
+  next.root = std::move(grown);
+  next.largeFiles.insert(next.largeFiles.end(), std::make_move_iterator(parts.largeFiles.begin()),
+                         std::make_move_iterator(parts.largeFiles.end()));
+  orderAndCapLargeFiles(next.largeFiles, maxLargeFiles);
+  return next;
+}
+
+void CleanWorkspaceViewModel::putRestoredItemsBack(RestoredTreeParts parts, PutBackAtRestore& atRestore) {
+  const std::optional<DiskScanResult>& result = diskScanResult.get();
+  if (!result) {
     return;
   }
   DiskScanFlow flow;
   flow.options = scanOptions.get();
   const int cap = flow.scannerSettings().maxLargeFiles;
-  diskScanResult.mutate([&](std::optional<DiskScanResult>& next) {
-    next->root = std::move(grown);
-    next->largeFiles.insert(next->largeFiles.end(), std::make_move_iterator(parts.largeFiles.begin()),
-                            std::make_move_iterator(parts.largeFiles.end()));
-    orderAndCapLargeFiles(next->largeFiles, cap);
-  });
+  // The result the worker grew, when the map still shows the result it
+  // grew it from (and the cap is the same); otherwise the parts go into the
+  // result as it stands.
+  std::optional<DiskScanResult> grown;
+  if (atRestore.taken.diskResult && atRestore.taken.diskResultWrites == diskScanResult.writes() &&
+      atRestore.taken.maxLargeFiles == cap) {
+    grown = std::exchange(atRestore.diskResult, std::nullopt);
+  } else {
+    grown = grownByRestored(*result, std::move(parts), cap);
+  }
+  if (!grown) {
+    return;
+  }
+  diskScanResult.mutate([&](std::optional<DiskScanResult>& next) { std::swap(*next, *grown); });
+  services_.workQueues->destroyOnWorker(std::move(grown));
 }
 
 CleanWorkspaceViewModel::RestoreRemainder CleanWorkspaceViewModel::remainderOf(
@@ -196,14 +241,18 @@ CleanWorkspaceViewModel::RestoreRemainder CleanWorkspaceViewModel::remainderOf(
 
 void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<TrashedItemRecord>& records,
                                             const RestoreOutcome& outcome, RestoreRemainder remainder,
-                                            RestoredTreeParts restoredParts) {
+                                            RestoredTreeParts restoredParts, PutBackAtRestore atRestore) {
+  // What the undo's worker took and made (what was not swapped in) is let
+  // go of on a worker.
   if (restoreRun_ != runId) {
+    services_.workQueues->destroyOnWorker(std::move(atRestore));
     return;
   }
   restoreRun_.reset();
   isRestoringTrash.set(false);
   std::optional<TrashedDuplicateCopies> memory = std::exchange(restoringDuplicateCopies_, std::nullopt);
   if (outcome.restoredCount() < 1) {
+    services_.workQueues->destroyOnWorker(std::move(atRestore));
     if (!outcome.failures.empty()) {
       showToast(vorn::VornBilingualText::untranslated(outcome.failures.front().reason), true);
     }
@@ -229,10 +278,13 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
   if (memory) {
     restoreTrashedDuplicateCopies(*memory, outcome.restoredItems);
   }
-  putRestoredItemsBack(std::move(restoredParts));
+  putRestoredItemsBack(std::move(restoredParts), atRestore);
   if (remainder.prunedBack) {
-    putPrunedEntriesBack(*remainder.prunedBack);
+    putPrunedEntriesBack(*remainder.prunedBack, &atRestore);
   }
+  // What the worker counted of the report it merged, for the Trash's
+  // refresh below (it applies while that report is the one published).
+  const std::optional<RowsBesideTrash> junkRowsBesideTrash = atRestore.junkRowsBesideTrash;
   // The memory of the restored cleanup keeps what is still in the Trash
   // (one that ended meanwhile has a memory of its own).
   if (remainder.prunedBefore && prunedByLastCleanup_ == remainder.prunedBefore) {
@@ -249,9 +301,9 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
   services_.workQueues->destroyOnWorker(
       std::make_tuple(std::move(memory), std::move(restoredCleanup), std::move(trashedMemory), std::move(mapPaths),
                       std::move(prunedMemory), std::move(remainder.prunedBefore), std::move(remainder.prunedBack),
-                      std::move(remainder.prunedLeft)));
+                      std::move(remainder.prunedLeft), std::move(atRestore)));
   refreshVolumes();
-  refreshTrashBins();
+  refreshTrashBins(junkRowsBesideTrash);
 
   // What came back is no longer reclaimed: the totals give it up, and the
   // history's entry of the undo says how much.

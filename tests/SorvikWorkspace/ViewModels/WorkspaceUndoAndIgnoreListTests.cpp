@@ -929,6 +929,147 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAMoveRunsArePrunedAsTh
   }
 }
 
+// An undo takes the junk report and the disk map as they are when it
+// begins and puts back into them, on its worker, what it brings back; what
+// the user or a scan wrote while it ran is what its end puts back into,
+// never what was taken. Each case writes one result meanwhile.
+TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAnUndoRunsTakeBackWhatItBringsBack) {
+  const std::string cache =
+      fs::path(bed.folder.writeFile("home/.cache/app/blob", std::string(3000, 'x'))).parent_path();
+  const SystemJunkItem cacheItem = junkItem(SystemJunkCategory::userCaches, cache, 3000);
+  const SystemJunkItem newItem = junkItem(SystemJunkCategory::userCaches, home(".cache/new"), 2000);
+  const SystemJunkItem logItem = junkItem(SystemJunkCategory::systemAndAppLogs, home(".cache/kept.log"), 10);
+  const SystemJunkItem trashRow = junkItem(SystemJunkCategory::trashBins, "/media/disk/.Trash-1000/files/old", 500);
+  // The disk map of the home, with the cache's folder or without it (as a
+  // scan made while it lay in the Trash sees the home), and files of the
+  // home only such a scan saw.
+  const auto diskResult = [&](bool withCache, const std::vector<std::string>& extra) {
+    std::vector<DiskNode> children;
+    if (withCache) {
+      std::vector<DiskNode> blob{DiskNode(std::nullopt, "blob", cache + "/blob", false, 3000, 3000, 1)};
+      children.emplace_back(std::nullopt, "app", cache, true, 3000, 3000, 1, std::move(blob));
+    }
+    for (const std::string& path : extra) {
+      children.emplace_back(std::nullopt, fs::path(path).filename().native(), path, false, 10, 10, 1);
+    }
+    int64_t size = 0;
+    for (const DiskNode& child : children) {
+      size += child.allocatedSize();
+    }
+    return DiskScanResult{DiskNode(std::nullopt, "home", bed.home().native(), true, size, size,
+                                   static_cast<int64_t>(children.size()), std::move(children)),
+                          {},
+                          {},
+                          0,
+                          1};
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+    std::vector<SystemJunkItem> junkAfter;
+    std::set<std::string> junkSelectionAfter;
+    // The panel's figure and how many rows it lists.
+    int64_t shownJunkBytesAfter;
+    size_t listedAfter;
+    std::vector<std::string> mapHoldsAfter;
+  };
+  const std::string late = home("late.bin");
+  const std::vector<Case> cases{
+      {"nothing written", [] {}, {cacheItem, logItem}, {logItem.id}, 3010, 2, {}},
+      {"a junk scan published another report",
+       [&] { viewModel->systemJunkReport.set(junkReport({newItem, logItem})); },
+       {cacheItem, newItem, logItem},
+       {logItem.id},
+       5010,
+       3,
+       {}},
+      // What the Trash holds (a volume's Trash: the undo leaves it as it
+      // is), measured again as an earlier change of the Trash asked.
+      {"the Trash's rows were measured again",
+       [&] {
+         fakes.factory->junk->trashBins = {trashRow};
+         viewModel->refreshTrashBins();
+         WorkspaceTestBed::deliverUntil([&] {
+           const std::vector<SystemJunkItem>& items = viewModel->systemJunkReport.get()->items;
+           return std::find(items.begin(), items.end(), trashRow) != items.end();
+         });
+       },
+       {cacheItem, trashRow, logItem},
+       {logItem.id},
+       3510,
+       3,
+       {}},
+      {"a row was unticked", [&] { viewModel->selectedJunkIDs.set({}); }, {cacheItem, logItem}, {}, 3010, 2, {}},
+      {"the ignore list took in a row",
+       [&] {
+         viewModel->ignorePath(logItem.url);
+         WorkspaceTestBed::deliverUntil([&] { return !viewModel->ignoredPaths.get().empty(); });
+       },
+       {cacheItem, logItem},
+       {},
+       3000,
+       1,
+       {}},
+      {"the disk map scanned again",
+       [&] { viewModel->diskScanResult.set(diskResult(false, {late})); },
+       {cacheItem, logItem},
+       {logItem.id},
+       3010,
+       2,
+       {late}},
+  };
+  size_t restores = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    fakes.factory->junk->trashBins.clear();
+    if (!viewModel->ignoredPaths.get().empty()) {
+      viewModel->unignorePath(logItem.url);
+      bed.finishWork();
+    }
+    viewModel->systemJunkReport.set(junkReport({cacheItem, logItem}));
+    viewModel->selectedJunkIDs.set({cacheItem.id, logItem.id});
+    viewModel->diskScanResult.set(diskResult(true, {}));
+    viewModel->requestTrash({cache}, 1, "One");
+    bed.awaitTrashRequest(*viewModel);
+    viewModel->confirmPendingTrash();
+    bed.finishWork();
+    bed.finishWork();
+    ASSERT_EQ(viewModel->lastRestorableCleanup.get()->succeededCount(), 1);
+    ASSERT_EQ(viewModel->systemJunkReport.get()->items, std::vector<SystemJunkItem>{logItem});
+    ASSERT_FALSE(viewModel->diskScanResult.get()->root.node(cache));
+
+    bed.engines->trash->closeRestoreGate();
+    viewModel->undoLastCleanup();
+    bed.engines->trash->waitForRestores(++restores);
+    test.meanwhile();
+    // The Trash's refresh that follows the undo waits: what the end of the
+    // undo published is read first.
+    fakes.factory->junk->gate.close();
+    bed.engines->trash->openRestoreGate();
+    WorkspaceTestBed::deliverUntil([&] { return !viewModel->isRestoringTrash.get(); });
+    ASSERT_TRUE(fs::exists(cache));
+
+    EXPECT_EQ(viewModel->systemJunkReport.get()->items, test.junkAfter);
+    EXPECT_EQ(viewModel->selectedJunkIDs.get(), test.junkSelectionAfter);
+    // The panel's figures and list follow the report put back.
+    EXPECT_EQ(viewModel->shownJunkTotals().bytes, test.shownJunkBytesAfter);
+    EXPECT_EQ(viewModel->filteredSystemJunkItems().size(), test.listedAfter);
+    // The cache's folder is measured again (the fake scanner gives it 1000
+    // bytes) into the map as it stands at the end.
+    const DiskNode& root = viewModel->diskScanResult.get()->root;
+    ASSERT_TRUE(root.node(home(".cache")));
+    EXPECT_EQ(root.node(home(".cache"))->allocatedSize(), 1000);
+    for (const std::string& path : test.mapHoldsAfter) {
+      EXPECT_TRUE(root.node(path)) << path;
+    }
+    EXPECT_EQ(root.allocatedSize(), 1000 + 10 * static_cast<int64_t>(test.mapHoldsAfter.size()));
+
+    fakes.factory->junk->gate.open();
+    bed.finishWork();
+    EXPECT_EQ(viewModel->systemJunkReport.get()->items, test.junkAfter);
+  }
+}
+
 TEST_F(WorkspaceUndoAndIgnoreListTest, IgnoringAFolderPrunesEverySelectionButNotItsSibling) {
   const std::string inside = home("Projects/app/cache");
   const std::string sibling = home("Projects2/app/cache");

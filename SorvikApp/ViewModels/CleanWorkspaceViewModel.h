@@ -1123,6 +1123,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // How many writes of the junk report put the Trash's rows measured again
   // in place of those it held (its other rows stayed as they were).
   uint64_t junkReportTrashWrites_ = 0;
+  // Whether the running undo dropped a measuring of the Trash under way
+  // when it began (its end measures the Trash again).
+  bool trashMeasuringDropped_ = false;
   // The run id of the foreground scan under way, if any.
   std::optional<uint64_t> runningScan_;
   // Whether the duplicate candidates of the kept disk result went to the

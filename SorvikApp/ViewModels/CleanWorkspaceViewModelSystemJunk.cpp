@@ -426,8 +426,10 @@ void CleanWorkspaceViewModel::refreshTrashBins(std::optional<RowsBesideTrash> ro
 
 void CleanWorkspaceViewModel::finishTrashBinsRefresh(uint64_t runId, std::vector<SystemJunkItem> rows) {
   // Only the latest measuring counts: an earlier one saw the Trash before
-  // a later change.
+  // a later change. Its rows (as many as the Trash holds) are freed on a
+  // worker.
   if (trashBinsRun_ != runId) {
+    services_.workQueues->destroyOnWorker(std::move(rows));
     return;
   }
   trashBinsRun_.reset();

@@ -101,6 +101,13 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
   restoringDuplicateCopies_ = trashedDuplicateCopies_;
   const TaskHandle run = makeTaskHandle();
   restoreRun_ = run.runId;
+  // A measuring of the Trash under way (the end of the cleanup asked for
+  // it) saw the Trash before this undo, which measures it again when it
+  // ends: it is dropped, so that it does not write the junk report the
+  // undo's worker puts the rows back into. The Trash's rows stay as they
+  // are until then (an undo that brings nothing back measures it then too).
+  trashMeasuringDropped_ = trashBinsRun_.has_value();
+  trashBinsRun_.reset();
   // The restore carries the records it puts back: a cleanup that ends while
   // it runs replaces lastRestorableCleanup, and the end of this restore must
   // not read that one as its own.
@@ -253,6 +260,9 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
   std::optional<TrashedDuplicateCopies> memory = std::exchange(restoringDuplicateCopies_, std::nullopt);
   if (outcome.restoredCount() < 1) {
     services_.workQueues->destroyOnWorker(std::move(atRestore));
+    if (std::exchange(trashMeasuringDropped_, false)) {
+      refreshTrashBins();
+    }
     if (!outcome.failures.empty()) {
       showToast(vorn::VornBilingualText::untranslated(outcome.failures.front().reason), true);
     }
@@ -303,6 +313,7 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
                       std::move(prunedMemory), std::move(remainder.prunedBefore), std::move(remainder.prunedBack),
                       std::move(remainder.prunedLeft), std::move(atRestore)));
   refreshVolumes();
+  trashMeasuringDropped_ = false;
   refreshTrashBins(junkRowsBesideTrash);
 
   // What came back is no longer reclaimed: the totals give it up, and the

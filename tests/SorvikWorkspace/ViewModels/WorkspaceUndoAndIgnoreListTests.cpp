@@ -1070,6 +1070,43 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAnUndoRunsTakeBackWhat
   }
 }
 
+// A measuring of the Trash under way when an undo begins saw the Trash
+// before it, and is dropped: the end of the undo measures the Trash again,
+// whether it brought anything back or not (a file whose place is taken
+// stays in the Trash).
+TEST_F(WorkspaceUndoAndIgnoreListTest, AnUndoMeasuresTheTrashAgainInPlaceOfAMeasuringUnderWay) {
+  const SystemJunkItem logItem = junkItem(SystemJunkCategory::systemAndAppLogs, home(".cache/kept.log"), 10);
+  const SystemJunkItem trashRow = junkItem(SystemJunkCategory::trashBins, "/media/disk/.Trash-1000/files/old", 500);
+  for (const bool placeTaken : {false, true}) {
+    SCOPED_TRACE(placeTaken ? "the file's place is taken" : "the file comes back");
+    const std::string moved = file(placeTaken ? "taken" : "free");
+    viewModel->systemJunkReport.set(junkReport({logItem}));
+    fakes.factory->junk->trashBins.clear();
+    viewModel->requestTrash({moved}, 1, "One");
+    bed.awaitTrashRequest(*viewModel);
+    viewModel->confirmPendingTrash();
+    bed.finishWork();
+    bed.finishWork();
+    ASSERT_FALSE(fs::exists(moved));
+    if (placeTaken) {
+      file("taken");
+    }
+
+    const size_t calls = fakes.factory->junk->gate.calls().size();
+    fakes.factory->junk->gate.close();
+    viewModel->refreshTrashBins();
+    fakes.factory->junk->gate.waitForCalls(calls + 1);
+    viewModel->undoLastCleanup();
+    fakes.factory->junk->trashBins = {trashRow};
+    fakes.factory->junk->gate.open();
+    bed.finishWork();
+    bed.finishWork();
+    ASSERT_FALSE(viewModel->isRestoringTrash.get());
+    EXPECT_EQ(viewModel->canUndoLastCleanup(), placeTaken);
+    EXPECT_EQ(viewModel->systemJunkReport.get()->items, (std::vector<SystemJunkItem>{trashRow, logItem}));
+  }
+}
+
 TEST_F(WorkspaceUndoAndIgnoreListTest, IgnoringAFolderPrunesEverySelectionButNotItsSibling) {
   const std::string inside = home("Projects/app/cache");
   const std::string sibling = home("Projects2/app/cache");

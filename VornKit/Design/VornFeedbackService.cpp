@@ -27,6 +27,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace vorn {
 
@@ -86,19 +87,29 @@ bool isLoopbackAddress(const QString& host) {
          (host != QLatin1String("localhost") && webAddress::isLoopbackHost(host.toStdString()));
 }
 
-// The image written in `format` ("PNG", or "JPEG" at a quality that keeps a
-// photo as it was); nothing for a null image or a failed write.
-std::optional<QByteArray> encoded(const QImage& image, const char* format) {
+// The image written in `format` at `quality` (Qt's: for a PNG, 0 is the
+// strongest compression and -1 its default); nothing for a null image or a
+// failed write.
+std::optional<QByteArray> encodedAt(const QImage& image, const char* format, int quality) {
   if (image.isNull()) {
     return std::nullopt;
   }
   QByteArray data;
   QBuffer buffer(&data);
   buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, format, std::string_view(format) == "JPEG" ? 92 : -1) || data.isEmpty()) {
+  if (!image.save(&buffer, format, quality) || data.isEmpty()) {
     return std::nullopt;
   }
   return data;
+}
+
+// The JPEG quality that keeps a photo as it was.
+constexpr int photoQuality = 92;
+
+// The image written in `format` ("PNG", or "JPEG" at a quality that keeps a
+// photo as it was).
+std::optional<QByteArray> encoded(const QImage& image, const char* format) {
+  return encodedAt(image, format, std::string_view(format) == "JPEG" ? photoQuality : -1);
 }
 
 bool isRedirectStatus(int status) {
@@ -328,7 +339,19 @@ std::optional<EncodedPicture> reencodedPicture(const QByteArray& bytes) {
   if (!reader.read(&image)) {
     return std::nullopt;
   }
-  std::optional<QByteArray> data = encoded(image, photo ? "JPEG" : "PNG");
+  // A file within the limit stays within it: a photo saved at a lower
+  // quality than ours grows when written at ours (a 5 MiB camera picture
+  // to 7 MiB), so the quality steps down until it fits, as a PNG's
+  // compression goes to the strongest; only what fits at none is too large.
+  const std::vector<int> qualities =
+      photo ? std::vector<int>{photoQuality, 84, 76, 68, 60, 50, 40, 30} : std::vector<int>{-1, 0};
+  std::optional<QByteArray> data;
+  for (const int quality : qualities) {
+    data = encodedAt(image, photo ? "JPEG" : "PNG", quality);
+    if (!data || data->size() <= maxScreenshotBytes) {
+      break;
+    }
+  }
   if (!data) {
     return std::nullopt;
   }

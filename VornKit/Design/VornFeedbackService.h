@@ -147,8 +147,10 @@ std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& da
 // whatever the file's name says, and written anew, a JPEG photo as JPEG and
 // any other picture as PNG, so that what leaves is a picture and nothing but
 // its pixels (no other bytes of the file, none of its metadata), with its
-// true type. Nothing when the bytes are no PNG, JPEG, WebP or GIF picture
-// that decodes. Any thread.
+// true type. A picture that fits maxScreenshotBytes as a file still fits
+// written anew: a photo's quality, a PNG's compression are stepped down
+// until it does (larger only when no step fits). Nothing when the bytes are
+// no PNG, JPEG, WebP or GIF picture that decodes. Any thread.
 struct EncodedPicture {
   QByteArray data;
   std::string mimeType;  // "image/png" or "image/jpeg"

@@ -252,12 +252,14 @@ TEST_F(VornFeedbackSheetStateTest, TheClipboardRoadTakesTiffAsPng) {
   EXPECT_EQ(QImage::fromData(state.screenshots()[0].data).size(), QSize(3, 2));
 }
 
-// `image` written in `format` ("PNG", "JPEG", "WEBP", "BMP").
-QByteArray pictureBytes(const QImage& image, const char* format) {
+// `image` written in `format` ("PNG", "JPEG", "WEBP", "BMP"), at Qt's
+// default quality unless one is given.
+QByteArray pictureBytes(const QImage& image, const char* format, int quality = -1) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(image.save(&buffer, format)) << format << ": Qt's image plugins (qt6-image-formats-plugins) are missing";
+  EXPECT_TRUE(image.save(&buffer, format, quality))
+      << format << ": Qt's image plugins (qt6-image-formats-plugins) are missing";
   return bytes;
 }
 
@@ -304,6 +306,36 @@ TEST_F(VornFeedbackSheetStateTest, TheSystemReaderReadsPlainFilesUpToTheLimit) {
     EXPECT_EQ(files[index].status, VornPickedImageFile::Status::unreadable) << paths[index];
     EXPECT_EQ(files[index].path, paths[index]);
   }
+}
+
+// A photo saved at a lower quality than the one pictures are written anew
+// at grows when written at it: one within the limit still joins, written
+// anew within the limit, not refused as too large.
+TEST_F(VornFeedbackSheetStateTest, APhotoWithinTheLimitStaysWithinItWhenWrittenAnew) {
+  sorvik::testing::TemporaryFolder folder;
+  // Noise, as a camera's grain: about 3 MB at quality 50.
+  QImage noisy(3000, 2400, QImage::Format_RGB32);
+  uint32_t noise = 2463534242U;
+  for (int y = 0; y < noisy.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(noisy.scanLine(y));
+    for (int x = 0; x < noisy.width(); ++x) {
+      noise ^= noise << 13;
+      noise ^= noise >> 17;
+      noise ^= noise << 5;
+      line[x] = noise | 0xff000000U;
+    }
+  }
+  const QByteArray photo = pictureBytes(noisy, "JPEG", 50);
+  ASSERT_LE(photo.size(), limit);
+  ASSERT_GT(pictureBytes(QImage::fromData(photo), "JPEG", 92).size(), limit)
+      << "the photo would grow past the limit written at a photo's usual quality";
+  folder.writeFile("camera.jpg", photo.toStdString());
+  const std::vector<VornPickedImageFile> files = readBySystem({(folder.path() / "camera.jpg").string()});
+  ASSERT_EQ(files.size(), 1U);
+  EXPECT_EQ(files[0].status, VornPickedImageFile::Status::read);
+  EXPECT_EQ(files[0].mimeType, "image/jpeg");
+  EXPECT_LE(files[0].data.size(), limit);
+  EXPECT_EQ(QImage::fromData(files[0].data).size(), QSize(3000, 2400));
 }
 
 // Whatever a file's name says, what is sent is the picture it holds,

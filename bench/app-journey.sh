@@ -103,8 +103,9 @@ scan_result=$("$build/bench/sorvik-scan" "$folder" 2>/dev/null || true)
 echo "sorvik-scan: $scan_result"
 echo "$scan_line"
 echo "$plain_line"
-# What the journey printed is shown even when it fails (a step that never
-# came ends it after thirty minutes). Its own files go to the work folder.
+# What the journey printed is shown even when it fails: a step not done
+# within its limit ends it with "unfinished STEP: why; what the window
+# showed". Its own files go to the work folder.
 journey_status=0
 preload=()
 sizes=()

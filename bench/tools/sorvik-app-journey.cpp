@@ -45,6 +45,13 @@
 //   peak memory    VmHWM of this process at the end, and on the way: at the
 //                  first map and after the background duplicate pass.
 //
+// Every step is bounded: the launch to the first map and the duplicate
+// pass by 10 minutes, a switch by 1, an action by 5, the whole journey by
+// 30. A step not done in time ends the journey with "unfinished STEP: why;
+// what the window showed" and status 1; should the GUI thread not answer
+// at all, a watchdog thread ends the process two minutes later, as it does
+// when closing the window and its workers at the end does not end.
+//
 // It then ends. Prints one "name value" line per figure. Run under Xvfb with
 // a private HOME by bench/app-journey.sh. Its arguments and FOLDER are
 // checked before the window is made: --help and a mistake need no display.
@@ -100,6 +107,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +117,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -135,8 +144,10 @@ const sorvik::tools::ToolSyntax syntax{
         "home) scanned, exported as a table and trashed, junk folders of the home's cache (--junk,\n"
         "default 50,000) scanned, cleaned and brought back by Undo, the AI settings typed into and\n"
         "five 5 MiB pictures attached to feedback. Prints one \"name value\" line per figure, then\n"
-        "ends. Exits 1 when FOLDER cannot be listed or the journey is not done within 30 minutes; 2 on\n"
-        "a usage error.\n",
+        "ends. Every step is bounded (the launch to the first map and the duplicate pass 10 minutes, a\n"
+        "switch 1, an action 5, the whole journey 30): one not done in time ends it with\n"
+        "\"unfinished STEP: why; what the window showed\". Exits 1 when FOLDER cannot be listed or a step\n"
+        "is not done; 2 on a usage error.\n",
     .options = {{"--copies", ToolValue::count}, {"--junk", ToolValue::count}},
     .minimumOperands = 1,
     .maximumOperands = 1,
@@ -541,6 +552,63 @@ Widget* findShown() {
   return nullptr;
 }
 
+// The backstop of the steps' limits, on a thread of its own: a step whose
+// limit passed with the GUI thread not answering (held in a call that
+// never returns, so that no timer of its fires) ends the process, naming
+// the step.
+class StepWatchdog {
+ public:
+  StepWatchdog() : thread_([this] { watch(); }) {}
+  ~StepWatchdog() {
+    {
+      const std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    changed_.notify_one();
+    thread_.join();
+  }
+  StepWatchdog(const StepWatchdog&) = delete;
+  StepWatchdog& operator=(const StepWatchdog&) = delete;
+
+  // `step` must end within `limit` from now.
+  void arm(std::string step, Clock::duration limit) {
+    {
+      const std::lock_guard lock(mutex_);
+      step_ = std::move(step);
+      deadline_ = Clock::now() + limit;
+      limitSeconds_ = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    }
+    changed_.notify_one();
+  }
+
+ private:
+  void watch() {
+    std::unique_lock lock(mutex_);
+    while (!ended_) {
+      if (deadline_ == Clock::time_point::max()) {
+        changed_.wait(lock);
+      } else if (changed_.wait_until(lock, deadline_) == std::cv_status::timeout && !ended_ &&
+                 Clock::now() >= deadline_) {
+        // What was printed stays; stdio's lock keeps the lines whole.
+        std::printf("unfinished %s: not done within %lld s, the GUI thread not answering\n", step_.c_str(),
+                    static_cast<long long>(limitSeconds_));
+        std::fflush(stdout);
+        std::fprintf(stderr, "sorvik-app-journey: %s not done within %lld s, the GUI thread not answering\n",
+                     step_.c_str(), static_cast<long long>(limitSeconds_));
+        std::_Exit(1);
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string step_;
+  Clock::time_point deadline_ = Clock::time_point::max();
+  long long limitSeconds_ = 0;
+  bool ended_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -634,8 +702,67 @@ int main(int argc, char** argv) {
     std::string name;
     std::function<void()> run;
     std::function<bool()> shown;
+    // What the step had come to, said should it not end.
+    std::function<std::string()> seen = {};
   };
   const std::string home = QDir::homePath().toStdString();
+
+  // Every step is bounded: one not done within its limit ends the journey,
+  // named with what the window showed, rather than the journey waiting on.
+  // The watchdog ends it should the GUI thread not answer at all.
+  StepWatchdog watchdog;
+  QTimer stepLimit;
+  stepLimit.setSingleShot(true);
+  application.untimed.insert(&stepLimit);
+  std::string stepName;
+  std::chrono::seconds stepSeconds{0};
+  std::function<std::string()> stepSeen;
+  const auto beginStep = [&](std::string name, std::chrono::seconds limit, std::function<std::string()> seen) {
+    stepName = std::move(name);
+    stepSeconds = limit;
+    stepSeen = std::move(seen);
+    stepLimit.start(limit);
+    watchdog.arm(stepName, limit + std::chrono::minutes(2));
+  };
+  // The modal dialog, the windows shown and the last toast.
+  const auto windowSeen = [&vm] {
+    std::string seen;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      seen += std::string("modal ") + modal->metaObject()->className() + " \"" +
+              modal->windowTitle().toStdString() + "\"; ";
+    }
+    seen += "windows shown:";
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->isVisible()) {
+        seen += std::string(" ") + top->metaObject()->className() + " \"" + top->windowTitle().toStdString() + "\"";
+      }
+    }
+    if (const auto& toast = vm.toast.get()) {
+      seen += "; toast \"" + toast->text.english + "\"";
+    }
+    return seen;
+  };
+  // Ends the journey unfinished: the step and why, on the output (which the
+  // script shows) and the error stream.
+  const auto fail = [&](const std::string& why) {
+    if (status != 0) {
+      return;
+    }
+    std::string seen = stepSeen ? stepSeen() + "; " : std::string();
+    seen += windowSeen();
+    std::printf("unfinished %s: %s; %s\n", stepName.c_str(), why.c_str(), seen.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "sorvik-app-journey: %s: %s\n", stepName.c_str(), why.c_str());
+    status = 1;
+    stepLimit.stop();
+    watchdog.arm("the end after an unfinished step", std::chrono::minutes(2));
+    // Every loop ends, a modal dialog's too.
+    QApplication::quit();
+  };
+  QObject::connect(&stepLimit, &QTimer::timeout, [&] {
+    fail("not done within " + std::to_string(stepSeconds.count()) + " s");
+  });
+  beginStep("the launch to the first map", std::chrono::minutes(10), {});
   // The heavy actions' steps: a request made, its confirmation given, a
   // dialog answered; the keys still to type, one every 30 ms, and the
   // fields with what they will then hold.
@@ -805,6 +932,15 @@ int main(int argc, char** argv) {
          return keys.empty() && std::all_of(typed.begin(), typed.end(), [](const auto& field) {
                   return field.first->text() == field.second;
                 });
+       },
+       [&] {
+         std::string seen = "model catalog card ";
+         seen += findShown<vorn::VornModelCatalogCard>() != nullptr ? "made" : "not made";
+         seen += ", " + std::to_string(keys.size()) + " keys still to type";
+         for (const auto& [field, text] : typed) {
+           seen += ", a field holding \"" + field->text().toStdString() + "\" for \"" + text.toStdString() + "\"";
+         }
+         return seen;
        }},
       // Help > Send Feedback, Choose Image…, the five pictures chosen in its
       // dialog: shown when their thumbnails are.
@@ -834,7 +970,33 @@ int main(int argc, char** argv) {
            name->setText(names.trimmed());
            QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
          }
+         // The composer refused what was chosen: no thumbnails will come.
+         // (The dialog, once closed, is no longer the composer's window's.)
+         if (answered && (dialog == nullptr || !dialog->isVisible()) && sheet->state().errorMessage()) {
+           fail("the composer refused the pictures: \"" + *sheet->state().errorMessage() + "\"");
+           return false;
+         }
          return sheet->thumbnailStrip()->findChildren<QLabel*>("thumbnailImage").size() == 5;
+       },
+       [&] {
+         auto* sheet = findShown<vorn::VornFeedbackSheet>();
+         if (sheet == nullptr) {
+           return std::string("no feedback composer");
+         }
+         auto* dialog = sheet->window()->findChild<QFileDialog*>();
+         std::string seen = std::string("feedback composer ") + (sheet->isVisible() ? "shown" : "hidden");
+         seen += requested ? ", Choose Image clicked" : ", Choose Image not clicked";
+         seen += dialog == nullptr       ? ", no file dialog"
+                 : dialog->isVisible() ? ", its file dialog shown"
+                                       : ", its file dialog hidden";
+         seen += answered ? ", the pictures chosen" : ", no pictures chosen";
+         seen += ", " + std::to_string(sheet->state().screenshots().size()) + " attached, " +
+                 std::to_string(sheet->thumbnailStrip()->findChildren<QLabel*>("thumbnailImage").size()) +
+                 " thumbnails";
+         if (sheet->state().errorMessage()) {
+           seen += ", error \"" + *sheet->state().errorMessage() + "\"";
+         }
+         return seen;
        }},
   };
   size_t nextAction = 0;
@@ -852,6 +1014,7 @@ int main(int argc, char** argv) {
     }
     const Action& action = actions[nextAction++];
     application.phase = action.name;
+    beginStep(action.name, std::chrono::minutes(5), action.seen);
     actedAt = Clock::now();
     // Watching from before the call: a call that opens a modal dialog
     // returns once the watch has answered it.
@@ -860,6 +1023,10 @@ int main(int argc, char** argv) {
   };
   QObject::connect(&watch, &QTimer::timeout, [&] {
     const Action& action = actions[nextAction - 1];
+    if (status != 0) {
+      watch.stop();
+      return;
+    }
     if (action.shown()) {
       watch.stop();
       std::printf("action-ms %s %.1f\n", action.name.c_str(), millisecondsBetween(actedAt, Clock::now()));
@@ -875,6 +1042,7 @@ int main(int argc, char** argv) {
     }
     const sorvik::CleanModuleTab tab = tabs[next++];
     application.phase = "the switch to " + std::string(sorvik::rawValue(tab));
+    beginStep(application.phase, std::chrono::minutes(1), {});
     step = Step::switching;
     awaited = nullptr;
     clickedAt = Clock::now();
@@ -919,6 +1087,7 @@ int main(int argc, char** argv) {
           std::fflush(stdout);
           step = Step::settling;
           application.phase = "the duplicate pass";
+          beginStep(application.phase, std::chrono::minutes(10), {});
           // The background duplicate pass runs after the scan; switches are
           // timed once it has ended, as a user's would be after a while.
           QTimer* idle = new QTimer(&application);
@@ -978,15 +1147,17 @@ int main(int argc, char** argv) {
   };
   QTimer deadline;
   deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, [&] {
-    std::fprintf(stderr, "sorvik-app-journey: not done within 30 minutes\n");
-    std::printf("unfinished %s\n", std::string(application.phase).c_str());
-    status = 1;
-    QApplication::quit();
-  });
+  QObject::connect(&deadline, &QTimer::timeout, [&] { fail("the journey not done within 30 minutes"); });
   deadline.start(30 * 60 * 1000);
 
   QApplication::exec();
+  // The figures are printed and the window closed with its workers within
+  // the last limit.
+  watchdog.arm(status == 0 ? "the end: the figures printed, the window and its workers closed"
+                           : "the end after an unfinished step",
+               std::chrono::minutes(2));
+  stepLimit.stop();
+  deadline.stop();
   application.handled = nullptr;
   for (const HandledEvent& event : application.longest) {
     std::printf("longest-event-ms %.1f type %d receiver %s\n", event.milliseconds, event.type, event.receiver.c_str());

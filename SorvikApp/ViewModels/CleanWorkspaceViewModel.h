@@ -732,7 +732,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   static PutBackAtRestore putBackAtRestore(ResultsAtRestore taken, const PrunedResults* back,
                                            const RestoredTreeParts& parts);
   // The end of the restore `runId` of `records` (the records it was given).
-  void finishRestore(uint64_t runId, const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome,
+  void finishRestore(uint64_t runId, std::shared_ptr<const std::vector<TrashedItemRecord>> records,
+                     const RestoreOutcome& outcome,
                      RestoreRemainder remainder, RestoredTreeParts restoredParts, PutBackAtRestore atRestore);
   // Puts what the reconciliation of a move took out of the results back
   // into them (what a restore brought back), and the Smart Care report
@@ -891,7 +892,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // kept by the move that later leave the disk another way leave these
   // groups too; a new pass's groups replace the whole memory.
   struct TrashedDuplicateCopies {
-    std::unordered_set<TrashedItemRecord> records;
+    // Shared, never changed: an undo's copy of the memory (a cleanup of
+    // 50,000 junk folders remembers 50,000 receipts) copies a reference.
+    std::shared_ptr<const std::unordered_set<TrashedItemRecord>> records;
     std::shared_ptr<const RemovedPathSet> trashedPaths;  // the records' standardised paths
     std::vector<std::pair<size_t, DuplicateGroup>> groupsBefore;
   };
@@ -902,6 +905,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // crowded folder counts without listing it, a summarised folder's content),
   // as the move took from the map only what it held.
   std::unordered_set<std::string> mapPathsOfLastCleanup_;
+  // The receipts of the last move to the Trash, as its worker copied them
+  // (shared, never changed), and lastRestorableCleanup's write count when
+  // the move published them: an undo takes them instead of copying 50,000
+  // receipts on the GUI thread, while that field was not written since.
+  std::shared_ptr<const std::vector<TrashedItemRecord>> restorableRecords_;
+  uint64_t restorableRecordsWrites_ = 0;
   // What the reconciliation of the last move to the Trash took out of the
   // other results, for its undo; what an undo did not bring back stays.
   std::shared_ptr<const PrunedResults> prunedByLastCleanup_;

@@ -557,7 +557,8 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
     const std::string count = std::to_string(outcome.succeededCount());
     const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
     lastRestorableCleanup.set(std::nullopt);
-    services_.workQueues->destroyOnWorker(std::exchange(prunedByLastCleanup_, nullptr));
+    services_.workQueues->destroyOnWorker(
+        std::make_tuple(std::exchange(prunedByLastCleanup_, nullptr), std::exchange(restorableRecords_, nullptr)));
     std::vector<std::string> notRemoved;
     for (const CleanupFailure& failure : outcome.failures) {
       notRemoved.push_back(failure.url);

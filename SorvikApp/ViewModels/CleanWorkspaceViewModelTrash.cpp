@@ -313,8 +313,12 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
       lastRestorableCleanup.mutate([&](std::optional<CleanupOutcome>& cleanup) {
         previousCleanup = std::exchange(cleanup, std::move(outcome));
       });
+      std::shared_ptr<const std::vector<TrashedItemRecord>> previousRecords =
+          std::exchange(restorableRecords_, movedItems.recorded);
+      restorableRecordsWrites_ = lastRestorableCleanup.writes();
       services_.workQueues->destroyOnWorker(std::make_tuple(std::move(previousCopies), std::move(previousMapPaths),
-                                                            std::move(previousPruned), std::move(previousCleanup)));
+                                                            std::move(previousPruned), std::move(previousCleanup),
+                                                            std::move(previousRecords)));
       recordInHistory([module, items = movedItems.recorded, title](const CleanupHistoryStore& store) {
         return store.recordTrashMove(module, *items, title);
       });

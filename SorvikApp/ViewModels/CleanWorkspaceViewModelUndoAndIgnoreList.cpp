@@ -120,21 +120,27 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
   flow.options = scanOptions.get();
   DiskScanSettings settings = flow.scannerSettings();
   settings.collectDuplicateCandidates = false;
+  // The receipts the move published, shared; copied only when the cleanup
+  // to undo is no longer the one they came with (what an undo left).
+  std::shared_ptr<const std::vector<TrashedItemRecord>> records =
+      restorableRecords_ && restorableRecordsWrites_ == lastRestorableCleanup.writes()
+          ? restorableRecords_
+          : std::make_shared<const std::vector<TrashedItemRecord>>(cleanup->trashedItems);
   // What the move took out of the other results goes with the restore too:
   // its worker sorts out what came back.
   services_.workQueues->startUserInitiated([trash = services_.engines->makeTrashEngine(homeDirectory()),
                                             engines = services_.engines, settings,
                                             results = resultsAtRestore(!mapPathsOfLastCleanup_.empty()),
                                             heldByMap = mapPathsOfLastCleanup_, pruned = prunedByLastCleanup_,
-                                            records = cleanup->trashedItems, back = wayBack(),
+                                            records = std::move(records), back = wayBack(),
                                             runId = run.runId]() mutable {
-    RestoreOutcome outcome = trash->restoreItems(records);
+    RestoreOutcome outcome = trash->restoreItems(*records);
     RestoredTreeParts parts;
     if (results.diskResult && !outcome.restoredItems.empty()) {
       parts = measureRestored(results.diskResult->root, outcome.restoredItems, heldByMap,
                               *engines->makeDiskScanner(settings), settings.largeFileThresholdBytes);
     }
-    RestoreRemainder remainder = remainderOf(records, outcome);
+    RestoreRemainder remainder = remainderOf(*records, outcome);
     if (pruned && !outcome.restoredItems.empty()) {
       std::unordered_set<std::string> restoredPaths;
       for (const TrashedItemRecord& record : outcome.restoredItems) {
@@ -156,7 +162,8 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
     back.post([runId, records = std::move(records), outcome = std::move(outcome), remainder = std::move(remainder),
                parts = std::move(parts),
                atRestore = std::move(atRestore)](CleanWorkspaceViewModel& viewModel) mutable {
-      viewModel.finishRestore(runId, records, outcome, std::move(remainder), std::move(parts), std::move(atRestore));
+      viewModel.finishRestore(runId, std::move(records), outcome, std::move(remainder), std::move(parts),
+                              std::move(atRestore));
     });
   });
 }
@@ -246,20 +253,21 @@ CleanWorkspaceViewModel::RestoreRemainder CleanWorkspaceViewModel::remainderOf(
   return remainder;
 }
 
-void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<TrashedItemRecord>& records,
+void CleanWorkspaceViewModel::finishRestore(uint64_t runId,
+                                            std::shared_ptr<const std::vector<TrashedItemRecord>> records,
                                             const RestoreOutcome& outcome, RestoreRemainder remainder,
                                             RestoredTreeParts restoredParts, PutBackAtRestore atRestore) {
   // What the undo's worker took and made (what was not swapped in) is let
   // go of on a worker.
   if (restoreRun_ != runId) {
-    services_.workQueues->destroyOnWorker(std::move(atRestore));
+    services_.workQueues->destroyOnWorker(std::make_tuple(std::move(records), std::move(atRestore)));
     return;
   }
   restoreRun_.reset();
   isRestoringTrash.set(false);
   std::optional<TrashedDuplicateCopies> memory = std::exchange(restoringDuplicateCopies_, std::nullopt);
   if (outcome.restoredCount() < 1) {
-    services_.workQueues->destroyOnWorker(std::move(atRestore));
+    services_.workQueues->destroyOnWorker(std::make_tuple(std::move(records), std::move(atRestore)));
     if (std::exchange(trashMeasuringDropped_, false)) {
       refreshTrashBins();
     }
@@ -277,7 +285,7 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
   // and memories) is freed on a worker.
   std::optional<CleanupOutcome> restoredCleanup;
   const std::optional<CleanupOutcome>& current = lastRestorableCleanup.get();
-  if (current && current->trashedItems == records) {
+  if (current && current->trashedItems == *records) {
     std::optional<CleanupOutcome> left;
     if (!remainder.notRestored.empty()) {
       left = CleanupOutcome{std::move(remainder.notRestored), remainder.notRestoredBytes, {}};
@@ -308,10 +316,15 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
     mapPaths = std::exchange(mapPathsOfLastCleanup_, {});
     prunedMemory = std::exchange(prunedByLastCleanup_, nullptr);
   }
+  // The receipts the move published no longer match what is left to undo
+  // (lastRestorableCleanup was written above): the next undo copies those.
+  std::shared_ptr<const std::vector<TrashedItemRecord>> publishedRecords =
+      restorableRecordsWrites_ == lastRestorableCleanup.writes() ? nullptr : std::exchange(restorableRecords_, nullptr);
   services_.workQueues->destroyOnWorker(
       std::make_tuple(std::move(memory), std::move(restoredCleanup), std::move(trashedMemory), std::move(mapPaths),
                       std::move(prunedMemory), std::move(remainder.prunedBefore), std::move(remainder.prunedBack),
-                      std::move(remainder.prunedLeft), std::move(atRestore)));
+                      std::move(remainder.prunedLeft), std::move(atRestore), std::move(records),
+                      std::move(publishedRecords)));
   refreshVolumes();
   trashMeasuringDropped_ = false;
   refreshTrashBins(junkRowsBesideTrash);
@@ -339,7 +352,7 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
 CleanWorkspaceViewModel::TrashedDuplicateCopies CleanWorkspaceViewModel::duplicateCopiesTrashedBy(
     std::unordered_set<TrashedItemRecord> records, std::shared_ptr<const RemovedPathSet> trashed) const {
   TrashedDuplicateCopies copies;
-  copies.records = std::move(records);
+  copies.records = std::make_shared<const std::unordered_set<TrashedItemRecord>>(std::move(records));
   copies.trashedPaths = std::move(trashed);
   const RemovedPathSet& removed = *copies.trashedPaths;
   // The same test, on as many threads from as many groups, as the
@@ -364,12 +377,12 @@ void CleanWorkspaceViewModel::forgetTrashedDuplicateCopies() {
 
 void CleanWorkspaceViewModel::restoreTrashedDuplicateCopies(const TrashedDuplicateCopies& memory,
                                                             const std::vector<TrashedItemRecord>& restored) {
-  if (memory.groupsBefore.empty()) {
+  if (memory.groupsBefore.empty() || !memory.records) {
     return;
   }
   std::unordered_set<std::string> backPaths;
   for (const TrashedItemRecord& record : restored) {
-    if (memory.records.contains(record)) {
+    if (memory.records->contains(record)) {
       backPaths.insert(vorn::standardizedPath(record.originalURL));
     }
   }

@@ -1,6 +1,7 @@
 #include "SorvikCore/Platform/ItemParentFolder.h"
 
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
@@ -128,27 +129,7 @@ ItemParentFolder::~ItemParentFolder() {
   }
 }
 
-std::optional<std::string> ItemParentFolder::resolvedFolderPath() const {
-  const std::string link = "/proc/self/fd/" + std::to_string(descriptor_);
-  std::string target(256, '\0');
-  for (;;) {
-    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
-    if (length < 0) {
-      return std::nullopt;
-    }
-    if (static_cast<size_t>(length) < target.size()) {
-      target.resize(static_cast<size_t>(length));
-      break;
-    }
-    target.resize(target.size() * 2);
-  }
-  if (target.empty() || target.front() != '/') {
-    // Not a path of this namespace ("anon_inode:..." and the like).
-    errno = ENOENT;
-    return std::nullopt;
-  }
-  return target;
-}
+std::optional<std::string> ItemParentFolder::resolvedFolderPath() const { return vorn::descriptorPath(descriptor_); }
 
 std::optional<std::string> ItemParentFolder::resolvedItemPath() const {
   std::optional<std::string> folder = resolvedFolderPath();

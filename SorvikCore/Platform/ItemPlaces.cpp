@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Platform/MountTable.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
@@ -19,6 +20,11 @@ namespace {
 // A chain longer than any path can be means a file system that lies about
 // its "..": the walk stops there.
 constexpr size_t deepestChain = 4096;
+
+// Overlays whose layers lie on overlays, each placed through the next: as
+// deep as the kernel stacks them, and no deeper.
+constexpr int deepestLayers = 8;
+thread_local int layersPlaced = 0;
 
 struct SeenPlace {
   ItemPlaces::Place place;
@@ -40,9 +46,14 @@ std::optional<SeenPlace> placeAt(int folder, const char* name, int flags) {
 }
 
 // One climb from an item up to the root, by every path the places have.
+// The item lies in the folder open as `anchor` under `anchorName` (the
+// folder itself when that is empty; no item's folder at all when `anchor`
+// is -1): on an overlay, its path below the overlay's root leads to its
+// counterparts in the layers.
 class Climb {
  public:
-  explicit Climb(std::vector<ItemPlaces::Place>& places) : places_(places) {}
+  Climb(ItemPlaces& result, int anchor, std::string anchorName)
+      : result_(result), places_(result.places), anchor_(anchor), anchorName_(std::move(anchorName)) {}
 
   // The folder at `descriptor` and every folder above it, by "..", which at
   // the root leads to the root itself.
@@ -61,13 +72,25 @@ class Climb {
       holdsItem = false;
       places_.push_back(seen->place);
       if (seen->place.isMountRoot) {
-        aboveMountRoot(*seen, pastAMountRoot, false);
+        mountRoot(*seen, pastAMountRoot, false);
         pastAMountRoot = true;
       }
       folder.reset(::openat(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
   }
 
+  // What lies beyond the root of a mount met on the climb: the folders that
+  // hold a bind mount's folder on its own file system, and an overlay's
+  // layers.
+  void mountRoot(const SeenPlace& root, bool pastAMountRoot, bool holdsItem) {
+    // The first mount root met is the root of the mount the item lies on.
+    const bool itemsOwnMount = !mountRootMet_;
+    mountRootMet_ = true;
+    aboveMountRoot(root, pastAMountRoot, holdsItem);
+    overlayLayers(root, itemsOwnMount);
+  }
+
+ private:
   // When `root` is the root of a mount that shows a folder from inside its
   // file system, the folders that hold that folder there and every folder
   // above them, reached through the mount of the same file system that
@@ -75,13 +98,11 @@ class Climb {
   // The places of `root` itself are the caller's; those climbed here lie on
   // its file system, so `pastAMountRoot` goes on as it was below it.
   void aboveMountRoot(const SeenPlace& root, bool pastAMountRoot, bool holdsItem) {
-    if (!root.mountId || !climbedAbove_.insert(root.place.identity).second || !readMounts()) {
+    if (!root.mountId || !climbedAbove_.insert(root.place.identity).second) {
       return;
     }
-    const auto own = std::find_if(mounts_->begin(), mounts_->end(), [&](const MountInfoEntry& mount) {
-      return static_cast<uint64_t>(mount.mountId) == *root.mountId;
-    });
-    if (own == mounts_->end() || own->root.empty() || own->root.front() != '/' || own->root == "/") {
+    const MountInfoEntry* own = mountOf(root);
+    if (own == nullptr || own->root.empty() || own->root.front() != '/' || own->root == "/") {
       return;  // the whole file system, or a mount the table no longer lists
     }
     std::vector<const MountInfoEntry*> wider;
@@ -113,7 +134,93 @@ class Climb {
     }
   }
 
- private:
+  // When `root` is the root of an overlay, the places its layers give. On
+  // the item's own mount, the item's counterpart in each layer (its path
+  // below the mount's root, below the layer's folder) with every folder
+  // above it: the counterpart that exists is the item itself. An overlay
+  // met further up holds the item's folders as a whole: its layers' folders
+  // that it shows, with every folder above them.
+  void overlayLayers(const SeenPlace& root, bool itemsOwnMount) {
+    const MountInfoEntry* mount = mountOf(root);
+    if (mount == nullptr || !overlaidRoots_.insert(root.place.identity).second) {
+      return;
+    }
+    const std::optional<std::vector<std::string>> layers = overlayLayerFolders(*mount);
+    if (!layers) {
+      return;
+    }
+    if (layers->empty() || layersPlaced >= deepestLayers) {
+      result_.layersUnknown = true;
+      return;
+    }
+    const std::optional<std::string> below = itemsOwnMount ? itemPathBelow(*mount) : std::nullopt;
+    for (const std::string& layer : *layers) {
+      // A relative layer was given against the folder its mount was made
+      // in, which nothing tells.
+      if (layer.front() != '/') {
+        result_.layersUnknown = true;
+        continue;
+      }
+      std::string counterpart = layer;
+      while (counterpart.size() > 1 && counterpart.back() == '/') {
+        counterpart.pop_back();
+      }
+      if (mount->root != "/") {
+        counterpart += mount->root;
+      }
+      counterpart += below.value_or(std::string());
+      ++layersPlaced;
+      ItemPlaces placed = ItemPlaces::of(counterpart);
+      --layersPlaced;
+      result_.layersUnknown = result_.layersUnknown || placed.layersUnknown;
+      if (!below) {
+        // The layer's folder holds the item's folders: none of its places is
+        // the item, nor its holder.
+        for (ItemPlaces::Place& place : placed.places) {
+          place.holdsItem = false;
+          places_.push_back(place);
+        }
+        continue;
+      }
+      if (placed.itemExists && !placed.places.empty()) {
+        placed.places.front().isItemInLayer = true;
+      }
+      places_.insert(places_.end(), placed.places.begin(), placed.places.end());
+      result_.layerPaths.push_back(std::move(counterpart));
+      result_.layerPaths.insert(result_.layerPaths.end(), placed.layerPaths.begin(), placed.layerPaths.end());
+    }
+  }
+
+  // The item's path below the root of `mount`, which shows it ("" for the
+  // root itself); nothing when the kernel names the item's folder elsewhere.
+  std::optional<std::string> itemPathBelow(const MountInfoEntry& mount) const {
+    if (anchor_ < 0) {
+      return std::nullopt;
+    }
+    std::optional<std::string> path = vorn::descriptorPath(anchor_);
+    if (!path) {
+      return std::nullopt;
+    }
+    if (!anchorName_.empty()) {
+      path = vorn::appendingPathComponent(*path, anchorName_);
+    }
+    if (!vorn::pathLiesUnder(*path, mount.mountPoint)) {
+      return std::nullopt;
+    }
+    return mount.mountPoint == "/" ? *path : path->substr(mount.mountPoint.size());
+  }
+
+  // The mount the root `root` was seen on, where the table lists it.
+  const MountInfoEntry* mountOf(const SeenPlace& root) {
+    if (!root.mountId || !readMounts()) {
+      return nullptr;
+    }
+    const auto own = std::find_if(mounts_->begin(), mounts_->end(), [&](const MountInfoEntry& mount) {
+      return static_cast<uint64_t>(mount.mountId) == *root.mountId;
+    });
+    return own != mounts_->end() ? &*own : nullptr;
+  }
+
   bool readMounts() {
     if (!mountsRead_) {
       mountsRead_ = true;
@@ -122,15 +229,21 @@ class Climb {
     return mounts_ != nullptr;
   }
 
+  ItemPlaces& result_;
   std::vector<ItemPlaces::Place>& places_;
-  // The mount roots whose folders above have been climbed: each once.
+  int anchor_;
+  std::string anchorName_;
+  bool mountRootMet_ = false;
+  // The mount roots whose folders above have been climbed, and the
+  // overlays whose layers have been placed: each once.
   std::set<PlaceIdentity> climbedAbove_;
+  std::set<PlaceIdentity> overlaidRoots_;
   bool mountsRead_ = false;
   std::shared_ptr<const std::vector<MountInfoEntry>> mounts_;
 };
 
-// The item itself, and the folders holding it on its own file system when
-// it is the root of a bind mount; false when it cannot be seen.
+// The item itself, and what lies beyond it when it is the root of a mount;
+// false when it cannot be seen.
 bool addItem(Climb& climb, std::vector<ItemPlaces::Place>& places, int folderDescriptor, const std::string& name) {
   const std::optional<SeenPlace> item = placeAt(folderDescriptor, name.c_str(), 0);
   if (!item) {
@@ -138,7 +251,7 @@ bool addItem(Climb& climb, std::vector<ItemPlaces::Place>& places, int folderDes
   }
   places.push_back(item->place);
   if (item->place.isMountRoot) {
-    climb.aboveMountRoot(*item, false, true);
+    climb.mountRoot(*item, false, true);
   }
   return true;
 }
@@ -156,7 +269,7 @@ std::optional<PlaceIdentity> placeIdentity(const std::string& path) {
 ItemPlaces ItemPlaces::of(int folderDescriptor, const std::string& name) {
   ItemPlaces result;
   result.reachesItemFolder = true;
-  Climb climb(result.places);
+  Climb climb(result, folderDescriptor, name);
   result.itemExists = addItem(climb, result.places, folderDescriptor, name);
   climb.folders(folderDescriptor, result.itemExists && result.places.front().isMountRoot, true);
   return result;
@@ -168,8 +281,8 @@ ItemPlaces ItemPlaces::of(std::string_view path) {
   }
   if (path == "/") {
     ItemPlaces root;
-    Climb(root.places).folders(vorn::UniqueDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)).get(), false,
-                               false);
+    const vorn::UniqueDescriptor descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Climb(root, descriptor.get(), {}).folders(descriptor.get(), false, false);
     root.itemExists = !root.places.empty();
     root.reachesItemFolder = root.itemExists;
     return root;
@@ -186,14 +299,14 @@ ItemPlaces ItemPlaces::of(std::string_view path) {
     descriptor.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
   if (descriptor.get() >= 0) {
-    Climb(result.places).folders(descriptor.get(), false, false);
+    Climb(result, -1, {}).folders(descriptor.get(), false, false);
   }
   return result;
 }
 
 ItemPlaces ItemPlaces::ofFolder(int folderDescriptor) {
   ItemPlaces result;
-  Climb climb(result.places);
+  Climb climb(result, folderDescriptor, {});
   const std::optional<SeenPlace> folder = placeAt(folderDescriptor, "", AT_EMPTY_PATH);
   if (!folder) {
     return result;
@@ -211,7 +324,7 @@ ItemPlaces ItemPlaces::ofFolder(int folderDescriptor) {
   }
   result.places.push_back(folder->place);
   if (folder->place.isMountRoot) {
-    climb.aboveMountRoot(*folder, false, true);
+    climb.mountRoot(*folder, false, true);
   }
   climb.folders(above.get(), folder->place.isMountRoot, true);
   return result;
@@ -220,15 +333,35 @@ ItemPlaces ItemPlaces::ofFolder(int folderDescriptor) {
 ItemPlaces ItemPlaces::ofEntry(const ItemPlaces& folder, int folderDescriptor, const std::string& name) {
   ItemPlaces result;
   result.reachesItemFolder = folder.itemExists;
-  Climb climb(result.places);
+  result.layersUnknown = folder.layersUnknown;
+  Climb climb(result, folderDescriptor, name);
   result.itemExists = addItem(climb, result.places, folderDescriptor, name);
   const bool itemIsMountRoot = result.itemExists && result.places.front().isMountRoot;
+  // The entry's counterparts in the layers of the overlay its folder lies
+  // on (an entry that is the root of a mount of its own lies elsewhere).
+  std::vector<Place> counterparts;
+  if (!itemIsMountRoot) {
+    for (const std::string& layerFolder : folder.layerPaths) {
+      std::string counterpart = vorn::appendingPathComponent(layerFolder, name);
+      const vorn::UniqueDescriptor opened(::open(layerFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (opened.get() >= 0) {
+        if (std::optional<SeenPlace> seen = placeAt(opened.get(), name.c_str(), 0)) {
+          seen->place.isItemInLayer = true;
+          counterparts.push_back(seen->place);
+        }
+      }
+      result.layerPaths.push_back(std::move(counterpart));
+    }
+  }
   for (size_t index = 0; index < folder.places.size(); ++index) {
     Place place = folder.places[index];
     place.pastAMountRoot = place.pastAMountRoot || itemIsMountRoot;
-    place.holdsItem = index == 0 && folder.itemExists;
+    // The folder, and its counterparts in the layers, hold the entry.
+    place.holdsItem = (index == 0 && folder.itemExists) || place.isItemInLayer;
+    place.isItemInLayer = false;
     result.places.push_back(place);
   }
+  result.places.insert(result.places.end(), counterparts.begin(), counterparts.end());
   return result;
 }
 

@@ -15,7 +15,15 @@
 // folder, and the climb goes on from there once the folder found by that
 // path proves to be the one met. A file system of which no more is mounted
 // anywhere, or whose other paths this process cannot pass, has no more to
-// climb. Safe from any thread.
+// climb.
+//
+// An overlay shows folders of other file systems (its layers) as one, under
+// a device of its own whose ".." leads to where it is mounted: what lies on
+// it lies in its layers as well, where the mount table's options name them.
+// The item's counterpart in each layer (the same path below the layer's
+// folder) joins the places with every folder above it, so that the item is
+// known by the places it really takes. An overlay whose layers the table
+// names by a relative path cannot be placed. Safe from any thread.
 
 #include <sys/types.h>
 
@@ -49,6 +57,8 @@ struct ItemPlaces {
     // an item that is itself the root of a bind mount, the one holding it on
     // its own file system as well.
     bool holdsItem = false;
+    // The item itself as a layer of an overlay holds it: judged as the item.
+    bool isItemInLayer = false;
   };
 
   // The item first (itself, a link not followed) when it exists, then its
@@ -59,6 +69,12 @@ struct ItemPlaces {
   // The places after the item begin with the item's own folder; false when
   // that folder is missing and they begin with the nearest one above it.
   bool reachesItemFolder = false;
+  // Where the item lies in the layers of the overlay that shows it (each
+  // counterpart, whether it exists or not); empty off an overlay.
+  std::vector<std::string> layerPaths;
+  // The item lies on an overlay whose layers cannot be placed: where it
+  // really lies is not known.
+  bool layersUnknown = false;
 
   // The item `name` in the open folder `folderDescriptor` (O_PATH will do).
   static ItemPlaces of(int folderDescriptor, const std::string& name);

@@ -3,6 +3,7 @@
 #include "VornKit/Utilities/FileText.h"
 
 #include <charconv>
+#include <iterator>
 
 namespace sorvik {
 namespace {
@@ -90,6 +91,47 @@ std::vector<MountInfoEntry> parseMountInfo(std::string_view text) {
     start = end + 1;
   }
   return entries;
+}
+
+std::optional<std::vector<std::string>> overlayLayerFolders(const MountInfoEntry& entry) {
+  if (entry.fileSystemType != "overlay") {
+    return std::nullopt;
+  }
+  // The kernel lists the options as the mount was given them, a "," inside
+  // one written as an octal escape; inside the lower layers a ":" of a path
+  // keeps the backslash it was given with, and "::" opens the layers that
+  // hold data only.
+  std::vector<std::string> upper;
+  std::vector<std::string> lower;
+  std::string_view options = entry.superOptions;
+  while (!options.empty()) {
+    const size_t comma = options.find(',');
+    const std::string_view option = options.substr(0, comma);
+    options = comma == std::string_view::npos ? std::string_view() : options.substr(comma + 1);
+    if (option.starts_with("upperdir=")) {
+      upper.push_back(unescaped(option.substr(9)));
+    } else if (option.starts_with("lowerdir=")) {
+      const std::string folders = unescaped(option.substr(9));
+      std::string folder;
+      for (size_t index = 0; index < folders.size(); ++index) {
+        if (folders[index] == '\\' && index + 1 < folders.size()) {
+          folder.push_back(folders[++index]);
+        } else if (folders[index] == ':') {
+          if (!folder.empty()) {
+            lower.push_back(std::move(folder));
+          }
+          folder.clear();
+        } else {
+          folder.push_back(folders[index]);
+        }
+      }
+      if (!folder.empty()) {
+        lower.push_back(std::move(folder));
+      }
+    }
+  }
+  upper.insert(upper.end(), std::make_move_iterator(lower.begin()), std::make_move_iterator(lower.end()));
+  return upper;
 }
 
 std::optional<std::vector<MountInfoEntry>> readMountInfo(const std::filesystem::path& file) {

@@ -27,6 +27,12 @@ struct MountInfoEntry {
   friend bool operator==(const MountInfoEntry&, const MountInfoEntry&) = default;
 };
 
+// The folders an overlay shows as one, as its super options name them: the
+// upper layer first (where it has one), then the lower layers from the top
+// down, each path as the mount was given it (relative when it was given so);
+// nothing when `entry` is not an overlay.
+std::optional<std::vector<std::string>> overlayLayerFolders(const MountInfoEntry& entry);
+
 // Lines that do not have the mountinfo form are skipped.
 std::vector<MountInfoEntry> parseMountInfo(std::string_view text);
 

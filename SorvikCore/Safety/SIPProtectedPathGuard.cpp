@@ -27,6 +27,8 @@ namespace {
 
 constexpr std::string_view volumesPrefix = "/Volumes/";
 constexpr std::string_view removableMediaPrefix = "/run/media/";
+// The name the application's own folders are kept under.
+constexpr std::string_view applicationOwnName = "Sorvik";
 
 std::string normalize(std::string_view path) { return vorn::standardizedPath(path); }
 
@@ -88,6 +90,28 @@ std::vector<std::string> protectedHomeSubtreePrefixes(const std::vector<std::str
     prefixes.push_back(joined(dataHome, "keyrings"));
   }
   return prefixes;
+}
+
+// The application's own places as the environment names them now, each in
+// both forms: its settings and data folders, the suite's shared account,
+// language packs and telemetry, all with what they hold; the suite's
+// folders holding them, themselves (a sibling application's own folder
+// inside them is that application's).
+void addApplicationOwnPlaces(PreparedGuard& guard) {
+  const std::filesystem::path data = vorn::applicationSupportDirectory() / "Velmora";
+  const std::filesystem::path config = vorn::configHomeDirectory() / "Velmora";
+  for (const std::filesystem::path& place :
+       {vorn::velmoraDataDirectory(applicationOwnName), vorn::velmoraConfigDirectory(applicationOwnName),
+        data / "account.json", data / "Account", data / "Localizations", data / "SuiteTelemetry"}) {
+    for (std::string& form : normalizedCandidatePaths(place.native())) {
+      guard.ownSubtrees.push_back(std::move(form));
+    }
+  }
+  for (const std::filesystem::path& folder : {data, config}) {
+    for (std::string& form : normalizedCandidatePaths(folder.native())) {
+      guard.ownExactPaths.insert(std::move(form));
+    }
+  }
 }
 
 // Whether the candidate is one of the folders of this user's Trash on a
@@ -206,6 +230,19 @@ PathSafetyResult unknownPlaceRefusal() {
       vorn::vornText("The item's real location cannot be determined.", "Öğenin gerçek konumu belirlenemiyor."));
 }
 
+PathSafetyResult unplacedLayersRefusal() {
+  return PathSafetyResult::blocked(
+      vorn::vornText("The item lies on an overlay whose layers cannot be located, so its real location is unknown.",
+                     "Öğe, katmanlarının yeri bulunamayan bir bindirme (overlay) biriminde; gerçek konumu bilinmiyor."));
+}
+
+PathSafetyResult applicationOwnRefusal() {
+  return PathSafetyResult::blocked(
+      vorn::vornText("This holds Sorvik's own settings, lists or history; only Sorvik itself changes it.",
+                     "Bu, Sorvik'in kendi ayarlarını, listelerini veya geçmişini tutar; onu yalnızca Sorvik "
+                     "değiştirir."));
+}
+
 PathSafetyResult homeFolderRefusal() {
   return PathSafetyResult::blocked(vorn::vornText("User home or one of its core folders cannot be deleted.",
                                                   "Kullanıcı ana dizini veya temel klasörlerinden biri silinemez."));
@@ -251,12 +288,13 @@ PathSafetyResult refusalFor(const ProtectedPlace& place) {
       return credentialsRefusal();
     case ProtectedPlaceKind::systemSubtree:
       return systemSubtreeRefusal(place.subtree);
+    case ProtectedPlaceKind::applicationOwn:
+      return applicationOwnRefusal();
   }
   return homeFolderRefusal();
 }
 
-std::optional<PathSafetyResult> check(const std::string& candidate, const std::set<std::string>& homePaths,
-                                      const std::vector<std::string>& homeSubtrees,
+std::optional<PathSafetyResult> check(const std::string& candidate, const PreparedGuard& guard,
                                       const std::vector<std::string>& mountPoints,
                                       const AccountHomePlaces& accounts) {
   if (candidate.empty() || candidate == "/") {
@@ -265,13 +303,18 @@ std::optional<PathSafetyResult> check(const std::string& candidate, const std::s
   if (blockedExactSystemPaths().contains(candidate) || linuxExactSystemPaths().contains(candidate)) {
     return systemFolderRefusal();
   }
-  if (homePaths.contains(candidate) || isVolumeTrashFolder(candidate, mountPoints)) {
+  if (guard.exactPaths.contains(candidate) || isVolumeTrashFolder(candidate, mountPoints)) {
     return homeFolderRefusal();
   }
-  for (const std::string& subtree : homeSubtrees) {
+  for (const std::string& subtree : guard.subtrees) {
     if (vorn::pathLiesUnder(candidate, subtree)) {
       return credentialsRefusal();
     }
+  }
+  if (guard.ownExactPaths.contains(candidate) ||
+      std::any_of(guard.ownSubtrees.begin(), guard.ownSubtrees.end(),
+                  [&](const std::string& subtree) { return vorn::pathLiesUnder(candidate, subtree); })) {
+    return applicationOwnRefusal();
   }
   if (isVolumeRootOfOtherSystem(candidate) ||
       std::find(mountPoints.begin(), mountPoints.end(), candidate) != mountPoints.end()) {
@@ -300,10 +343,18 @@ std::optional<PathSafetyResult> check(const std::string& candidate, const std::s
 // own file system count as the item's folders as well.
 std::optional<PathSafetyResult> checkPlaces(const ItemPlaces& item, const PreparedGuard& guard) {
   const std::vector<ItemPlaces::Place>& places = item.places;
-  if (item.itemExists && !places.empty()) {
-    if (const auto found = guard.exactPlaces.find(places.front().identity); found != guard.exactPlaces.end()) {
-      return refusalFor(found->second);
+  if (item.layersUnknown) {
+    return unplacedLayersRefusal();
+  }
+  // The item itself, and the item as a layer of an overlay holds it.
+  for (size_t index = 0; index < places.size(); ++index) {
+    if ((index == 0 && item.itemExists) || places[index].isItemInLayer) {
+      if (const auto found = guard.exactPlaces.find(places[index].identity); found != guard.exactPlaces.end()) {
+        return refusalFor(found->second);
+      }
     }
+  }
+  if (item.itemExists && !places.empty()) {
     for (const ItemPlaces::Place& place : places) {
       if (place.holdsItem && guard.homeHolders.contains(place.identity)) {
         return homesHolderRefusal();
@@ -361,6 +412,12 @@ void addProtectedPlaces(PreparedGuard& guard, const AccountHomePlaces& accounts)
   for (const std::string& path : guard.subtrees) {
     add(guard.subtreePlaces, path, {ProtectedPlaceKind::credentials});
   }
+  for (const std::string& path : guard.ownExactPaths) {
+    add(guard.exactPlaces, path, {ProtectedPlaceKind::applicationOwn});
+  }
+  for (const std::string& path : guard.ownSubtrees) {
+    add(guard.subtreePlaces, path, {ProtectedPlaceKind::applicationOwn});
+  }
   for (const std::string& prefix : blockedSubtreePrefixes()) {
     add(guard.subtreePlaces, prefix, {ProtectedPlaceKind::systemSubtree, prefix});
   }
@@ -389,8 +446,7 @@ std::optional<PathSafetyResult> checkPath(const std::optional<std::string>& phys
   static const std::vector<std::string> noMountPoints;
   const std::shared_ptr<const AccountHomePlaces> accounts = accountHomePlaces();
   for (const std::string& candidate : candidates) {
-    if (auto refusal = check(candidate, guard.exactPaths, guard.subtrees, mountPoints ? *mountPoints : noMountPoints,
-                             *accounts)) {
+    if (auto refusal = check(candidate, guard, mountPoints ? *mountPoints : noMountPoints, *accounts)) {
       return refusal;
     }
   }
@@ -486,6 +542,7 @@ PreparedGuard prepare(std::string_view homeDirectory) {
   const std::vector<std::string> forms = homeForms(homeDirectory);
   guard.exactPaths = exactProtectedHomePaths(forms);
   guard.subtrees = protectedHomeSubtreePrefixes(forms);
+  addApplicationOwnPlaces(guard);
   addProtectedPlaces(guard, *accountHomePlaces());
   return guard;
 }

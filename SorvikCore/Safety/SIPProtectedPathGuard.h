@@ -58,7 +58,7 @@ const std::vector<std::string>& protectedHomeSubtreeEntries();
 PathSafetyResult validate(std::string_view url, std::string_view homeDirectory);
 
 // What a protected place is refused as when it is met by identity.
-enum class ProtectedPlaceKind { root, systemFolder, homeFolder, credentials, systemSubtree };
+enum class ProtectedPlaceKind { root, systemFolder, homeFolder, credentials, systemSubtree, applicationOwn };
 
 struct ProtectedPlace {
   ProtectedPlaceKind kind = ProtectedPlaceKind::homeFolder;
@@ -81,6 +81,11 @@ struct PreparedGuard {
   std::string userHome;  // the account's home, for "~" and ".." in items
   std::set<std::string> exactPaths;
   std::vector<std::string> subtrees;
+  // The application's own folders and files (its settings, stores and the
+  // suite's shared files), with the suite's folders that hold them, kept
+  // themselves: only their own stores write there.
+  std::vector<std::string> ownSubtrees;
+  std::set<std::string> ownExactPaths;
   // Refused themselves (what lies inside them is not).
   std::map<PlaceIdentity, ProtectedPlace> exactPlaces;
   // Refused with everything inside them.

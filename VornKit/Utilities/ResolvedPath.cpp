@@ -2,6 +2,7 @@
 
 #include "VornKit/Utilities/PathText.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -56,6 +57,27 @@ std::string realPathOfExistingPart(std::string_view path) {
     tail.insert(0, "/" + std::string(lastPathComponent(head)));
     head = std::string(deletingLastPathComponent(head));
   }
+}
+
+std::optional<std::string> descriptorPath(int descriptor) {
+  const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length < 0) {
+      return std::nullopt;
+    }
+    if (static_cast<size_t>(length) < target.size()) {
+      target.resize(static_cast<size_t>(length));
+      break;
+    }
+    target.resize(target.size() * 2);
+  }
+  if (target.empty() || target.front() != '/') {
+    errno = ENOENT;
+    return std::nullopt;
+  }
+  return target;
 }
 
 }  // namespace vorn

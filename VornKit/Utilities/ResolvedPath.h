@@ -28,4 +28,9 @@ std::optional<std::string> realPath(const std::string& path);
 // `path` itself standardised when no part of it can be resolved.
 std::string realPathOfExistingPart(std::string_view path);
 
+// Where the open file or folder `descriptor` lies now, as the kernel names
+// it in this process's view of the mounts; nothing when it cannot say, or
+// names no path here ("anon_inode:...", a place outside the process's root).
+std::optional<std::string> descriptorPath(int descriptor);
+
 }  // namespace vorn

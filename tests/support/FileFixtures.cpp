@@ -151,9 +151,23 @@ MountedOverlay::MountedOverlay(const std::filesystem::path& folder,
   std::filesystem::create_directories(folder / "upper-layer/upper");
   std::filesystem::create_directories(folder / "upper-layer/work");
   std::filesystem::create_directories(merged_);
-  const std::string options = "lowerdir=" + (folder / "lower").string() +
-                              ",upperdir=" + (folder / "upper-layer/upper").string() +
-                              ",workdir=" + (folder / "upper-layer/work").string();
+  mount("lowerdir=" + (folder / "lower").string() + ",upperdir=" + (folder / "upper-layer/upper").string() +
+        ",workdir=" + (folder / "upper-layer/work").string());
+}
+
+MountedOverlay::MountedOverlay(const Layers& layers, const std::filesystem::path& merged) : merged_(merged) {
+  std::string options = "lowerdir=";
+  for (const std::filesystem::path& lower : layers.lowers) {
+    options += (&lower == &layers.lowers.front() ? "" : ":") + lower.string();
+  }
+  if (!layers.upper.empty()) {
+    options += ",upperdir=" + layers.upper.string() + ",workdir=" + layers.work.string();
+  }
+  std::filesystem::create_directories(merged_);
+  mount(options);
+}
+
+void MountedOverlay::mount(const std::string& options) {
   mounted_ = ::mount("sorvik-test", merged_.c_str(), "overlay", 0, options.c_str()) == 0;
   if (!mounted_) {
     error_ = std::strerror(errno);

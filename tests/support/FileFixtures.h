@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvik::testing {
 
@@ -95,9 +96,20 @@ class MountedBind {
 // overlay's device, its files the device of the layer holding them.
 // `lowerFiles` (relative path, contents) are written into the lower layer
 // before mounting; files written through `merged()` land in the upper one.
+//
+// The second form mounts at `merged` an overlay of the folders `layers` as
+// they are: `lowers` from the top down (a relative one taken against the
+// current folder, as mount(2) takes it), and, where `upper` is not empty,
+// the upper layer with `work`, an empty folder on its file system.
 class MountedOverlay {
  public:
   MountedOverlay(const std::filesystem::path& folder, const std::map<std::string, std::string>& lowerFiles);
+  struct Layers {
+    std::vector<std::filesystem::path> lowers;
+    std::filesystem::path upper;
+    std::filesystem::path work;
+  };
+  MountedOverlay(const Layers& layers, const std::filesystem::path& merged);
   MountedOverlay(const MountedOverlay&) = delete;
   MountedOverlay& operator=(const MountedOverlay&) = delete;
   ~MountedOverlay();
@@ -107,6 +119,8 @@ class MountedOverlay {
   const std::filesystem::path& merged() const { return merged_; }
 
  private:
+  void mount(const std::string& options);
+
   std::unique_ptr<MountedTmpfs> lower_;
   std::unique_ptr<MountedTmpfs> upper_;
   std::filesystem::path merged_;

@@ -34,6 +34,21 @@ TEST(MountInfoTest, ParsesFieldsOptionalTagsAndEscapes) {
   EXPECT_FALSE(readMountInfo("/nonexistent/mountinfo").has_value());
 }
 
+// The kernel lists an overlay's layers as the mount was given them: a ","
+// of a path as an octal escape, a ":" of a path after the backslash it was
+// given with, "::" before the layers that hold data only.
+TEST(MountInfoTest, NamesTheLayersOfAnOverlay) {
+  const auto entries = parseMountInfo(
+      "71 47 0:41 / /m rw - overlay x rw,lowerdir=/l\\134\\0541:/l\\134:2::/l3,upperdir=/u\\040p/up,"
+      "workdir=/u\\040p/wk,uuid=on\n"
+      "74 47 0:43 / /r rw - overlay y ro,lowerdir=relative:/l3\n"
+      "75 47 0:44 / /t rw - tmpfs t rw,lowerdir=/not-a-layer\n");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(overlayLayerFolders(entries[0]), (std::vector<std::string>{"/u p/up", "/l,1", "/l:2", "/l3"}));
+  EXPECT_EQ(overlayLayerFolders(entries[1]), (std::vector<std::string>{"relative", "/l3"}));
+  EXPECT_EQ(overlayLayerFolders(entries[2]), std::nullopt);
+}
+
 TEST(LinuxVolumeInfoSourceTest, HidesPseudoSystemAndRepeatedMounts) {
   const auto entries = parseMountInfo(
       "21 27 0:20 / /proc rw - proc proc rw\n"

@@ -7,6 +7,7 @@
 #include "SorvikCore/support/FakeMountTable.h"
 #include "support/FileFixtures.h"
 #include "support/PrivateMountNamespace.h"
+#include "support/WorkingFolderScope.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -195,6 +196,34 @@ TEST(GuardTest, TheHomeTrashIsProtectedWhereverTheDataHomeLies) {
         << relative;
   }
   for (const std::string relative : {"data/Trash/files/old.txt", "data/applications"}) {
+    EXPECT_TRUE(SIPProtectedPathGuard::validate((folder / relative).string(), home).isAllowed()) << relative;
+  }
+}
+
+// The application's own settings, lists, history and the suite's shared
+// account are refused on every road, by path and by place (a bind mount
+// of its data folder elsewhere leads to the same refusal); a sibling
+// application's own folder beside them is that application's to lose.
+TEST(GuardTest, TheApplicationsOwnFoldersAreRefused) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  ScopedEnvironment dataHome("XDG_DATA_HOME", (folder / "data").string());
+  ScopedEnvironment configHome("XDG_CONFIG_HOME", (folder / "config").string());
+  folder.writeFile("data/Velmora/Sorvik/ignore-list.json", "{}");
+  folder.writeFile("data/Velmora/Sorvik/cleanup-history.json", "{}");
+  folder.writeFile("data/Velmora/account.json", "{}");
+  folder.writeFile("data/Velmora/Tindle/state.json", "{}");
+  folder.writeFile("config/Velmora/Sorvik/settings.json", "{}");
+  std::filesystem::create_directory_symlink(folder / "data/Velmora/Sorvik", folder / "link-to-own");
+  const std::string ownText = "This holds Sorvik's own settings, lists or history; only Sorvik itself changes it.";
+  for (const std::string relative :
+       {"data/Velmora", "data/Velmora/Sorvik", "data/Velmora/Sorvik/ignore-list.json",
+        "data/Velmora/Sorvik/cleanup-history.json", "data/Velmora/account.json", "config/Velmora",
+        "config/Velmora/Sorvik", "config/Velmora/Sorvik/settings.json", "link-to-own/ignore-list.json"}) {
+    EXPECT_EQ(SIPProtectedPathGuard::validate((folder / relative).string(), home), PathSafetyResult::blocked(ownText))
+        << relative;
+  }
+  for (const std::string relative : {"data/Velmora/Tindle", "data/Velmora/Tindle/state.json", "data/Velmora-old"}) {
     EXPECT_TRUE(SIPProtectedPathGuard::validate((folder / relative).string(), home).isAllowed()) << relative;
   }
 }
@@ -577,6 +606,102 @@ TEST(GuardPlacesTest, TheFoldersAboveABoundFolderAreFoundThroughAnyMountShowingT
   ASSERT_TRUE(cover.mounted()) << cover.error();
   const std::string key = (folder / "volume/bound-keys/id_ed25519").string();
   EXPECT_EQ(SIPProtectedPathGuard::validate(key, home), PathSafetyResult::blocked(credentialText));
+}
+
+// The application's own folders are a place: reached through a bind
+// mount, they are refused as by their own path.
+TEST(GuardPlacesTest, TheApplicationsOwnFoldersReachedThroughABindMountAreRefused) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  ScopedEnvironment dataHome("XDG_DATA_HOME", (folder / "data").string());
+  folder.writeFile("data/Velmora/Sorvik/ignore-list.json", "{}");
+  const MountedBind bound(folder / "data/Velmora", folder.makeFolder("elsewhere"));
+  ASSERT_TRUE(bound.mounted()) << bound.error();
+  const std::string ownText = "This holds Sorvik's own settings, lists or history; only Sorvik itself changes it.";
+  for (const std::string relative : {"elsewhere/Sorvik", "elsewhere/Sorvik/ignore-list.json"}) {
+    EXPECT_EQ(SIPProtectedPathGuard::validate((folder / relative).string(), home), PathSafetyResult::blocked(ownText))
+        << relative;
+  }
+}
+
+// An overlay has a device of its own and a root whose ".." leads to where
+// it is mounted: what lies on it lies in its layers as well, and is judged
+// there. An upper layer inside the credential folder, the home itself as
+// the upper layer, /etc as a lower layer: each refuses what it holds, and
+// what is ordinary in them stays allowed, also through a bind of a folder
+// of the overlay. An overlay whose layers were given by relative paths
+// cannot be placed, and refuses everything on it.
+TEST(GuardPlacesTest, AnItemOnAnOverlayIsJudgedByTheLayersThatHoldIt) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const TemporaryFolder folder;
+  const MountedTmpfs volume(folder / "volume", "2m");
+  ASSERT_TRUE(volume.mounted()) << volume.error();
+  const std::filesystem::path root = folder / "volume";
+  const std::string home = (root / "home").string();
+  folder.writeFile("volume/home/.ssh/keys/id_1", "key");
+  folder.writeFile("volume/home/Documents/report.txt", "report");
+  folder.writeFile("volume/home/notes.txt", "notes");
+  folder.writeFile("volume/lower/plain/a.txt", "a");
+  for (const char* work : {"volume/work-keys", "volume/work-home", "volume/work-etc", "volume/upper-etc",
+                           "volume/work-relative", "volume/upper-relative"}) {
+    folder.makeFolder(work);
+  }
+  using sorvik::testing::MountedOverlay;
+  const MountedOverlay keys({.lowers = {root / "lower"}, .upper = home + "/.ssh/keys", .work = root / "work-keys"},
+                            root / "merged-keys");
+  const MountedOverlay wholeHome({.lowers = {root / "lower"}, .upper = home, .work = root / "work-home"},
+                                 root / "merged-home");
+  const MountedOverlay overEtc({.lowers = {"/etc"}, .upper = root / "upper-etc", .work = root / "work-etc"},
+                               root / "merged-etc");
+  std::optional<MountedOverlay> relative;
+  {
+    const sorvik::testing::WorkingFolderScope inVolume(root);
+    relative.emplace(MountedOverlay::Layers{.lowers = {"lower"}, .upper = "upper-relative", .work = "work-relative"},
+                     root / "merged-relative");
+  }
+  const MountedOverlay* const overlays[] = {&keys, &wholeHome, &overEtc, &*relative};
+  for (const MountedOverlay* overlay : overlays) {
+    ASSERT_TRUE(overlay->mounted()) << overlay->error();
+  }
+  const MountedBind boundPlain(root / "merged-home/Documents", folder.makeFolder("volume/bound-documents"));
+  ASSERT_TRUE(boundPlain.mounted()) << boundPlain.error();
+  const std::string unplaced =
+      "The item lies on an overlay whose layers cannot be located, so its real location is unknown.";
+  const struct {
+    const char* name;
+    std::string path;
+    std::string expected;  // empty: allowed
+  } cases[] = {
+      {"a key of an upper layer in .ssh", (root / "merged-keys/id_1").string(), credentialText},
+      {"a new file there", (root / "merged-keys/new-file").string(), credentialText},
+      {"a lower file shown over .ssh", (root / "merged-keys/plain/a.txt").string(), credentialText},
+      {".ssh of the home as an upper layer", (root / "merged-home/.ssh").string(), credentialText},
+      {"a key through it", (root / "merged-home/.ssh/keys/id_1").string(), credentialText},
+      {"Documents of the home as an upper layer", (root / "merged-home/Documents").string(), homeText},
+      {"a file in that Documents", (root / "merged-home/Documents/report.txt").string(), ""},
+      {"a file of the home", (root / "merged-home/notes.txt").string(), ""},
+      {"a file through a bind of that Documents", (root / "bound-documents/report.txt").string(), ""},
+      {"the passwords of /etc as a lower layer", (root / "merged-etc/passwd").string(), systemText("/etc")},
+      {"a new file over /etc", (root / "merged-etc/new-file").string(), systemText("/etc")},
+      {"a file on an overlay of relative layers", (root / "merged-relative/plain/a.txt").string(), unplaced},
+  };
+  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(home);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const PathSafetyResult& result :
+         {SIPProtectedPathGuard::validate(test.path, home), SIPProtectedPathGuard::validate(test.path, guard)}) {
+      if (test.expected.empty()) {
+        EXPECT_TRUE(result.isAllowed()) << result.reason();
+      } else {
+        EXPECT_EQ(result, PathSafetyResult::blocked(test.expected));
+      }
+    }
+  }
 }
 
 TEST(MountTableTest, FindsTheDeepestMountHoldingAPath) {

@@ -993,5 +993,72 @@ TEST(ShredderPlacesTest, AFolderFromInsideAProtectedOrIgnoredPlaceBoundElsewhere
   EXPECT_FALSE(isPresent(volume / "data/plain/sub/other.txt"));
 }
 
+// An overlay shows its layers' folders under a device of its own: an upper
+// layer inside the user's credential folder or inside an ignored folder
+// keeps what it holds, named on the overlay or walked in a folder of it
+// (a folder the list names inside an upper layer stays as an entry of the
+// walk); what an ordinary upper layer holds goes.
+TEST(ShredderPlacesTest, AnOverlayOverACredentialOrIgnoredFolderKeepsWhatItHolds) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  using sorvik::testing::MountedOverlay;
+  const TemporaryFolder folder;
+  const MountedTmpfs tmpfs(folder / "volume", "2m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::filesystem::path volume = folder / "volume";
+  const std::string home = (volume / "home").string();
+  folder.writeFile("volume/home/.ssh/keys/id_1", "key");
+  folder.writeFile("volume/data/keep/secret.txt", "secret");
+  folder.writeFile("volume/data/plain/kept/inner.txt", "inner");
+  folder.writeFile("volume/data/plain/other.txt", "other");
+  folder.writeFile("volume/data/plain/work/kept-too/deep.txt", "deep");
+  folder.writeFile("volume/data/plain/work/gone.txt", "gone");
+  for (const char* name : {"volume/lower", "volume/work-keys", "volume/work-keep", "volume/work-plain"}) {
+    folder.makeFolder(name);
+  }
+  const MountedOverlay keys({.lowers = {volume / "lower"}, .upper = home + "/.ssh/keys", .work = volume / "work-keys"},
+                            volume / "merged-keys");
+  const MountedOverlay kept({.lowers = {volume / "lower"}, .upper = volume / "data/keep", .work = volume / "work-keep"},
+                            volume / "merged-keep");
+  const MountedOverlay plain(
+      {.lowers = {volume / "lower"}, .upper = volume / "data/plain", .work = volume / "work-plain"},
+      volume / "merged-plain");
+  for (const MountedOverlay* overlay : {&keys, &kept, &plain}) {
+    ASSERT_TRUE(overlay->mounted()) << overlay->error();
+  }
+  const std::filesystem::path listFile = volume / "ignore-list.json";
+  writeIgnoreListAsWritten(listFile, {(volume / "data/keep").string(), (volume / "data/plain/kept").string(),
+                                      (volume / "data/plain/work/kept-too").string()});
+  SecureFileShredder shredder(home);
+  shredder.ignoreListFile = listFile.string();
+
+  const std::string ignored = "This item is on the ignore list; it was left in place.";
+  const std::string credentials = "Sensitive credential/keychain directory is permanently protected.";
+  const std::vector<std::string> items{
+      (volume / "merged-keys/id_1").string(),
+      (volume / "merged-keep/secret.txt").string(),
+      (volume / "merged-plain/kept/inner.txt").string(),
+      (volume / "merged-plain/other.txt").string(),
+  };
+  const ShredOutcome outcome = shredder.shred(items, ShredPassMode::singleZero, false);
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{items[0], credentials, true},
+                                                           {items[1], ignored, false},
+                                                           {items[2], ignored, false}}));
+  EXPECT_EQ(outcome.shreddedFiles, 1);
+  EXPECT_EQ(contentsOf(volume / "home/.ssh/keys/id_1"), "key");
+  EXPECT_EQ(contentsOf(volume / "data/keep/secret.txt"), "secret");
+  EXPECT_EQ(contentsOf(volume / "data/plain/kept/inner.txt"), "inner");
+  EXPECT_FALSE(isPresent(volume / "data/plain/other.txt"));
+
+  // A folder of the overlay walked: the entry its upper layer keeps stays.
+  const ShredOutcome walked =
+      shredder.shred({(volume / "merged-plain/work").string()}, ShredPassMode::singleZero, false);
+  EXPECT_EQ(contentsOf(volume / "data/plain/work/kept-too/deep.txt"), "deep");
+  EXPECT_FALSE(isPresent(volume / "data/plain/work/gone.txt"));
+  EXPECT_TRUE(std::count(walked.failures.begin(), walked.failures.end(),
+                         CleanupFailure{(volume / "merged-plain/work/kept-too").string(), ignored, false}) == 1);
+}
+
 }  // namespace
 }  // namespace sorvik

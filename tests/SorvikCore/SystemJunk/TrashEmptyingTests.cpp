@@ -215,6 +215,33 @@ TEST_F(FreedesktopTrashEmptyingTest, EntriesOfATrashBoundFromInsideACredentialFo
   EXPECT_TRUE(isPresent(home_.path(".ssh/volume-keys/.Trash-1000/info/id_rsa.trashinfo")));
 }
 
+// A volume's Trash on an overlay whose upper layer lies inside the user's
+// credential folder: emptying it judges each entry by the layer that holds
+// it, and the key stays with its info file.
+TEST_F(FreedesktopTrashEmptyingTest, EntriesOfATrashOnAnOverlayOverACredentialFolderStay) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const sorvik::testing::MountedTmpfs layers(home_.path(".ssh/layers"), "1m");
+  ASSERT_TRUE(layers.mounted()) << layers.error();
+  const std::string key = home_.text(".ssh/layers/upper/.Trash-1000/files/id_rsa", "key");
+  home_.text(".ssh/layers/upper/.Trash-1000/info/id_rsa.trashinfo", "[Trash Info]\n");
+  const sorvik::testing::MountedOverlay overlay({.lowers = {home_.folder("lower")},
+                                                 .upper = home_.path(".ssh/layers/upper"),
+                                                 .work = home_.folder(".ssh/layers/work")},
+                                                home_.folder("volume"));
+  ASSERT_TRUE(overlay.mounted()) << overlay.error();
+
+  const std::string entry = home_.path("volume/.Trash-1000/files/id_rsa");
+  const CleanupOutcome removed = scanner({home_.path("volume/.Trash-1000")}).removeVolumeTrashItems({entry});
+  EXPECT_TRUE(removed.trashedItems.empty());
+  EXPECT_EQ(removed.failures,
+            (std::vector<CleanupFailure>{
+                {entry, "Sensitive credential/keychain directory is permanently protected.", true}}));
+  EXPECT_TRUE(isPresent(key));
+  EXPECT_TRUE(isPresent(home_.path(".ssh/layers/upper/.Trash-1000/info/id_rsa.trashinfo")));
+}
+
 // A file of several names frees its blocks once, with the item that takes
 // its last name, and nothing while a name of it stays outside the Trash;
 // every record says what its own removal freed.

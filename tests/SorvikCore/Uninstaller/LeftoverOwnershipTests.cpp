@@ -149,6 +149,36 @@ TEST(LeftoverOwnershipTest, OnlyWhatIsTheApplicationsOwnIsOfferedAndWhatOthersUs
   }
 }
 
+// An application that calls itself by the suite's name (a Flatpak, a
+// desktop entry) is offered its own places only: the folders that hold
+// this application's settings, ignore list, history and the suite's
+// account are never anyone's leftovers, nor ghosts.
+TEST(LeftoverOwnershipTest, TheApplicationsOwnFoldersAreNeverAnotherApplicationsLeftovers) {
+  const OwnedPlacesHome fixture;
+  const TemporaryFolder& folder = fixture.folder();
+  const ScopedEnvironment dataHome("XDG_DATA_HOME", fixture.at("home/.local/share"));
+  const ScopedEnvironment configHome("XDG_CONFIG_HOME", fixture.at("home/.config"));
+  for (const char* own : {".local/share/Velmora/Sorvik/ignore-list.json", ".local/share/Velmora/Sorvik/cleanup-history.json",
+                          ".local/share/Velmora/account.json", ".config/Velmora/Sorvik/settings.json"}) {
+    folder.writeFile("home/" + std::string(own), "{}");
+  }
+  folder.writeFile("home/.var/app/org.example.Velmora/data", std::string(10'000, 'v'));
+  writeFlatpak(folder, "var/lib/flatpak", {"org.example.Velmora", "Velmora", "1"});
+  writeProgram(folder, "home/bin/velmora");
+  folder.writeFile("home/.local/share/applications/velmora.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Velmora\nExec=" + fixture.at("home/bin/velmora") + "\n");
+  const AppLeftoverScanner scanner(fixture.profile());
+
+  EXPECT_EQ(offeredIn(scanner.scanLeftovers(fixture.at("var/lib/flatpak/app/org.example.Velmora")), fixture.home()),
+            (std::vector<Offered>{{".var/app/org.example.Velmora", {}}}));
+  EXPECT_EQ(offeredIn(scanner.scanLeftovers(fixture.at("home/bin/velmora")), fixture.home()),
+            (std::vector<Offered>{{".local/share/applications/velmora.desktop", {}}}));
+  const InstalledAppCatalogScanner catalogue(fixture.profile(), 2);
+  for (const OrphanedLeftoverItem& item : catalogue.scanOrphanedLeftovers(catalogue.scanInstalledApps({})).items) {
+    EXPECT_FALSE(item.url.find("/Velmora") != std::string::npos) << item.url;
+  }
+}
+
 TEST(LeftoverOwnershipTest, TheCatalogueAndTheGhostsKnowEveryInstallationAndPackage) {
   const OwnedPlacesHome fixture;
   const InstalledAppCatalogScanner scanner(fixture.profile(), 2);

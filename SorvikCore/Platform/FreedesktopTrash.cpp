@@ -542,7 +542,8 @@ std::optional<std::string> recordedOriginalPath(std::string_view trashedPath) {
   return recordedOriginalPath(*info, trashedPath);
 }
 
-std::optional<std::string> recordedOriginalPath(const RemovalFolder& infoFolder, std::string_view trashedPath) {
+std::optional<std::string> recordedOriginalPath(const RemovalFolder& infoFolder, std::string_view trashedPath,
+                                                std::error_code* readError) {
   const std::string_view name = vorn::lastPathComponent(trashedPath);
   if (name.empty() || name == "/" || name == "." || name == "..") {
     return std::nullopt;
@@ -550,6 +551,9 @@ std::optional<std::string> recordedOriginalPath(const RemovalFolder& infoFolder,
   std::error_code error;
   const std::optional<std::string> text = vorn::readWholeFileIn(infoFolder.descriptor(), infoFileName(name), error);
   if (!text) {
+    if (readError != nullptr) {
+      *readError = error;
+    }
     return std::nullopt;
   }
   bool inGroup = false;

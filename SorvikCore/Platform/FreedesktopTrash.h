@@ -137,8 +137,10 @@ std::optional<std::string> unmountedVolumeOfTrashedItem(std::string_view trashed
 // reached as its path names it, but is no link itself, and nor is the file.
 std::optional<std::string> recordedOriginalPath(std::string_view trashedPath);
 // The same with the info file read from the Trash's "info" folder, open as
-// `infoFolder`.
-std::optional<std::string> recordedOriginalPath(const RemovalFolder& infoFolder, std::string_view trashedPath);
+// `infoFolder`; `readError`, where given, says why the file could not be
+// read (a link or a file of another kind than a plain one among them).
+std::optional<std::string> recordedOriginalPath(const RemovalFolder& infoFolder, std::string_view trashedPath,
+                                                std::error_code* readError = nullptr);
 
 // The name of the info file of the item `trashName` of a Trash's "files".
 std::string infoFileName(std::string_view trashName);

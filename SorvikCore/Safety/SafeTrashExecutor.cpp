@@ -130,6 +130,21 @@ std::string goneReason() {
   return vorn::vornText("Item no longer exists on disk.", "Öğe artık diskte bulunmuyor.");
 }
 
+std::string unreadableRecordReason() {
+  return vorn::vornText(
+      "This item's record in the Trash (its .trashinfo file, or the info folder holding it) is a link or no plain "
+      "file, so it was not read; the item was left in the Trash.",
+      "Bu öğenin Çöp Sepetindeki kaydı (.trashinfo dosyası ya da onu tutan info klasörü) bir bağlantı veya düz "
+      "dosya değil, bu yüzden okunmadı; öğe Çöp Sepetinde bırakıldı.");
+}
+
+std::string movedFolderReason(const std::string& nowAt) {
+  return vorn::vornText("Its folder was moved or renamed during the cleanup (the item now lies at " + nowAt +
+                            "); it was left in place.",
+                        "Klasörü temizlik sırasında taşındı veya yeniden adlandırıldı (öğe artık şurada: " + nowAt +
+                            "); yerinde bırakıldı.");
+}
+
 // Where `path`, which lies at or under `mount`'s mount point, lies inside
 // the file system that `mount` shows.
 std::string placeInFileSystem(const MountInfoEntry& mount, const std::string& path) {
@@ -378,12 +393,17 @@ size_t batchSize() {
 // elsewhere or the mount table has changed.
 class ItemFolder {
  public:
-  explicit ItemFolder(ItemParentFolder opened) : opened_(std::move(opened)) {}
+  explicit ItemFolder(ItemParentFolder opened) : opened_(std::move(opened)), openedAt_(realPath()) {}
 
   int descriptor() const { return opened_.descriptor(); }
   // Where the folder lies now, links resolved; nothing when that cannot be
   // learnt.
   std::optional<std::string> realPath() const { return opened_.resolvedFolderPath(); }
+  // Whether the folder, lying at `realPath` now, still lies where it was
+  // when its path as given led to it and it was opened.
+  bool liesWhereOpened(const std::optional<std::string>& realPath) const {
+    return realPath && realPath == openedAt_;
+  }
 
   // The places of its item `name`, the folder lying at `realPath` now.
   ItemPlaces placesOf(const std::optional<std::string>& realPath, const std::string& name) {
@@ -398,6 +418,7 @@ class ItemFolder {
 
  private:
   ItemParentFolder opened_;  // named after the first item met in it
+  std::optional<std::string> openedAt_;
   ItemPlaces places_;
   // Where the folder lay and the mount table it was seen with when its
   // places were learnt; nothing before.
@@ -447,6 +468,10 @@ struct PendingMove {
   std::shared_ptr<ItemFolder> folder;  // the move goes through the folder that was judged
   std::string name;          // the item's in that folder
   std::string resolvedItem;  // where the item really lay when it was judged
+  // What its receipt names: the item as given while its folder lies where
+  // that path led, else where it really lay (as its info file says), so
+  // that the receipt leads back to it.
+  std::string receiptPath;
   struct stat info;
   int64_t size;  // without the files that have other names
   // The names of files with other names that the item holds (or is): their
@@ -462,10 +487,14 @@ struct PendingMove {
 std::optional<std::string> changedSinceCheck(const PendingMove& move) {
   const std::optional<std::string> folder = move.folder->realPath();
   struct stat info {};
-  if (!folder || vorn::appendingPathComponent(*folder, move.name) != move.resolvedItem ||
-      ::fstatat(move.folder->descriptor(), move.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (!folder || ::fstatat(move.folder->descriptor(), move.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
       info.st_dev != move.info.st_dev || info.st_ino != move.info.st_ino) {
     return goneReason();
+  }
+  // Still there, in its folder that lies elsewhere now: its info file
+  // would name the place it no longer has.
+  if (std::string nowAt = vorn::appendingPathComponent(*folder, move.name); nowAt != move.resolvedItem) {
+    return movedFolderReason(nowAt);
   }
   return mountedVolumeInsideReason(move.resolvedItem);
 }
@@ -574,7 +603,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
         results[move.slot] = CleanupFailure{move.item, moved.error.message(), false};
         continue;
       }
-      results[move.slot] = TrashedItemRecord{move.item, std::move(moved.trashedPath), reclaimedBy(move)};
+      results[move.slot] = TrashedItemRecord{move.receiptPath, std::move(moved.trashedPath), reclaimedBy(move)};
     }
     for (ItemResult& result : results) {
       if (auto* receipt = std::get_if<TrashedItemRecord>(&result)) {
@@ -678,8 +707,10 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       continue;
     }
     results.emplace_back(std::monostate{});
-    pending.push_back({results.size() - 1, item, std::move(folder), name, std::move(*resolvedItem), info, size,
-                       std::move(linkedNames), std::move(*reservation), ignored.generation()});
+    std::string receiptPath = folder->liesWhereOpened(realFolder) ? item : *resolvedItem;
+    pending.push_back({results.size() - 1, item, std::move(folder), name, std::move(*resolvedItem),
+                       std::move(receiptPath), info, size, std::move(linkedNames), std::move(*reservation),
+                       ignored.generation()});
     if (pending.size() == batchLimit) {
       finishBatch();
     }
@@ -760,8 +791,22 @@ RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemReco
     // The info file names where the item really lay; a receipt that named it
     // through a link still leads there, as long as the link does.
     const RemovalFolder* infoFolder = infoFolderOf(*source);
+    std::error_code recordError;
     const std::optional<std::string> recorded =
-        infoFolder != nullptr ? FreedesktopTrash::recordedOriginalPath(*infoFolder, *realTrashed) : std::nullopt;
+        infoFolder != nullptr ? FreedesktopTrash::recordedOriginalPath(*infoFolder, *realTrashed, &recordError)
+                              : std::nullopt;
+    // A record that is a link, or no plain file, or that lies in an "info"
+    // folder that is a link, is never read: say so rather than blame the item.
+    struct stat infoFolderInfo {};
+    const bool infoFolderIsNoFolder =
+        infoFolder == nullptr &&
+        ::fstatat(source->descriptor(), "../info", &infoFolderInfo, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISDIR(infoFolderInfo.st_mode);
+    if (infoFolderIsNoFolder || recordError == std::errc::too_many_symbolic_link_levels ||
+        recordError == std::errc::operation_not_supported || recordError == std::errc::is_a_directory) {
+      outcome.failures.push_back({receipt.originalURL, unreadableRecordReason(), false});
+      continue;
+    }
     const std::string destination = recorded ? vorn::standardizedPath(*recorded, homeDirectory) : std::string();
     if (destination.empty() || destination.front() != '/' ||
         (destination != original && destination != withResolvedFolder(original))) {

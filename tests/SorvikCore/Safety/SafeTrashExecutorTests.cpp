@@ -83,6 +83,36 @@ class TrashExecutorTest : public ::testing::Test {
   SafeTrashExecutor executor_{home_, trash_.string()};
 };
 
+// A folder renamed while a run moves its items: an item judged before the
+// rename still lies in it and stays, saying where it lies now; an item
+// judged after it goes through the folder opened once, and its receipt
+// names where it really lay, as its info file does, so Undo brings it back
+// there.
+TEST_F(TrashExecutorTest, AReceiptNamesWhereTheItemReallyLay) {
+  const std::string first = write("par/a", "first");
+  const std::string second = write("par/b", "second");
+  const CleanupOutcome outcome = executor_.trashItems({first, second}, {}, [&](int position, int, const std::string&) {
+    if (position == 2) {
+      std::filesystem::rename(path("par"), path("par2"));
+    }
+  });
+  EXPECT_EQ(outcome.failures,
+            (std::vector<CleanupFailure>{{first,
+                                          "Its folder was moved or renamed during the cleanup (the item now lies at " +
+                                              path("par2/a") + "); it was left in place.",
+                                          false}}));
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(outcome.trashedItems[0].originalURL, path("par2/b"));
+  EXPECT_NE(contentsOf(trashInfo("b")).find("Path=" + FreedesktopTrash::percentEncodedPath(path("par2/b"))),
+            std::string::npos);
+  EXPECT_EQ(contentsOf(path("par2/a")), "first");
+
+  const RestoreOutcome restored = executor_.restoreItems(outcome.trashedItems);
+  EXPECT_TRUE(restored.failures.empty());
+  EXPECT_EQ(restored.restoredCount(), 1);
+  EXPECT_EQ(contentsOf(path("par2/b")), "second");
+}
+
 TEST_F(TrashExecutorTest, NestedAndRepeatedItemsCollapseIntoOneReceiptPerItem) {
   write("project/a.txt", std::string(10'000, 'a'));
   write("project/sub/b.txt");
@@ -369,6 +399,33 @@ TEST_F(TrashExecutorTest, TheTrashsFoldersSwappedForLinksDuringARunAreNeverWritt
   EXPECT_EQ(entryNames(trash_ / "files.moved"), (std::vector<std::string>{"b2.txt", "c3.txt"}));
 }
 
+const std::string unreadableRecord =
+    "This item's record in the Trash (its .trashinfo file, or the info folder holding it) is a link or no plain file, "
+    "so it was not read; the item was left in the Trash.";
+
+// An info file swapped for a link or a FIFO is never read (a FIFO would
+// block the reader): the item stays in the Trash, and the reason says that
+// its record could not be read, not that the item changed.
+TEST_F(TrashExecutorTest, ARecordThatIsALinkOrAFifoIsNamedAsTheReason) {
+  const std::string first = write("one.txt", "one");
+  const std::string second = write("two.txt", "two");
+  const CleanupOutcome outcome = executor_.trashItems({first, second});
+  ASSERT_EQ(outcome.succeededCount(), 2);
+  const std::filesystem::path copy = folder_.writeFile("home/elsewhere/one.txt.trashinfo", contentsOf(trashInfo("one.txt")));
+  std::filesystem::remove(trashInfo("one.txt"));
+  std::filesystem::create_symlink(copy, trashInfo("one.txt"));
+  std::filesystem::remove(trashInfo("two.txt"));
+  ASSERT_EQ(::mkfifo(trashInfo("two.txt").c_str(), 0600), 0);
+
+  const RestoreOutcome restored = executor_.restoreItems(outcome.trashedItems);
+  EXPECT_EQ(restored.restoredCount(), 0);
+  EXPECT_EQ(restored.failures,
+            (std::vector<CleanupFailure>{{first, unreadableRecord, false}, {second, unreadableRecord, false}}));
+  EXPECT_EQ(contentsOf(trashFile("one.txt")), "one");
+  EXPECT_EQ(contentsOf(trashFile("two.txt")), "two");
+  EXPECT_TRUE(isPresent(copy));
+}
+
 // Restore reads the item's info file and removes it through the Trash's
 // own info folder, never through a link put in its place: with the record
 // out of reach the item stays in the Trash, and the info file the link
@@ -383,9 +440,7 @@ TEST_F(TrashExecutorTest, RestoreNeverReadsNorRemovesAnInfoFileThroughALinkedInf
 
   const RestoreOutcome restored = executor_.restoreItems(outcome.trashedItems);
   EXPECT_EQ(restored.restoredCount(), 0);
-  EXPECT_EQ(restored.failures,
-            (std::vector<CleanupFailure>{
-                {item, "The item in the Trash is no longer the one that was moved there.", false}}));
+  EXPECT_EQ(restored.failures, (std::vector<CleanupFailure>{{item, unreadableRecord, false}}));
   EXPECT_EQ(entryNames(elsewhere), std::vector<std::string>{"report.txt.trashinfo"});
   EXPECT_EQ(contentsOf(trashFile("report.txt")), "report");
   EXPECT_EQ(entryNames(trash_ / "info.moved"), std::vector<std::string>{"report.txt.trashinfo"});
@@ -1111,8 +1166,8 @@ TEST_F(TrashExecutorTest, AnEntryAddedWhileTheBatchIsMovedKeepsTheItemsNotMovedY
 // A folder is opened once per run, by the first of its items: swapped for a
 // link to a protected folder while the run goes on, it is never entered
 // through the link; its items not judged yet are taken from the folder
-// opened, wherever it lies now (those already judged stay: they no longer
-// lie where they were judged).
+// opened, wherever it lies now, and their receipts name that place (those
+// already judged stay: they no longer lie where they were judged).
 TEST_F(TrashExecutorTest, AFolderSwappedForALinkBetweenItsItemsIsNeverEnteredThroughTheLink) {
   const std::string key = folder_.writeFile("home/.ssh/b2.txt", "private key").string();
   const std::string first = write("shared/a1.txt", "first");
@@ -1130,9 +1185,14 @@ TEST_F(TrashExecutorTest, AFolderSwappedForALinkBetweenItsItemsIsNeverEnteredThr
       });
   ASSERT_TRUE(swapping.swapped());
   EXPECT_EQ(contentsOf(key), "private key");
-  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{first, "Item no longer exists on disk.", false}}));
+  EXPECT_EQ(outcome.failures,
+            (std::vector<CleanupFailure>{{first,
+                                          "Its folder was moved or renamed during the cleanup (the item now lies at " +
+                                              path("shared.moved/a1.txt") + "); it was left in place.",
+                                          false}}));
   ASSERT_EQ(outcome.succeededCount(), 1);
-  EXPECT_EQ(outcome.trashedItems[0].originalURL, second);
+  // The receipt leads where the item lay, as its info file does.
+  EXPECT_EQ(outcome.trashedItems[0].originalURL, path("shared.moved/b2.txt"));
   EXPECT_EQ(contentsOf(trashFile("b2.txt")), "decoy");
   EXPECT_EQ(FreedesktopTrash::recordedOriginalPath(trashFile("b2.txt").string()), path("shared.moved/b2.txt"));
   EXPECT_EQ(contentsOf(swapping.movedFolder() / "a1.txt"), "first");
@@ -1890,7 +1950,10 @@ TEST(TrashExecutorPlacesTest, AFolderMovedDuringTheRunIsJudgedByThePlacesItHasNo
         }
       });
   EXPECT_EQ(outcome.failures,
-            (std::vector<CleanupFailure>{{first, "Item no longer exists on disk.", false},
+            (std::vector<CleanupFailure>{{first,
+                                          "Its folder was moved or renamed during the cleanup (the item now lies at " +
+                                              (volume / "kept/batch/a1.txt").string() + "); it was left in place.",
+                                          false},
                                          {second, "This item is on the ignore list; it was left in place.", false}}));
   EXPECT_EQ(contentsOf(volume / "kept/batch/a1.txt"), "first");
   EXPECT_EQ(contentsOf(volume / "kept/batch/b2.txt"), "second");
@@ -1938,6 +2001,60 @@ TEST(TrashExecutorPlacesTest, AFolderFromInsideAProtectedOrIgnoredPlaceBoundElse
   EXPECT_EQ(contentsOf(folder / "home/.ssh/keys/id_ed25519"), "key");
   EXPECT_EQ(contentsOf(volume / "data/keep/sub/secret.txt"), "secret");
   EXPECT_EQ(contentsOf(volume / "data/keep/sub/inner/deep.txt"), "deep");
+}
+
+// The Trash road on an overlay: an upper layer inside the user's credential
+// folder or inside an ignored folder keeps what it holds, and no Trash is
+// made inside either; an ordinary upper layer's item goes to the Trash at
+// the top of the overlay, which lies in that layer.
+TEST(TrashExecutorPlacesTest, AnOverlayOverACredentialOrIgnoredFolderKeepsWhatItHolds) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  using sorvik::testing::MountedOverlay;
+  const TemporaryFolder folder;
+  const MountedTmpfs tmpfs(folder / "volume", "2m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::filesystem::path volume = folder / "volume";
+  const std::string home = (volume / "home").string();
+  folder.writeFile("volume/home/.ssh/keys/id_1", "key");
+  folder.writeFile("volume/data/keep/secret.txt", "secret");
+  folder.writeFile("volume/data/plain/other.txt", "other");
+  for (const char* name : {"volume/lower", "volume/work-keys", "volume/work-keep", "volume/work-plain"}) {
+    folder.makeFolder(name);
+  }
+  const MountedOverlay keys({.lowers = {volume / "lower"}, .upper = home + "/.ssh/keys", .work = volume / "work-keys"},
+                            volume / "merged-keys");
+  const MountedOverlay kept({.lowers = {volume / "lower"}, .upper = volume / "data/keep", .work = volume / "work-keep"},
+                            volume / "merged-keep");
+  const MountedOverlay plain(
+      {.lowers = {volume / "lower"}, .upper = volume / "data/plain", .work = volume / "work-plain"},
+      volume / "merged-plain");
+  for (const MountedOverlay* overlay : {&keys, &kept, &plain}) {
+    ASSERT_TRUE(overlay->mounted()) << overlay->error();
+  }
+  const std::filesystem::path listFile = volume / "ignore-list.json";
+  writeIgnoreListAsWritten(listFile, {(volume / "data/keep").string()});
+  SafeTrashExecutor executor(home, (volume / "home/.local/share/Trash").string());
+  executor.ignoreListFile = listFile.string();
+
+  const std::string ignored = "This item is on the ignore list; it was left in place.";
+  const std::string credentials = "Sensitive credential/keychain directory is permanently protected.";
+  const std::vector<std::string> items{
+      (volume / "merged-keys/id_1").string(),
+      (volume / "merged-keep/secret.txt").string(),
+      (volume / "merged-plain/other.txt").string(),
+  };
+  const CleanupOutcome outcome = executor.trashItems(items);
+  EXPECT_THAT(outcome.failures, ::testing::UnorderedElementsAre(CleanupFailure{items[0], credentials, true},
+                                                                CleanupFailure{items[1], ignored, false}));
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(outcome.trashedItems[0].resultingTrashURL,
+            (volume / ("merged-plain/.Trash-" + std::to_string(::getuid())) / "files/other.txt").string());
+  EXPECT_EQ(contentsOf(volume / "home/.ssh/keys/id_1"), "key");
+  EXPECT_EQ(contentsOf(volume / "data/keep/secret.txt"), "secret");
+  EXPECT_EQ(countEntries(volume / "home/.ssh/keys"), 1u);
+  EXPECT_EQ(countEntries(volume / "data/keep"), 1u);
 }
 
 // A receipt whose item lies in the Trash of a volume that is not mounted

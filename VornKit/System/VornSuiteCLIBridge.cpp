@@ -7,6 +7,7 @@
 #include "VornKit/Utilities/TextLines.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -35,31 +36,85 @@ std::optional<std::string> trimmed(const std::optional<std::string>& value) {
 // A value the tool takes as the word it is: not an option, no NUL.
 bool isPlainArgument(const std::string& value) { return value.front() != '-' && value.find('\0') == std::string::npos; }
 
-// Whether a tool taking a process or a name reads `word` as a process
-// number: decimal digits, after a "+" or not, any number of them.
-bool readsAsProcessNumber(std::string_view word) {
-  if (word.starts_with('+')) {
-    word.remove_prefix(1);
+// Whether some program reading `word` as a number could take it for one:
+// decimal digits of any script, after signs or not, with "_" among them, a
+// point and an exponent (as C, shells, scripting languages and JSON read
+// numbers between them), or a "0x", "0o" or "0b" number.
+bool readsAsNumber(std::string_view word) {
+  const std::string folded = unicode::digitsAsAscii(word);
+  std::string_view text = folded;
+  while (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    text.remove_prefix(1);
   }
-  return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+  const auto isDigit = [](char character) { return character >= '0' && character <= '9'; };
+  const auto isHexDigit = [&](char character) {
+    return isDigit(character) || (character >= 'a' && character <= 'f') || (character >= 'A' && character <= 'F');
+  };
+  // Runs of characters of one kind, "_" allowed among them.
+  const auto takeRun = [&](std::string_view& rest, const auto& isMember) {
+    size_t taken = 0;
+    while (taken < rest.size() && (isMember(rest[taken]) || rest[taken] == '_')) {
+      ++taken;
+    }
+    const std::string_view run = rest.substr(0, taken);
+    rest.remove_prefix(taken);
+    return std::any_of(run.begin(), run.end(), isMember);
+  };
+  if (text.size() > 2 && text[0] == '0') {
+    const char base = static_cast<char>(text[1] | 0x20);
+    std::string_view rest = text.substr(2);
+    if (base == 'x') {
+      // Hexadecimal, a fraction and a binary exponent as C reads them.
+      bool digits = takeRun(rest, isHexDigit);
+      if (!rest.empty() && rest.front() == '.') {
+        rest.remove_prefix(1);
+        digits = takeRun(rest, isHexDigit) || digits;
+      }
+      if (digits && !rest.empty() && (rest.front() | 0x20) == 'p') {
+        rest.remove_prefix(1);
+        if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+          rest.remove_prefix(1);
+        }
+        digits = takeRun(rest, isDigit);
+      }
+      return digits && rest.empty();
+    }
+    if (base == 'o' || base == 'b') {
+      return takeRun(rest, isDigit) && rest.empty();
+    }
+  }
+  std::string_view rest = text;
+  bool digits = takeRun(rest, isDigit);
+  if (!rest.empty() && rest.front() == '.') {
+    rest.remove_prefix(1);
+    digits = takeRun(rest, isDigit) || digits;
+  }
+  if (digits && !rest.empty() && (rest.front() | 0x20) == 'e') {
+    rest.remove_prefix(1);
+    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+      rest.remove_prefix(1);
+    }
+    digits = takeRun(rest, isDigit);
+  }
+  return digits && rest.empty();
 }
 
-// A word that names a process by its number names one a command may
-// concern, as the process identifier must (a number too large for any
-// process is none: a tool may cut it down to one).
+// A word that some program could read as a number names a process only in
+// the one spelling every program reads alike: ASCII decimal digits, no sign,
+// no leading zero, and a process identifier that counts (2 or more; a
+// number too large for any process is none: a tool may cut it down to one).
+// Any other word is a name.
 bool isAcceptedProcessWord(std::string_view word) {
-  if (!readsAsProcessNumber(word)) {
+  if (!readsAsNumber(word)) {
     return true;
   }
-  if (word.starts_with('+')) {
-    word.remove_prefix(1);
+  if (word.empty() || word.front() < '1' || word.front() > '9' || word.size() > 10 ||
+      word.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
   }
   int64_t value = 0;
   for (const char digit : word) {
     value = value * 10 + (digit - '0');
-    if (value > INT32_MAX) {
-      return false;
-    }
   }
   return isAcceptedTargetPID(value);
 }

@@ -275,6 +275,24 @@ std::string alphanumericsOnly(std::string_view text) {
   return result;
 }
 
+std::string digitsAsAscii(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t offset = 0;
+  while (offset < length) {
+    const int32_t start = offset;
+    UChar32 scalar = 0;
+    U8_NEXT(text.data(), offset, length, scalar);
+    if (scalar >= 0 && u_charType(scalar) == U_DECIMAL_DIGIT_NUMBER) {
+      result.push_back(static_cast<char>('0' + u_charDigitValue(scalar)));
+    } else {
+      result.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(offset - start)));
+    }
+  }
+  return result;
+}
+
 std::string canonicallyComposed(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);

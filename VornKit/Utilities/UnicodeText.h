@@ -66,6 +66,11 @@ std::string lowercased(std::string_view text);
 // controls are dropped. Ill-formed bytes are dropped too.
 std::string alphanumericsOnly(std::string_view text);
 
+// `text` with every decimal digit of any script (Unicode general category
+// Nd: "１", "١", "٣") written as the ASCII digit of its value; everything
+// else, ill-formed bytes included, as it stands.
+std::string digitsAsAscii(std::string_view text);
+
 // Text in canonical composed form (NFC); ill-formed text is returned as it is.
 std::string canonicallyComposed(std::string_view text);
 

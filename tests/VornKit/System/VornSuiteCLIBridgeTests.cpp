@@ -122,6 +122,14 @@ TEST(VornSuiteCLIBridgeTest, ProcessNumbersGivenAsNameOrPayloadFollowTheProcessR
       {"1", std::nullopt},           {std::nullopt, "0"},         {" 1\n", "nginx"},
       {"+1", std::nullopt},          {"01", std::nullopt},        {std::nullopt, "0000"},
       {"2147483648", std::nullopt},  {"4294967297", std::nullopt}, {std::nullopt, "99999999999999999999999"},
+      // Every spelling some program reads as a number: hexadecimal, octal,
+      // binary, a point, an exponent, "_" among digits, several signs, and
+      // the digits of other scripts (full-width "1", Arabic-Indic "1").
+      {"0x1", std::nullopt},         {"0X1", std::nullopt},       {"1e0", std::nullopt},
+      {"1.0", std::nullopt},         {"1e-0", std::nullopt},      {"1_0", std::nullopt},
+      {"0b1", std::nullopt},         {"0o1", std::nullopt},       {"++1", std::nullopt},
+      {"\xEF\xBC\x91", std::nullopt}, {std::nullopt, "\xD9\xA1"},  {"0x1p0", std::nullopt},
+      {".1e1", std::nullopt},        {"\xEF\xBC\x92", std::nullopt}, {"0002", std::nullopt},
   };
   for (const Target& target : refused) {
     EXPECT_EQ(VornSuiteCLIBridge::invocation(command(Kind::wendropProcessTree, std::nullopt, target.name, target.payload)),
@@ -138,7 +146,9 @@ TEST(VornSuiteCLIBridgeTest, ProcessNumbersGivenAsNameOrPayloadFollowTheProcessR
       {{std::nullopt, "4242"}, "4242"},
       {{"2147483647", std::nullopt}, "2147483647"},
       {{"1password", std::nullopt}, "1password"},
-      {{"0x1", std::nullopt}, "0x1"},
+      {{"firefox", std::nullopt}, "firefox"},
+      {{"0xdeadbeefcafe.app", std::nullopt}, "0xdeadbeefcafe.app"},
+      {{"e1", std::nullopt}, "e1"},
   };
   for (const auto& [target, word] : allowed) {
     EXPECT_EQ(VornSuiteCLIBridge::invocation(command(Kind::wendropProcessTree, std::nullopt, target.name, target.payload)),

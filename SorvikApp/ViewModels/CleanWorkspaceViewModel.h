@@ -65,6 +65,7 @@
 #include "SorvikApp/ViewModels/WorkspaceServices.h"
 #include "SorvikApp/ViewModels/WorkspaceText.h"
 #include "SorvikApp/ViewModels/WorkOutcome.h"
+#include "SorvikCore/Models/DiskTreeFollow.h"
 #include "SorvikCore/Models/RestoreOutcome.h"
 #include "SorvikCore/Models/IndexedDuplicateCandidate.h"
 #include "SorvikCore/Reports/CleanupReportFormat.h"
@@ -86,6 +87,7 @@
 #include <system_error>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -372,12 +374,15 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // refusal before an ignore). Nothing kept: one toast, and a request
   // already pending stays. An empty list does nothing. A request whose
   // screening is overtaken (a newer request, a scan begun, another module
-  // shown) publishes nothing and says nothing.
+  // shown) publishes nothing and says nothing. The request shows what the
+  // items kept will free, measured on the worker as the move counts it (a
+  // file of several names only with its last name, a sparse file by its
+  // blocks): the caller's estimate is what the caller offered, not shown.
   void requestTrash(const std::vector<std::string>& urls, int64_t estimatedBytes, const std::string& title);
-  // As above with each item's size (`itemBytes` parallel to `urls`): the
-  // request then shows the size of the items kept, not the estimate. Those
+  // As above with each item's size (`itemBytes` parallel to `urls`). Those
   // of `urls` also in `removedForGood` (items of another volume's Trash) are
-  // deleted for good at confirmation, and the request says so.
+  // deleted for good at confirmation, and the request says so; they count
+  // with the size the caller gave each.
   void requestTrash(const std::vector<std::string>& urls, int64_t estimatedBytes,
                     const std::vector<int64_t>& itemBytes, const std::string& title,
                     const std::vector<std::string>& removedForGood = {});
@@ -674,11 +679,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The toasts of a quit request that went to `targets` processes, of which
   // `unreached` did not take the signal; then the catalogue is read again.
   void finishQuitRunningApp(const std::string& appName, size_t targets, const std::vector<pid_t>& unreached);
-  // What a restore brought back into the scanned folders, measured on the
-  // restore's worker as a scan measures: the nodes to put into the tree
-  // and the large files among them.
+  // What a restore did to the scanned folders, worked out on the restore's
+  // worker: each item from its place in the Trash back to where it lay
+  // (measured as a scan measures, where the tree held nothing of it in the
+  // Trash), the info files it took away, and the large files among what
+  // came back.
   struct RestoredTreeParts {
-    std::vector<DiskNode> nodes;
+    std::vector<MovedItem> moves;
     std::vector<LargeFileItem> largeFiles;
   };
   // Of the records a restore was given, those it did not restore (in their
@@ -751,11 +758,16 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // computed from them; the traces' selection keeps only what is listed.
   void publishProtectionFindings(const ProtectionScanReport& report, std::vector<ThreatFinding> threats,
                                  std::vector<PrivacyTraceItem> traces, std::vector<UnreadablePlace> unreadablePlaces);
-  // Measures the restored items the scanned `tree` should hold again, of
-  // those in `heldByMap`; runs on the restore's worker.
+  // What the restore of `restored` did to the scanned `tree`: `unlisted`
+  // holds what the tree counted, measured before the restore, of the items
+  // in the Trash and of their info files that it holds without a node of
+  // their own. Runs on the restore's worker.
   static RestoredTreeParts measureRestored(const DiskNode& tree, const std::vector<TrashedItemRecord>& restored,
-                                           const std::unordered_set<std::string>& heldByMap,
+                                           const std::unordered_map<std::string, MovedItem::File>& unlisted,
                                            const DiskScanEngine& scanner, int64_t largeFileThresholdBytes);
+  // The Trash paths and info files of `records`, as restore will take them
+  // away (standardised).
+  static std::vector<std::string> trashPlacesOf(const std::vector<TrashedItemRecord>& records);
   // Puts what came back into the disk result: the tree (the folders on the
   // way grow by it) and the large files; what the tree holds already, or
   // has no folder for, stays out. The result the undo's worker grew
@@ -994,7 +1006,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   struct TrashRequestScreening {
     std::vector<std::string> kept;
     std::vector<std::string> keptForGood;
-    std::optional<int64_t> keptBytes;
+    // The caller's sizes of the items of `keptForGood`, when it gave each
+    // item's size.
+    int64_t keptForGoodBytes = 0;
+    // What the kept items free, measured as the move will count it (with
+    // the sizes of the items deleted for good).
+    int64_t freedBytes = 0;
     int64_t refused = 0;
     int64_t skipped = 0;
   };
@@ -1003,8 +1020,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
                                                   const std::vector<std::string>& removedForGood,
                                                   const std::set<std::string>& ignoredList,
                                                   const std::string& homeDirectory, const TaskHandle& run);
-  void finishTrashRequest(uint64_t runId, TrashRequestScreening screening, int64_t estimatedBytes,
-                          const std::string& title);
+  void finishTrashRequest(uint64_t runId, TrashRequestScreening screening, const std::string& title);
   // What the user sees changed under the request being screened (a scan
   // began): it publishes nothing.
   void forgetTrashRequestBeingScreened();
@@ -1032,8 +1048,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
     uint64_t junkSelectionWrites = 0;
     SharedSet<std::string> duplicateSelection;
     uint64_t duplicateSelectionWrites = 0;
-    // The disk map's tree (a handle) and the scan's duplicate candidates.
+    // The disk map's tree (a handle), the names of its files of several
+    // names, and the scan's duplicate candidates.
     std::optional<DiskNode> tree;
+    std::shared_ptr<const LinkedFileNames> linkedFiles;
     DuplicateCandidateList duplicateCandidates;
   };
   // What the move's worker made of them, each pruned whole by the rule of
@@ -1054,12 +1072,31 @@ class CleanWorkspaceViewModel : public ObservableObject {
     // pruned and the selection taken with it.
     std::optional<SharedSet<std::string>> junkSelection;
     std::optional<SharedSet<std::string>> duplicateSelection;
-    // The pruned tree: nothing in it when the scanned root itself went.
+    // The tree after the move, with the names of its files of several
+    // names: nothing in it when the scanned root itself went.
     std::optional<std::optional<DiskNode>> tree;
+    std::shared_ptr<const LinkedFileNames> linkedFiles;
     std::optional<DuplicateCandidateList> duplicateCandidates;
+    // What the move did, for a tree written meanwhile: the items it took
+    // (where they went) and the info files it made.
+    std::vector<MovedItem> moves;
+    std::vector<AppearedFile> appeared;
   };
   ResultsAtMove resultsAtMove() const;
-  static PrunedAtMove pruneResultsAtMove(ResultsAtMove taken, const RemovedPathSet& removed);
+  static PrunedAtMove pruneResultsAtMove(ResultsAtMove taken, const RemovedPathSet& removed,
+                                         std::vector<MovedItem> moves, std::vector<AppearedFile> appeared);
+  // The moves of a run to the Trash and of the items it deleted for good,
+  // for the tree `tree`: each item from where it lay to where it lies now,
+  // with what the tree counted of a file it held without a node of its own
+  // (`unlisted`, measured before the move, by standardised path), and the
+  // info files the move made.
+  static std::pair<std::vector<MovedItem>, std::vector<AppearedFile>> movesOfRun(
+      const std::optional<DiskNode>& tree, const CleanupOutcome& moved, const CleanupOutcome& removedForGood,
+      const std::unordered_map<std::string, MovedItem::File>& unlisted);
+  // What the tree counts of each of `urls` it holds without a node of its
+  // own, measured before they move (by standardised path).
+  static std::unordered_map<std::string, MovedItem::File> unlistedFilesOf(const std::optional<DiskNode>& tree,
+                                                                         const std::vector<std::string>& urls);
   // reconcileRemovedPaths, with what the move's worker pruned (`atMove`,
   // whose values it moves in where they still apply).
   void reconcileRemovedPaths(const RemovedPathSet& removed, PrunedResults* pruned, PrunedAtMove* atMove);

@@ -445,8 +445,28 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   if (const std::optional<DiskScanResult>& result = diskScanResult.get()) {
     const bool treePrunedAtMove = atMove && atMove->tree && atMove->taken.tree &&
                                   &atMove->taken.tree->record() == &result->root.record();
-    std::optional<DiskNode> prunedTree =
-        treePrunedAtMove ? std::move(*atMove->tree) : result->root.removingPaths(removed.paths());
+    std::optional<DiskNode> prunedTree;
+    std::shared_ptr<const LinkedFileNames> linkedFiles;
+    if (treePrunedAtMove) {
+      prunedTree = std::move(*atMove->tree);
+      linkedFiles = std::move(atMove->linkedFiles);
+    } else {
+      // The tree as it stands follows the items: where the move took them,
+      // or out of it.
+      std::vector<MovedItem> fromOnly;
+      if (!atMove) {
+        for (const std::string& path : removed.paths()) {
+          fromOnly.push_back({path, std::nullopt, std::nullopt, nullptr, std::nullopt});
+        }
+      }
+      std::optional<FollowedTree> followed =
+          atMove ? followingMoves(result->root, result->linkedFiles, atMove->moves, atMove->appeared)
+                 : followingMoves(result->root, result->linkedFiles, fromOnly);
+      if (followed) {
+        prunedTree = std::move(followed->root);
+        linkedFiles = std::move(followed->linkedFiles);
+      }
+    }
     if (!prunedTree) {
       scanRootRemoved = true;
       diskScanResult.set(std::nullopt);
@@ -461,6 +481,10 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
       const std::string rootPath = prunedTree->path();
       diskScanResult.mutate([&](std::optional<DiskScanResult>& next) {
         next->root = std::move(*prunedTree);
+        leftovers.keep(std::exchange(next->linkedFiles, std::move(linkedFiles)));
+        // A large file of several names stays listed while a name of it
+        // stays on the disk.
+        followRemovedNames(next->largeFiles, standardizedRemoves);
         eraseRemoved(
             next->largeFiles, removed, [](const LargeFileItem& item) -> const std::string& { return item.id; },
             leftovers);
@@ -902,21 +926,33 @@ CleanWorkspaceViewModel::ResultsAtMove CleanWorkspaceViewModel::resultsAtMove() 
   taken.duplicateSelectionWrites = selectedDuplicateURLs.writes();
   if (const std::optional<DiskScanResult>& result = diskScanResult.get()) {
     taken.tree = result->root;
+    taken.linkedFiles = result->linkedFiles;
     taken.duplicateCandidates = result->duplicateCandidates;
   }
   return taken;
 }
 
 CleanWorkspaceViewModel::PrunedAtMove CleanWorkspaceViewModel::pruneResultsAtMove(ResultsAtMove taken,
-                                                                                  const RemovedPathSet& removed) {
+                                                                                  const RemovedPathSet& removed,
+                                                                                  std::vector<MovedItem> moves,
+                                                                                  std::vector<AppearedFile> appeared) {
   PrunedAtMove atMove;
   atMove.taken = std::move(taken);
+  atMove.moves = std::move(moves);
+  atMove.appeared = std::move(appeared);
   if (removed.empty()) {
     return atMove;
   }
   const ResultsAtMove& before = atMove.taken;
   if (before.tree) {
-    atMove.tree = before.tree->removingPaths(removed.paths());
+    std::optional<FollowedTree> followed =
+        followingMoves(*before.tree, before.linkedFiles, atMove.moves, atMove.appeared);
+    if (followed) {
+      atMove.tree = std::move(followed->root);
+      atMove.linkedFiles = std::move(followed->linkedFiles);
+    } else {
+      atMove.tree = std::optional<DiskNode>();
+    }
   }
   std::optional<std::vector<IndexedDuplicateCandidate>> candidates = survivorsOf(
       before.duplicateCandidates.items(), removed,

@@ -4,6 +4,7 @@
 #include "SorvikApp/ViewModels/WorkQueues.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Safety/IgnoredPlaces.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "VornKit/Localization/VornCountText.h"
@@ -11,7 +12,12 @@
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <iterator>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 // Every move of chosen items to the Trash: screened by the protected-path
@@ -71,6 +77,7 @@ void CleanWorkspaceViewModel::requestTrash(std::function<TrashRequestDraft()> dr
   // holds may be shared with the published values (a selection), and is let
   // go of on the GUI thread, never while that thread may change them.
   services_.workQueues->startUserInitiated([run, back = wayBack(), draft = std::move(draft),
+                                            trash = services_.engines->makeTrashEngine(homeDirectory()),
                                             ignoredList = ignoredPaths.get(), home = homeDirectory()]() mutable {
     if (run.isCancelled()) {
       back.post([draft = std::move(draft)](CleanWorkspaceViewModel&) {});
@@ -79,13 +86,24 @@ void CleanWorkspaceViewModel::requestTrash(std::function<TrashRequestDraft()> dr
     TrashRequestDraft request = draft();
     TrashRequestScreening screening =
         screenTrashRequest(request.urls, request.itemBytes, request.removedForGood, ignoredList, home, run);
+    // The confirmation shows what the move will free, counted as the move
+    // counts it: a file of several names only with its last name, a
+    // sparse file by its blocks, whatever each caller's figure said.
+    if (!run.isCancelled() && !screening.kept.empty()) {
+      std::vector<std::string> moved;
+      const std::unordered_set<std::string> forGood(screening.keptForGood.begin(), screening.keptForGood.end());
+      std::copy_if(screening.kept.begin(), screening.kept.end(), std::back_inserter(moved),
+                   [&forGood](const std::string& url) { return !forGood.contains(url); });
+      screening.freedBytes = saturatingAdd(moved.empty() ? 0 : trash->bytesFreedByMoving(moved, run.cancellation()),
+                                           screening.keptForGoodBytes);
+    }
     if (run.isCancelled()) {
       back.post([draft = std::move(draft)](CleanWorkspaceViewModel&) {});
       return;
     }
-    back.post([runId = run.runId, screening = std::move(screening), estimatedBytes = request.estimatedBytes,
-               title = std::move(request.title), draft = std::move(draft)](CleanWorkspaceViewModel& viewModel) mutable {
-      viewModel.finishTrashRequest(runId, std::move(screening), estimatedBytes, title);
+    back.post([runId = run.runId, screening = std::move(screening), title = std::move(request.title),
+               draft = std::move(draft)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishTrashRequest(runId, std::move(screening), title);
     });
   });
 }
@@ -101,7 +119,7 @@ CleanWorkspaceViewModel::TrashRequestScreening CleanWorkspaceViewModel::screenTr
   const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(homeDirectory);
   const IgnoredPlaces ignored(ignoredList);
   const std::unordered_set<std::string> forGood(removedForGood.begin(), removedForGood.end());
-  ByteCountTotal keptBytes;
+  ByteCountTotal keptForGoodBytes;
   for (size_t index = 0; index < urls.size() && !run.isCancelled(); ++index) {
     const std::string& url = urls[index];
     if (!SIPProtectedPathGuard::validate(url, guard).isAllowed()) {
@@ -112,15 +130,13 @@ CleanWorkspaceViewModel::TrashRequestScreening CleanWorkspaceViewModel::screenTr
       screening.kept.push_back(url);
       if (forGood.contains(url)) {
         screening.keptForGood.push_back(url);
-      }
-      if (sized) {
-        keptBytes.add(itemBytes[index]);
+        if (sized) {
+          keptForGoodBytes.add(itemBytes[index]);
+        }
       }
     }
   }
-  if (sized) {
-    screening.keptBytes = keptBytes.value();
-  }
+  screening.keptForGoodBytes = keptForGoodBytes.value();
   return screening;
 }
 
@@ -132,7 +148,7 @@ void CleanWorkspaceViewModel::forgetTrashRequestBeingScreened() {
 }
 
 void CleanWorkspaceViewModel::finishTrashRequest(uint64_t runId, TrashRequestScreening screening,
-                                                 int64_t estimatedBytes, const std::string& title) {
+                                                 const std::string& title) {
   if (!trashRequestRun_ || trashRequestRun_->runId != runId) {
     return;
   }
@@ -172,10 +188,8 @@ void CleanWorkspaceViewModel::finishTrashRequest(uint64_t runId, TrashRequestScr
                 "Seçimdeki " + count + " Yoksayılanlar Listesi yolu atlandı."),
               false);
   }
-  // With the size of every item known, the request shows only what will
-  // move; otherwise the caller's estimate stands.
-  const int64_t shownBytes = screening.keptBytes.value_or(estimatedBytes);
-  TrashConfirmationRequest request = TrashConfirmationRequest::make(std::move(screening.kept), shownBytes, title);
+  TrashConfirmationRequest request =
+      TrashConfirmationRequest::make(std::move(screening.kept), screening.freedBytes, title);
   request.removedForGood = std::move(screening.keptForGood);
   pendingTrashRequest.set(std::move(request));
   warnOfUnreadableIgnoreListOnce();
@@ -222,6 +236,13 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
                                             forGood = std::move(request.removedForGood), back = wayBack(), run,
                                             title = request.title, module = std::move(module),
                                             results = resultsAtMove()]() mutable {
+    // What the map counts of the files it lists no node for, while they
+    // are still where it counts them.
+    std::unordered_map<std::string, MovedItem::File> unlisted = unlistedFilesOf(results.tree, urls);
+    {
+      std::unordered_map<std::string, MovedItem::File> forGoodFiles = unlistedFilesOf(results.tree, forGood);
+      unlisted.merge(forGoodFiles);
+    }
     CleanupOutcome outcome = urls.empty() ? CleanupOutcome() : trash->trashItems(urls, run.cancellation());
     std::unordered_set<std::string> heldByMap = pathsHeldBy(results.tree, outcome.trashedItems);
     CleanupOutcome removed;
@@ -236,10 +257,12 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
       }
     }
     MovedItems movedItems = movedItemsOf(outcome, removed);
+    auto [moves, appeared] = movesOfRun(results.tree, outcome, removed, unlisted);
     // What was taken goes back with what was made of it (the GUI thread
     // lets go of both, on a worker), never dropped here while the GUI
     // thread may still change the same values.
-    PrunedAtMove atMove = pruneResultsAtMove(std::move(results), *movedItems.removed);
+    PrunedAtMove atMove =
+        pruneResultsAtMove(std::move(results), *movedItems.removed, std::move(moves), std::move(appeared));
     back.post([runId = run.runId, outcome = std::move(outcome), removed = std::move(removed),
                title = std::move(title), module = std::move(module), heldByMap = std::move(heldByMap),
                movedItems = std::move(movedItems),
@@ -248,6 +271,59 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
                             std::move(movedItems), std::move(atMove));
     });
   });
+}
+
+std::unordered_map<std::string, MovedItem::File> CleanWorkspaceViewModel::unlistedFilesOf(
+    const std::optional<DiskNode>& tree, const std::vector<std::string>& urls) {
+  std::unordered_map<std::string, MovedItem::File> files;
+  if (!tree) {
+    return files;
+  }
+  for (const std::string& url : urls) {
+    std::string path = vorn::standardizedPath(url);
+    struct stat info {};
+    if (!tree->node(path) && treeHoldsPlaceFor(*tree, path) && ::lstat(path.c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode)) {
+      files.emplace(std::move(path), MovedItem::File{static_cast<int64_t>(info.st_blocks) * 512, info.st_size,
+                                                     info.st_dev, info.st_ino});
+    }
+  }
+  return files;
+}
+
+std::pair<std::vector<MovedItem>, std::vector<AppearedFile>> CleanWorkspaceViewModel::movesOfRun(
+    const std::optional<DiskNode>& tree, const CleanupOutcome& moved, const CleanupOutcome& removedForGood,
+    const std::unordered_map<std::string, MovedItem::File>& unlisted) {
+  std::vector<MovedItem> moves;
+  std::vector<AppearedFile> appeared;
+  const auto unlistedFile = [&unlisted](const std::string& path) -> std::optional<MovedItem::File> {
+    const auto found = unlisted.find(path);
+    return found != unlisted.end() ? std::optional(found->second) : std::nullopt;
+  };
+  for (const TrashedItemRecord& receipt : moved.trashedItems) {
+    MovedItem move;
+    move.from = vorn::standardizedPath(receipt.originalURL);
+    move.unlistedFile = unlistedFile(move.from);
+    if (receipt.resultingTrashURL) {
+      move.to = vorn::standardizedPath(*receipt.resultingTrashURL);
+      // The record the move made beside it, where the map counts it too.
+      if (const std::optional<std::string> info = FreedesktopTrash::infoFileForTrashedItem(*move.to);
+          info && tree && treeHoldsPlaceFor(*tree, *info)) {
+        struct stat status {};
+        if (::lstat(info->c_str(), &status) == 0) {
+          appeared.push_back({*info, static_cast<int64_t>(status.st_blocks) * 512, status.st_size});
+        }
+      }
+    }
+    moves.push_back(std::move(move));
+  }
+  for (const TrashedItemRecord& record : removedForGood.trashedItems) {
+    MovedItem move;
+    move.from = vorn::standardizedPath(record.originalURL);
+    move.unlistedFile = unlistedFile(move.from);
+    moves.push_back(std::move(move));
+  }
+  return {std::move(moves), std::move(appeared)};
 }
 
 CleanWorkspaceViewModel::MovedItems CleanWorkspaceViewModel::movedItemsOf(const CleanupOutcome& moved,

@@ -7,6 +7,7 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/DiskNodePaths.h"
+#include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "VornKit/Utilities/PathText.h"
@@ -31,63 +32,98 @@ namespace sorvik {
 
 // ---- Undo ----
 
-// The items of `restored` the scanned tree should hold again (those the map
-// held when they left), measured as the scan measures them: a folder by the
-// disk scanner, anything else by itself. An item goes in under the deepest
-// folder of the tree on its way; when the restore made folders on that way
-// anew (their first one is not in the tree), that first folder is what is
-// measured and goes in, the item inside it. A measuring that fails costs
-// that item alone.
+std::vector<std::string> CleanWorkspaceViewModel::trashPlacesOf(const std::vector<TrashedItemRecord>& records) {
+  std::vector<std::string> places;
+  for (const TrashedItemRecord& record : records) {
+    if (record.resultingTrashURL) {
+      std::string trashed = vorn::standardizedPath(*record.resultingTrashURL);
+      if (std::optional<std::string> info = FreedesktopTrash::infoFileForTrashedItem(trashed)) {
+        places.push_back(std::move(*info));
+      }
+      places.push_back(std::move(trashed));
+    }
+  }
+  return places;
+}
+
+// Each restored item goes from its place in the Trash back to where it lay.
+// Where the tree holds it in the Trash (a Trash inside the scanned folder),
+// its nodes go back with it; where it held nothing of it there, it is
+// measured where it lies now, as the scan measures: a folder by the disk
+// scanner, anything else by itself (a measuring that fails costs that item
+// alone). Its info file leaves the tree too.
 CleanWorkspaceViewModel::RestoredTreeParts CleanWorkspaceViewModel::measureRestored(
     const DiskNode& tree, const std::vector<TrashedItemRecord>& restored,
-    const std::unordered_set<std::string>& heldByMap, const DiskScanEngine& scanner, int64_t largeFileThresholdBytes) {
+    const std::unordered_map<std::string, MovedItem::File>& unlisted, const DiskScanEngine& scanner,
+    int64_t largeFileThresholdBytes) {
   RestoredTreeParts parts;
-  std::set<std::string> measured;
+  const auto unlistedFile = [&unlisted](const std::string& path) -> std::optional<MovedItem::File> {
+    const auto found = unlisted.find(path);
+    return found != unlisted.end() ? std::optional(found->second) : std::nullopt;
+  };
+  const auto addLargeFile = [&](const std::string& path, std::string_view name, int64_t allocated, int64_t logical,
+                                std::optional<Date> date) {
+    if (isLargeFile(allocated, largeFileThresholdBytes)) {
+      parts.largeFiles.emplace_back(path, std::string(name), allocated, logical, date);
+    }
+  };
   for (const TrashedItemRecord& record : restored) {
-    const std::string path = vorn::standardizedPath(record.originalURL);
-    if (!heldByMap.contains(path)) {
+    if (!record.resultingTrashURL) {
       continue;
     }
-    const std::vector<DiskNode> chain = tree.breadcrumbPath(path);
-    if (chain.empty()) {
+    MovedItem move;
+    move.from = vorn::standardizedPath(*record.resultingTrashURL);
+    const std::string to = vorn::standardizedPath(record.originalURL);
+    move.to = to;
+    move.unlistedFile = unlistedFile(move.from);
+    if (const std::optional<std::string> info = FreedesktopTrash::infoFileForTrashedItem(move.from)) {
+      parts.moves.push_back({*info, std::nullopt, std::nullopt, nullptr, unlistedFile(*info)});
+    }
+    const bool backInTheTree = treeHoldsPlaceFor(tree, to);
+    if (const std::optional<DiskNode> inTrash = tree.node(move.from)) {
+      // Its nodes come back with it: so do the large files among them.
+      if (backInTheTree) {
+        DiskNode(inTrash->storage(), &inTrash->record(), to).walk([&](const DiskNode& node) {
+          if (!node.isDirectory()) {
+            addLargeFile(node.path(), node.name(), node.allocatedSize(), node.logicalSize(), node.modificationDate());
+          }
+          return true;
+        });
+      }
+      parts.moves.push_back(std::move(move));
       continue;
     }
-    const DiskNode& deepest = chain.back();
-    // A synthetic root holds only the folders scanned under it.
-    if (!deepest.isDirectory() || deepest.id() != deepest.path() || !liesStrictlyUnder(path, deepest.path())) {
-      continue;
-    }
-    const size_t offset = childNameOffset(deepest.path());
-    const size_t end = path.find('/', offset);
-    std::string item = path.substr(0, end == std::string::npos ? path.size() : end);
-    if (!measured.insert(item).second) {
+    if (move.unlistedFile || !backInTheTree || tree.node(to)) {
+      parts.moves.push_back(std::move(move));
       continue;
     }
     struct stat info {};
-    if (::lstat(item.c_str(), &info) != 0) {
+    if (::lstat(to.c_str(), &info) != 0) {
       continue;
     }
-    const std::string name(vorn::lastPathComponent(item));
+    const std::string name(vorn::lastPathComponent(to));
     if (S_ISDIR(info.st_mode)) {
       try {
-        DiskScanResult result = scanner.scan(item, {}, {});
-        parts.nodes.push_back(std::move(result.root));
+        DiskScanResult result = scanner.scan(to, {}, {});
+        move.arrived = std::move(result.root);
+        move.arrivedLinks = std::move(result.linkedFiles);
         parts.largeFiles.insert(parts.largeFiles.end(), std::make_move_iterator(result.largeFiles.begin()),
                                 std::make_move_iterator(result.largeFiles.end()));
       } catch (...) {
         // Not measured: the tree goes without it until the next scan.
       }
-      continue;
+    } else if (S_ISREG(info.st_mode)) {
+      const DirectorySizeSummary size = BulkDirectoryReader::measureSize(to);
+      move.arrived = DiskNode(std::nullopt, name, to, false, size.allocatedSize, size.logicalSize, 1,
+                              std::vector<DiskNode>{}, size.latestModificationDate);
+      if (info.st_nlink > 1) {
+        MetLinkedName linked{info.st_dev, info.st_ino, info.st_nlink, static_cast<int64_t>(info.st_blocks) * 512,
+                             info.st_size, to, true};
+        move.arrivedLinks = std::make_shared<const LinkedFileNames>(std::vector<MetLinkedName>{std::move(linked)});
+      }
+      addLargeFile(to, name, size.allocatedSize, size.logicalSize, size.latestModificationDate);
     }
-    if (!S_ISREG(info.st_mode)) {
-      continue;  // the scan makes no node of it either
-    }
-    const DirectorySizeSummary size = BulkDirectoryReader::measureSize(item);
-    parts.nodes.emplace_back(std::nullopt, name, item, false, size.allocatedSize, size.logicalSize, 1,
-                             std::vector<DiskNode>{}, size.latestModificationDate);
-    if (isLargeFile(size.allocatedSize, largeFileThresholdBytes)) {
-      parts.largeFiles.emplace_back(item, name, size.allocatedSize, size.logicalSize, size.latestModificationDate);
-    }
+    parts.moves.push_back(std::move(move));
   }
   return parts;
 }
@@ -130,14 +166,19 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
   // its worker sorts out what came back.
   services_.workQueues->startUserInitiated([trash = services_.engines->makeTrashEngine(homeDirectory()),
                                             engines = services_.engines, settings,
-                                            results = resultsAtRestore(!mapPathsOfLastCleanup_.empty()),
-                                            heldByMap = mapPathsOfLastCleanup_, pruned = prunedByLastCleanup_,
+                                            results = resultsAtRestore(true), pruned = prunedByLastCleanup_,
                                             records = std::move(records), back = wayBack(),
                                             runId = run.runId]() mutable {
+    // What the map counts of the items in the Trash (and of their info
+    // files) without nodes of their own, while they are still there.
+    std::unordered_map<std::string, MovedItem::File> unlisted;
+    if (results.diskResult) {
+      unlisted = unlistedFilesOf(results.diskResult->root, trashPlacesOf(*records));
+    }
     RestoreOutcome outcome = trash->restoreItems(*records);
     RestoredTreeParts parts;
     if (results.diskResult && !outcome.restoredItems.empty()) {
-      parts = measureRestored(results.diskResult->root, outcome.restoredItems, heldByMap,
+      parts = measureRestored(results.diskResult->root, outcome.restoredItems, unlisted,
                               *engines->makeDiskScanner(settings), settings.largeFileThresholdBytes);
     }
     RestoreRemainder remainder = remainderOf(*records, outcome);
@@ -188,23 +229,29 @@ CleanWorkspaceViewModel::ResultsAtRestore CleanWorkspaceViewModel::resultsAtRest
 
 std::optional<DiskScanResult> CleanWorkspaceViewModel::grownByRestored(const DiskScanResult& result,
                                                                        RestoredTreeParts parts, int maxLargeFiles) {
-  if (parts.nodes.empty() && parts.largeFiles.empty()) {
+  if (parts.moves.empty() && parts.largeFiles.empty()) {
     return std::nullopt;
   }
-  DiskNode grown = result.root.insertingNodes(parts.nodes);
-  const bool treeGrew = grown.storage() != result.root.storage();
+  std::optional<FollowedTree> followed = followingMoves(result.root, result.linkedFiles, parts.moves);
+  if (!followed) {
+    return std::nullopt;
+  }
+  const bool treeChanged = followed->root.storage() != result.root.storage();
   std::unordered_set<std::string> listed;
   for (const LargeFileItem& file : result.largeFiles) {
     listed.insert(file.id);
+    listed.insert(file.otherNames.begin(), file.otherNames.end());
   }
   std::erase_if(parts.largeFiles, [&listed](const LargeFileItem& file) { return !listed.insert(file.id).second; });
-  if (!treeGrew && parts.largeFiles.empty()) {
+  if (!treeChanged && parts.largeFiles.empty()) {
     return std::nullopt;
   }
   DiskScanResult next = result;
-  next.root = std::move(grown);
+  next.root = std::move(followed->root);
+  next.linkedFiles = std::move(followed->linkedFiles);
   next.largeFiles.insert(next.largeFiles.end(), std::make_move_iterator(parts.largeFiles.begin()),
                          std::make_move_iterator(parts.largeFiles.end()));
+  gatherNamesOfOneFile(next.largeFiles, next.linkedFiles.get());
   orderAndCapLargeFiles(next.largeFiles, maxLargeFiles);
   return next;
 }

@@ -351,6 +351,10 @@ class CoreTrashEngine final : public TrashEngine {
   RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records) const override {
     return executor_.restoreItems(records);
   }
+  int64_t bytesFreedByMoving(const std::vector<std::string>& urls,
+                             const vorn::CancellationToken& cancellation) const override {
+    return executor_.bytesFreedByMoving(urls, cancellation);
+  }
 
  private:
   SafeTrashExecutor executor_;

@@ -231,6 +231,10 @@ class TrashEngine {
   virtual CleanupOutcome trashItems(const std::vector<std::string>& urls,
                                     const vorn::CancellationToken& cancellation) const = 0;
   virtual RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records) const = 0;
+  // What moving `urls` would free, counted as the move counts it (reads the
+  // disk: a worker's call).
+  virtual int64_t bytesFreedByMoving(const std::vector<std::string>& urls,
+                                     const vorn::CancellationToken& cancellation) const = 0;
 };
 
 class WorkspaceEngineFactory {

@@ -40,6 +40,24 @@ namespace {
 
 // The path with its folder's links resolved (the item itself is not
 // followed); the path as it is when its folder cannot be resolved.
+// How many names of each file of several names lie in this user's Trash
+// folders on a file system, asked when a run first needs them.
+LinkedFileRelease::TrashedNameCount namesInTrashOf(const std::string& homeTrashRoot) {
+  return [homeTrashRoot](dev_t device) {
+    std::map<ino_t, uint64_t> names;
+    for (const std::string& folder : FreedesktopTrash::userTrashItemFoldersOn(device, homeTrashRoot)) {
+      std::vector<BulkDirectoryReader::LinkedFileName> linked;
+      BulkDirectoryReader::measureSize(folder, linked);
+      for (const BulkDirectoryReader::LinkedFileName& name : linked) {
+        if (name.deviceID == device) {
+          ++names[name.inode];
+        }
+      }
+    }
+    return names;
+  };
+}
+
 std::string withResolvedFolder(const std::string& path) {
   const std::optional<std::string> folder = vorn::realPath(std::string(vorn::deletingLastPathComponent(path)));
   return folder ? vorn::appendingPathComponent(*folder, vorn::lastPathComponent(path)) : path;
@@ -538,19 +556,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   // stays outside a Trash, whether it is named itself or lies in a folder:
   // its bytes count with the move that takes the last of them, in this run
   // or, when earlier runs took the others, in the run that takes the last.
-  LinkedFileRelease linkedFiles([&homeTrashRoot](dev_t device) {
-    std::map<ino_t, uint64_t> names;
-    for (const std::string& folder : FreedesktopTrash::userTrashItemFoldersOn(device, homeTrashRoot)) {
-      std::vector<BulkDirectoryReader::LinkedFileName> linked;
-      BulkDirectoryReader::measureSize(folder, linked);
-      for (const BulkDirectoryReader::LinkedFileName& name : linked) {
-        if (name.deviceID == device) {
-          ++names[name.inode];
-        }
-      }
-    }
-    return names;
-  });
+  LinkedFileRelease linkedFiles(namesInTrashOf(homeTrashRoot));
   const auto reclaimedBy = [&](const PendingMove& move) -> int64_t {
     return saturatingAdd(move.size, linkedFiles.release(move.linkedNames));
   };
@@ -717,6 +723,28 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   }
   finishBatch();
   return outcome;
+}
+
+int64_t SafeTrashExecutor::bytesFreedByMoving(const std::vector<std::string>& urls,
+                                              const vorn::CancellationToken& cancellation) const {
+  const std::vector<std::string> items = collapseNestedPaths(urls, homeDirectory);
+  const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
+  LinkedFileRelease linkedFiles = LinkedFileRelease::beforeMoving(namesInTrashOf(homeTrashRoot));
+  int64_t freed = 0;
+  for (const std::string& item : items) {
+    if (cancellation.isCancelled()) {
+      return 0;
+    }
+    struct stat info {};
+    if (::lstat(item.c_str(), &info) != 0 ||
+        FreedesktopTrash::liesInsideATrash(withResolvedFolder(item), homeTrashRoot)) {
+      continue;
+    }
+    std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+    const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item, info, linkedNames);
+    freed = saturatingAdd(freed, linkedFiles.release(measured, linkedNames));
+  }
+  return freed;
 }
 
 RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemRecord>& receipts,

@@ -38,6 +38,7 @@
 #include "SorvikCore/Models/TrashedItemRecord.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,6 +59,15 @@ struct SafeTrashExecutor {
   // the items after it are not reported.
   CleanupOutcome trashItems(const std::vector<std::string>& urls, const vorn::CancellationToken& cancellation = {},
                             const ProgressCallback& onProgress = {}) const;
+
+  // What moving `urls` would free, by the very rule a move counts with: each
+  // item's blocks, nested items once, a file of several names only with the
+  // last of its names still outside a Trash. An item that is missing, or
+  // lies in a Trash already, frees nothing (the move refuses it); the
+  // guard's and the ignore list's refusals are the caller's to screen out.
+  // Reads the disk; never throws; 0 once cancelled.
+  int64_t bytesFreedByMoving(const std::vector<std::string>& urls,
+                             const vorn::CancellationToken& cancellation = {}) const;
 
   // Never throws. Cancellation ends a restore silently.
   RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& receipts,

@@ -85,8 +85,9 @@ DiskScanResult finish(DiskNode root, ScanContext& context, const ProgressCallbac
     onProgress(ScanProgress{snapshot.scannedItems, snapshot.scannedBytes, completionPath,
                             ScanPhase::completed, 1.0});
   }
-  return DiskScanResult{std::move(root), std::move(snapshot.largeFiles), std::move(snapshot.dupCandidates),
-                        snapshot.skippedEntries, secondsSince(start)};
+  return DiskScanResult{std::move(root),           std::move(snapshot.largeFiles),
+                        std::move(snapshot.dupCandidates), snapshot.skippedEntries,
+                        secondsSince(start),       std::move(snapshot.linkedFiles)};
 }
 
 }  // namespace

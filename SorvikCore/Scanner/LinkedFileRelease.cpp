@@ -43,7 +43,7 @@ void LinkedFileRelease::countNamesInTrash(dev_t device) {
   // too, and are already counted as gone.
   for (const auto& [inode, count] : namesInTrash_(device)) {
     const auto moved = namesGone_.find({device, inode});
-    const uint64_t own = moved == namesGone_.end() ? 0 : moved->second;
+    const uint64_t own = moved == namesGone_.end() || !movesAreMade_ ? 0 : moved->second;
     if (count > own) {
       namesTrashedBefore_[{device, inode}] = count - own;
     }

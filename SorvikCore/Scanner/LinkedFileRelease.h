@@ -45,6 +45,13 @@ class LinkedFileRelease {
   // For a run of moves into a Trash: the names already there (asked once a
   // file system, when a file of it first needs them) count as gone.
   explicit LinkedFileRelease(TrashedNameCount namesInTrash) : namesInTrash_(std::move(namesInTrash)) {}
+  // For the figure of a move not made yet: every name a Trash holds is an
+  // earlier run's, none of the names noted here.
+  static LinkedFileRelease beforeMoving(TrashedNameCount namesInTrash) {
+    LinkedFileRelease run(std::move(namesInTrash));
+    run.movesAreMade_ = false;
+    return run;
+  }
 
   // Notes that `names` go, with one item (already moved, when the run moves
   // into a Trash), and returns the bytes of the files whose last name this
@@ -76,6 +83,8 @@ class LinkedFileRelease {
   std::set<dev_t> devicesCounted_;
   // Names that lay in a Trash before this run moved any of them.
   std::map<FileKey, uint64_t> namesTrashedBefore_;
+  // Whether the names noted lie in a Trash already when it is asked.
+  bool movesAreMade_ = true;
 };
 
 }  // namespace sorvik

@@ -76,8 +76,13 @@ void ScanContext::setTopLevelTotal(int64_t total) {
 void ScanContext::flushWorkerBatch(int64_t items, int64_t bytes, int64_t skipped,
                                    std::vector<LargeFileItem>& largeFiles,
                                    std::vector<IndexedDuplicateCandidate>& dupCandidates,
-                                   const std::string& currentPath) {
+                                   const std::string& currentPath, std::vector<MetLinkedName>* linkedNames) {
   withState([&](MutableState& state) {
+    if (linkedNames != nullptr && !linkedNames->empty()) {
+      state.linkedNames.insert(state.linkedNames.end(), std::make_move_iterator(linkedNames->begin()),
+                               std::make_move_iterator(linkedNames->end()));
+      linkedNames->clear();
+    }
     state.scannedItems += items;
     state.scannedBytes = saturatingAdd(state.scannedBytes, bytes);
     state.skippedEntries += skipped;
@@ -105,7 +110,11 @@ void ScanContext::flushWorkerBatch(int64_t items, int64_t bytes, int64_t skipped
 ScanContext::Snapshot ScanContext::finalizeSnapshot() const {
   std::lock_guard lock(mutex_);
   Snapshot snapshot{state_.scannedItems, state_.scannedBytes, state_.skippedEntries, state_.largeFiles,
-                    state_.dupCandidates};
+                    state_.dupCandidates, nullptr};
+  if (!state_.linkedNames.empty()) {
+    snapshot.linkedFiles = std::make_shared<const LinkedFileNames>(state_.linkedNames);
+  }
+  gatherNamesOfOneFile(snapshot.largeFiles, snapshot.linkedFiles.get());
   orderAndCapLargeFiles(snapshot.largeFiles, maxLargeFiles);
   return snapshot;
 }
@@ -113,9 +122,14 @@ ScanContext::Snapshot ScanContext::finalizeSnapshot() const {
 ScanContext::Snapshot ScanContext::takeFinalSnapshot() {
   std::lock_guard lock(mutex_);
   Snapshot snapshot{state_.scannedItems, state_.scannedBytes, state_.skippedEntries,
-                    std::move(state_.largeFiles), std::move(state_.dupCandidates)};
+                    std::move(state_.largeFiles), std::move(state_.dupCandidates), nullptr};
+  if (!state_.linkedNames.empty()) {
+    snapshot.linkedFiles = std::make_shared<const LinkedFileNames>(std::move(state_.linkedNames));
+  }
   state_.largeFiles.clear();
   state_.dupCandidates.clear();
+  state_.linkedNames.clear();
+  gatherNamesOfOneFile(snapshot.largeFiles, snapshot.linkedFiles.get());
   orderAndCapLargeFiles(snapshot.largeFiles, maxLargeFiles);
   return snapshot;
 }
@@ -136,10 +150,10 @@ void ScanContext::deliver(const std::optional<ScanProgress>& report) const {
 }
 
 void WorkerBatchAccumulator::flush(ScanContext& context, const std::string& currentPath) {
-  if (items <= 0 && skipped <= 0 && largeFiles.empty() && dupCandidates.empty()) {
+  if (items <= 0 && skipped <= 0 && largeFiles.empty() && dupCandidates.empty() && linkedNames.empty()) {
     return;
   }
-  context.flushWorkerBatch(items, bytes, skipped, largeFiles, dupCandidates, currentPath);
+  context.flushWorkerBatch(items, bytes, skipped, largeFiles, dupCandidates, currentPath, &linkedNames);
   items = 0;
   bytes = 0;
   skipped = 0;

@@ -11,6 +11,7 @@
 
 #include "SorvikCore/Models/IndexedDuplicateCandidate.h"
 #include "SorvikCore/Models/LargeFileItem.h"
+#include "SorvikCore/Models/LinkedFileNames.h"
 #include "SorvikCore/Models/ScanProgress.h"
 #include "SorvikCore/Scanner/HardLinkLedger.h"
 #include "VornKit/Utilities/CancellationToken.h"
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,6 +45,7 @@ class ScanContext {
     int64_t topLevelCompleted = 0;
     std::vector<LargeFileItem> largeFiles;
     std::vector<IndexedDuplicateCandidate> dupCandidates;
+    std::vector<MetLinkedName> linkedNames;
     std::chrono::steady_clock::time_point lastEmitTime;
   };
 
@@ -50,8 +53,11 @@ class ScanContext {
     int64_t scannedItems = 0;
     int64_t scannedBytes = 0;
     int64_t skippedEntries = 0;
-    std::vector<LargeFileItem> largeFiles;  // largest first, at most maxLargeFiles
+    // Largest first, at most maxLargeFiles; a file of several names once,
+    // with the other names met (all names go when it goes).
+    std::vector<LargeFileItem> largeFiles;
     std::vector<IndexedDuplicateCandidate> dupCandidates;
+    std::shared_ptr<const LinkedFileNames> linkedFiles;  // null when none was met
   };
 
   ScanContext(std::optional<dev_t> rootDeviceID, int64_t largeFileThresholdBytes, int maxLargeFiles,
@@ -83,7 +89,7 @@ class ScanContext {
   void flushWorkerBatch(int64_t items, int64_t bytes, int64_t skipped,
                         std::vector<LargeFileItem>& largeFiles,
                         std::vector<IndexedDuplicateCandidate>& dupCandidates,
-                        const std::string& currentPath);
+                        const std::string& currentPath, std::vector<MetLinkedName>* linkedNames = nullptr);
   void setTopLevelTotal(int64_t total);
   Snapshot finalizeSnapshot() const;
   // The same snapshot for the scan that ends with it: the lists are moved out
@@ -114,6 +120,7 @@ struct WorkerBatchAccumulator {
   int64_t skipped = 0;
   std::vector<LargeFileItem> largeFiles;
   std::vector<IndexedDuplicateCandidate> dupCandidates;
+  std::vector<MetLinkedName> linkedNames;
 
   // Hands everything to the context and empties the batch; a batch holding
   // only bytes is not flushed.

@@ -88,6 +88,10 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
     if (entry.linkCount > 1) {
       listing.holdsLinkedFile = true;
       listing.files.back().set(DiskNodeRecord::linkedFileBelow, true);
+      if (entry.deviceID) {
+        listing.linkedNames.push_back({*entry.deviceID, entry.inode, entry.linkCount, entry.allocatedSize,
+                                       entry.logicalSize, pathOf(entry), !metBefore});
+      }
     }
   }
   return listing;
@@ -134,7 +138,7 @@ DiskNodeRecord ScanTraversal::scanDirectoryParallel(const std::string& path, std
   }
   context_.flushWorkerBatch(listing.fileCount + 1,
                             listing.fileAllocated >= 1 ? listing.fileAllocated : listing.fileLogical,
-                            listing.skipped, listing.largeFiles, listing.dupCandidates, path);
+                            listing.skipped, listing.largeFiles, listing.dupCandidates, path, &listing.linkedNames);
 
   std::vector<DiskNodeRecord> subfolderNodes;
   subfolderNodes.reserve(subfolderCount);
@@ -250,6 +254,8 @@ DiskNodeRecord ScanTraversal::scanDirectorySync(const std::string& path, std::st
   batch.dupCandidates.insert(batch.dupCandidates.end(),
                              std::make_move_iterator(listing.dupCandidates.begin()),
                              std::make_move_iterator(listing.dupCandidates.end()));
+  batch.linkedNames.insert(batch.linkedNames.end(), std::make_move_iterator(listing.linkedNames.begin()),
+                           std::make_move_iterator(listing.linkedNames.end()));
 
   std::vector<DiskNodeRecord> subfolderNodes;
   subfolderNodes.reserve(listing.subfolders.size());

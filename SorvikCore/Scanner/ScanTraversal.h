@@ -65,6 +65,7 @@ class ScanTraversal {
     bool holdsLinkedFile = false;  // a file of several names
     std::vector<LargeFileItem> largeFiles;
     std::vector<IndexedDuplicateCandidate> dupCandidates;
+    std::vector<MetLinkedName> linkedNames;  // every name of a file of several names
   };
 
   // Lists the folder, leaving it open in `opened` for the walk below it.

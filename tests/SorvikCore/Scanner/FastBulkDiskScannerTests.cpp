@@ -667,15 +667,20 @@ TEST(FastBulkDiskScannerTest, HardLinkedFileTakesItsBlocksOnce) {
       return true;
     });
 
-    std::set<std::pair<std::string, int64_t>> large;
-    for (const LargeFileItem& item : result.largeFiles) {
-      large.emplace(item.url, item.allocatedSize);
-    }
-    std::set<std::pair<std::string, int64_t>> expectedLarge;
+    // One large file, listed by the name that carries its blocks, with
+    // every other name: removing it takes them all.
+    ASSERT_EQ(result.largeFiles.size(), 1u);
+    const LargeFileItem& item = result.largeFiles.front();
+    EXPECT_EQ(item.allocatedSize, linkedBlocks);
+    EXPECT_EQ(item.linkCount, 4u);
+    EXPECT_EQ(files.at(item.url).allocatedSize(), linkedBlocks);
+    std::set<std::string> listedNames(item.otherNames.begin(), item.otherNames.end());
+    listedNames.insert(item.url);
+    std::set<std::string> expectedNames;
     for (const auto& name : names) {
-      expectedLarge.emplace(name.string(), linkedBlocks);
+      expectedNames.insert(name.string());
     }
-    EXPECT_EQ(large, expectedLarge);
+    EXPECT_EQ(listedNames, expectedNames);
     std::set<std::string> expectedCandidates{plain.string()};
     for (const auto& name : names) {
       expectedCandidates.insert(name.string());

@@ -5,6 +5,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "support/FileFixtures.h"
 #include "VornKit/Platform/LoginItemService.h"
 #include "VornKit/Utilities/ResolvedPath.h"
 
@@ -47,6 +48,13 @@ TEST_F(WorkspaceGuardTest, CleaningAnAlertAsksToTrashItsLeftoversUnderTheApplica
     SCOPED_TRACE(std::string(language.rawValue()));
     viewModel->language.set(language);
     const Shared<TrashedAppLeftoverAlert> alert = alertWithLeftovers("Tally", bed.home(), 3);
+    // The confirmation shows what the leftovers free on the disk.
+    int64_t onDisk = 0;
+    for (const AppLeftoverItem& leftover : alert->leftovers) {
+      std::filesystem::create_directories(std::filesystem::path(leftover.url).parent_path());
+      std::ofstream(leftover.url) << std::string(static_cast<size_t>(leftover.sizeBytes), 'l');
+      onDisk += sorvik::testing::allocatedBytesOf(leftover.url);
+    }
     viewModel->trashedAppAlert.set(alert);
     viewModel->pendingTrashRequest.set(std::nullopt);
 
@@ -58,7 +66,7 @@ TEST_F(WorkspaceGuardTest, CleaningAnAlertAsksToTrashItsLeftoversUnderTheApplica
     const TrashConfirmationRequest& request = *viewModel->pendingTrashRequest.get();
     EXPECT_EQ(request.urls, (std::vector<std::string>{alert->leftovers[0].url, alert->leftovers[1].url,
                                                       alert->leftovers[2].url}));
-    EXPECT_EQ(request.estimatedBytes, 600);
+    EXPECT_EQ(request.estimatedBytes, onDisk);
     EXPECT_EQ(request.title, language == vorn::VornLanguage::en ? "Tally leftovers (3 items)"
                                                                  : "Tally uygulama artıkları (3 öğe)");
   }

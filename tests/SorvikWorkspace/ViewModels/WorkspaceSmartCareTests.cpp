@@ -5,6 +5,7 @@
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
+#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,9 @@ TEST_F(WorkspaceSmartCareTest, TheSafeCleanOffersOnlySafeJunk) {
 
   viewModel->smartCareReport.set(report(1));
   viewModel->selectedJunkIDs.set({});  // the selection plays no part
+  // The confirmation shows what the cache frees on the disk, whatever the
+  // report said of it.
+  const std::filesystem::path blob = bed.folder.writeFile("home/.cache/app/blob", std::string(20'000, 'b'));
   viewModel->requestSmartCareSafeClean();
   bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get());
@@ -171,7 +175,7 @@ TEST_F(WorkspaceSmartCareTest, TheSafeCleanOffersOnlySafeJunk) {
   // Not the model caches under review, the caution item, the Trash, the cloud
   // copy, nor anything ignored (below or equal to an ignored path).
   EXPECT_EQ(request.urls, std::vector<std::string>{home(".cache/app")});
-  EXPECT_EQ(request.estimatedBytes, 1'000'000'000);
+  EXPECT_EQ(request.estimatedBytes, sorvik::testing::allocatedBytesOf(blob));
   EXPECT_EQ(request.title, "Smart Care safe cleanup (1 item)");
 
   viewModel->pendingTrashRequest.set(std::nullopt);

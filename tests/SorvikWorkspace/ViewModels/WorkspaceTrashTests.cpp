@@ -41,7 +41,9 @@ class WorkspaceTrashTest : public ::testing::Test {
 };
 
 TEST_F(WorkspaceTrashTest, ScreeningTable) {
-  const std::string plain = (bed.home() / "Scratch/a.txt").native();
+  // What the kept item frees on the disk is shown, not the caller's figure.
+  const std::string plain = file("a.txt", std::string(10'000, 'a'));
+  const int64_t plainBlocks = sorvik::testing::allocatedBytesOf(plain);
   const std::string ignored = (bed.home() / "Keep/b.txt").native();
   const std::string ignored2 = (bed.home() / "Keep/c.txt").native();
   const std::string guarded = "/etc";
@@ -73,7 +75,7 @@ TEST_F(WorkspaceTrashTest, ScreeningTable) {
     const auto& pending = *viewModel->pendingTrashRequest.get();
     if (test.published) {
       EXPECT_EQ(pending.urls, *test.published) << test.name;
-      EXPECT_EQ(pending.estimatedBytes, 1234) << test.name;
+      EXPECT_EQ(pending.estimatedBytes, plainBlocks) << test.name;
       EXPECT_EQ(pending.title, "Large files") << test.name;
     } else {
       EXPECT_EQ(pending.title, "earlier") << test.name;
@@ -120,12 +122,15 @@ TEST_F(WorkspaceTrashTest, ScreeningKnowsPlacesReachedThroughABindMount) {
   EXPECT_EQ(viewModel->shredQueueURLs.get(), std::vector{plain});
 }
 
+// The request shows what the items that will move free on the disk: not
+// the refused or ignored ones, and whatever size the caller gave each.
 TEST_F(WorkspaceTrashTest, WithItemSizesTheRequestShowsOnlyWhatWillMove) {
   viewModel->ignoredPaths.set({(bed.home() / "Keep").native()});
-  viewModel->requestTrash({"/etc", (bed.home() / "Keep/b").native(), (bed.home() / "Scratch/c").native()}, 111,
-                          {100, 10, 1}, "mixed");
+  bed.folder.writeFile("home/Keep/b", std::string(50'000, 'b'));
+  const std::string moving = file("c", std::string(9'000, 'c'));
+  viewModel->requestTrash({"/etc", (bed.home() / "Keep/b").native(), moving}, 111, {100, 10, 1}, "mixed");
   bed.awaitTrashRequest(*viewModel);
-  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 1);
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, sorvik::testing::allocatedBytesOf(moving));
 }
 
 // The items of a request are screened on a worker. Whatever overtakes the

@@ -843,7 +843,8 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAMoveRunsArePrunedAsTh
       candidates.push_back({path, 10, std::nullopt});
     }
     const auto count = static_cast<int64_t>(extra.size());
-    return DiskScanResult{DiskNode(std::nullopt, "home", bed.home().native(), true, 3000 + 10 * count,
+    // The map of the home's caches: the home's Trash lies outside it.
+    return DiskScanResult{DiskNode(std::nullopt, ".cache", home(".cache"), true, 3000 + 10 * count,
                                    3000 + 10 * count, 1 + count, std::move(children)),
                           {},
                           DuplicateCandidateList(std::move(candidates)),
@@ -883,11 +884,11 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAMoveRunsArePrunedAsTh
        {copy},
        {cacheItem, logItem}},
       {"the disk map scanned again",
-       [&] { viewModel->diskScanResult.set(diskResult({home("late.bin")})); },
+       [&] { viewModel->diskScanResult.set(diskResult({home(".cache/late.bin")})); },
        {logItem},
        {logItem.id},
        {copy},
-       {copy, home("late.bin")},
+       {copy, home(".cache/late.bin")},
        {cacheItem, logItem}},
   };
   for (const Case& test : cases) {
@@ -956,7 +957,8 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAnUndoRunsTakeBackWhat
     for (const DiskNode& child : children) {
       size += child.allocatedSize();
     }
-    return DiskScanResult{DiskNode(std::nullopt, "home", bed.home().native(), true, size, size,
+    // The map of the home's caches: the home's Trash lies outside it.
+    return DiskScanResult{DiskNode(std::nullopt, ".cache", home(".cache"), true, size, size,
                                    static_cast<int64_t>(children.size()), std::move(children)),
                           {},
                           {},
@@ -973,7 +975,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAnUndoRunsTakeBackWhat
     size_t listedAfter;
     std::vector<std::string> mapHoldsAfter;
   };
-  const std::string late = home("late.bin");
+  const std::string late = home(".cache/late.bin");
   const std::vector<Case> cases{
       {"nothing written", [] {}, {cacheItem, logItem}, {logItem.id}, 3010, 2, {}},
       {"a junk scan published another report",
@@ -1057,8 +1059,8 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAnUndoRunsTakeBackWhat
     // The cache's folder is measured again (the fake scanner gives it 1000
     // bytes) into the map as it stands at the end.
     const DiskNode& root = viewModel->diskScanResult.get()->root;
-    ASSERT_TRUE(root.node(home(".cache")));
-    EXPECT_EQ(root.node(home(".cache"))->allocatedSize(), 1000);
+    ASSERT_TRUE(root.node(cache));
+    EXPECT_EQ(root.node(cache)->allocatedSize(), 1000);
     for (const std::string& path : test.mapHoldsAfter) {
       EXPECT_TRUE(root.node(path)) << path;
     }

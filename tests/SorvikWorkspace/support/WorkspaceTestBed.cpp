@@ -723,6 +723,10 @@ class GatedTrashEngine final : public TrashEngine {
     gate_->passRestore();
     return real_->restoreItems(records);
   }
+  int64_t bytesFreedByMoving(const std::vector<std::string>& urls,
+                             const vorn::CancellationToken& cancellation) const override {
+    return real_->bytesFreedByMoving(urls, cancellation);
+  }
 
  private:
   std::shared_ptr<const TrashEngine> real_;

@@ -1,0 +1,311 @@
+#include "SorvikCore/Models/DiskTreeFollow.h"
+
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+#include <utility>
+
+namespace sorvik {
+namespace {
+
+// A change of the figures counted at a path: of the node there, or of the
+// deepest folder on its way that counts it without a node of its own.
+struct SizeChange {
+  std::string path;
+  int64_t allocatedSize = 0;
+  int64_t logicalSize = 0;
+  int64_t fileCount = 0;
+};
+
+bool isSummarised(const DiskNode& folder) { return folder.childCount() == 0 && folder.fileCount() > 0; }
+
+// The deepest node on the way to `path` (the node at it, when there is one).
+std::optional<DiskNode> deepestOnTheWay(const DiskNode& root, const std::string& path) {
+  std::vector<DiskNode> chain = root.breadcrumbPath(path);
+  if (chain.empty()) {
+    return std::nullopt;
+  }
+  return std::move(chain.back());
+}
+
+// The folder `folderPath` made anew around the nodes `inside` (each at a path
+// below it), with every folder between them: for items that arrive where
+// the tree has no folder yet (a Trash made by the move).
+DiskNode wrappedIn(const std::string& folderPath, std::vector<DiskNode> inside) {
+  const size_t offset = folderPath == "/" ? 1 : folderPath.size() + 1;
+  std::vector<DiskNode> children;
+  std::map<std::string, std::vector<DiskNode>> deeper;
+  for (DiskNode& node : inside) {
+    const std::string& path = node.path();
+    const size_t slash = path.find('/', offset);
+    if (slash == std::string::npos) {
+      children.push_back(std::move(node));
+    } else {
+      deeper[path.substr(0, slash)].push_back(std::move(node));
+    }
+  }
+  for (auto& [path, nodes] : deeper) {
+    children.push_back(wrappedIn(path, std::move(nodes)));
+  }
+  ByteCountTotal allocated;
+  ByteCountTotal logical;
+  int64_t files = 0;
+  for (const DiskNode& child : children) {
+    allocated.add(child.allocatedSize());
+    logical.add(child.logicalSize());
+    files += child.fileCount();
+  }
+  DiskNode::sortChildren(children);
+  return DiskNode(std::nullopt, std::string(vorn::lastPathComponent(folderPath)), folderPath, true, allocated.value(),
+                  logical.value(), files, std::move(children));
+}
+
+// Whether a file arriving in `folder` is one it lists no node for: a
+// crowded folder lists only its largest files.
+bool goesUnlisted(const DiskNode& folder, const DiskNode& file) {
+  if (file.isDirectory() || folder.childCoverage() != DiskNode::ChildCoverage::partial) {
+    return false;
+  }
+  std::optional<int64_t> smallest;
+  for (const DiskNode& child : folder.children()) {
+    if (!child.isDirectory() && (!smallest || child.allocatedSize() < *smallest)) {
+      smallest = child.allocatedSize();
+    }
+  }
+  return smallest && file.allocatedSize() < *smallest;
+}
+
+// The tree with `arrivals` put in, the folders on the way that the tree
+// lacks made for them; a file a crowded folder would not list goes into
+// that folder's figures alone (`changes`).
+DiskNode withArrivals(const DiskNode& root, std::vector<DiskNode> arrivals, std::vector<SizeChange>& changes) {
+  std::vector<DiskNode> direct;
+  std::map<std::string, std::vector<DiskNode>> underMissing;
+  for (DiskNode& arrival : arrivals) {
+    const std::string parent(vorn::deletingLastPathComponent(arrival.path()));
+    const std::optional<DiskNode> deepest = deepestOnTheWay(root, parent);
+    if (!deepest || !deepest->isDirectory()) {
+      continue;
+    }
+    if (deepest->path() == parent) {
+      if (goesUnlisted(*deepest, arrival)) {
+        changes.push_back({arrival.path(), arrival.allocatedSize(), arrival.logicalSize(), arrival.fileCount()});
+      } else {
+        direct.push_back(std::move(arrival));
+      }
+      continue;
+    }
+    const size_t offset = deepest->path() == "/" ? 1 : deepest->path().size() + 1;
+    const size_t slash = arrival.path().find('/', offset);
+    underMissing[arrival.path().substr(0, slash)].push_back(std::move(arrival));
+  }
+  for (auto& [folder, nodes] : underMissing) {
+    direct.push_back(wrappedIn(folder, std::move(nodes)));
+  }
+  return direct.empty() ? root : root.insertingNodes(direct);
+}
+
+// The node `node` with its own figures changed by `change` and the same
+// children.
+DiskNode changed(const DiskNode& node, const SizeChange& change) {
+  std::vector<DiskNode> children;
+  children.reserve(node.childCount());
+  for (const DiskNode& child : node.children()) {
+    children.push_back(child);
+  }
+  std::optional<std::string> id;
+  if (node.id() != node.path()) {
+    id = std::string(node.id());
+  }
+  return DiskNode(std::move(id), std::string(node.name()), node.path(), node.isDirectory(),
+                  std::max<int64_t>(0, saturatingAdd(node.allocatedSize(), change.allocatedSize)),
+                  std::max<int64_t>(0, saturatingAdd(node.logicalSize(), change.logicalSize)),
+                  std::max<int64_t>(0, node.fileCount() + change.fileCount), std::move(children),
+                  node.modificationDate(), node.isUnreadable());
+}
+
+// The tree with each change made at the deepest node on its way, and the
+// folders above that node changed by as much.
+DiskNode withChanges(DiskNode root, const std::vector<SizeChange>& changes) {
+  std::map<std::string, SizeChange> byNode;
+  for (const SizeChange& change : changes) {
+    const std::optional<DiskNode> deepest = deepestOnTheWay(root, change.path);
+    if (!deepest) {
+      continue;
+    }
+    SizeChange& total = byNode.try_emplace(deepest->path(), SizeChange{deepest->path()}).first->second;
+    total.allocatedSize = saturatingAdd(total.allocatedSize, change.allocatedSize);
+    total.logicalSize = saturatingAdd(total.logicalSize, change.logicalSize);
+    total.fileCount += change.fileCount;
+  }
+  // A round changes nodes none of which lies inside another (a node taken
+  // out and put back carries what lies below it); the root last, itself.
+  while (!byNode.empty()) {
+    std::vector<DiskNode> remade;
+    std::unordered_set<std::string> taken;
+    std::optional<SizeChange> ofRoot;
+    for (auto entry = byNode.begin(); entry != byNode.end();) {
+      const std::string& path = entry->first;
+      const bool holdsAnother = std::any_of(byNode.begin(), byNode.end(), [&](const auto& other) {
+        return other.first != path && vorn::pathLiesUnder(other.first, path);
+      });
+      if (holdsAnother) {
+        ++entry;
+        continue;
+      }
+      if (path == root.path()) {
+        ofRoot = entry->second;
+      } else if (const std::optional<DiskNode> node = root.node(path)) {
+        remade.push_back(changed(*node, entry->second));
+        taken.insert(path);
+      }
+      entry = byNode.erase(entry);
+    }
+    if (!taken.empty()) {
+      if (std::optional<DiskNode> without = root.removingPaths(taken)) {
+        root = without->insertingNodes(remade);
+      }
+    }
+    if (ofRoot) {
+      root = changed(root, *ofRoot);
+    }
+  }
+  return root;
+}
+
+// The move that takes `path` along: the one whose item is it or holds it.
+const MovedItem* moveTaking(std::span<const MovedItem> moves, const std::string& path) {
+  for (const MovedItem& move : moves) {
+    if (vorn::pathLiesUnder(path, move.from)) {
+      return &move;
+    }
+  }
+  return nullptr;
+}
+
+std::string movedPath(const MovedItem& move, const std::string& path) { return *move.to + path.substr(move.from.size()); }
+
+}  // namespace
+
+bool treeHoldsPlaceFor(const DiskNode& root, const std::string& path) {
+  const std::optional<DiskNode> deepest = deepestOnTheWay(root, path);
+  if (!deepest) {
+    return false;
+  }
+  if (deepest->path() == path) {
+    return true;
+  }
+  // A synthetic root over several folders holds nothing of its own.
+  if (deepest->path() == root.path() && root.id() != root.path()) {
+    return false;
+  }
+  return deepest->isDirectory() && !isSummarised(*deepest) && vorn::pathLiesUnder(path, deepest->path());
+}
+
+std::optional<FollowedTree> followingMoves(const DiskNode& root,
+                                           const std::shared_ptr<const LinkedFileNames>& linked,
+                                           std::span<const MovedItem> moves, std::span<const AppearedFile> appeared) {
+  std::unordered_set<std::string> removed;
+  std::vector<DiskNode> arrivals;
+  std::vector<SizeChange> changes;
+  const auto stays = [&](const MovedItem& move) { return move.to && treeHoldsPlaceFor(root, *move.to); };
+  for (const MovedItem& move : moves) {
+    removed.insert(move.from);
+    if (const std::optional<DiskNode> node = root.node(move.from)) {
+      if (stays(move)) {
+        arrivals.emplace_back(node->storage(), &node->record(), *move.to);
+      }
+    } else if (move.unlistedFile && treeHoldsPlaceFor(root, move.from)) {
+      // Counted in its folder with this name: its blocks, unless the file
+      // has other names and the tree counts it with another.
+      const MovedItem::File& file = *move.unlistedFile;
+      const LinkedFile* several = linked ? linked->fileNamed(move.from) : nullptr;
+      const bool countedHere = several == nullptr || (several->countedName() && *several->countedName() == move.from);
+      const int64_t allocated = countedHere ? file.allocatedSize : 0;
+      changes.push_back({move.from, -allocated, -file.logicalSize, -1});
+      if (stays(move)) {
+        arrivals.emplace_back(std::nullopt, std::string(vorn::lastPathComponent(*move.to)), *move.to, false, allocated,
+                              file.logicalSize, 1);
+      }
+    }
+    if (move.arrived && move.to && !root.node(*move.to)) {
+      arrivals.push_back(*move.arrived);
+    }
+  }
+  for (const AppearedFile& file : appeared) {
+    if (treeHoldsPlaceFor(root, file.path) && !root.node(file.path)) {
+      arrivals.emplace_back(std::nullopt, std::string(vorn::lastPathComponent(file.path)), file.path, false,
+                            file.allocatedSize, file.logicalSize, 1);
+    }
+  }
+
+  // The files of several names follow their names: a name that moved within
+  // the tree is renamed, one that left goes, and a file whose counted name
+  // left counts with a name that stays.
+  std::vector<LinkedFile> files;
+  if (linked) {
+    for (const LinkedFile& file : linked->files()) {
+      LinkedFile followed = file;
+      followed.names.clear();
+      followed.counted.reset();
+      bool countedLeft = false;
+      for (size_t index = 0; index < file.names.size(); ++index) {
+        const std::string& name = file.names[index];
+        const MovedItem* move = moveTaking(moves, name);
+        const bool counted = file.counted == index;
+        if (move == nullptr) {
+          followed.names.push_back(name);
+        } else if (stays(*move)) {
+          followed.names.push_back(movedPath(*move, name));
+        } else {
+          countedLeft = countedLeft || counted;
+          continue;
+        }
+        if (counted) {
+          followed.counted = followed.names.size() - 1;
+        }
+      }
+      if (followed.names.empty()) {
+        continue;  // no name of it is in the tree any more
+      }
+      if (countedLeft) {
+        followed.counted = 0;
+        changes.push_back({followed.names.front(), file.allocatedSize, 0, 0});
+      }
+      files.push_back(std::move(followed));
+    }
+  }
+  // Names that came back: a file the tree counts already adds nothing.
+  for (const MovedItem& move : moves) {
+    if (!move.arrived || !move.arrivedLinks) {
+      continue;
+    }
+    for (const LinkedFile& back : move.arrivedLinks->files()) {
+      const auto known = std::find_if(files.begin(), files.end(), [&](const LinkedFile& file) {
+        return file.device == back.device && file.inode == back.inode;
+      });
+      if (known == files.end()) {
+        files.push_back(back);
+        continue;
+      }
+      if (const std::string* counted = back.countedName()) {
+        changes.push_back({*counted, -back.allocatedSize, 0, 0});
+      }
+      known->names.insert(known->names.end(), back.names.begin(), back.names.end());
+    }
+  }
+
+  std::optional<DiskNode> followed = removed.empty() ? std::optional<DiskNode>(root) : root.removingPaths(removed);
+  if (!followed) {
+    return std::nullopt;
+  }
+  DiskNode arrived = withArrivals(*followed, std::move(arrivals), changes);
+  DiskNode tree = withChanges(std::move(arrived), changes);
+  return FollowedTree{std::move(tree),
+                      files.empty() ? nullptr : std::make_shared<const LinkedFileNames>(std::move(files))};
+}
+
+}  // namespace sorvik

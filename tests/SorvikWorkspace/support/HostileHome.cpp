@@ -1,0 +1,91 @@
+#include "SorvikWorkspace/support/HostileHome.h"
+
+#include "support/FileFixtures.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace sorvik::testing {
+namespace {
+
+void write(const std::filesystem::path& file, const std::string& contents) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << contents;
+}
+
+void link(const std::string& existing, const std::string& added) {
+  std::filesystem::create_directories(std::filesystem::path(added).parent_path());
+  std::filesystem::create_hard_link(existing, added);
+}
+
+}  // namespace
+
+HostileHome::HostileHome(const std::filesystem::path& homeFolder) : home(homeFolder) {
+  clip = path("Media/clip.bin");
+  clipTwin = path("Media/clip-twin.bin");
+  write(clip, randomBytes(300'000, 1));
+  link(clip, clipTwin);
+  // Large enough for Large & Old (its blocks taken without writing them).
+  film = path("Films/film.mkv");
+  filmTwin = path("Archive/film-backup.mkv");
+  std::filesystem::create_directories(path("Films"));
+  makeAllocatedFile(film, 60'000'000);
+  link(film, filmTwin);
+
+  emptyDisk = path("Disks/empty.img");
+  emptyDiskCopy = path("Disks/empty-copy.img");
+  sparseHasNoBlocks = makeSparseFile(emptyDisk, int64_t{1} << 30) == 0 &&
+                      makeSparseFile(emptyDiskCopy, int64_t{1} << 30) == 0;
+  partlyWritten = path("Disks/partly.img");
+  makeSparseFile(partlyWritten, 4'000'000);
+  {
+    std::fstream file(partlyWritten, std::ios::in | std::ios::out | std::ios::binary);
+    const std::string head = randomBytes(100'000, 2);
+    file.write(head.data(), static_cast<std::streamsize>(head.size()));
+  }
+
+  report = path("Documents/report.pdf");
+  reportCopy = path("Backup/report (copy).pdf");
+  const std::string reportBytes = randomBytes(200'000, 3);
+  write(report, reportBytes);
+  write(reportCopy, reportBytes);
+  for (int pair = 0; pair < 6; ++pair) {
+    const std::string bytes = randomBytes(5'000 + static_cast<size_t>(pair) * 100, 10 + static_cast<uint32_t>(pair));
+    smallCopies.push_back(path("Notes/note-" + std::to_string(pair) + ".txt"));
+    smallCopies.push_back(path("Notes/old/note-" + std::to_string(pair) + ".txt"));
+    write(smallCopies[smallCopies.size() - 2], bytes);
+    write(smallCopies.back(), bytes);
+  }
+
+  crowdedFolder = path("Crowd");
+  for (int index = 0; index < crowdSize; ++index) {
+    write(path("Crowd/f" + std::to_string(100 + index) + ".dat"),
+          randomBytes(4'000 + static_cast<size_t>(index) * 1'000, 100 + static_cast<uint32_t>(index)));
+  }
+
+  lockedFolder = path("Locked");
+  const std::string pair = randomBytes(50'000, 4);
+  write(path("Locked/secret.bin"), pair);
+  write(path("Locked/secret-copy.bin"), pair);
+  ::chmod(lockedFolder.c_str(), 0);
+
+  trashFiles = path(".local/share/Trash/files");
+  const auto trash = [&](const std::string& name, const std::string& bytes, const std::string& original) {
+    write(path(".local/share/Trash/files/" + name), bytes);
+    write(path(".local/share/Trash/info/" + name + ".trashinfo"),
+          "[Trash Info]\nPath=" + original + "\nDeletionDate=2026-01-02T03:04:05\n");
+  };
+  // A copy of a file still in the home, and an identical pair.
+  trash("report.pdf", reportBytes, path("Old/report.pdf"));
+  const std::string junk = randomBytes(30'000, 5);
+  trash("junk-a.bin", junk, path("Old/junk-a.bin"));
+  trash("junk-b.bin", junk, path("Old/junk-b.bin"));
+}
+
+std::vector<std::filesystem::path> HostileHome::ownFolders() const {
+  return {home / ".local/share/Velmora", home / ".config/Velmora", home / ".cache"};
+}
+
+}  // namespace sorvik::testing

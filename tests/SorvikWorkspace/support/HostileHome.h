@@ -1,0 +1,46 @@
+#pragma once
+// A small home made to catch wrong figures, laid out in a test bed's home:
+// a file of two names in one folder and one of two names across folders (a
+// large one among them), sparse files (no blocks at all, and partly
+// written), a folder the user cannot read holding an identical pair, a
+// crowded folder of more files than the size tree keeps a folder, copies in
+// the Trash of files still in the home, identical files in the Trash, and
+// pairs of identical files. Every figure the application shows of it is
+// checked against DiskOracle.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sorvik::testing {
+
+struct HostileHome {
+  // Lays the home out under `home` (a test bed's), its Trash in
+  // `home`/.local/share/Trash.
+  explicit HostileHome(const std::filesystem::path& home);
+
+  std::string path(const std::string& relative) const { return (home / relative).native(); }
+  // The application's own folders, which it writes while it runs: left out
+  // of the comparisons.
+  std::vector<std::filesystem::path> ownFolders() const;
+
+  std::filesystem::path home;
+  // Names of one file: two in Media, and a large one in Films and Archive.
+  std::string clip, clipTwin;
+  std::string film, filmTwin;
+  // Sparse: two identical files of no blocks, one partly written.
+  std::string emptyDisk, emptyDiskCopy, partlyWritten;
+  // Identical pairs, one across folders and one of small files.
+  std::string report, reportCopy;
+  std::vector<std::string> smallCopies;  // pairs: [0] and [1], [2] and [3], ...
+  std::string crowdedFolder;  // more files than the tree keeps
+  std::string lockedFolder;   // unreadable for the user the test acts as
+  std::string trashFiles;     // the home Trash's files
+  bool sparseHasNoBlocks = false;
+  // The folder's crowd: files the tree keeps are the largest.
+  static constexpr int crowdSize = 40;
+  static constexpr int keptPerFolder = 16;
+};
+
+}  // namespace sorvik::testing

@@ -1,0 +1,66 @@
+#pragma once
+// An independent count of what a folder holds on its disk, for checking the
+// figures the application shows: a plain walk (lstat, no link followed, no
+// other file system entered, as disk-usage tools walk with -x) that counts
+// each regular file's blocks once by (device, inode), knows every name it
+// met of a file of several names, and names the folders it could not read.
+// It shares no code with the application's scanner or engines. A snapshot:
+// walk again after the disk changed.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sorvik::testing {
+
+class DiskOracle {
+ public:
+  // Walks `root`; the folders `excluded` (and what they hold) are left out
+  // as if they were not there (the application's own folders, which it
+  // writes while it runs).
+  explicit DiskOracle(const std::filesystem::path& root, std::vector<std::filesystem::path> excluded = {});
+
+  // Every regular file's blocks, once per file: what the folder takes.
+  int64_t bytes() const;
+  int64_t fileCount() const { return names_; }
+  // The blocks of the files with a name at or under `path`, once each: what
+  // disk-usage tools say the folder at `path` takes.
+  int64_t bytesUnder(const std::string& path) const;
+  // What removing `paths` (files or folders) frees: the blocks of the files
+  // all of whose names lie in them, or in `gone` (names already out of the
+  // user's view, as those in a Trash are for a move to the Trash). A file
+  // with names outside the walked folder frees nothing.
+  int64_t freedByRemoving(const std::vector<std::string>& paths, const std::vector<std::string>& gone = {}) const;
+  // The blocks of one file (by any of its names), 0 when it was not met.
+  int64_t blocksOf(const std::string& path) const;
+  // The names met of the file at `path`, in walk order (itself included).
+  std::vector<std::string> namesOf(const std::string& path) const;
+  // The folders the walk could not read, in walk order.
+  const std::vector<std::string>& unreadable() const { return unreadable_; }
+
+ private:
+  struct File {
+    int64_t bytes = 0;
+    int64_t length = 0;
+    uint64_t links = 1;
+    std::vector<std::string> names;
+  };
+  using Key = std::pair<dev_t, ino_t>;
+
+  void walk(const std::string& folder, dev_t device);
+  const File* fileNamed(const std::string& path) const;
+
+  std::set<std::string> excluded_;
+  std::map<Key, File> files_;
+  std::map<std::string, Key> byName_;
+  std::vector<std::string> unreadable_;
+  int64_t names_ = 0;
+};
+
+}  // namespace sorvik::testing

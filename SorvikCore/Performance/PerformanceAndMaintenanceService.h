@@ -106,10 +106,13 @@ class PerformanceAndMaintenanceService {
   // through `systemctl --user enable|disable` and then `start|stop`, an
   // autostart entry through its "Hidden" key (switching on also clears
   // GNOME's "X-GNOME-Autostart-enabled=false"), a launchd job through
-  // launchctl where it exists. The outcome is not examined: the caller
-  // audits again. Throws VornProcessError::nonZeroExit (code 1) with the
-  // refusal text, running nothing, for an item of the system's folders or
-  // one of the system's own.
+  // launchctl where it exists. The tools' outcome is not examined: the
+  // caller audits again and compares. The entry is read and written through
+  // its folder opened by descriptor, never through a link at its name (see
+  // vorn::UserEntryFolder); one that cannot be read or written throws
+  // StartupItemSwitchError with the reason. Throws
+  // VornProcessError::nonZeroExit (code 1) with the refusal text, running
+  // nothing, for an item of the system's folders or one of the system's own.
   void setUserAgentEnabled(const StartupAgentItem& item, bool enabled) const;
 
   std::vector<APFSSnapshotItem> listLocalAPFSSnapshots() const;

@@ -9,6 +9,7 @@
 #include "VornKit/Utilities/ResolvedPath.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -125,8 +126,25 @@ TEST_F(WorkspaceLoginItemTest, ARefusedChangeIsAnErrorAndTheFieldKeepsTheRealSta
   EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
   ASSERT_TRUE(viewModel->toast.get());
   EXPECT_TRUE(viewModel->toast.get()->isError);
-  EXPECT_EQ(testing::toastShown(*viewModel)->first, "Could not update the login autostart entry of your desktop session.");
+  EXPECT_EQ(testing::toastShown(*viewModel)->first,
+            "Could not update the login autostart entry of your desktop session. The folder " + autostart().string() +
+                " could not be opened (Not a directory); the login entry is not written.");
 }
+
+// A named pipe where the entry goes: nothing is written and the error says
+// what stands there.
+TEST_F(WorkspaceLoginItemTest, ANamedPipeInTheEntrysPlaceIsNamedInTheError) {
+  std::filesystem::create_directories(autostart());
+  ASSERT_EQ(::mkfifo(loginItem->desktopFile().c_str(), 0644), 0);
+  viewModel->setLaunchAtLogin(true);
+  EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Could not update the login autostart entry of your desktop session. " +
+                                    loginItem->desktopFile().string() +
+                                    " is a named pipe (FIFO), not an entry file; the login entry is not written there.",
+                                true));
+}
+
 
 // An autostart folder that is a link to another user's folder: nothing is
 // written there, and the error says why, in the interface language.

@@ -145,6 +145,29 @@ TEST_F(WorkspaceLoginItemTest, ANamedPipeInTheEntrysPlaceIsNamedInTheError) {
                                 true));
 }
 
+// The toast says what the entry reads back, not what was asked: a change
+// the service reports as made while the entry does not show it is a failure.
+TEST(WorkspaceLoginItemSwitchTest, AChangeTheEntryDoesNotShowIsAFailure) {
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel = bed.makeViewModel();
+  bed.loginItem->accepts_ = true;
+  bed.loginItem->status_ = vorn::LoginItemService::Status::notRegistered;
+  viewModel->setLaunchAtLogin(true);
+  EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Launch at login was not switched on: the autostart entry was written, but it does not "
+                                "start this Sorvik.",
+                                true));
+
+  bed.loginItem->status_ = vorn::LoginItemService::Status::enabled;
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->setLaunchAtLogin(false);
+  EXPECT_TRUE(viewModel->launchAtLoginEnabled.get());
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Oturum açılışında otomatik başlatma kapatılamadı: otomatik başlatma kaydı Sorvik'i "
+                                "hâlâ başlatıyor.",
+                                true));
+}
 
 // An autostart folder that is a link to another user's folder: nothing is
 // written there, and the error says why, in the interface language.

@@ -139,17 +139,20 @@ class PerformanceAndMaintenanceService {
   MaintenanceTaskResult relieveMemoryPressure() const;
   MaintenanceTaskResult rebuildApplicationDatabases(const vorn::VornBilingualText& successText) const;
   // Delete the contents of the user's thumbnail folder, and of the user's
-  // fontconfig cache folder before fc-cache builds it again, for good.
+  // fontconfig cache folder before fc-cache builds it again, for good. The
+  // rebuilds (fc-cache, the desktop and MIME databases) are handed the
+  // folder opened and checked here, never its path (OpenedFolderHandOff).
   MaintenanceTaskResult resetThumbnailCache() const;
   MaintenanceTaskResult clearFontCache() const;
   MaintenanceTaskResult emptyTrash() const;
   // `tracker3 status` and `balooctl status`, each where installed, within the
   // query time limit: succeeds when every indexer found answered with 0.
   MaintenanceTaskResult checkSearchIndexes() const;
+  // `variables` are set for the tool over this process's environment.
   MaintenanceTaskResult runToolWithLimit(MaintenanceTaskKind kind, const std::filesystem::path& executable,
                                          const std::vector<std::string>& arguments,
-                                         const vorn::VornBilingualText& successText,
-                                         std::chrono::milliseconds limit) const;
+                                         const vorn::VornBilingualText& successText, std::chrono::milliseconds limit,
+                                         std::optional<std::map<std::string, std::string>> variables = {}) const;
   MaintenanceTaskResult runLocatedTool(MaintenanceTaskKind kind, std::string_view tool,
                                        const std::vector<std::string>& arguments,
                                        const vorn::VornBilingualText& successText) const;

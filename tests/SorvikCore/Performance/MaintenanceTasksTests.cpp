@@ -546,7 +546,8 @@ TEST_F(MaintenanceTaskTest, EmptiesTheTrashAndCountsWhatWasRemoved) {
 
   const MaintenanceTaskResult partly = run(trashOutcome(3, 1));
   EXPECT_TRUE(partly.succeeded);
-  EXPECT_EQ(partly.summary.english, "Emptied 3 item(s) from Trash — freed 3.0 KB.");
+  EXPECT_EQ(partly.summary.english,
+            "Emptied 3 item(s) from Trash — freed 3.0 KB. 1 item(s) could not be removed; first reason: busy 0");
   EXPECT_EQ(partly.detailOutput, "busy 0");
 
   const MaintenanceTaskResult failed = run(trashOutcome(0, 2));

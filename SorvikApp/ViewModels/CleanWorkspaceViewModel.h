@@ -1109,6 +1109,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The feature operations' ends (shredder, performance, protection, Docker).
   void finishShred(ShredOutcome outcome, const std::vector<std::string>& queued, ShredPassMode mode);
   void finishPerformanceAudit(Shared<PerformanceAuditReport> report);
+  void finishStartupAgentSwitch(const StartupAgentItem& agent, bool enable, Shared<PerformanceAuditReport> report);
   void finishMaintenanceTask(MaintenanceTaskKind kind, Shared<MaintenanceTaskResult> result,
                              Shared<PerformanceAuditReport> report);
   void finishProtectionScan(Shared<ProtectionScanReport> report, const std::exception_ptr& failure);

@@ -114,15 +114,47 @@ void CleanWorkspaceViewModel::toggleStartupAgent(const StartupAgentItem& agent) 
       return;
     }
     Shared<PerformanceAuditReport> report = engine->audit(run.cancellation());
-    back.post([report = std::move(report), label = agent.label, enable](CleanWorkspaceViewModel& viewModel) mutable {
-      viewModel.performanceReport.set(std::move(report));
-      viewModel.showToast(enable ? viewModel.t("Enabled startup agent '" + label + "'.",
-                                               "'" + label + "' başlangıç ajanı etkinleştirildi.")
-                                 : viewModel.t("Disabled startup agent '" + label + "'.",
-                                               "'" + label + "' başlangıç ajanı devre dışı bırakıldı."),
-                          false);
+    back.post([report = std::move(report), agent, enable](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishStartupAgentSwitch(agent, enable, std::move(report));
     });
   });
+}
+
+void CleanWorkspaceViewModel::finishStartupAgentSwitch(const StartupAgentItem& agent, bool enable,
+                                                       Shared<PerformanceAuditReport> report) {
+  // The tools' outcome is not examined: what the new audit reports of the
+  // item is what happened, and the toast says that, not what was asked.
+  std::optional<bool> disabledNow;
+  if (report) {
+    for (const StartupAgentItem& listed : report->startupAgents) {
+      if (listed.id == agent.id) {
+        disabledNow = listed.isDisabled;
+        break;
+      }
+    }
+  }
+  performanceReport.set(std::move(report));
+  const std::string& label = agent.label;
+  if (disabledNow == !enable) {
+    showToast(enable ? t("Enabled startup agent '" + label + "'.", "'" + label + "' başlangıç ajanı etkinleştirildi.")
+                     : t("Disabled startup agent '" + label + "'.",
+                         "'" + label + "' başlangıç ajanı devre dışı bırakıldı."),
+              false);
+    return;
+  }
+  const vorn::VornBilingualText failed =
+      enable ? t("Could not enable startup agent '" + label + "': ",
+                 "'" + label + "' başlangıç ajanı etkinleştirilemedi: ")
+             : t("Could not disable startup agent '" + label + "': ",
+                 "'" + label + "' başlangıç ajanı devre dışı bırakılamadı: ");
+  if (!disabledNow) {
+    showToast(failed + t("the new audit no longer lists it.", "yeni analiz onu artık listelemiyor."), true);
+    return;
+  }
+  showToast(failed + (enable ? t("the new audit still lists it as disabled.",
+                                 "yeni analiz onu hâlâ devre dışı gösteriyor.")
+                             : t("the new audit still lists it as enabled.", "yeni analiz onu hâlâ etkin gösteriyor.")),
+            true);
 }
 
 void CleanWorkspaceViewModel::executeMaintenanceTask(MaintenanceTaskKind kind) {

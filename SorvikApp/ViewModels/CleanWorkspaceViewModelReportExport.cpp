@@ -122,7 +122,11 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
         ReportExportResult result;
         try {
           const std::string content = build();
-          result.writeError = vorn::writeFileAtomically(destination, content);
+          // A link at the chosen name gives way to the report; what it led
+          // to (another program's file, say) is never written through.
+          vorn::AtomicWriteOptions options;
+          options.followLinks = false;
+          result.writeError = vorn::writeFileAtomically(destination, content, options);
         } catch (const std::exception& error) {
           result.buildFailure = error.what();
         }

@@ -173,9 +173,21 @@ void CleanWorkspaceViewModel::setLaunchAtLogin(bool enabled) {
               true);
     return;
   }
-  showToast(launchAtLoginEnabled.get()
-                ? t("Sorvik will start automatically at login.", "Sorvik oturum açıldığında otomatik başlayacak.")
-                : t("Disabled automatic launch at login.", "Oturum açılışında otomatik başlatma kapatıldı."),
+  // A change the entry does not show (written, but starting another
+  // program, say) is not what was asked: said as a failure.
+  if (launchAtLoginEnabled.get() != enabled) {
+    showToast(enabled ? t("Launch at login was not switched on: the autostart entry was written, but it does not "
+                          "start this Sorvik.",
+                          "Oturum açılışında otomatik başlatma açılamadı: otomatik başlatma kaydı yazıldı ama bu "
+                          "Sorvik'i başlatmıyor.")
+                      : t("Launch at login was not switched off: the autostart entry still starts Sorvik.",
+                          "Oturum açılışında otomatik başlatma kapatılamadı: otomatik başlatma kaydı Sorvik'i hâlâ "
+                          "başlatıyor."),
+              true);
+    return;
+  }
+  showToast(enabled ? t("Sorvik will start automatically at login.", "Sorvik oturum açıldığında otomatik başlayacak.")
+                    : t("Disabled automatic launch at login.", "Oturum açılışında otomatik başlatma kapatıldı."),
             false);
 }
 

@@ -580,7 +580,8 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
     });
     text = t("Emptied Trash (" + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " · " +
                  size + " freed).",
-             "Çöp Sepeti boşaltıldı (" + count + " öğe · " + size + " açıldı).");
+             "Çöp Sepeti boşaltıldı (" + count + " öğe · " + size + " açıldı).") +
+           summary.leftOver;
   } else {
     // Nothing held, or nothing removable: the summary says which. A run in
     // which every entry failed is a failure with its count and first reason,
@@ -597,7 +598,8 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
   maintenanceResults.mutate([&](MaintenanceResults& results) {
     results[MaintenanceTaskKind::emptyUserTrash] = std::move(result);
   });
-  showToast(text, !summary.succeeded);
+  // Items left behind are said as a failure, also beside those removed.
+  showToast(text, !summary.succeeded || !summary.leftOver.empty());
 }
 
 }  // namespace sorvik

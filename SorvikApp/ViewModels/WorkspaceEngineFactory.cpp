@@ -8,6 +8,7 @@
 #include "SorvikCore/Uninstaller/AppLeftoverScannerError.h"
 #include "SorvikCore/VadUdara/DevArtifactDetector.h"
 #include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
+#include "SorvikCore/Performance/StartupItemSwitchError.h"
 #include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
 #include "SorvikCore/Safety/SafeTrashExecutor.h"
 #include "SorvikCore/Safety/SecureFileShredder.h"
@@ -183,6 +184,8 @@ class CorePerformanceEngine final : public PerformanceEngine {
       service_.setUserAgentEnabled(item, enabled);
     } catch (const vorn::VornProcessError& error) {
       throw engineErrorOf(error);
+    } catch (const StartupItemSwitchError& error) {
+      throw EngineError(error.text().english, error.text().turkish);
     } catch (const std::system_error& error) {
       throw EngineError(error.what(), error.what());
     }

@@ -12,6 +12,7 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/SizeOrdering.h"
+#include "SorvikCore/Platform/OpenedFolderHandOff.h"
 #include "SorvikCore/Safety/ForGoodRemoval.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
@@ -21,13 +22,17 @@
 #include "VornKit/System/VornProcessTimeLimit.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/Uuid.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
+#include <map>
 #include <system_error>
 
 namespace sorvik {
@@ -72,11 +77,6 @@ VornBilingualText toolNotFound(std::string tool) {
   return VornBilingualText::of([&error](vorn::VornLanguage language) { return error.localizedDescription(language); });
 }
 
-bool isFolder(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // What clearing a cache folder did: the files it deleted for good, the
 // bytes that freed, and every item it left, as "<path>: <reason>".
 struct CacheClearing {
@@ -106,22 +106,17 @@ struct CacheClearing {
   }
 };
 
-// Deletes everything inside the cache folder `folder` for good; the folder
-// itself stays. The folder is opened once (a folder that is a link is not
-// entered) and every item goes through it, judged by the protected-path
-// guard and the ignore list first, so a folder swapped for a link while the
-// chore runs cannot redirect it. A missing folder holds nothing.
-CacheClearing clearCacheFolder(const std::string& folder, const std::string& homeDirectory,
-                               const std::string& ignoreListFile) {
+// Deletes everything inside the opened cache folder for good; the folder
+// itself stays. Every item goes through the folder opened once, judged by
+// the protected-path guard and the ignore list first, so a folder swapped
+// for a link while the chore runs cannot redirect it.
+CacheClearing clearOpenedCacheFolder(const RemovalFolder& opened, const std::string& homeDirectory,
+                                     const std::string& ignoreListFile) {
   CacheClearing clearing;
-  const std::optional<RemovalFolder> opened = RemovalFolder::open(vorn::standardizedPath(folder));
-  if (!opened) {
-    return clearing;
-  }
   RemovalJudge judge(homeDirectory, ignoreListFile);
   LinkedFileRelease linkedFiles;
-  for (const RawBulkEntry& entry : opened->entries()) {
-    EntryRemoval removal = opened->removeEntry(entry.name, judge);
+  for (const RawBulkEntry& entry : opened.entries()) {
+    EntryRemoval removal = opened.removeEntry(entry.name, judge);
     const RemovedFiles& removed = removal.removed;
     clearing.files = saturatingAdd(clearing.files, removed.files);
     clearing.bytes = saturatingAdd(clearing.bytes, saturatingAdd(removed.allocatedBytes, linkedFiles.release(removed.linkedNames)));
@@ -130,6 +125,25 @@ CacheClearing clearCacheFolder(const std::string& folder, const std::string& hom
     }
   }
   return clearing;
+}
+
+// The same for the folder at `folder`, opened here (a folder that is a link
+// is not entered). A missing folder holds nothing.
+CacheClearing clearCacheFolder(const std::string& folder, const std::string& homeDirectory,
+                               const std::string& ignoreListFile) {
+  const std::optional<RemovalFolder> opened = RemovalFolder::open(vorn::standardizedPath(folder));
+  return opened ? clearOpenedCacheFolder(*opened, homeDirectory, ignoreListFile) : CacheClearing{};
+}
+
+// The folder at `path` (standardised), opened once to be handed to a
+// program run on it: the links on the way to it followed as its path names
+// them, the folder itself never a link. Nothing with errno set otherwise.
+std::optional<vorn::UniqueDescriptor> openFolderToHandOff(const std::string& path) {
+  vorn::UniqueDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder.get() < 0) {
+    return std::nullopt;
+  }
+  return folder;
 }
 
 }  // namespace
@@ -141,18 +155,19 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::runSimpleTool(Maintenanc
   return runToolWithLimit(kind, executable, arguments, successText, environment_.toolTimeLimit);
 }
 
-MaintenanceTaskResult PerformanceAndMaintenanceService::runToolWithLimit(MaintenanceTaskKind kind,
-                                                                         const std::filesystem::path& executable,
-                                                                         const std::vector<std::string>& arguments,
-                                                                         const VornBilingualText& successText,
-                                                                         std::chrono::milliseconds limit) const {
+MaintenanceTaskResult PerformanceAndMaintenanceService::runToolWithLimit(
+    MaintenanceTaskKind kind, const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+    const VornBilingualText& successText, std::chrono::milliseconds limit,
+    std::optional<std::map<std::string, std::string>> variables) const {
   const std::string name = executable.filename().string();
   if (!vorn::VornBinaryLocator::isExecutableFile(executable)) {
     return resultOf(kind, false, toolNotFound(name));
   }
   std::optional<vorn::VornProcessResult> result;
   try {
-    result = vorn::VornProcessRunner::runWithin(executable, arguments, limit);
+    vorn::VornProcessRunner::Options options;
+    options.environment = std::move(variables);
+    result = vorn::VornProcessRunner::runWithin(executable, arguments, limit, std::move(options));
   } catch (const std::system_error& error) {
     return resultOf(kind, false, VornBilingualText::untranslated(error.code().message()));
   }
@@ -228,26 +243,37 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::rebuildApplicationDataba
   struct Database {
     std::string_view tool;
     std::string folder;
-    bool present;
+    std::optional<std::string> source;  // what must be in the folder for it to be rebuilt
   };
   // A database the user has no folder for has nothing to rebuild: the MIME
   // tool refuses a folder without the "packages" that it is built from.
-  const std::string applications = vorn::appendingPathComponent(environment_.dataHome, "applications");
-  const std::string mime = vorn::appendingPathComponent(environment_.dataHome, "mime");
   const std::vector<Database> databases{
-      {"update-desktop-database", applications, isFolder(applications)},
-      {"update-mime-database", mime, isFolder(vorn::appendingPathComponent(mime, "packages"))},
+      {"update-desktop-database", vorn::appendingPathComponent(environment_.dataHome, "applications"), std::nullopt},
+      {"update-mime-database", vorn::appendingPathComponent(environment_.dataHome, "mime"), "packages"},
   };
-  std::vector<std::pair<std::filesystem::path, std::string>> runs;
+  // Each tool writes into the folder it is given: it is given the folder
+  // opened and checked here (no link, a folder), through this process's
+  // descriptor, so a folder swapped for a link meanwhile (to ~/Documents,
+  // say) cannot make it write there. A folder that is a link is no
+  // database of the user's.
+  struct Run {
+    std::filesystem::path tool;
+    vorn::UniqueDescriptor folder;
+  };
+  std::vector<Run> runs;
   for (const Database& database : databases) {
-    if (!database.present) {
+    std::optional<vorn::UniqueDescriptor> folder = openFolderToHandOff(vorn::standardizedPath(database.folder));
+    struct stat source {};
+    if (!folder || (database.source && (::fstatat(folder->get(), database.source->c_str(), &source,
+                                                  AT_SYMLINK_NOFOLLOW) != 0 ||
+                                        !S_ISDIR(source.st_mode)))) {
       continue;
     }
     const std::optional<std::filesystem::path> tool = environment_.locateTool(database.tool);
     if (!tool) {
       return resultOf(kind, false, toolNotFound(std::string(database.tool)));
     }
-    runs.emplace_back(*tool, database.folder);
+    runs.push_back(Run{*tool, std::move(*folder)});
   }
   if (runs.empty()) {
     return resultOf(kind, true,
@@ -255,8 +281,8 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::rebuildApplicationDataba
                      "Yenilenecek kullanıcı masaüstü veya MIME veritabanı yok."});
   }
   std::vector<std::string> details;
-  for (const auto& [tool, folder] : runs) {
-    MaintenanceTaskResult result = runSimpleTool(kind, tool, {folder}, successText);
+  for (const Run& run : runs) {
+    MaintenanceTaskResult result = runSimpleTool(kind, run.tool, {openedFolderPath(run.folder.get())}, successText);
     if (!result.succeeded) {
       return result;
     }
@@ -295,8 +321,34 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::clearFontCache() const {
   if (!tool) {
     return resultOf(kind, false, toolNotFound("fc-cache"));
   }
-  const CacheClearing clearing = clearCacheFolder(vorn::appendingPathComponent(environment_.cacheHome, "fontconfig"),
-                                                  homeDirectory_, environment_.ignoreListFile);
+  const std::string path = vorn::standardizedPath(vorn::appendingPathComponent(environment_.cacheHome, "fontconfig"));
+  std::optional<RemovalFolder> folder = RemovalFolder::open(path);
+  int openError = folder ? 0 : errno;
+  if (openError == ENOENT) {
+    // fc-cache would make it by its path; it is made here, and opened.
+    std::error_code ignored;  // what cannot be made shows when it is opened
+    std::filesystem::create_directories(environment_.cacheHome, ignored);
+    ::mkdir(path.c_str(), 0755);
+    folder = RemovalFolder::open(path);
+    openError = folder ? 0 : errno;
+  }
+  if (!folder) {
+    const VornBilingualText notRebuilt("User font caches not rebuilt: the cache folder " + path,
+                                       "Kullanıcı yazı tipi önbellekleri yeniden oluşturulmadı: önbellek klasörü " +
+                                           path);
+    if (openError == ELOOP || openError == ENOTDIR) {
+      return resultOf(kind, false,
+                      notRebuilt + VornBilingualText(" is a link or no folder; fc-cache was not run, so that it "
+                                                     "writes nowhere else.",
+                                                     " bir bağlantı ya da klasör değil; fc-cache başka bir yere "
+                                                     "yazmasın diye çalıştırılmadı."));
+    }
+    const std::string reason = std::error_code(openError, std::generic_category()).message();
+    return resultOf(kind, false,
+                    notRebuilt + VornBilingualText(" could not be opened (" + reason + ").",
+                                                   " açılamadı (" + reason + ")."));
+  }
+  const CacheClearing clearing = clearOpenedCacheFolder(*folder, homeDirectory_, environment_.ignoreListFile);
   const std::string record = clearing.record("font cache");
   if (!clearing.left.empty()) {
     // What stays is not rebuilt over: fc-cache cleans its cache folders.
@@ -306,11 +358,31 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::clearFontCache() const {
                         clearing.deleted() + clearing.leftOver(),
                     record);
   }
+  // fc-cache writes into $XDG_CACHE_HOME/fontconfig by its path. It is
+  // given a cache folder of the application's own whose "fontconfig" leads
+  // to the folder emptied here, held open until it ends: whatever the
+  // user's path names meanwhile (a link to ~/Documents), it writes there
+  // and nowhere else.
+  std::error_code error;
+  const std::optional<PrivateLinkFolder> cacheHome =
+      PrivateLinkFolder::make("fontconfig", openedFolderPath(folder->descriptor()), error);
+  if (!cacheHome) {
+    return resultOf(kind, false,
+                    VornBilingualText("User font caches erased but not rebuilt: ",
+                                      "Kullanıcı yazı tipi önbellekleri silindi ama yeniden oluşturulamadı: ") +
+                        clearing.deleted() + "; " +
+                        VornBilingualText("no private cache folder for fc-cache could be made (" + error.message() +
+                                              ").",
+                                          "fc-cache için özel bir önbellek klasörü oluşturulamadı (" +
+                                              error.message() + ")."),
+                    record);
+  }
   const MaintenanceTaskResult rebuilt =
-      runSimpleTool(kind, *tool, {},
-                    VornBilingualText("User font caches erased and rebuilt: ",
-                                      "Kullanıcı yazı tipi önbellekleri silinip yeniden oluşturuldu: ") +
-                        clearing.deleted() + ".");
+      runToolWithLimit(kind, *tool, {},
+                       VornBilingualText("User font caches erased and rebuilt: ",
+                                         "Kullanıcı yazı tipi önbellekleri silinip yeniden oluşturuldu: ") +
+                           clearing.deleted() + ".",
+                       environment_.toolTimeLimit, std::map<std::string, std::string>{{"XDG_CACHE_HOME", cacheHome->path()}});
   if (rebuilt.succeeded) {
     return resultOf(kind, true, rebuilt.summary, joinedLines({record, rebuilt.detailOutput}));
   }

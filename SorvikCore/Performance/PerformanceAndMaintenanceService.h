@@ -106,10 +106,13 @@ class PerformanceAndMaintenanceService {
   // through `systemctl --user enable|disable` and then `start|stop`, an
   // autostart entry through its "Hidden" key (switching on also clears
   // GNOME's "X-GNOME-Autostart-enabled=false"), a launchd job through
-  // launchctl where it exists. The outcome is not examined: the caller
-  // audits again. Throws VornProcessError::nonZeroExit (code 1) with the
-  // refusal text, running nothing, for an item of the system's folders or
-  // one of the system's own.
+  // launchctl where it exists. The tools' outcome is not examined: the
+  // caller audits again and compares. The entry is read and written through
+  // its folder opened by descriptor, never through a link at its name (see
+  // vorn::UserEntryFolder); one that cannot be read or written throws
+  // StartupItemSwitchError with the reason. Throws
+  // VornProcessError::nonZeroExit (code 1) with the refusal text, running
+  // nothing, for an item of the system's folders or one of the system's own.
   void setUserAgentEnabled(const StartupAgentItem& item, bool enabled) const;
 
   std::vector<APFSSnapshotItem> listLocalAPFSSnapshots() const;
@@ -136,17 +139,20 @@ class PerformanceAndMaintenanceService {
   MaintenanceTaskResult relieveMemoryPressure() const;
   MaintenanceTaskResult rebuildApplicationDatabases(const vorn::VornBilingualText& successText) const;
   // Delete the contents of the user's thumbnail folder, and of the user's
-  // fontconfig cache folder before fc-cache builds it again, for good.
+  // fontconfig cache folder before fc-cache builds it again, for good. The
+  // rebuilds (fc-cache, the desktop and MIME databases) are handed the
+  // folder opened and checked here, never its path (OpenedFolderHandOff).
   MaintenanceTaskResult resetThumbnailCache() const;
   MaintenanceTaskResult clearFontCache() const;
   MaintenanceTaskResult emptyTrash() const;
   // `tracker3 status` and `balooctl status`, each where installed, within the
   // query time limit: succeeds when every indexer found answered with 0.
   MaintenanceTaskResult checkSearchIndexes() const;
+  // `variables` are set for the tool over this process's environment.
   MaintenanceTaskResult runToolWithLimit(MaintenanceTaskKind kind, const std::filesystem::path& executable,
                                          const std::vector<std::string>& arguments,
-                                         const vorn::VornBilingualText& successText,
-                                         std::chrono::milliseconds limit) const;
+                                         const vorn::VornBilingualText& successText, std::chrono::milliseconds limit,
+                                         std::optional<std::map<std::string, std::string>> variables = {}) const;
   MaintenanceTaskResult runLocatedTool(MaintenanceTaskKind kind, std::string_view tool,
                                        const std::vector<std::string>& arguments,
                                        const vorn::VornBilingualText& successText) const;

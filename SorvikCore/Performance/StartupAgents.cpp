@@ -4,10 +4,12 @@
 
 #include "SorvikCore/Performance/LaunchItemDefinition.h"
 #include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
+#include "SorvikCore/Performance/StartupItemSwitchError.h"
 #include "SorvikCore/Performance/SystemdUnitDefinition.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Platform/DesktopEntry.h"
+#include "VornKit/Platform/UserEntryFolder.h"
 #include "VornKit/System/VornProcessError.h"
 #include "VornKit/System/VornProcessTimeLimit.h"
 #include "VornKit/Utilities/AsciiText.h"
@@ -139,6 +141,52 @@ ItemFields autostartItemFields(const std::string& name, const std::string& path,
                       !startsInDesktop(contents, desktops) || replacedByUser;
   fields.isAppleSystem = systemFolder && context.packageConffiles.contains(path);
   return fields;
+}
+
+// "Could not disable startup agent 'x': " and its Turkish, before the reason.
+vorn::VornBilingualText switchFailure(const StartupAgentItem& item, bool enabled) {
+  const std::string& label = item.label;
+  return {(enabled ? "Could not enable startup agent '" : "Could not disable startup agent '") + label + "': ",
+          "'" + label + "' başlangıç ajanı " + (enabled ? "etkinleştirilemedi: " : "devre dışı bırakılamadı: ")};
+}
+
+// Switches an autostart entry through its "Hidden" key (switching on also
+// clears GNOME's "X-GNOME-Autostart-enabled=false"), read and written
+// through its folder opened once: a link that took the entry's place since
+// it was listed is read where it leads and replaced by an entry of its own,
+// and what it led to (an application's menu entry, say) stays as it was.
+// Throws StartupItemSwitchError with the reason when it cannot be done.
+void switchAutostartEntry(const StartupAgentItem& item, bool enabled) {
+  const std::filesystem::path entry(item.plistURL);
+  const std::string name = entry.filename().string();
+  const vorn::VornBilingualText failure = switchFailure(item, enabled);
+  std::optional<vorn::VornBilingualText> refusal;
+  std::error_code error;
+  const std::optional<vorn::UserEntryFolder> folder = vorn::UserEntryFolder::open(
+      entry.parent_path(), {"the autostart entry", "otomatik başlatma kaydı"}, false, refusal, error);
+  if (!folder) {
+    const std::string where = entry.parent_path().string();
+    throw StartupItemSwitchError(
+        failure + refusal.value_or(vorn::VornBilingualText("the folder " + where + " could not be opened (" +
+                                                               error.message() + ").",
+                                                           "klasör " + where + " açılamadı (" + error.message() +
+                                                               ").")));
+  }
+  const std::optional<std::string> contents = folder->read(name, error, largestStartupFile);
+  if (!contents) {
+    throw StartupItemSwitchError(failure + folder->unreadableReason(name, error));
+  }
+  std::string changed = vorn::DesktopEntry::settingValue(*contents, "Hidden", enabled ? "false" : "true");
+  if (enabled && vorn::DesktopEntry::value(changed, "X-GNOME-Autostart-enabled") == "false") {
+    changed = vorn::DesktopEntry::settingValue(changed, "X-GNOME-Autostart-enabled", "true");
+  }
+  if ((error = folder->write(name, changed))) {
+    const std::string where = entry.string();
+    throw StartupItemSwitchError(failure + vorn::VornBilingualText("its entry " + where + " could not be written (" +
+                                                                       error.message() + ").",
+                                                                   "kaydı " + where + " yazılamadı (" +
+                                                                       error.message() + ")."));
+  }
 }
 
 }  // namespace
@@ -367,16 +415,7 @@ void PerformanceAndMaintenanceService::setUserAgentEnabled(const StartupAgentIte
     runIgnoringOutcome(*systemctl, {"--user", enabled ? "enable" : "disable", "--", unit});
     runIgnoringOutcome(*systemctl, {"--user", enabled ? "start" : "stop", "--", unit});
   } else if (hasFormatExtension(name, StartupItemFormat::autostartEntry)) {
-    std::error_code error;
-    const std::optional<std::string> contents = vorn::readWholeFile(item.plistURL, error, largestStartupFile);
-    if (!contents) {
-      return;
-    }
-    std::string changed = vorn::DesktopEntry::settingValue(*contents, "Hidden", enabled ? "false" : "true");
-    if (enabled && vorn::DesktopEntry::value(changed, "X-GNOME-Autostart-enabled") == "false") {
-      changed = vorn::DesktopEntry::settingValue(changed, "X-GNOME-Autostart-enabled", "true");
-    }
-    vorn::writeFileAtomically(item.plistURL, changed, {.createParentFolders = false});
+    switchAutostartEntry(item, enabled);
   } else if (hasFormatExtension(name, StartupItemFormat::launchdPropertyList)) {
     const std::optional<std::filesystem::path> launchctl = environment_.locateTool("launchctl");
     if (!launchctl) {

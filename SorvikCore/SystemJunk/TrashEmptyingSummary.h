@@ -16,6 +16,11 @@ struct TrashEmptyingSummary {
   bool succeeded = true;  // false only when nothing was removed and something failed
   vorn::VornBilingualText summary;
   std::string detailOutput;  // every failure's reason, one per line
+  // Where some items were removed and others not: " 2 item(s) could not be
+  // removed; first reason: ...", which the summary ends with and whoever
+  // words the removal otherwise adds; empty otherwise. Such a run is said
+  // as a failure too, though it succeeded in part.
+  vorn::VornBilingualText leftOver;
 
   static TrashEmptyingSummary of(const CleanupOutcome& outcome);
 };

@@ -322,7 +322,7 @@ std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& mi
   return picture ? screenshotFromClipboardPicture(*picture) : std::nullopt;
 }
 
-std::optional<EncodedPicture> reencodedPicture(const QByteArray& bytes) {
+std::optional<EncodedPicture> reencodedPicture(const QByteArray& bytes, std::optional<OversizedPicture>* oversized) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -335,8 +335,23 @@ std::optional<EncodedPicture> reencodedPicture(const QByteArray& bytes) {
   }
   // Turned as its orientation tag says, since the tag does not go along.
   reader.setAutoTransform(true);
+  // What its header says, for a picture the decoder then refuses to hold.
+  const QSize size = reader.size();
+  const QImage::Format pixels = reader.imageFormat();
   QImage image;
   if (!reader.read(&image)) {
+    // The decoder refuses a picture whose pixels would take more than its
+    // limit (reckoned as it does: whole lines of 32-bit words): that one is
+    // a picture, too large, not something else.
+    const int limit = QImageReader::allocationLimit();
+    if (oversized != nullptr && limit > 0 && size.width() > 0 && size.height() > 0) {
+      const int64_t bits = pixels != QImage::Format_Invalid ? QImage::toPixelFormat(pixels).bitsPerPixel() : 32;
+      const int64_t lineBytes = (size.width() * bits + 31) / 32 * 4;
+      const int64_t megabytes = (lineBytes * size.height()) >> 20;
+      if (megabytes > limit) {
+        *oversized = OversizedPicture{size.width(), size.height(), megabytes, limit};
+      }
+    }
     return std::nullopt;
   }
   // A file within the limit stays within it: a photo saved at a lower

@@ -150,12 +150,25 @@ std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& da
 // true type. A picture that fits maxScreenshotBytes as a file still fits
 // written anew: a photo's quality, a PNG's compression are stepped down
 // until it does (larger only when no step fits). Nothing when the bytes are
-// no PNG, JPEG, WebP or GIF picture that decodes. Any thread.
+// no PNG, JPEG, WebP or GIF picture that decodes; `oversized`, when given,
+// is set where they are one that is too large to decode. Any thread.
 struct EncodedPicture {
   QByteArray data;
   std::string mimeType;  // "image/png" or "image/jpeg"
 };
-std::optional<EncodedPicture> reencodedPicture(const QByteArray& bytes);
+// A picture whose pixels would take more memory than the image decoder is
+// allowed (QImageReader's allocation limit): its size in pixels, and what
+// its pixels would take beside that limit, both in MiB.
+struct OversizedPicture {
+  int width = 0;
+  int height = 0;
+  int64_t megabytes = 0;
+  int limitMegabytes = 0;
+
+  friend bool operator==(const OversizedPicture&, const OversizedPicture&) = default;
+};
+std::optional<EncodedPicture> reencodedPicture(const QByteArray& bytes,
+                                               std::optional<OversizedPicture>* oversized = nullptr);
 
 // The multipart/form-data body: every field with a non-empty value, then every
 // screenshot (file name without double quotes, CR and LF), then the closing

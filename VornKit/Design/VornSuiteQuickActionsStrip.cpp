@@ -252,7 +252,7 @@ void VornSuiteQuickActionsStrip::run(const VornSuiteChip& chip) {
         context, [execute = actions_.execute, chip, from = currentApp_] { return execute(chip.kind, from, chip.sibling); },
         [feedback, chip, language](VornSuiteCommandResult result) {
           if (feedback) {
-            feedback(suiteCommandMessage(chip, result.succeeded, result.summary, language));
+            feedback(suiteCommandMessage(chip, result.succeeded, result.summary, language), result.succeeded);
           }
         });
     return;
@@ -261,7 +261,7 @@ void VornSuiteQuickActionsStrip::run(const VornSuiteChip& chip) {
       context, [send = actions_.send, chip, from = currentApp_] { return send(chip.kind, from, chip.sibling); },
       [feedback, chip](bool sent) {
         if (feedback) {
-          feedback(sent ? chip.successMessage : chip.failureMessage);
+          feedback(sent ? chip.successMessage : chip.failureMessage, sent);
         }
       });
 }

@@ -29,7 +29,9 @@ class VornSuiteQuickActionsStrip : public QWidget {
   Q_OBJECT
 
  public:
-  using Feedback = std::function<void(const std::string& message)>;
+  // Each outcome's message, and whether the action succeeded: the host says
+  // a failure as one.
+  using Feedback = std::function<void(const std::string& message, bool succeeded)>;
 
   VornSuiteQuickActionsStrip(VornSuiteApp currentApp, std::optional<int64_t> frozenAppCount,
                              std::optional<int64_t> problematicCount, VornLanguage language, bool compact,

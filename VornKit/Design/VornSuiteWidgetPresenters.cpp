@@ -311,13 +311,17 @@ VornVirtualMemoryCardLook virtualMemoryCardLook(const VornVirtualMemorySummary& 
   if (presence.cliAvailable || presence.installed) {
     look.buttons.push_back({VornSuiteCommandKind::tindleSmartOffload, true,
                             text("Smart Offload", "Akıllı RAM Aç", language), "bolt.fill", true,
-                            text("Completed Tindle Smart RAM Offload", "Tindle Akıllı RAM Açma tamamlandı", language)});
+                            text("Completed Tindle Smart RAM Offload", "Tindle Akıllı RAM Açma tamamlandı", language),
+                            text("Tindle Smart RAM Offload did not complete", "Tindle Akıllı RAM Açma tamamlanmadı",
+                                 language)});
     if (summary.frozenAppCount >= 1) {
       const std::string count = "(" + std::to_string(summary.frozenAppCount) + ")";
       look.buttons.push_back({VornSuiteCommandKind::tindleThawAll, true,
                               text("Thaw " + count, "Uyandır " + count, language), "sun.max.fill", false,
                               text("Thawed all frozen apps via Tindle CLI",
-                                   "Tindle CLI ile donuk uygulamalar uyandırıldı", language)});
+                                   "Tindle CLI ile donuk uygulamalar uyandırıldı", language),
+                              text("Tindle could not thaw the frozen apps", "Tindle donuk uygulamaları uyandıramadı",
+                                   language)});
     }
     if (presence.installed) {
       look.buttons.push_back({VornSuiteCommandKind::tindleOpenDiskLab, false, "Disk Lab",
@@ -332,8 +336,8 @@ double memoryGaugeFillWidth(double fraction, double trackWidth) {
 }
 
 std::string memoryCardCommandMessage(const VornMemoryCardButton& button, bool succeeded, const std::string& summary) {
-  if (succeeded && summary.empty()) {
-    return button.successMessage;
+  if (summary.empty()) {
+    return succeeded ? button.successMessage : button.failureMessage;
   }
   return summary;
 }

@@ -116,6 +116,8 @@ struct VornMemoryCardButton {
   std::string symbol;
   bool active = false;
   std::string successMessage;  // commands only
+  // Commands only: what a failure without a summary of the bus's says.
+  std::string failureMessage = {};
 };
 struct VornVirtualMemoryCardLook {
   VornColor status;
@@ -139,7 +141,8 @@ VornVirtualMemoryCardLook virtualMemoryCardLook(const VornVirtualMemorySummary& 
 // A gauge's fill: at least 4 pixels once anything is used, at most the track.
 double memoryGaugeFillWidth(double fraction, double trackWidth);
 // What a command button hands the host: on success the bus's summary or the
-// button's own text, on failure the bus's summary as it stands.
+// button's own text, on failure the bus's summary, or where it has none the
+// button's failure text (a failure is never handed over as nothing).
 std::string memoryCardCommandMessage(const VornMemoryCardButton& button, bool succeeded, const std::string& summary);
 
 }  // namespace vorn

@@ -69,6 +69,23 @@ VornToastBanner::VornToastBanner(const QString& message, bool isError, QWidget* 
   layout->addWidget(text_, 0, Qt::AlignVCenter);
 }
 
+void VornToastBanner::limitWidth(int width) {
+  text_->setWordWrap(false);
+  text_->setMinimumSize(0, 0);
+  text_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  if (sizeHint().width() <= width) {
+    return;
+  }
+  const QMargins shadow = shadowMargins();
+  const int textWidth = std::max(1, width - shadow.left() - shadow.right() - 2 * static_cast<int>(horizontalPadding) -
+                                        symbolSide - spacing);
+  text_->setWordWrap(true);
+  // A wrapping label's own size hint guesses at a width: it is given the
+  // one it has and the height its lines take there.
+  text_->setFixedSize(textWidth, text_->heightForWidth(textWidth));
+  updateGeometry();
+}
+
 std::string VornToastBanner::symbolName() const {
   return isError_ ? "exclamationmark.triangle.fill" : "checkmark.circle.fill";
 }

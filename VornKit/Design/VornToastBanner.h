@@ -27,6 +27,10 @@ class VornToastBanner : public QWidget {
   VornToastBanner(const QString& message, bool isError, QWidget* parent = nullptr);
 
   QString message() const { return text_->text(); }
+  // Keeps the banner (its shadow margins included) within `width`: a
+  // message too long for one line then wraps at its words onto as many
+  // lines as it needs, never cut off at the window's edge.
+  void limitWidth(int width);
   bool isError() const { return isError_; }
   // "exclamationmark.triangle.fill" for an error, else "checkmark.circle.fill".
   std::string symbolName() const;

@@ -419,7 +419,7 @@ void VornVirtualMemoryGaugeCard::press(const VornMemoryCardButton& button) {
       },
       [feedback, button](VornSuiteCommandResult result) {
         if (feedback) {
-          feedback(memoryCardCommandMessage(button, result.succeeded, result.summary));
+          feedback(memoryCardCommandMessage(button, result.succeeded, result.summary), result.succeeded);
         }
       });
 }

@@ -27,7 +27,9 @@ class VornVirtualMemoryGaugeCard : public QWidget {
   Q_OBJECT
 
  public:
-  using Feedback = std::function<void(const std::string& message)>;
+  // Each command's message, and whether it succeeded: the host says a
+  // failure as one.
+  using Feedback = std::function<void(const std::string& message, bool succeeded)>;
 
   VornVirtualMemoryGaugeCard(VornVirtualMemorySummary summary, VornLanguage language, VornColor accentColor,
                              VornSuiteApp sourceApp, Feedback onFeedback = {},

@@ -1,6 +1,7 @@
 #include "VornKit/Platform/LoginItemService.h"
 
 #include "VornKit/Platform/DesktopEntryFile.h"
+#include "VornKit/Platform/UserEntryFolder.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/System/VornBinaryLocator.h"
@@ -229,116 +230,8 @@ std::optional<std::string> execWithProgram(std::string_view exec, const std::fil
   return escapedDesktopValue(unescaped);
 }
 
-// The path of an open folder as the kernel knows it.
-std::string pathOf(int descriptor) {
-  std::error_code error;
-  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error).string();
-}
-
-// Why the folder `opened`, reached through the link at `spelled`, is no
-// place for the user's entry; nothing when it is one. A link leads where the
-// user meant only into a folder of their own (their dotfiles, say); for the
-// superuser, whose every system folder is their own, only into their home.
-std::optional<VornBilingualText> refusalOfLinkedFolder(const std::filesystem::path& spelled, int opened) {
-  struct stat folder {};
-  if (::fstat(opened, &folder) != 0) {
-    return std::nullopt;  // an error of the system's, as any other
-  }
-  const std::string where = spelled.string();
-  const std::string target = pathOf(opened);
-  if (folder.st_uid != ::geteuid()) {
-    return VornBilingualText("The folder " + where + " is a link to " + target +
-                                 ", which belongs to another user; the login entry is not written there.",
-                             "Klasör " + where + ", başka bir kullanıcıya ait olan " + target +
-                                 " konumuna bir bağlantı; oturum açılış kaydı oraya yazılmadı.");
-  }
-  if (::geteuid() == 0) {
-    const std::string home = realPathOfExistingPart(homeDirectory().native());
-    if (target.empty() || !pathLiesUnder(target, home)) {
-      return VornBilingualText("The folder " + where + " is a link to " + target +
-                                   ", outside your home folder; the login entry is not written there.",
-                               "Klasör " + where + ", ev klasörünüzün dışındaki " + target +
-                                   " konumuna bir bağlantı; oturum açılış kaydı oraya yazılmadı.");
-    }
-  }
-  return std::nullopt;
-}
-
-// The folder `name` of `parent` (AT_FDCWD for a path), made (0700, as the
-// configuration folders are) when missing, opened for writing in by
-// descriptor. A link in its place is followed only where refusalOfLinkedFolder
-// allows, and says why not in `refusal`; `spelled` names the place for it.
-UniqueDescriptor openEntryFolder(int parent, const std::string& name, const std::filesystem::path& spelled,
-                                 std::optional<VornBilingualText>& refusal) {
-  constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-  UniqueDescriptor folder(::openat(parent, name.c_str(), flags));
-  if (folder.get() < 0 && errno == ENOENT && ::mkdirat(parent, name.c_str(), 0700) == 0) {
-    folder = UniqueDescriptor(::openat(parent, name.c_str(), flags | O_NOFOLLOW));
-  }
-  struct stat entry {};
-  const bool spelledThere = ::fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
-  if (folder.get() < 0) {
-    if (spelledThere && S_ISLNK(entry.st_mode)) {
-      refusal = VornBilingualText("The folder " + spelled.string() +
-                                      " is a link that leads to no folder; the login entry is not written.",
-                                  "Klasör " + spelled.string() +
-                                      " hiçbir klasöre çıkmayan bir bağlantı; oturum açılış kaydı yazılmadı.");
-    }
-    return UniqueDescriptor();
-  }
-  // Judged by what was opened: whatever the name holds by now, a folder
-  // other than the one at the name itself came through a link.
-  struct stat opened {};
-  if (::fstat(folder.get(), &opened) != 0) {
-    return UniqueDescriptor();
-  }
-  const bool throughLink = !spelledThere || !S_ISDIR(entry.st_mode) || entry.st_dev != opened.st_dev ||
-                           entry.st_ino != opened.st_ino;
-  if (throughLink) {
-    refusal = refusalOfLinkedFolder(spelled, folder.get());
-    if (refusal) {
-      return UniqueDescriptor();
-    }
-  }
-  return folder;
-}
-
-// Writes the user's entry `file` into its folder opened by descriptor: the
-// configuration folder holding the autostart folder, then that, each a
-// link only into a folder of the user's own (see refusalOfLinkedFolder), so
-// the entry never lands in another user's or the system's folder. Never
-// through a link at the entry's own name: a link there (to the
-// application's menu entry, say) is replaced by an entry of its own, and
-// what it led to stays as it was. An entry already there keeps its mode
-// (narrowed to 0644).
-bool writeUserEntry(const std::filesystem::path& file, std::string_view contents,
-                    std::optional<VornBilingualText>& refusal) {
-  refusal.reset();
-  const std::filesystem::path autostart = file.parent_path();
-  const std::filesystem::path configuration = autostart.parent_path();
-  if (autostart.filename().empty() || configuration.empty()) {
-    return false;
-  }
-  std::error_code error;
-  std::filesystem::create_directories(configuration.parent_path(), error);
-  const UniqueDescriptor configurationFolder = openEntryFolder(AT_FDCWD, configuration.string(), configuration, refusal);
-  if (configurationFolder.get() < 0) {
-    return false;
-  }
-  const UniqueDescriptor autostartFolder =
-      openEntryFolder(configurationFolder.get(), autostart.filename().string(), autostart, refusal);
-  if (autostartFolder.get() < 0) {
-    return false;
-  }
-  const std::string name = file.filename().string();
-  struct stat existing {};
-  unsigned mode = 0644;
-  if (::fstatat(autostartFolder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(existing.st_mode)) {
-    mode &= existing.st_mode;
-  }
-  return !writeFileAtomicallyIn(autostartFolder.get(), name, contents, mode);
-}
+// How the texts name what this class writes.
+VornBilingualText loginEntryName() { return {"the login entry", "oturum açılış kaydı"}; }
 
 std::string newEntry(std::string_view appName, std::string_view exec) {
   return "[Desktop Entry]\n"
@@ -459,13 +352,88 @@ LoginItemService::Status XdgAutostartLoginItem::status() const { return readEntr
 
 std::optional<std::filesystem::path> XdgAutostartLoginItem::startedProgram() const { return readEntry().second; }
 
+namespace {
+
+// The user's autostart folder, opened to read and write the entry in; why
+// not in `refusal`, in words the user can act on.
+std::optional<UserEntryFolder> openUserFolder(const std::filesystem::path& file,
+                                              std::optional<VornBilingualText>& refusal) {
+  std::error_code error;
+  std::optional<UserEntryFolder> folder =
+      UserEntryFolder::open(file.parent_path(), loginEntryName(), true, refusal, error);
+  if (!folder && !refusal) {
+    const std::string where = file.parent_path().string();
+    refusal = VornBilingualText("The folder " + where + " could not be opened (" + error.message() +
+                                    "); the login entry is not written.",
+                                "Klasör " + where + " açılamadı (" + error.message() +
+                                    "); oturum açılış kaydı yazılmadı.");
+  }
+  return folder;
+}
+
+// Writes the user's entry `file` through its folder (see UserEntryFolder):
+// never through a link at its name, never into another user's folder.
+bool writeUserEntry(std::optional<UserEntryFolder>& folder, const std::filesystem::path& file,
+                    std::string_view contents, std::optional<VornBilingualText>& refusal) {
+  if (!folder && !(folder = openUserFolder(file, refusal))) {
+    return false;
+  }
+  if (const std::error_code error = folder->write(file.filename().string(), contents)) {
+    const std::string where = file.string();
+    refusal = VornBilingualText("The login entry " + where + " could not be written (" + error.message() + ").",
+                                "Oturum açılış kaydı " + where + " yazılamadı (" + error.message() + ").");
+    return false;
+  }
+  return true;
+}
+
+// The entry the session reads, whole: the user's through its folder (a link
+// there read where it leads), a system one by its path. Why not in `refusal`.
+std::optional<std::string> readEntryFile(const std::filesystem::path& entry, const std::filesystem::path& userFile,
+                                         std::optional<UserEntryFolder>& folder,
+                                         std::optional<VornBilingualText>& refusal) {
+  std::error_code error;
+  if (entry == userFile) {
+    if (!(folder = openUserFolder(userFile, refusal))) {
+      return std::nullopt;
+    }
+    std::optional<std::string> contents = folder->read(userFile.filename().string(), error);
+    if (!contents) {
+      refusal = folder->unreadableReason(userFile.filename().string(), error);
+    }
+    return contents;
+  }
+  std::optional<std::string> contents = readWholeFile(entry, error);
+  if (!contents) {
+    const std::string where = entry.string();
+    refusal = VornBilingualText("The system's autostart entry " + where + " could not be read (" + error.message() +
+                                    "); the login entry is not written.",
+                                "Sistemin otomatik başlatma kaydı " + where + " okunamadı (" + error.message() +
+                                    "); oturum açılış kaydı yazılmadı.");
+  }
+  return contents;
+}
+
+// Why a program path cannot be started from any entry.
+VornBilingualText unstartablePathReason(const std::filesystem::path& executable) {
+  const std::string path = executable.string();
+  return {"The program's path " + path +
+              " cannot be written in an autostart entry (a line break, bytes that are not UTF-8, or both \"%\" "
+              "and \"=\"); the login entry is not written.",
+          "Programın yolu " + path +
+              " bir otomatik başlatma kaydına yazılamaz (satır sonu, UTF-8 olmayan baytlar ya da \"%\" ile \"=\" "
+              "birlikte); oturum açılış kaydı yazılmadı."};
+}
+
+}  // namespace
+
 bool XdgAutostartLoginItem::registerItem() {
   refusal_.reset();
   const auto entry = effectiveEntry();
-  std::error_code error;
+  std::optional<UserEntryFolder> folder;
   std::optional<std::string> contents;
   if (entry) {
-    contents = readWholeFile(*entry, error);
+    contents = readEntryFile(*entry, desktopFile_, folder, refusal_);
     if (!contents) {
       return false;
     }
@@ -480,7 +448,11 @@ bool XdgAutostartLoginItem::registerItem() {
   DesktopEntryFile file(contents.value_or(""));
   if (!file.hasEntryGroup()) {
     const auto exec = execValue(executable_);
-    return exec && writeUserEntry(desktopFile_, newEntry(appName_, *exec), refusal_);
+    if (!exec) {
+      refusal_ = unstartablePathReason(executable_);
+      return false;
+    }
+    return writeUserEntry(folder, desktopFile_, newEntry(appName_, *exec), refusal_);
   }
   // What enabling means, and no more: not hidden, not switched off, this
   // program; the user's keys and arguments stay.
@@ -509,6 +481,7 @@ bool XdgAutostartLoginItem::registerItem() {
   if (const auto exec = file.value("Exec"); !exec || !execStartsProgram(*exec, executable_)) {
     const auto replaced = exec ? execWithProgram(*exec, executable_) : execValue(executable_);
     if (!replaced) {
+      refusal_ = unstartablePathReason(executable_);
       return false;
     }
     file.set("Exec", *replaced);
@@ -517,7 +490,7 @@ bool XdgAutostartLoginItem::registerItem() {
   if (entry == desktopFile_ && changed == *contents) {
     return true;
   }
-  return writeUserEntry(desktopFile_, changed, refusal_);
+  return writeUserEntry(folder, desktopFile_, changed, refusal_);
 }
 
 bool XdgAutostartLoginItem::unregisterItem() {
@@ -526,8 +499,8 @@ bool XdgAutostartLoginItem::unregisterItem() {
   if (!entry) {
     return true;
   }
-  std::error_code error;
-  const auto contents = readWholeFile(*entry, error);
+  std::optional<UserEntryFolder> folder;
+  const auto contents = readEntryFile(*entry, desktopFile_, folder, refusal_);
   if (!contents) {
     return false;
   }
@@ -539,7 +512,7 @@ bool XdgAutostartLoginItem::unregisterItem() {
   // Hidden, as freedesktop.org's autostart rules say: the user's file is kept,
   // and a system entry of the same name is copied and hidden by it.
   file.set("Hidden", "true");
-  return writeUserEntry(desktopFile_, file.contents(), refusal_);
+  return writeUserEntry(folder, desktopFile_, file.contents(), refusal_);
 }
 
 }  // namespace vorn

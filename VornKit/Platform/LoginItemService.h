@@ -10,11 +10,13 @@
 // exists); every other key and argument stays. The user's file is never
 // written through a link: a link there (to the application's menu entry,
 // say) is replaced by an entry of its own, and what it led to is left as it
-// was. It is written into its folder opened by descriptor; the autostart
-// folder and the configuration folder holding it may be links into the
-// user's own folders (dotfiles kept elsewhere), never to another user's,
-// nor, for the superuser (whose every system folder is their own), out of
-// the home folder: such a change is refused, and refusal() says why.
+// was. It is read and written through its folder opened by descriptor
+// (UserEntryFolder); the autostart folder and the configuration folder
+// holding it may be links into the user's own folders (dotfiles kept
+// elsewhere), never to another user's, nor, for the superuser (whose every
+// system folder is their own), out of the home folder: such a change is
+// refused, and refusal() says why, as it does for an entry that cannot be
+// read (a named pipe in its place, say) or written.
 
 #include "VornKit/Localization/VornBilingualText.h"
 
@@ -50,8 +52,8 @@ class LoginItemService {
   // Both return false when the change could not be made.
   virtual bool registerItem() = 0;
   virtual bool unregisterItem() = 0;
-  // Why the last change was refused, when it was for a reason the user can
-  // act on (see XdgAutostartLoginItem); nothing otherwise.
+  // Why the last change failed, in words for the user (see
+  // XdgAutostartLoginItem); nothing after a change that was made.
   virtual std::optional<VornBilingualText> refusal() const { return std::nullopt; }
 };
 

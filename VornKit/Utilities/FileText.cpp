@@ -127,9 +127,10 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
 }
 
 std::optional<std::string> readWholeFileIn(int folder, const std::string& name, std::error_code& error,
-                                           size_t maximumBytes, unsigned* mode) {
+                                           size_t maximumBytes, unsigned* mode, FinalLink finalLink) {
   struct stat status {};
-  const UniqueDescriptor file = openRegularFile(folder, name, O_NOFOLLOW, error, status);
+  const UniqueDescriptor file =
+      openRegularFile(folder, name, finalLink == FinalLink::refused ? O_NOFOLLOW : 0, error, status);
   if (error) {
     return std::nullopt;
   }

@@ -30,11 +30,12 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path,
                                          size_t maximumBytes = std::numeric_limits<size_t>::max());
 
 // The same for the file `name` inside the open folder `folder`, reached
-// through that folder alone: a link in the file's place is refused (ELOOP).
-// `mode`, when given, receives the file's permission bits.
+// through that folder alone: a link in the file's place is refused (ELOOP),
+// or, with FinalLink::followed, read where it leads. `mode`, when given,
+// receives the file's permission bits.
 std::optional<std::string> readWholeFileIn(int folder, const std::string& name, std::error_code& error,
                                            size_t maximumBytes = std::numeric_limits<size_t>::max(),
-                                           unsigned* mode = nullptr);
+                                           unsigned* mode = nullptr, FinalLink finalLink = FinalLink::refused);
 
 // Each line of the file, without its line feed (a last line without one
 // included), read 64 KiB at a time rather than whole: for a file of many

@@ -55,6 +55,8 @@ void ToastLayer::place(const QRect& window) {
   // The banner holds its shadow in margins around its capsule: the capsule
   // is what stands 18 pixels above the edge and 16 in from the sides.
   const QMargins shadow = vorn::VornToastBanner::shadowMargins();
+  // A message longer than the window is wide wraps rather than runs off it.
+  banner_->limitWidth(window.width() - 32 + shadow.left() + shadow.right());
   const QSize size = banner_->sizeHint().boundedTo(
       QSize(window.width() - 32 + shadow.left() + shadow.right(), window.height()));
   setGeometry(window.left() + (window.width() - size.width()) / 2,

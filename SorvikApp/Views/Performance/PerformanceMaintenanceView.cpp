@@ -223,8 +223,8 @@ QWidget* PerformanceMaintenanceView::makeSuiteStrip() {
   // No summary and no process-killer status: the counted chips stay plain.
   suiteStrip_ = new vorn::VornSuiteQuickActionsStrip(
       vorn::VornSuiteApp::sorvik, std::nullopt, std::nullopt, viewModel_.language.get(), false,
-      [vm = &viewModel_](const std::string& message) {
-        vm->showToast(vorn::VornBilingualText::untranslated(message), false);
+      [vm = &viewModel_](const std::string& message, bool succeeded) {
+        vm->showToast(vorn::VornBilingualText::untranslated(message), !succeeded);
       });
   // Rounded like the cards around it.
   suiteStrip_->setBackgroundCornerRadius(12);
@@ -235,8 +235,8 @@ QWidget* PerformanceMaintenanceView::makeVirtualMemoryCard() {
   suiteStatus_ = &SuiteLiveStatus::shared();
   virtualMemoryCard_ = new vorn::VornVirtualMemoryGaugeCard(
       suiteStatus_->snapshot().summary, viewModel_.language.get(), vorn::suiteTeal,
-      vorn::VornSuiteApp::sorvik, [vm = &viewModel_](const std::string& message) {
-        vm->showToast(vorn::VornBilingualText::untranslated(message), false);
+      vorn::VornSuiteApp::sorvik, [vm = &viewModel_](const std::string& message, bool succeeded) {
+        vm->showToast(vorn::VornBilingualText::untranslated(message), !succeeded);
       });
   return virtualMemoryCard_;
 }

@@ -34,6 +34,8 @@ VornPickedImageFile readImageFile(const std::string& path) {
       file.status = VornPickedImageFile::Status::tooLarge;
     } else if (error == std::errc::too_many_symbolic_link_levels) {
       file.status = VornPickedImageFile::Status::notAPicture;
+    } else {
+      file.error = error;
     }
     return file;
   }
@@ -42,10 +44,12 @@ VornPickedImageFile readImageFile(const std::string& path) {
   }
   // What is sent is what decodes as a picture, written anew: never the
   // file's own bytes, whatever its name says they are.
+  std::optional<VornFeedbackService::OversizedPicture> oversized;
   std::optional<VornFeedbackService::EncodedPicture> picture = VornFeedbackService::reencodedPicture(
-      QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
+      QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())), &oversized);
   if (!picture) {
-    file.status = VornPickedImageFile::Status::notAPicture;
+    file.status = oversized ? VornPickedImageFile::Status::tooLargeToDecode : VornPickedImageFile::Status::notAPicture;
+    file.oversized = oversized;
     return file;
   }
   if (picture->data.size() > VornFeedbackService::maxScreenshotBytes) {
@@ -269,17 +273,41 @@ void VornFeedbackSheetState::addPickedFiles(const std::vector<VornPickedImageFil
       fail(VornFeedbackError::tooManyScreenshots(VornFeedbackService::maxScreenshots));
       break;
     }
+    // In the interface language of the moment, as the service's errors.
+    const std::string name = std::filesystem::path(file.path).filename().string();
     switch (file.status) {
-      case VornPickedImageFile::Status::unreadable:
+      case VornPickedImageFile::Status::unreadable: {
+        const std::string reason = file.error.message();
+        if (!file.error) {
+          errorMessage_ = vornText("\"" + name + "\" was not attached: it is empty.",
+                                   "\"" + name + "\" eklenmedi: dosya boş.");
+        } else if (file.error == std::errc::operation_not_supported || file.error == std::errc::is_a_directory) {
+          errorMessage_ = vornText("\"" + name + "\" was not attached: it is not a plain file.",
+                                   "\"" + name + "\" eklenmedi: düz bir dosya değil.");
+        } else {
+          errorMessage_ = vornText("\"" + name + "\" was not attached: it could not be read (" + reason + ").",
+                                   "\"" + name + "\" eklenmedi: okunamadı (" + reason + ").");
+        }
         continue;
+      }
       case VornPickedImageFile::Status::tooLarge:
         fail(VornFeedbackError::screenshotTooLarge(5));
         continue;
-      case VornPickedImageFile::Status::notAPicture: {
-        // In the interface language of the moment, as the service's errors.
-        const std::string name = std::filesystem::path(file.path).filename().string();
+      case VornPickedImageFile::Status::notAPicture:
         errorMessage_ = vornText("\"" + name + "\" was not attached: it is not a PNG, JPEG, WebP or GIF picture.",
                                  "\"" + name + "\" eklenmedi: PNG, JPEG, WebP ya da GIF görseli değil.");
+        continue;
+      case VornPickedImageFile::Status::tooLargeToDecode: {
+        const VornFeedbackService::OversizedPicture figures = file.oversized.value_or(VornFeedbackService::OversizedPicture{});
+        const std::string pixels = std::to_string(figures.width) + " × " + std::to_string(figures.height);
+        const std::string needed = std::to_string(figures.megabytes);
+        const std::string limit = std::to_string(figures.limitMegabytes);
+        errorMessage_ = vornText("\"" + name + "\" was not attached: at " + pixels +
+                                     " pixels it is too large to decode (its pixels take " + needed +
+                                     " MB; at most " + limit + " MB).",
+                                 "\"" + name + "\" eklenmedi: " + pixels +
+                                     " piksel ile çözülemeyecek kadar büyük (pikselleri " + needed +
+                                     " MB tutuyor; en fazla " + limit + " MB).");
         continue;
       }
       case VornPickedImageFile::Status::read:

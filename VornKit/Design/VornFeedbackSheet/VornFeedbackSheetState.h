@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 class QWidget;
@@ -33,15 +34,20 @@ namespace vorn {
 // One file the user picked, as far as it was read.
 struct VornPickedImageFile {
   enum class Status {
-    unreadable,   // missing, not a plain file, empty or not to be read
-    tooLarge,     // the file, or the picture written anew, over the limit
-    notAPicture,  // no PNG, JPEG, WebP or GIF picture, or a link to something
+    unreadable,        // missing, not a plain file, empty or not to be read
+    tooLarge,          // the file, or the picture written anew, over the limit
+    notAPicture,       // no PNG, JPEG, WebP or GIF picture, or a link to something
+    tooLargeToDecode,  // a picture whose pixels are more than the decoder may hold
     read,
   };
   std::string path;
   Status status = Status::unreadable;
   QByteArray data;       // only when read: the picture decoded and written anew
   std::string mimeType;  // only when read: the type of `data`
+  // Only when unreadable: why (none for an empty file).
+  std::error_code error = {};
+  // Only when too large to decode: its figures.
+  std::optional<VornFeedbackService::OversizedPicture> oversized = {};
 };
 
 struct VornFeedbackSheetServices {

@@ -1,5 +1,6 @@
 #include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
+#include "VornKit/System/VornBinaryLocator.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include "SorvikCore/Performance/PerformanceFixtures.h"
@@ -8,8 +9,11 @@
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 
 namespace sorvik {
 namespace {
@@ -231,9 +235,12 @@ TEST_F(MaintenanceTaskTest, TheFontCacheChoreRunsNothingAsTheAdministrator) {
   EXPECT_EQ(tools.calls(), "");
 }
 
+// Each tool is handed its folder through this process's descriptor of it
+// (see RebuildFolderTest): what it is given leads to the folder.
 TEST_F(MaintenanceTaskTest, RebuildsTheDesktopAndMimeDatabasesOfTheUsersOwnFolders) {
-  tools.write("update-desktop-database", "echo desktop done");
-  tools.write("update-mime-database", "exit 0");
+  tools.write("update-desktop-database", "readlink -f \"$1\" > '" + (root / "desktop-folder").string() +
+                                             "'; echo desktop done");
+  tools.write("update-mime-database", "readlink -f \"$1\" > '" + (root / "mime-folder").string() + "'");
   const auto run = [&] { return service().runMaintenanceTask(MaintenanceTaskKind::rebuildLaunchServices); };
 
   const MaintenanceTaskResult nothing = run();
@@ -251,7 +258,11 @@ TEST_F(MaintenanceTaskTest, RebuildsTheDesktopAndMimeDatabasesOfTheUsersOwnFolde
   EXPECT_EQ(both.summary.english, "User desktop and MIME databases rebuilt.");
   EXPECT_EQ(both.detailOutput, "desktop done");
   const std::string data = (root / "home/.local/share").string();
-  EXPECT_EQ(tools.calls(), "update-desktop-database " + data + "/applications\nupdate-mime-database " + data + "/mime\n");
+  EXPECT_EQ(sorvik::testing::contentsOf(root / "desktop-folder"), data + "/applications\n");
+  EXPECT_EQ(sorvik::testing::contentsOf(root / "mime-folder"), data + "/mime\n");
+  const std::string proc = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  EXPECT_TRUE(tools.calls().starts_with("update-desktop-database " + proc)) << tools.calls();
+  EXPECT_NE(tools.calls().find("\nupdate-mime-database " + proc), std::string::npos) << tools.calls();
 }
 
 TEST_F(MaintenanceTaskTest, ADatabaseToolThatIsMissingOrFailsEndsTheRebuild) {
@@ -271,7 +282,138 @@ TEST_F(MaintenanceTaskTest, ADatabaseToolThatIsMissingOrFailsEndsTheRebuild) {
   EXPECT_FALSE(failed.succeeded);
   EXPECT_EQ(failed.summary.english, "cannot write cache");
   EXPECT_EQ(failed.kind, MaintenanceTaskKind::rebuildLaunchServices);
-  EXPECT_EQ(tools.calls(), "update-desktop-database " + (root / "home/.local/share/applications").string() + "\n");
+  const std::string calls = tools.calls();
+  EXPECT_TRUE(calls.starts_with("update-desktop-database /proc/")) << calls;
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 1) << calls;
+}
+
+// A rebuild writes into the folder it is run on, and is handed the folder
+// opened and checked, never its path: the folder swapped for a link to
+// ~/Documents right before the tool writes (here by the tool itself, as it
+// starts) leaves ~/Documents as it was, and what the tool writes lands in
+// the folder that was checked, wherever that has been moved. Each runs
+// once with a stand-in that writes where it is told and once with the real
+// tool, where installed.
+struct RebuildCase {
+  std::string name;
+  MaintenanceTaskKind kind;
+  std::string tool;
+  std::string folder;                 // below the home
+  std::map<std::string, std::string> files;  // below the folder, before the run
+  std::string writesInto;             // the folder the tool writes in, as sh names it
+  std::vector<std::string> written;   // what the tool leaves in it
+  bool realTool;
+};
+
+class RebuildFolderTest : public MaintenanceTaskTest, public ::testing::WithParamInterface<RebuildCase> {};
+
+TEST_P(RebuildFolderTest, TheToolWritesIntoTheFolderThatWasChecked) {
+  const RebuildCase& test = GetParam();
+  const std::filesystem::path folder = root / "home" / test.folder;
+  const std::filesystem::path moved = root / "moved";
+  const std::filesystem::path documents = root.makeFolder("home/Documents");
+  root.writeFile("home/Documents/work.txt", "work");
+  root.makeFolder("home/" + test.folder);
+  for (const auto& [name, contents] : test.files) {
+    root.writeFile("home/" + test.folder + "/" + name, contents);
+  }
+  const std::string swap = "mv '" + folder.string() + "' '" + moved.string() + "' && ln -s '" + documents.string() +
+                           "' '" + folder.string() + "' && ";
+  if (test.realTool) {
+    const std::optional<std::filesystem::path> real = vorn::VornBinaryLocator::locateOnSearchPath(test.tool);
+    if (!real) {
+      GTEST_SKIP() << test.tool << " is not installed";
+    }
+    tools.write(test.tool, swap + "exec '" + real->string() + "' \"$@\"");
+  } else {
+    tools.write(test.tool, swap + "echo written > \"" + test.writesInto + "/" + test.written.front() + "\"");
+  }
+  // Where fontconfig's cache lies by its variable, as the application's own
+  // environment says; and for the real fc-cache, a font set of the test's
+  // own whose one cache folder is that one.
+  const sorvik::testing::ScopedEnvironment cacheHome("XDG_CACHE_HOME", (root / "home/.cache").string());
+  root.makeFolder("fonts");
+  const std::filesystem::path fontConfiguration = root.writeFile(
+      "fonts.conf", "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                    "<fontconfig>\n  <dir>" + (root / "fonts").string() + "</dir>\n"
+                    "  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n</fontconfig>\n");
+  const sorvik::testing::ScopedEnvironment fonts("FONTCONFIG_FILE", fontConfiguration.string());
+
+  const MaintenanceTaskResult result = service().runMaintenanceTask(test.kind);
+  EXPECT_TRUE(result.succeeded) << result.summary.english << "\n" << result.detailOutput;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder)) << "the tool did not swap the folder";
+  std::vector<std::string> inDocuments;
+  for (const auto& entry : std::filesystem::directory_iterator(documents)) {
+    inDocuments.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(inDocuments, std::vector<std::string>{"work.txt"});
+  for (const std::string& name : test.written) {
+    EXPECT_TRUE(isPresent(moved / name)) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rebuilds, RebuildFolderTest,
+    ::testing::Values(
+        RebuildCase{"FontCache", MaintenanceTaskKind::clearUserFontCache, "fc-cache", ".cache/fontconfig",
+                    {{"stale.cache-8", "old"}}, "$XDG_CACHE_HOME/fontconfig", {"CACHEDIR.TAG"}, false},
+        RebuildCase{"DesktopDatabase", MaintenanceTaskKind::rebuildLaunchServices, "update-desktop-database",
+                    ".local/share/applications",
+                    {{"editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %F\n"
+                                        "MimeType=text/x-sorvik-test;\n"}},
+                    "$1", {"mimeinfo.cache"}, false},
+        RebuildCase{"FontCacheByFcCache", MaintenanceTaskKind::clearUserFontCache, "fc-cache", ".cache/fontconfig",
+                    {{"stale.cache-8", "old"}}, "", {"CACHEDIR.TAG"}, true},
+        RebuildCase{"DesktopDatabaseByItsTool", MaintenanceTaskKind::rebuildLaunchServices, "update-desktop-database",
+                    ".local/share/applications",
+                    {{"editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %F\n"
+                                        "MimeType=text/x-sorvik-test;\n"}},
+                    "", {"mimeinfo.cache", "editor.desktop"}, true}),
+    [](const ::testing::TestParamInfo<RebuildCase>& info) { return info.param.name; });
+
+// The MIME database, built from its "packages" folder: the same with both
+// tools of the chore, the desktop database's folder left out.
+TEST_F(MaintenanceTaskTest, TheMimeDatabaseIsWrittenIntoTheFolderThatWasChecked) {
+  const std::filesystem::path mime = root / "home/.local/share/mime";
+  const std::filesystem::path moved = root / "moved";
+  const std::filesystem::path documents = root.makeFolder("home/Documents");
+  root.writeFile("home/.local/share/mime/packages/sorvik-test.xml",
+                 "<?xml version=\"1.0\"?>\n<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                 "  <mime-type type=\"text/x-sorvik-test\"><comment>Test</comment><glob pattern=\"*.sorvik-test\"/>"
+                 "</mime-type>\n</mime-info>\n");
+  const std::string swap =
+      "mv '" + mime.string() + "' '" + moved.string() + "' && ln -s '" + documents.string() + "' '" + mime.string() + "' && ";
+  const std::optional<std::filesystem::path> real = vorn::VornBinaryLocator::locateOnSearchPath("update-mime-database");
+  tools.write("update-mime-database",
+              swap + (real ? "exec '" + real->string() + "' \"$@\"" : std::string("echo written > \"$1/mime.cache\"")));
+
+  const MaintenanceTaskResult result = service().runMaintenanceTask(MaintenanceTaskKind::rebuildLaunchServices);
+  EXPECT_TRUE(result.succeeded) << result.summary.english << "\n" << result.detailOutput;
+  EXPECT_TRUE(std::filesystem::is_empty(documents));
+  EXPECT_TRUE(isPresent(moved / "mime.cache"));
+  EXPECT_TRUE(isPresent(moved / "packages/sorvik-test.xml"));
+}
+
+// A cache folder that is a link before the chore starts is not the user's
+// font cache: nothing is deleted through it, and fc-cache, which would write
+// through it, is not run.
+TEST_F(MaintenanceTaskTest, AFontCacheFolderThatIsALinkIsNotRebuiltThrough) {
+  tools.write("fc-cache", "exit 0");
+  const std::filesystem::path documents = root.makeFolder("home/Documents");
+  root.writeFile("home/Documents/work.txt", "work");
+  root.makeFolder("home/.cache");
+  std::filesystem::create_symlink(documents, root / "home/.cache/fontconfig");
+  const MaintenanceTaskResult result = service().runMaintenanceTask(MaintenanceTaskKind::clearUserFontCache);
+  EXPECT_FALSE(result.succeeded);
+  const std::string folder = (root / "home/.cache/fontconfig").string();
+  EXPECT_EQ(result.summary.english, "User font caches not rebuilt: the cache folder " + folder +
+                                        " is a link or no folder; fc-cache was not run, so that it writes nowhere "
+                                        "else.");
+  EXPECT_EQ(result.summary.turkish, "Kullanıcı yazı tipi önbellekleri yeniden oluşturulmadı: önbellek klasörü " +
+                                        folder + " bir bağlantı ya da klasör değil; fc-cache başka bir yere yazmasın "
+                                                 "diye çalıştırılmadı.");
+  EXPECT_EQ(tools.calls(), "");
+  EXPECT_EQ(sorvik::testing::contentsOf(documents / "work.txt"), "work");
 }
 
 TEST_F(MaintenanceTaskTest, ResetsTheThumbnailFolderKeepingTheFolderItself) {
@@ -404,7 +546,8 @@ TEST_F(MaintenanceTaskTest, EmptiesTheTrashAndCountsWhatWasRemoved) {
 
   const MaintenanceTaskResult partly = run(trashOutcome(3, 1));
   EXPECT_TRUE(partly.succeeded);
-  EXPECT_EQ(partly.summary.english, "Emptied 3 item(s) from Trash — freed 3.0 KB.");
+  EXPECT_EQ(partly.summary.english,
+            "Emptied 3 item(s) from Trash — freed 3.0 KB. 1 item(s) could not be removed; first reason: busy 0");
   EXPECT_EQ(partly.detailOutput, "busy 0");
 
   const MaintenanceTaskResult failed = run(trashOutcome(0, 2));

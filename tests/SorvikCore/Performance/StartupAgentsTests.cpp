@@ -1,14 +1,17 @@
 #include "SorvikCore/Performance/LaunchItemDefinition.h"
 #include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
+#include "SorvikCore/Performance/StartupItemSwitchError.h"
 #include "SorvikCore/Performance/SystemdUnitDefinition.h"
 #include "VornKit/Platform/DesktopEntry.h"
 #include "VornKit/System/VornProcessError.h"
 
 #include "SorvikCore/Performance/PerformanceFixtures.h"
 #include "support/FileFixtures.h"
+#include "support/ImmutableFolder.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace sorvik {
 namespace {
@@ -332,6 +335,87 @@ TEST_F(LinuxStartupListTest, SwitchesTheUsersAutostartEntriesThroughTheirHiddenK
   const std::vector<StartupAgentItem> after = service().scanStartupAgents(false);
   EXPECT_TRUE(find(after, "app", StartupItemScope::userLaunchAgent).isDisabled);
   EXPECT_FALSE(find(after, "gnomeoff", StartupItemScope::userLaunchAgent).isDisabled);
+}
+
+// An entry swapped for a link between listing and switching (to the
+// editor's menu entry, say) is never written through: the link gives way to
+// an entry of the user's own, made from what it led to, and what it led to
+// stays as it was, so the menu keeps its launcher.
+TEST_F(LinuxStartupListTest, AnEntrySwappedForALinkIsReplacedAndWhatItLedToIsLeftAlone) {
+  const std::vector<StartupAgentItem> items = service().scanStartupAgents(false);
+  const std::string head = "[Desktop Entry]\nType=Application\nName=Editor\nExec=/usr/bin/editor %F\n";
+  const struct {
+    const char* label;
+    std::string linkedTo;
+    bool enable;
+    std::string entryAfter;
+  } cases[] = {
+      {"app", head, false, head + "Hidden=true\n"},
+      {"gnomeoff", head + "X-GNOME-Autostart-enabled=false\n", true,
+       head + "X-GNOME-Autostart-enabled=true\nHidden=false\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.label);
+    const std::filesystem::path target =
+        root.writeFile(std::string("home/.local/share/applications/") + test.label + ".desktop", test.linkedTo);
+    const std::filesystem::path entry = root / "config/autostart" / (std::string(test.label) + ".desktop");
+    std::filesystem::remove(entry);
+    std::filesystem::create_symlink(target, entry);
+
+    service().setUserAgentEnabled(find(items, test.label, StartupItemScope::userLaunchAgent), test.enable);
+
+    EXPECT_EQ(contentsOf(target), test.linkedTo);
+    EXPECT_FALSE(std::filesystem::is_symlink(entry));
+    EXPECT_EQ(contentsOf(entry), test.entryAfter);
+  }
+}
+
+// A switch that cannot be made says so, with the reason in both languages,
+// and leaves the entry as it was: a named pipe or a link to nothing in the
+// entry's place, a folder that cannot be written (made immutable).
+TEST_F(LinuxStartupListTest, AnEntryThatCannotBeSwitchedFailsWithTheReason) {
+  const std::vector<StartupAgentItem> items = service().scanStartupAgents(false);
+  const StartupAgentItem& app = find(items, "app", StartupItemScope::userLaunchAgent);
+  const std::string entry = path("config/autostart/app.desktop");
+  const std::string original = contentsOf(entry);
+  const auto switchOff = [&]() -> std::optional<vorn::VornBilingualText> {
+    try {
+      service().setUserAgentEnabled(app, false);
+    } catch (const StartupItemSwitchError& error) {
+      return error.text();
+    }
+    return std::nullopt;
+  };
+
+  std::filesystem::remove(entry);
+  ASSERT_EQ(::mkfifo(entry.c_str(), 0644), 0);
+  EXPECT_EQ(switchOff(),
+            vorn::VornBilingualText("Could not disable startup agent 'app': " + entry +
+                                        " is a named pipe (FIFO), not an entry file; the autostart entry is not "
+                                        "written there.",
+                                    "'app' başlangıç ajanı devre dışı bırakılamadı: " + entry +
+                                        " bir kayıt dosyası değil, adlandırılmış bir boru (FIFO); otomatik başlatma "
+                                        "kaydı oraya yazılmadı."));
+
+  std::filesystem::remove(entry);
+  std::filesystem::create_symlink(root / "gone.desktop", entry);
+  const std::optional<vorn::VornBilingualText> dangling = switchOff();
+  ASSERT_TRUE(dangling);
+  EXPECT_EQ(dangling->english, "Could not disable startup agent 'app': " + entry +
+                                   " is a link that leads to no file; the autostart entry is not written there.");
+  EXPECT_TRUE(std::filesystem::is_symlink(entry));
+
+  std::filesystem::remove(entry);
+  root.writeFile("config/autostart/app.desktop", original);
+  const sorvik::testing::ImmutableFolder locked(root / "config/autostart");
+  if (!locked.set()) {
+    GTEST_SKIP() << "the immutable flag cannot be set here: " << locked.error();
+  }
+  EXPECT_EQ(switchOff(), vorn::VornBilingualText("Could not disable startup agent 'app': its entry " + entry +
+                                                     " could not be written (Operation not permitted).",
+                                                 "'app' başlangıç ajanı devre dışı bırakılamadı: kaydı " + entry +
+                                                     " yazılamadı (Operation not permitted)."));
+  EXPECT_EQ(contentsOf(entry), original);
 }
 
 TEST_F(LinuxStartupListTest, RefusesTheSystemsItemsAndRunsNothing) {

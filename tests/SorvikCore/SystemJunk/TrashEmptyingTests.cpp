@@ -472,8 +472,11 @@ TEST(TrashEmptyingSummaryTest, SaysWhatHappened) {
   allFailed.failures.push_back({"/t/b", "Operation not permitted", false});
   const Case cases[] = {
       {"empty", CleanupOutcome{}, true, "Trash is already empty.", "Çöp Sepeti zaten boş.", ""},
-      {"some failed", someFailed, true, "Emptied 3 item(s) from Trash — freed 4.5 KB.",
-       "Çöp Sepetinden 3 öğe silindi — 4.5 KB alan açıldı.", "Operation not permitted"},
+      {"some failed", someFailed, true,
+       "Emptied 3 item(s) from Trash — freed 4.5 KB. 1 item(s) could not be removed; first reason: Operation not "
+       "permitted",
+       "Çöp Sepetinden 3 öğe silindi — 4.5 KB alan açıldı. 1 öğe silinemedi; ilk neden: Operation not permitted",
+       "Operation not permitted"},
       {"every item failed", allFailed, false,
        "Could not empty the Trash: 2 item(s) failed. First reason: Protected folder.",
        "Çöp Sepeti boşaltılamadı: 2 öğe silinemedi. İlk neden: Protected folder.",

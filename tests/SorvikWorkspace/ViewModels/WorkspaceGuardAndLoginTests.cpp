@@ -10,6 +10,7 @@
 #include "VornKit/Utilities/ResolvedPath.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -133,7 +134,47 @@ TEST_F(WorkspaceLoginItemTest, ARefusedChangeIsAnErrorAndTheFieldKeepsTheRealSta
   EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
   ASSERT_TRUE(viewModel->toast.get());
   EXPECT_TRUE(viewModel->toast.get()->isError);
-  EXPECT_EQ(testing::toastShown(*viewModel)->first, "Could not update the login autostart entry of your desktop session.");
+  EXPECT_EQ(testing::toastShown(*viewModel)->first,
+            "Could not update the login autostart entry of your desktop session. The folder " + autostart().string() +
+                " could not be opened (Not a directory); the login entry is not written.");
+}
+
+// A named pipe where the entry goes: nothing is written and the error says
+// what stands there.
+TEST_F(WorkspaceLoginItemTest, ANamedPipeInTheEntrysPlaceIsNamedInTheError) {
+  std::filesystem::create_directories(autostart());
+  ASSERT_EQ(::mkfifo(loginItem->desktopFile().c_str(), 0644), 0);
+  viewModel->setLaunchAtLogin(true);
+  EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Could not update the login autostart entry of your desktop session. " +
+                                    loginItem->desktopFile().string() +
+                                    " is a named pipe (FIFO), not an entry file; the login entry is not written there.",
+                                true));
+}
+
+// The toast says what the entry reads back, not what was asked: a change
+// the service reports as made while the entry does not show it is a failure.
+TEST(WorkspaceLoginItemSwitchTest, AChangeTheEntryDoesNotShowIsAFailure) {
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel = bed.makeViewModel();
+  bed.loginItem->accepts_ = true;
+  bed.loginItem->status_ = vorn::LoginItemService::Status::notRegistered;
+  viewModel->setLaunchAtLogin(true);
+  EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Launch at login was not switched on: the autostart entry was written, but it does not "
+                                "start this Sorvik.",
+                                true));
+
+  bed.loginItem->status_ = vorn::LoginItemService::Status::enabled;
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->setLaunchAtLogin(false);
+  EXPECT_TRUE(viewModel->launchAtLoginEnabled.get());
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Oturum açılışında otomatik başlatma kapatılamadı: otomatik başlatma kaydı Sorvik'i "
+                                "hâlâ başlatıyor.",
+                                true));
 }
 
 // An autostart folder that is a link to another user's folder: nothing is

@@ -144,10 +144,20 @@ TEST(WorkspaceAuditToastTest, TheToastSaysHowManyOfTheAgentsTheListShows) {
   }
 }
 
+// The item as a switch that took leaves it.
+StartupAgentItem switched(StartupAgentItem item) {
+  item.isDisabled = !item.isDisabled;
+  return item;
+}
+
+// The toast says what the new audit reports of the item, not what was
+// asked: a switch whose change did not take (an entry that could not be
+// written, a service manager that refused in silence) is said as a failure.
 TEST(WorkspaceStartupSwitchTest, OnlyTheUsersOwnItemsAreSwitchedAndTheResultIsAuditedAgain) {
   struct Case {
     const char* name;
     StartupAgentItem item;
+    std::vector<StartupAgentItem> audited;  // what the new audit lists
     testing::FakeFeatureEngines::Failure failure;
     std::vector<std::string> calls;
     testing::ShownToast toast;
@@ -156,19 +166,27 @@ TEST(WorkspaceStartupSwitchTest, OnlyTheUsersOwnItemsAreSwitchedAndTheResultIsAu
   const std::string refusal =
       "System-wide startup items and services require administrator changes in /etc — open in the file manager to "
       "inspect.";
+  const StartupAgentItem backup = agent("backup", "", StartupItemScope::userLaunchAgent, true, false);
+  const StartupAgentItem sync = agent("sync", "", StartupItemScope::userLaunchAgent, false, false);
   const std::vector<Case> cases{
-      {"a system-wide item", agent("cups", "", StartupItemScope::globalLaunchDaemon, false, false), std::nullopt, {},
-       testing::ShownToast(refusal, true), false},
-      {"the system's own item of the user", agent("tracker", "", StartupItemScope::userLaunchAgent, false, true),
+      {"a system-wide item", agent("cups", "", StartupItemScope::globalLaunchDaemon, false, false), {}, std::nullopt,
+       {}, testing::ShownToast(refusal, true), false},
+      {"the system's own item of the user", agent("tracker", "", StartupItemScope::userLaunchAgent, false, true), {},
        std::nullopt, {}, testing::ShownToast(refusal, true), false},
-      {"a disabled item is enabled", agent("backup", "", StartupItemScope::userLaunchAgent, true, false),
-       std::nullopt, {"agent backup on", "audit"}, testing::ShownToast("Enabled startup agent 'backup'.", false),
+      {"a disabled item is enabled", backup, {switched(backup)}, std::nullopt, {"agent backup on", "audit"},
+       testing::ShownToast("Enabled startup agent 'backup'.", false), true},
+      {"an enabled item is disabled", sync, {switched(sync)}, std::nullopt, {"agent sync off", "audit"},
+       testing::ShownToast("Disabled startup agent 'sync'.", false), true},
+      {"a disable that did not take", sync, {sync}, std::nullopt, {"agent sync off", "audit"},
+       testing::ShownToast("Could not disable startup agent 'sync': the new audit still lists it as enabled.", true),
        true},
-      {"an enabled item is disabled", agent("sync", "", StartupItemScope::userLaunchAgent, false, false),
-       std::nullopt, {"agent sync off", "audit"}, testing::ShownToast("Disabled startup agent 'sync'.", false), true},
-      {"a refused change", agent("sync", "", StartupItemScope::userLaunchAgent, false, false),
-       testing::FakeFeatureEngines::Failure({"systemctl refused", "systemctl reddetti"}), {"agent sync off"},
-       testing::ShownToast("systemctl refused", true), false},
+      {"an enable that did not take", backup, {backup}, std::nullopt, {"agent backup on", "audit"},
+       testing::ShownToast("Could not enable startup agent 'backup': the new audit still lists it as disabled.", true),
+       true},
+      {"an item gone from the audit", sync, {}, std::nullopt, {"agent sync off", "audit"},
+       testing::ShownToast("Could not disable startup agent 'sync': the new audit no longer lists it.", true), true},
+      {"a refused change", sync, {sync}, testing::FakeFeatureEngines::Failure({"systemctl refused", "systemctl reddetti"}),
+       {"agent sync off"}, testing::ShownToast("systemctl refused", true), false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -177,7 +195,7 @@ TEST(WorkspaceStartupSwitchTest, OnlyTheUsersOwnItemsAreSwitchedAndTheResultIsAu
     const Shared<PerformanceAuditReport> before = reportWith({test.item}, 0, 100);
     model->performanceReport.set(before);
     const Shared<MemoryTelemetrySnapshot> memory = model->memoryTelemetry.get();
-    caseBed.features->auditReport = reportWith({test.item}, 1, 900);
+    caseBed.features->auditReport = reportWith(test.audited, 1, 900);
     caseBed.features->agentFailure = test.failure;
 
     model->toggleStartupAgent(test.item);
@@ -188,6 +206,19 @@ TEST(WorkspaceStartupSwitchTest, OnlyTheUsersOwnItemsAreSwitchedAndTheResultIsAu
     EXPECT_EQ(model->performanceReport.get(), test.reportReplaced ? caseBed.features->auditReport : before);
     EXPECT_EQ(model->memoryTelemetry.get(), memory);  // a switch leaves the memory figures alone
   }
+}
+
+TEST(WorkspaceStartupSwitchTest, AFailedSwitchIsSaidInTurkishToo) {
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> model = bed.makeViewModel();
+  model->language.set(vorn::VornLanguage::tr);
+  const StartupAgentItem sync = agent("sync", "", StartupItemScope::userLaunchAgent, false, false);
+  bed.features->auditReport = reportWith({sync}, 0, 100);
+  model->toggleStartupAgent(sync);
+  bed.finishWork();
+  EXPECT_EQ(testing::toastShown(*model),
+            testing::ShownToast("'sync' başlangıç ajanı devre dışı bırakılamadı: yeni analiz onu hâlâ etkin gösteriyor.",
+                                true));
 }
 
 TEST_F(WorkspacePerformanceTest, OneChoreRunsAtATimeAndItsResultIsKeptAndShown) {

@@ -368,6 +368,23 @@ TEST_F(WorkspaceReportExportTest, TheReportIsBuiltAndWrittenOnAWorkerFromWhatWas
   EXPECT_EQ(bed.fileManager->shownItems, std::vector<std::filesystem::path>{destination});
 }
 
+// The chosen name may be a link (to another program's file, say): the
+// report takes the link's place, and what it led to stays as it was.
+TEST_F(WorkspaceReportExportTest, AReportSavedOverALinkReplacesTheLinkNotWhatItLedTo) {
+  const std::filesystem::path settings = bed.folder.writeFile("other/settings.conf", "key=value\n");
+  std::filesystem::create_directories(destination.parent_path());
+  std::filesystem::create_symlink(settings, destination);
+  viewModel->selectedTab.set(CleanModuleTab::vadUdara);
+  viewModel->devArtifacts.set(artifacts());
+  viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  bed.finishWork();
+
+  EXPECT_EQ(vorn::readWholeFile(settings), "key=value\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(destination));
+  EXPECT_EQ(written(), CleanupReportExporter::exportVadUdaraCSV(artifacts()));
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Saved audit report to report.out.", false));
+}
+
 TEST_F(WorkspaceReportExportTest, AFailedWriteIsAnErrorAndShowsNothing) {
   std::filesystem::create_directories(destination.parent_path());
   std::ofstream(destination.parent_path() / "plain") << "a file, not a folder";

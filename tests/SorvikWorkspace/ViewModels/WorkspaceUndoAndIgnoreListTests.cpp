@@ -2,7 +2,6 @@
 // Trash, and the ignore list's edits pruning every selection.
 
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
-#include "SorvikCore/Platform/InodeFlags.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
 #include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
@@ -13,6 +12,7 @@
 #include "SorvikCore/support/IgnoreListFile.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
 #include "support/FileFixtures.h"
+#include "support/ImmutableFolder.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -1372,32 +1372,6 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ADamagedListIsNamedAndCostsOnlyWhatIsDama
   EXPECT_TRUE(isError);
 }
 
-// The folder of the list made immutable: the file still reads, no write
-// reaches it.
-class ImmutableFolder {
- public:
-  explicit ImmutableFolder(const fs::path& folder)
-      : descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (descriptor_ < 0 || InodeFlags::setImmutable(descriptor_) != 0) {
-      error_ = std::strerror(errno);
-    }
-  }
-  ImmutableFolder(const ImmutableFolder&) = delete;
-  ImmutableFolder& operator=(const ImmutableFolder&) = delete;
-  ~ImmutableFolder() {
-    if (descriptor_ >= 0) {
-      InodeFlags::clearImmutable(descriptor_);
-      ::close(descriptor_);
-    }
-  }
-  bool set() const { return error_.empty(); }
-  const std::string& error() const { return error_; }
-
- private:
-  int descriptor_;
-  std::string error_;
-};
-
 // A remove or a clear that does not reach the file says what failed, and
 // the list shown is what the file holds, the list every road reads.
 TEST_F(WorkspaceUndoAndIgnoreListTest, AChangeThatCannotBeWrittenSaysSoAndShowsWhatTheFileHolds) {
@@ -1406,7 +1380,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, AChangeThatCannotBeWrittenSaysSoAndShowsW
   viewModel->ignorePath(home("B"));
   bed.finishWork();
   const fs::path listFile = viewModel->ignoreStore.fileURL();
-  const ImmutableFolder locked(listFile.parent_path());
+  const testing::ImmutableFolder locked(listFile.parent_path());
   if (!locked.set()) {
     GTEST_SKIP() << "the immutable flag cannot be set here: " << locked.error();
   }

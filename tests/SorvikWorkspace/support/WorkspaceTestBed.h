@@ -146,10 +146,12 @@ class FakeLoginItem final : public vorn::LoginItemService {
  public:
   Status status() const override { return status_; }
   std::optional<std::filesystem::path> startedProgram() const override { return startedProgram_; }
-  bool registerItem() override { return false; }
-  bool unregisterItem() override { return false; }
+  // A change is reported as made when `accepts_`, the status left as it is.
+  bool registerItem() override { return accepts_; }
+  bool unregisterItem() override { return accepts_; }
 
   Status status_ = Status::notRegistered;
+  bool accepts_ = false;
   std::optional<std::filesystem::path> startedProgram_;
 };
 

@@ -12,10 +12,12 @@
 
 #include "support/ActingAsNobody.h"
 #include "support/FileFixtures.h"
+#include "support/ImmutableFolder.h"
 #include "support/TemporaryFolder.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -302,6 +304,44 @@ TEST(VornLaunchAtLoginTest, PathThatNoEntryCanStartIsRefused) {
   EXPECT_EQ(XdgAutostartLoginItem::execValue(program), std::nullopt);
   XdgAutostartLoginItem item("Sample", program, folder / "autostart");
   EXPECT_FALSE(item.registerItem());
+  EXPECT_FALSE(std::filesystem::exists(item.desktopFile()));
+  ASSERT_TRUE(item.refusal());
+  EXPECT_EQ(item.refusal()->english,
+            "The program's path " + program.string() +
+                " cannot be written in an autostart entry (a line break, bytes that are not UTF-8, or both \"%\" "
+                "and \"=\"); the login entry is not written.");
+}
+
+// A change that cannot be made says why, in both languages, and changes
+// nothing: something other than an entry file where the entry goes (a
+// named pipe), an autostart folder that cannot be written (immutable).
+TEST(VornLaunchAtLoginTest, AChangeThatCannotBeMadeSaysWhy) {
+  TemporaryFolder folder;
+  const auto program = folder / "bin/sorvik";
+  writeRecordingProgram(program, folder / "started");
+  XdgAutostartLoginItem item("Sorvik", program, folder / "config/autostart");
+  std::filesystem::create_directories(item.desktopFile().parent_path());
+  ASSERT_EQ(::mkfifo(item.desktopFile().c_str(), 0644), 0);
+  const std::string entry = item.desktopFile().string();
+  const VornBilingualText pipe(entry + " is a named pipe (FIFO), not an entry file; the login entry is not written there.",
+                               entry + " bir kayıt dosyası değil, adlandırılmış bir boru (FIFO); oturum açılış kaydı "
+                                       "oraya yazılmadı.");
+  EXPECT_FALSE(item.registerItem());
+  EXPECT_EQ(item.refusal(), pipe);
+  EXPECT_FALSE(item.unregisterItem());
+  EXPECT_EQ(item.refusal(), pipe);
+  EXPECT_EQ(std::filesystem::status(item.desktopFile()).type(), std::filesystem::file_type::fifo);
+
+  std::filesystem::remove(item.desktopFile());
+  const sorvik::testing::ImmutableFolder locked(item.desktopFile().parent_path());
+  if (!locked.set()) {
+    GTEST_SKIP() << "the immutable flag cannot be set here: " << locked.error();
+  }
+  EXPECT_FALSE(item.registerItem());
+  EXPECT_EQ(item.refusal(), VornBilingualText("The login entry " + entry + " could not be written (Operation not "
+                                                  "permitted).",
+                                              "Oturum açılış kaydı " + entry + " yazılamadı (Operation not "
+                                                  "permitted)."));
   EXPECT_FALSE(std::filesystem::exists(item.desktopFile()));
 }
 

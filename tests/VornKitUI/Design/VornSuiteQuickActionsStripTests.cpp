@@ -178,32 +178,36 @@ TEST(VornSuiteQuickActionsStripTest, ChipsActOffTheGuiThreadAndReportEachOutcome
     bool sent;
     bool viaExecute;
     std::string message;
+    bool succeeded;  // a failure reaches the host as one
   };
   const Case cases[] = {
       {"command, empty summary", VornSuiteCommandKind::tindleSmartOffload, VornLanguage::en, uitest::commandResult(true),
-       false, true, "Sent Smart RAM Offload to Tindle"},
+       false, true, "Sent Smart RAM Offload to Tindle", true},
       {"command, the bus's summary", VornSuiteCommandKind::wendropAllFrozen, VornLanguage::en,
-       uitest::commandResult(true, "Killed 2"), false, true, "Killed 2"},
+       uitest::commandResult(true, "Killed 2"), false, true, "Killed 2", true},
       {"failed command without summary", VornSuiteCommandKind::tindleSmartOffload, VornLanguage::tr,
-       uitest::commandResult(false), false, true, "Tindle CLI bulunamadı"},
+       uitest::commandResult(false), false, true, "Tindle CLI bulunamadı", false},
+      {"failed command with the bus's summary", VornSuiteCommandKind::tindleSmartOffload, VornLanguage::en,
+       uitest::commandResult(false, "timed out"), false, true, "timed out", false},
       {"window chip sent", VornSuiteCommandKind::vastrelOpenThermalsPower, VornLanguage::en, {}, true, false,
-       "Opening Vastrel Thermals & Power"},
+       "Opening Vastrel Thermals & Power", true},
       {"window chip refused", VornSuiteCommandKind::vastrelToggleHUD, VornLanguage::tr, {}, false, false,
-       "Vastrel kurulu değil"},
+       "Vastrel kurulu değil", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SuiteActionsFake fake({VornSuiteApp::tindle, VornSuiteApp::wendrop, VornSuiteApp::vastrel});
     fake.answer(c.result, c.sent);
-    std::vector<std::string> messages;
-    VornSuiteQuickActionsStrip strip(VornSuiteApp::sorvik, std::nullopt, std::nullopt, c.language, false,
-                                     [&](const std::string& message) { messages.push_back(message); },
-                                     fake.actions());
+    std::vector<std::pair<std::string, bool>> messages;
+    VornSuiteQuickActionsStrip strip(
+        VornSuiteApp::sorvik, std::nullopt, std::nullopt, c.language, false,
+        [&](const std::string& message, bool succeeded) { messages.emplace_back(message, succeeded); },
+        fake.actions());
     strip.show();
     settle(strip);
     strip.chipButton(c.kind)->click();
     ASSERT_TRUE(turnEventLoopUntil([&] { return !messages.empty(); }));
-    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(messages, (std::vector<std::pair<std::string, bool>>{{c.message, c.succeeded}}));
     const auto calls = fake.calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].kind, c.kind);

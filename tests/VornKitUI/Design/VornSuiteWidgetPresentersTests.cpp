@@ -362,7 +362,11 @@ TEST(VornVirtualMemoryCardTest, CommandMessagesAndGaugeFill) {
               tr ? "Tindle CLI ile donuk uygulamalar uyandırıldı" : "Thawed all frozen apps via Tindle CLI");
     EXPECT_EQ(memoryCardCommandMessage(offload, true, "Freed 2 GB"), "Freed 2 GB");
     EXPECT_EQ(memoryCardCommandMessage(offload, false, "tool failed"), "tool failed");
-    EXPECT_EQ(memoryCardCommandMessage(offload, false, ""), "");
+    // A failure is never handed over as nothing.
+    EXPECT_EQ(memoryCardCommandMessage(offload, false, ""),
+              tr ? "Tindle Akıllı RAM Açma tamamlanmadı" : "Tindle Smart RAM Offload did not complete");
+    EXPECT_EQ(memoryCardCommandMessage(thaw, false, ""),
+              tr ? "Tindle donuk uygulamaları uyandıramadı" : "Tindle could not thaw the frozen apps");
   }
   struct Fill {
     double fraction, width, expected;

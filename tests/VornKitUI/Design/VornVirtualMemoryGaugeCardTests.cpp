@@ -198,23 +198,26 @@ TEST(VornVirtualMemoryGaugeCardTest, CommandsRunOffTheGuiThreadAndReport) {
     const char* name;
     VornSuiteCommandKind::Case kind;
     VornSuiteCommandResult result;
-    std::vector<std::string> messages;
+    std::vector<std::pair<std::string, bool>> messages;  // a failure reaches the host as one
   };
   const Case cases[] = {
       {"offload, empty summary", VornSuiteCommandKind::tindleSmartOffload, uitest::commandResult(true),
-       {"Completed Tindle Smart RAM Offload"}},
+       {{"Completed Tindle Smart RAM Offload", true}}},
       {"thaw failed", VornSuiteCommandKind::tindleThawAll, uitest::commandResult(false, "tool exited 3"),
-       {"tool exited 3"}},
+       {{"tool exited 3", false}}},
+      {"offload failed in silence", VornSuiteCommandKind::tindleSmartOffload, uitest::commandResult(false),
+       {{"Tindle Smart RAM Offload did not complete", false}}},
       {"disk lab reports nothing", VornSuiteCommandKind::tindleOpenDiskLab, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SuiteActionsFake fake({VornSuiteApp::tindle});
     fake.answer(c.result, true);
-    std::vector<std::string> messages;
-    VornVirtualMemoryGaugeCard card(swapInUse(), VornLanguage::en, suiteViolet, VornSuiteApp::sorvik,
-                                    [&](const std::string& message) { messages.push_back(message); },
-                                    fake.actions());
+    std::vector<std::pair<std::string, bool>> messages;
+    VornVirtualMemoryGaugeCard card(
+        swapInUse(), VornLanguage::en, suiteViolet, VornSuiteApp::sorvik,
+        [&](const std::string& message, bool succeeded) { messages.emplace_back(message, succeeded); },
+        fake.actions());
     card.show();
     settle(card, fake, true);
     card.actionButton(c.kind)->click();

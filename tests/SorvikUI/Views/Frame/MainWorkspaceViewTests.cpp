@@ -37,6 +37,7 @@
 
 #include <QAccessible>
 #include <QDragEnterEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -353,6 +354,34 @@ TEST_F(MainWorkspaceViewTest, AToastOnScreenReadsInTheLanguageSwitchedTo) {
   settle();
   ASSERT_TRUE(view.toastLayer().isVisibleTo(&view));
   EXPECT_EQ(view.toastLayer().text(), "Saved.");
+}
+
+// A message longer than the window is wide (a reason that names a long
+// path) wraps at its words inside the window: every line of it is shown,
+// none runs off the edge.
+TEST_F(MainWorkspaceViewTest, AToastLongerThanTheWindowWrapsInsideIt) {
+  MainWorkspaceView& view = open();
+  const std::string message =
+      "Could not update the login autostart entry of your desktop session. /home/alex/" + std::string(60, 'x') +
+      "/.config/autostart/sorvik.desktop is a named pipe (FIFO), not an entry file; the login entry is not written "
+      "there.";
+  viewModel->showToast(message, true);
+  settle();
+  const vorn::VornToastBanner* banner = view.toastLayer().banner();
+  ASSERT_NE(banner, nullptr);
+  EXPECT_TRUE(view.rect().contains(view.toastLayer().geometry()));
+  const QLabel* label = nullptr;
+  for (const QLabel* child : banner->findChildren<QLabel*>()) {
+    if (child->text() == QString::fromStdString(message)) {
+      label = child;
+    }
+  }
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(banner->rect().contains(label->geometry()));
+  const QRect needed =
+      QFontMetrics(label->font()).boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
+  EXPECT_LE(needed.width(), label->width());
+  EXPECT_LE(needed.height(), label->height()) << "lines cut off";
 }
 
 // A toast raised while the interface is in Turkish is on screen in Turkish,

@@ -398,6 +398,87 @@ TEST_F(VornFeedbackSheetStateTest, TheSystemReaderSendsOnlyWhatDecodesAsAPicture
   }
 }
 
+// The bytes of a PNG file whose header says `width` × `height` RGBA pixels,
+// without the pixels: what the decoder reads before it makes room for them.
+QByteArray pngHeaderOnly(uint32_t width, uint32_t height) {
+  const auto crc32 = [](const QByteArray& bytes) {
+    uint32_t crc = 0xffffffffU;
+    for (const char byte : bytes) {
+      crc ^= static_cast<uint8_t>(byte);
+      for (int bit = 0; bit < 8; ++bit) {
+        crc = (crc >> 1) ^ (0xedb88320U & (0U - (crc & 1U)));
+      }
+    }
+    return crc ^ 0xffffffffU;
+  };
+  const auto bigEndian = [](uint32_t value) {
+    QByteArray bytes(4, '\0');
+    for (int index = 0; index < 4; ++index) {
+      bytes[index] = static_cast<char>((value >> (24 - 8 * index)) & 0xff);
+    }
+    return bytes;
+  };
+  const auto chunk = [&](const QByteArray& type, const QByteArray& data) {
+    return bigEndian(static_cast<uint32_t>(data.size())) + type + data + bigEndian(crc32(type + data));
+  };
+  QByteArray header = bigEndian(width) + bigEndian(height);
+  header += QByteArray("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, no interlacing
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", QByteArray("\x78\x9c", 2)) +
+         chunk("IEND", {});
+}
+
+// A picture whose pixels are more than the decoder may hold is a picture,
+// too large: said so with its size and what its pixels would take beside
+// the decoder's limit, never called "not a picture".
+TEST_F(VornFeedbackSheetStateTest, APictureTooLargeToDecodeIsCalledTooLargeWithItsFigures) {
+  sorvik::testing::TemporaryFolder folder;
+  folder.writeFile("huge.png", pngHeaderOnly(20000, 20000).toStdString());
+  const std::vector<VornPickedImageFile> files = readBySystem({(folder.path() / "huge.png").string()});
+  ASSERT_EQ(files.size(), 1U);
+  EXPECT_EQ(files[0].status, VornPickedImageFile::Status::tooLargeToDecode);
+  const int decoderLimit = QImageReader::allocationLimit();
+  const int64_t needed = (int64_t{20000} * 4 * 20000) >> 20;  // 1525 MiB
+  EXPECT_EQ(files[0].oversized, (VornFeedbackService::OversizedPicture{20000, 20000, needed, decoderLimit}));
+
+  const auto state = make();
+  outside.pickedFiles = files;
+  state->pickScreenshotsFromDisk(nullptr);
+  EXPECT_TRUE(state->screenshots().empty());
+  const std::string limitText = std::to_string(decoderLimit);
+  EXPECT_EQ(state->errorMessage(), "\"huge.png\" was not attached: at 20000 × 20000 pixels it is too large to decode "
+                                   "(its pixels take 1525 MB; at most " + limitText + " MB).");
+  const InterfaceLanguageScope turkish(VornLanguage::tr);
+  state->pickScreenshotsFromDisk(nullptr);
+  EXPECT_EQ(state->errorMessage(), "\"huge.png\" eklenmedi: 20000 × 20000 piksel ile çözülemeyecek kadar büyük "
+                                   "(pikselleri 1525 MB tutuyor; en fazla " + limitText + " MB).");
+}
+
+// A file that cannot be read is not dropped in silence: the error names it
+// and says why.
+TEST_F(VornFeedbackSheetStateTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+  sorvik::testing::TemporaryFolder folder;
+  folder.writeFile("empty.png", "");
+  const std::string fifo = (folder.path() / "pipe.png").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {(folder.path() / "empty.png").string(), "\"empty.png\" was not attached: it is empty."},
+      {fifo, "\"pipe.png\" was not attached: it is not a plain file."},
+      {(folder.path() / "gone.png").string(),
+       "\"gone.png\" was not attached: it could not be read (No such file or directory)."},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.path);
+    const auto state = make();
+    outside.pickedFiles = readBySystem({test.path});
+    state->pickScreenshotsFromDisk(nullptr);
+    EXPECT_TRUE(state->screenshots().empty());
+    EXPECT_EQ(state->errorMessage(), test.error);
+  }
+}
+
 // A refused file is named in the error, in the interface language of the
 // moment; the pictures around it still join.
 TEST_F(VornFeedbackSheetStateTest, AFileThatIsNoPictureIsRefusedByName) {

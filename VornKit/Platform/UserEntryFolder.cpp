@@ -1,0 +1,182 @@
+#include "VornKit/Platform/UserEntryFolder.h"
+
+#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vorn {
+namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+// The path of an open folder as the kernel knows it.
+std::string pathOf(int descriptor) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error).string();
+}
+
+// Why the folder `opened`, reached through the link at `spelled`, is no
+// place for the user's entry; nothing when it is one. A link leads where the
+// user meant only into a folder of their own (their dotfiles, say); for the
+// superuser, whose every system folder is their own, only into their home.
+std::optional<VornBilingualText> refusalOfLinkedFolder(const std::filesystem::path& spelled, int opened,
+                                                       const VornBilingualText& entry) {
+  struct stat folder {};
+  if (::fstat(opened, &folder) != 0) {
+    return std::nullopt;  // an error of the system's, as any other
+  }
+  const std::string where = spelled.string();
+  const std::string target = pathOf(opened);
+  if (folder.st_uid != ::geteuid()) {
+    return VornBilingualText("The folder " + where + " is a link to " + target + ", which belongs to another user; " +
+                                 entry.english + " is not written there.",
+                             "Klasör " + where + ", başka bir kullanıcıya ait olan " + target +
+                                 " konumuna bir bağlantı; " + entry.turkish + " oraya yazılmadı.");
+  }
+  if (::geteuid() == 0) {
+    const std::string home = realPathOfExistingPart(homeDirectory().native());
+    if (target.empty() || !pathLiesUnder(target, home)) {
+      return VornBilingualText("The folder " + where + " is a link to " + target + ", outside your home folder; " +
+                                   entry.english + " is not written there.",
+                               "Klasör " + where + ", ev klasörünüzün dışındaki " + target +
+                                   " konumuna bir bağlantı; " + entry.turkish + " oraya yazılmadı.");
+    }
+  }
+  return std::nullopt;
+}
+
+// The folder `name` of `parent` (AT_FDCWD for a path), made (0700) when
+// missing and asked to, opened for writing in by descriptor. A link in its
+// place is followed only where refusalOfLinkedFolder allows, and says why
+// not in `refusal`; `spelled` names the place for it.
+UniqueDescriptor openEntryFolder(int parent, const std::string& name, const std::filesystem::path& spelled,
+                                 bool createMissing, const VornBilingualText& entry,
+                                 std::optional<VornBilingualText>& refusal, std::error_code& error) {
+  constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  UniqueDescriptor folder(::openat(parent, name.c_str(), flags));
+  if (folder.get() < 0 && errno == ENOENT && createMissing && ::mkdirat(parent, name.c_str(), 0700) == 0) {
+    folder = UniqueDescriptor(::openat(parent, name.c_str(), flags | O_NOFOLLOW));
+  }
+  if (folder.get() < 0) {
+    error = lastError();
+  }
+  struct stat entryStatus {};
+  const bool spelledThere = ::fstatat(parent, name.c_str(), &entryStatus, AT_SYMLINK_NOFOLLOW) == 0;
+  if (folder.get() < 0) {
+    if (spelledThere && S_ISLNK(entryStatus.st_mode)) {
+      refusal = VornBilingualText("The folder " + spelled.string() + " is a link that leads to no folder; " +
+                                      entry.english + " is not written.",
+                                  "Klasör " + spelled.string() + " hiçbir klasöre çıkmayan bir bağlantı; " +
+                                      entry.turkish + " yazılmadı.");
+    }
+    return UniqueDescriptor();
+  }
+  // Judged by what was opened: whatever the name holds by now, a folder
+  // other than the one at the name itself came through a link.
+  struct stat opened {};
+  if (::fstat(folder.get(), &opened) != 0) {
+    error = lastError();
+    return UniqueDescriptor();
+  }
+  const bool throughLink = !spelledThere || !S_ISDIR(entryStatus.st_mode) || entryStatus.st_dev != opened.st_dev ||
+                           entryStatus.st_ino != opened.st_ino;
+  if (throughLink) {
+    refusal = refusalOfLinkedFolder(spelled, folder.get(), entry);
+    if (refusal) {
+      error = std::make_error_code(std::errc::permission_denied);
+      return UniqueDescriptor();
+    }
+  }
+  return folder;
+}
+
+// What stands at a place where an entry file should be, in words.
+std::optional<VornBilingualText> kindInWords(mode_t mode) {
+  if (S_ISFIFO(mode)) {
+    return VornBilingualText("a named pipe (FIFO)", "adlandırılmış bir boru (FIFO)");
+  }
+  if (S_ISDIR(mode)) {
+    return VornBilingualText("a folder", "bir klasör");
+  }
+  if (S_ISSOCK(mode)) {
+    return VornBilingualText("a socket", "bir soket");
+  }
+  if (S_ISCHR(mode) || S_ISBLK(mode)) {
+    return VornBilingualText("a device", "bir aygıt");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<UserEntryFolder> UserEntryFolder::open(const std::filesystem::path& folder,
+                                                     const VornBilingualText& entry, bool createMissing,
+                                                     std::optional<VornBilingualText>& refusal,
+                                                     std::error_code& error) {
+  refusal.reset();
+  error.clear();
+  const std::filesystem::path configuration = folder.parent_path();
+  if (folder.filename().empty() || configuration.empty()) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return std::nullopt;
+  }
+  if (createMissing) {
+    std::error_code ignored;  // what cannot be made shows when it is opened
+    std::filesystem::create_directories(configuration.parent_path(), ignored);
+  }
+  const UniqueDescriptor configurationFolder =
+      openEntryFolder(AT_FDCWD, configuration.string(), configuration, createMissing, entry, refusal, error);
+  if (configurationFolder.get() < 0) {
+    return std::nullopt;
+  }
+  UniqueDescriptor opened = openEntryFolder(configurationFolder.get(), folder.filename().string(), folder,
+                                            createMissing, entry, refusal, error);
+  if (opened.get() < 0) {
+    return std::nullopt;
+  }
+  return UserEntryFolder(std::move(opened), folder, entry);
+}
+
+std::optional<std::string> UserEntryFolder::read(const std::string& name, std::error_code& error,
+                                                 size_t maximumBytes) const {
+  return readWholeFileIn(folder_.get(), name, error, maximumBytes, nullptr, FinalLink::followed);
+}
+
+VornBilingualText UserEntryFolder::unreadableReason(const std::string& name, const std::error_code& error) const {
+  const std::string where = (path_ / name).string();
+  const std::string tail = entry_.english + " is not written there.";
+  const std::string turkishTail = entry_.turkish + " oraya yazılmadı.";
+  struct stat found {};
+  struct stat atName {};
+  const bool reached = ::fstatat(folder_.get(), name.c_str(), &found, 0) == 0;
+  if (reached) {
+    if (const std::optional<VornBilingualText> kind = kindInWords(found.st_mode)) {
+      return VornBilingualText(where + " is " + kind->english + ", not an entry file; " + tail,
+                               where + " bir kayıt dosyası değil, " + kind->turkish + "; " + turkishTail);
+    }
+  } else if (::fstatat(folder_.get(), name.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(atName.st_mode)) {
+    return VornBilingualText(where + " is a link that leads to no file; " + tail,
+                             where + " hiçbir dosyaya çıkmayan bir bağlantı; " + turkishTail);
+  }
+  const std::string reason = error.message();
+  return VornBilingualText(where + " could not be read (" + reason + "); " + tail,
+                           where + " okunamadı (" + reason + "); " + turkishTail);
+}
+
+std::error_code UserEntryFolder::write(const std::string& name, std::string_view contents) const {
+  struct stat existing {};
+  unsigned mode = 0644;
+  if (::fstatat(folder_.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode)) {
+    mode &= existing.st_mode;
+  }
+  return writeFileAtomicallyIn(folder_.get(), name, contents, mode);
+}
+
+}  // namespace vorn

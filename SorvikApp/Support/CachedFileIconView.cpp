@@ -25,9 +25,9 @@ void CachedFileIconView::setPath(const QString& path) {
   if (const QPixmap cached = cache_.cachedIcon(path_); !cached.isNull()) {
     icon_ = cached;
     update();
-    return;
   }
-  // The old icon stays until the new one arrives.
+  // The old icon stays until the new one arrives; a cached one is shown
+  // while the request looks whether its file changed since.
   cache_.requestIcon(path_, loadSizeFor(size_));
 }
 

@@ -64,35 +64,57 @@ FileIconCache& FileIconCache::shared() {
 
 QPixmap FileIconCache::cachedIcon(const QString& path) {
   Q_ASSERT(QThread::currentThread() == thread());
-  return cache_.find(path).value_or(QPixmap());
+  const std::optional<FileIcon> kept = cache_.find(path);
+  return kept ? kept->icon : QPixmap();
 }
 
 QPixmap FileIconCache::loadIcon(const QString& path, int pointSize) {
   Q_ASSERT(QThread::currentThread() == thread());
-  if (auto cached = cache_.find(path)) {
-    return *cached;
+  const Stamp stamp = FileStamp::of(path);
+  confirmed_.insert(path);
+  if (const std::optional<FileIcon> kept = cache_.find(path); kept && kept->stamp == stamp) {
+    return kept->icon;
   }
-  return storeIcon(path, iconNamesForPath(path), pointSize);
+  return storeIcon(path, stamp, iconNamesForPath(path), pointSize);
 }
 
 void FileIconCache::requestIcon(const QString& path, int pointSize) {
   Q_ASSERT(QThread::currentThread() == thread());
-  if (cache_.contains(path) || loading_.contains(path)) {
+  const std::optional<FileIcon> kept = cache_.find(path);
+  if (loading_.contains(path) || (kept && confirmed_.contains(path))) {
     return;
   }
   loading_.insert(path, pointSize);
-  runAtUtilityPriority([cache = QPointer<FileIconCache>(this), path] {
-    IconNames names = iconNamesForPath(path);
-    postToGuiThread([cache, path, names = std::move(names)] {
+  // The file's type is found again only when the file changed since its
+  // icon was found.
+  const std::optional<Stamp> known = kept ? std::optional<Stamp>(kept->stamp) : std::nullopt;
+  runAtUtilityPriority([cache = QPointer<FileIconCache>(this), path, known] {
+    const Stamp stamp = FileStamp::of(path);
+    std::optional<IconNames> names;
+    if (!known || *known != stamp) {
+      names = iconNamesForPath(path);
+    }
+    postToGuiThread([cache, path, stamp, names = std::move(names)] {
       if (!cache) {
         return;
       }
       const int pointSize = cache->loading_.take(path);
-      // Loaded meanwhile by a synchronous call: that icon stands.
-      QPixmap icon = cache->cache_.find(path).value_or(QPixmap());
-      if (icon.isNull()) {
-        icon = cache->storeIcon(path, names, pointSize);
+      const std::optional<FileIcon> now = cache->cache_.find(path);
+      if (!names) {
+        // The file as it was: its icon stands, unless it was dropped from
+        // the cache meanwhile, when it is looked up anew.
+        if (now) {
+          cache->confirmed_.insert(path);
+        } else {
+          cache->requestIcon(path, pointSize);
+        }
+        return;
       }
+      cache->confirmed_.insert(path);
+      // Loaded meanwhile by a synchronous call for the file as it is now:
+      // that icon stands.
+      const QPixmap icon =
+          now && now->stamp == stamp ? now->icon : cache->storeIcon(path, stamp, *names, pointSize);
       Q_EMIT cache->iconLoaded(path, icon);
     });
   });
@@ -100,29 +122,51 @@ void FileIconCache::requestIcon(const QString& path, int pointSize) {
 
 std::optional<QPixmap> FileIconCache::cachedApplicationIcon(const QString& applicationPath) {
   Q_ASSERT(QThread::currentThread() == thread());
-  return applicationIcons_.find(applicationPath);
+  const std::optional<ApplicationIcon> kept = applicationIcons_.find(applicationPath);
+  return kept ? std::optional<QPixmap>(kept->icon) : std::nullopt;
 }
 
 void FileIconCache::requestApplicationIcon(const QString& applicationPath, const QString& icon, int pixelSize) {
   Q_ASSERT(QThread::currentThread() == thread());
-  if (applicationIcons_.contains(applicationPath) || loadingApplications_.contains(applicationPath)) {
+  if (loadingApplications_.contains(applicationPath)) {
+    return;
+  }
+  const std::optional<ApplicationIcon> kept = applicationIcons_.find(applicationPath);
+  const bool sameIcon = kept && kept->name == icon;
+  const bool isFile = icon.startsWith(QLatin1Char('/'));
+  // A theme's icon names no file to look at again.
+  if (sameIcon && (!isFile || confirmedApplications_.contains(applicationPath))) {
     return;
   }
   if (icon.isEmpty()) {
-    storeApplicationIcon(applicationPath, QPixmap());
+    confirmedApplications_.insert(applicationPath);
+    storeApplicationIcon(applicationPath, ApplicationIcon{QPixmap(), icon, std::nullopt});
     return;
   }
   loadingApplications_.insert(applicationPath);
-  const bool isFile = icon.startsWith(QLatin1Char('/'));
-  runAtUtilityPriority([cache = QPointer<FileIconCache>(this), applicationPath, icon, pixelSize, isFile] {
-    // The file is read here; a theme's icon is found and drawn on the GUI
-    // thread, as the file icons are.
-    QImage image = isFile ? decodeApplicationIcon(icon, pixelSize) : QImage();
-    postToGuiThread([cache, applicationPath, icon, pixelSize, isFile, image = std::move(image)] {
+  const std::optional<Stamp> known = sameIcon ? std::optional<Stamp>(kept->stamp) : std::nullopt;
+  runAtUtilityPriority([cache = QPointer<FileIconCache>(this), applicationPath, icon, pixelSize, isFile, known] {
+    // The file is read here, and only when it changed since its icon was
+    // drawn; a theme's icon is found and drawn on the GUI thread, as the
+    // file icons are.
+    const Stamp stamp = isFile ? FileStamp::of(icon) : std::nullopt;
+    const bool asBefore = isFile && known && *known == stamp;
+    QImage image = isFile && !asBefore ? decodeApplicationIcon(icon, pixelSize) : QImage();
+    postToGuiThread([cache, applicationPath, icon, pixelSize, isFile, asBefore, stamp, image = std::move(image)] {
       if (!cache) {
         return;
       }
       cache->loadingApplications_.remove(applicationPath);
+      if (asBefore) {
+        // Its icon stands, unless it was dropped from the cache meanwhile.
+        if (cache->applicationIcons_.contains(applicationPath)) {
+          cache->confirmedApplications_.insert(applicationPath);
+        } else {
+          cache->requestApplicationIcon(applicationPath, icon, pixelSize);
+        }
+        return;
+      }
+      cache->confirmedApplications_.insert(applicationPath);
       QPixmap drawn;
       if (isFile) {
         if (!image.isNull()) {
@@ -131,9 +175,15 @@ void FileIconCache::requestApplicationIcon(const QString& applicationPath, const
       } else {
         drawn = drawThemeIcon(icon, pixelSize);
       }
-      cache->storeApplicationIcon(applicationPath, drawn);
+      cache->storeApplicationIcon(applicationPath, ApplicationIcon{drawn, icon, stamp});
     });
   });
+}
+
+void FileIconCache::recheck() {
+  Q_ASSERT(QThread::currentThread() == thread());
+  confirmed_.clear();
+  confirmedApplications_.clear();
 }
 
 QPixmap FileIconCache::drawThemeIcon(const QString& name, int pixelSize) {
@@ -154,9 +204,10 @@ QPixmap FileIconCache::drawThemeIcon(const QString& name, int pixelSize) {
   return icon;
 }
 
-void FileIconCache::storeApplicationIcon(const QString& applicationPath, const QPixmap& icon) {
-  applicationIcons_.insert(applicationPath, icon);
-  Q_EMIT applicationIconLoaded(applicationPath, icon);
+void FileIconCache::storeApplicationIcon(const QString& applicationPath, ApplicationIcon icon) {
+  const QPixmap drawn = icon.icon;
+  applicationIcons_.insert(applicationPath, std::move(icon));
+  Q_EMIT applicationIconLoaded(applicationPath, drawn);
 }
 
 FileIconCache::IconNames FileIconCache::iconNamesForPath(const QString& path) {
@@ -177,9 +228,9 @@ QPixmap FileIconCache::drawIcon(const IconNames& names, int pointSize) {
   return icon;
 }
 
-QPixmap FileIconCache::storeIcon(const QString& path, const IconNames& names, int pointSize) {
+QPixmap FileIconCache::storeIcon(const QString& path, const Stamp& stamp, const IconNames& names, int pointSize) {
   QPixmap icon = drawIcon(names, pointSize);
-  cache_.insert(path, icon);
+  cache_.insert(path, FileIcon{icon, stamp});
   return icon;
 }
 

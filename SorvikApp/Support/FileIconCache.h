@@ -15,7 +15,16 @@
 // drawn from the name (an image file read on the utility pool, PNG or SVG,
 // or the one inside an AppImage's image; or the icon theme's icon of that
 // name), or as none.
+//
+// Every icon read from a file is kept with the file's stamp (FileStamp: its
+// modification time and size): it stands for the file as it was, and a load
+// after the file changed (a download finished, an application's icon
+// replaced by an update) reads it again. A lookup never asks the file system
+// and gives what the last load found. A request for an icon held already
+// looks at its file once after each recheck() (the views call it when they
+// are given new results) and announces the icon only when it changed.
 
+#include "SorvikApp/Support/FileStamp.h"
 #include "SorvikApp/Support/LruCache.h"
 
 #include <QHash>
@@ -45,16 +54,28 @@ class FileIconCache : public QObject {
   // The process's cache, created on first use (on the GUI thread).
   static FileIconCache& shared();
 
-  // The cached icon, or a null pixmap. Never loads.
+  // The icon the last load found, or a null pixmap (the file may have
+  // changed since). Never loads.
   QPixmap cachedIcon(const QString& path);
-  // The cached icon, else the theme's icon for the file's type drawn at
-  // `pointSize`, stored and returned. Never fails: a path that does not
-  // exist gets the icon of its name's type, an unknown type the generic one.
+  // The icon kept for the file as it is now, else the theme's icon for the
+  // file's type drawn at `pointSize`, stored and returned. Never fails: a
+  // path that does not exist gets the icon of its name's type, an unknown
+  // type the generic one. Looks at the file here: a test's or a tool's call,
+  // never a view's.
   QPixmap loadIcon(const QString& path, int pointSize);
-  // Loads the icon without blocking: the type is found on the utility pool
-  // and `iconLoaded` follows on the GUI thread. A path already on its way is
-  // not looked up twice.
+  // Loads the icon without blocking: the file's stamp and type are found on
+  // the utility pool and `iconLoaded` follows on the GUI thread. A path
+  // already on its way is not looked up twice, and one held already only
+  // once after each recheck(); then its type is found again only when its
+  // file changed, and nothing is announced when it did not.
   void requestIcon(const QString& path, int pointSize);
+  // What a row shows for the file: the cached icon (null while there is
+  // none), with a request for it (which looks at a held icon's file once
+  // after each recheck()).
+  QPixmap iconToShow(const QString& path, int pointSize) {
+    requestIcon(path, pointSize);
+    return cachedIcon(path);
+  }
 
   // An application's own icon, named by `icon` (a name of the icon theme,
   // or an image file's path): nothing while it was not loaded, a null
@@ -64,8 +85,14 @@ class FileIconCache : public QObject {
   // AppImage that holds the icon) is read on the utility pool, a theme's
   // icon is drawn here, and
   // `applicationIconLoaded` follows on the GUI thread (an empty name is
-  // none at once). An application already on its way is not loaded twice.
+  // none at once). An application already on its way is not loaded twice;
+  // one held already is loaded again when it names another icon, or, once
+  // after each recheck(), when its icon's file changed since.
   void requestApplicationIcon(const QString& applicationPath, const QString& icon, int pixelSize);
+
+  // The icons held are looked at again when next asked for: their files may
+  // have changed since. GUI thread.
+  void recheck();
   // The theme's icon `name` (an extension such as ".png" dropped) drawn at
   // `pixelSize`; null when the theme has none. GUI thread.
   static QPixmap drawThemeIcon(const QString& name, int pixelSize);
@@ -86,14 +113,28 @@ class FileIconCache : public QObject {
   void applicationIconLoaded(const QString& applicationPath, const QPixmap& icon);
 
  private:
-  QPixmap storeIcon(const QString& path, const IconNames& names, int pointSize);
+  using Stamp = std::optional<FileStamp>;  // nothing: no file, or none to look at
+  struct FileIcon {
+    QPixmap icon;
+    Stamp stamp;
+  };
+  struct ApplicationIcon {
+    QPixmap icon;
+    QString name;  // the icon the application named
+    Stamp stamp;   // of the file it names
+  };
 
-  void storeApplicationIcon(const QString& applicationPath, const QPixmap& icon);
+  QPixmap storeIcon(const QString& path, const Stamp& stamp, const IconNames& names, int pointSize);
+  void storeApplicationIcon(const QString& applicationPath, ApplicationIcon icon);
 
-  LruCache<QString, QPixmap> cache_;
+  LruCache<QString, FileIcon> cache_;
   QHash<QString, int> loading_;
-  LruCache<QString, QPixmap> applicationIcons_;
+  LruCache<QString, ApplicationIcon> applicationIcons_;
   QSet<QString> loadingApplications_;
+  // The paths and applications whose icon was found to be their file's
+  // since the last recheck().
+  QSet<QString> confirmed_;
+  QSet<QString> confirmedApplications_;
 };
 
 }  // namespace sorvik

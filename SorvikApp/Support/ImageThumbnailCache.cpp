@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QImageReader>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -96,7 +94,8 @@ QString ImageThumbnailCache::key(const QString& path, int maxPixelSize) {
 
 QImage ImageThumbnailCache::cachedThumbnail(const QString& path, int maxPixelSize) {
   const std::lock_guard lock(mutex_);
-  return cache_.find(key(path, maxPixelSize)).value_or(QImage());
+  const std::optional<Thumbnail> kept = cache_.find(key(path, maxPixelSize));
+  return kept ? kept->image : QImage();
 }
 
 bool ImageThumbnailCache::hasFailed(const QString& path, int maxPixelSize) {
@@ -104,40 +103,32 @@ bool ImageThumbnailCache::hasFailed(const QString& path, int maxPixelSize) {
   return failures_.find(key(path, maxPixelSize)).has_value();
 }
 
-ImageThumbnailCache::FileStamp ImageThumbnailCache::stampOf(const QString& path) {
-  struct stat status {};
-  if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-    return std::nullopt;
-  }
-  return std::pair{int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec,
-                   static_cast<int64_t>(status.st_size)};
-}
-
 ImageThumbnailCache::Load ImageThumbnailCache::load(const QString& path, int maxPixelSize) {
   const QString entry = key(path, maxPixelSize);
-  std::optional<FileStamp> failed;
-  {
-    const std::lock_guard lock(mutex_);
-    if (std::optional<QImage> cached = cache_.find(entry)) {
-      return {*cached, false};
-    }
-    failed = failures_.find(entry);
-  }
   // Taken before the file is read: a file that changes while it is decoded
   // differs from this stamp at the next call, and is read again then.
-  const FileStamp stamp = stampOf(path);
-  if (failed && *failed == stamp) {
-    return {QImage(), true};
+  const Stamp stamp = FileStamp::of(path);
+  {
+    const std::lock_guard lock(mutex_);
+    if (const std::optional<Thumbnail> kept = cache_.find(entry); kept && kept->stamp == stamp) {
+      return {kept->image, true};
+    }
+    if (const std::optional<Stamp> failed = failures_.find(entry); failed && *failed == stamp) {
+      return {QImage(), true};
+    }
   }
   QImage thumbnail = decoder_(path, maxPixelSize);
   const std::lock_guard lock(mutex_);
   if (thumbnail.isNull()) {
+    // The file as it is now gives none: a thumbnail of it as it was is no
+    // longer its thumbnail.
+    cache_.remove(entry);
     failures_.insert(entry, stamp);
     return {QImage(), false};
   }
   failures_.remove(entry);
   const int64_t cost = int64_t{thumbnail.width()} * thumbnail.height() * 4;
-  cache_.insert(entry, thumbnail, cost);
+  cache_.insert(entry, Thumbnail{thumbnail, stamp}, cost);
   return {thumbnail, false};
 }
 

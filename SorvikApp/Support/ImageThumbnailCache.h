@@ -12,14 +12,20 @@
 // memory. At most 256 thumbnails and 64 MiB of pixels (width × height × 4
 // each) are kept, least recently used first out. A picture that gives no
 // thumbnail is remembered as such (up to 4096 of them, apart from the
-// thumbnails) with the file's modification time and size when it failed, so
-// that a card asking again at every repaint does not read the file again
-// while it stays as it was; a file that changed since (a photo that was still
-// being written) is read again.
+// thumbnails), so that a card asking again at every repaint does not read
+// the file again while it stays as it was.
+//
+// Every thumbnail and every failure is kept with the file's stamp (its
+// modification time and size, FileStamp) when it was read, and a load
+// answers from it only while the file still has that stamp: a file that
+// changed since (a photo that was still being written, its bottom still
+// grey) is read again. A lookup alone never asks the file system: it gives
+// what the last load made, which may be of the file as it was.
 //
 // Safe from any thread. loadThumbnail reads and decodes the file on the
 // calling thread: call it from a worker, never from the GUI thread.
 
+#include "SorvikApp/Support/FileStamp.h"
 #include "SorvikApp/Support/LruCache.h"
 
 #include <QImage>
@@ -29,7 +35,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <utility>
 
 class QIODevice;
 
@@ -48,22 +53,25 @@ class ImageThumbnailCache {
   explicit ImageThumbnailCache(Decoder decoder = {});
   static ImageThumbnailCache& shared();
 
-  // Lookup only: the cached thumbnail or a null image.
+  // Lookup only: the thumbnail the last load made, or a null image (the
+  // file may have changed since).
   QImage cachedThumbnail(const QString& path, int maxPixelSize);
-  // Lookup only: whether the file gave no thumbnail at this size before
-  // (it may have changed since).
+  // Lookup only: whether the last load found no thumbnail at this size
+  // (the file may have changed since).
   bool hasFailed(const QString& path, int maxPixelSize);
 
   struct Load {
     QImage thumbnail;  // null when there is none
-    // No thumbnail, answered from the failure remembered for the file as it
-    // still is: nothing was read.
-    bool failedAsBefore = false;
+    // Answered from what is kept of the file as it still is (its thumbnail,
+    // or that it gives none): nothing was read.
+    bool asBefore = false;
+    bool failedAsBefore() const { return asBefore && thumbnail.isNull(); }
   };
-  // The cached thumbnail, else the decoded one (then cached); a null image
-  // when the file is no picture, cannot be read or is too large to decode.
-  // A failure is remembered: a later call answers it without reading unless
-  // the file's modification time or size changed (it looks at those).
+  // The thumbnail kept for the file as it is now, else the decoded one (then
+  // kept); a null image when the file is no picture, cannot be read or is
+  // too large to decode. A failure is kept as well. Looks at the file's
+  // modification time and size each time, and reads it only when they differ
+  // from those its kept thumbnail or failure was made from.
   Load load(const QString& path, int maxPixelSize);
   QImage loadThumbnail(const QString& path, int maxPixelSize) { return load(path, maxPixelSize).thumbnail; }
 
@@ -77,14 +85,18 @@ class ImageThumbnailCache {
   int64_t totalCost() const;
 
  private:
+  // The file's stamp when it was read; nothing for a file that could not
+  // be examined.
+  using Stamp = std::optional<FileStamp>;
+  struct Thumbnail {
+    QImage image;
+    Stamp stamp;
+  };
+
   const Decoder decoder_;
   mutable std::mutex mutex_;
-  LruCache<QString, QImage> cache_;
-  // The file's modification time (nanoseconds) and size when it failed;
-  // nothing for a file that could not be examined.
-  using FileStamp = std::optional<std::pair<int64_t, int64_t>>;
-  static FileStamp stampOf(const QString& path);
-  LruCache<QString, FileStamp> failures_;
+  LruCache<QString, Thumbnail> cache_;
+  LruCache<QString, Stamp> failures_;
 };
 
 }  // namespace sorvik

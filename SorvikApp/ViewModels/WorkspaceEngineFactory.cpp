@@ -197,17 +197,20 @@ class CorePerformanceEngine final : public PerformanceEngine {
 
 class CoreProtectionEngine final : public ProtectionEngine {
  public:
-  explicit CoreProtectionEngine(std::string homeDirectory) : homeDirectory_(std::move(homeDirectory)) {}
+  CoreProtectionEngine(std::string homeDirectory, std::string systemRoot)
+      : homeDirectory_(std::move(homeDirectory)), systemRoot_(std::move(systemRoot)) {}
   std::set<std::string> runningBundleIDs() const override { return SystemJunkScanner::currentRunningBundleIDs(); }
   Shared<ProtectionScanReport> scan(vorn::VornLanguage language, const std::set<std::string>& runningBundleIDs,
                                     const vorn::CancellationToken& cancellation) const override {
-    // No further persistence folders: the user's own and the system's.
-    const SecurityAndPrivacyScanner scanner(homeDirectory_, std::vector<std::string>{}, true);
+    // The same scanner as a smart-care run's: the user's startup folders
+    // and the system's.
+    const SecurityAndPrivacyScanner scanner = SecurityAndPrivacyScanner::forThisSystem(homeDirectory_, systemRoot_);
     return std::make_shared<const ProtectionScanReport>(scanner.scan(language, runningBundleIDs, cancellation));
   }
 
  private:
   std::string homeDirectory_;
+  std::string systemRoot_;
 };
 
 class CoreShredEngine final : public ShredEngine {
@@ -327,7 +330,8 @@ class CoreApplicationCatalog final : public ApplicationCatalogEngine {
 
 class CoreSmartCareEngine final : public SmartCareRunEngine {
  public:
-  explicit CoreSmartCareEngine(const std::string& homeDirectory) : engine_(homeDirectory) {}
+  CoreSmartCareEngine(const std::string& homeDirectory, const std::string& systemRoot)
+      : engine_(homeDirectory, SmartCareEngines::forHome(homeDirectory, systemRoot)) {}
   Shared<SmartCareReport> run(const std::optional<std::string>& workspaceFolder, vorn::VornLanguage language,
                               const PillarProgress& onProgress, const PillarResult& onPillar,
                               const vorn::CancellationToken& cancellation) const override {
@@ -419,12 +423,12 @@ std::shared_ptr<const PerformanceEngine> LinuxWorkspaceEngineFactory::makePerfor
 
 std::shared_ptr<const ProtectionEngine> LinuxWorkspaceEngineFactory::makeProtectionEngine(
     const std::string& homeDirectory) const {
-  return std::make_shared<CoreProtectionEngine>(homeDirectory);
+  return std::make_shared<CoreProtectionEngine>(homeDirectory, systemRoot_);
 }
 
 std::shared_ptr<const SmartCareRunEngine> LinuxWorkspaceEngineFactory::makeSmartCareEngine(
     const std::string& homeDirectory) const {
-  return std::make_shared<CoreSmartCareEngine>(homeDirectory);
+  return std::make_shared<CoreSmartCareEngine>(homeDirectory, systemRoot_);
 }
 
 std::shared_ptr<const ShredEngine> LinuxWorkspaceEngineFactory::makeShredder(const std::string& homeDirectory) const {

@@ -39,6 +39,7 @@
 #include <set>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // System junk and the Trash.
@@ -273,6 +274,10 @@ class WorkspaceEngineFactory {
 // yet.
 class LinuxWorkspaceEngineFactory final : public WorkspaceEngineFactory {
  public:
+  // The system's own places the engines look at (its startup folders, say)
+  // lie below `systemRoot`: "/", or a fixture tree in tests.
+  explicit LinuxWorkspaceEngineFactory(std::string systemRoot = "/") : systemRoot_(std::move(systemRoot)) {}
+
   std::unique_ptr<AppTrashWatch> makeAppTrashWatch(const std::string& homeDirectory) const override;
   std::shared_ptr<const ApplicationCatalogEngine> makeApplicationCatalog(
       const std::string& homeDirectory) const override;
@@ -288,6 +293,9 @@ class LinuxWorkspaceEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const DockerEngine> makeDockerEngine() const override;
   std::shared_ptr<const SystemJunkEngine> makeSystemJunkEngine(const std::string& homeDirectory,
                                                                int64_t workers) const override;
+
+ private:
+  std::string systemRoot_;
 };
 
 }  // namespace sorvik

@@ -224,7 +224,8 @@ ProtectionLocationProfile ProtectionLocationProfile::macOSHome(const std::string
 }
 
 ProtectionLocationProfile ProtectionLocationProfile::linuxHome(const std::string& home,
-                                                               const LinuxProtectionFolders& folders) {
+                                                               const LinuxProtectionFolders& folders,
+                                                               const std::string& systemRoot) {
   ProtectionLocationProfile profile;
   profile.kind = ProtectionProfileKind::linuxDesktop;
   // Relative folders are taken against the current folder: the guard and
@@ -236,10 +237,13 @@ ProtectionLocationProfile ProtectionLocationProfile::linuxHome(const std::string
   const std::string cache = absoluteFolderPath(folders.cacheHome);
 
   profile.userLaunchItemFolders = {below(config, "systemd/user"), below(config, "autostart")};
-  profile.systemLaunchItemFolders = {"/etc/systemd/system", "/etc/systemd/user", "/etc/xdg/autostart"};
+  profile.systemRoot = absoluteFolderPath(systemRoot);
+  const std::string& system = profile.systemRoot;
+  profile.systemLaunchItemFolders = {below(system, "etc/systemd/system"), below(system, "etc/systemd/user"),
+                                     below(system, "etc/xdg/autostart")};
   if (!folders.userName.empty() && folders.userName.find('/') == std::string::npos) {
-    profile.crontabFile = "/var/spool/cron/crontabs/" + folders.userName;
-    profile.crontabThroughTool = folders.isCallersHome;
+    profile.crontabFile = below(system, "var/spool/cron/crontabs/" + folders.userName);
+    profile.crontabThroughTool = folders.isCallersHome && system == "/";
   }
   for (const char* name : {".profile", ".bash_profile", ".bash_login", ".bashrc", ".zshenv", ".zprofile", ".zshrc",
                            ".zlogin"}) {
@@ -306,8 +310,9 @@ ProtectionLocationProfile ProtectionLocationProfile::linuxHome(const std::string
   return profile;
 }
 
-ProtectionLocationProfile ProtectionLocationProfile::forThisSystem(const std::string& home) {
-  return linuxHome(home, LinuxProtectionFolders::forHome(home));
+ProtectionLocationProfile ProtectionLocationProfile::forThisSystem(const std::string& home,
+                                                                   const std::string& systemRoot) {
+  return linuxHome(home, LinuxProtectionFolders::forHome(home), systemRoot);
 }
 
 }  // namespace sorvik

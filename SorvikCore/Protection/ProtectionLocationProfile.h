@@ -57,9 +57,14 @@ struct ProtectionLocationProfile {
   std::string xprotectInfoPlist = "/Library/Apple/System/Library/CoreServices/XProtect.bundle/Contents/Info.plist";
 
   static ProtectionLocationProfile macOSHome(const std::string& home);
-  static ProtectionLocationProfile linuxHome(const std::string& home, const LinuxProtectionFolders& folders);
+  // The system's own places (its startup folders, the crontabs, what the
+  // posture probes read) lie below `systemRoot`: "/" on a running system, a
+  // fixture tree in tests. The crontab is read through the system's tool
+  // only for the caller's own home on the running system.
+  static ProtectionLocationProfile linuxHome(const std::string& home, const LinuxProtectionFolders& folders,
+                                             const std::string& systemRoot = "/");
   // The profile of the system the process runs on: the Linux one here.
-  static ProtectionLocationProfile forThisSystem(const std::string& home);
+  static ProtectionLocationProfile forThisSystem(const std::string& home, const std::string& systemRoot = "/");
 
   // "~/" and the path below the home folder, or the path itself.
   std::string displayPath(std::string_view path) const;

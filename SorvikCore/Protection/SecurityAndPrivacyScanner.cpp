@@ -36,6 +36,12 @@ SecurityAndPrivacyScanner::SecurityAndPrivacyScanner(ProtectionLocationProfile p
       additionalPersistenceDirs ? *std::move(additionalPersistenceDirs) : this->profile.systemLaunchItemFolders;
 }
 
+SecurityAndPrivacyScanner SecurityAndPrivacyScanner::forThisSystem(const std::string& homeDirectory,
+                                                                   const std::string& systemRoot) {
+  return SecurityAndPrivacyScanner(
+      ProtectionLocationProfile::forThisSystem(absoluteFolderPath(homeDirectory), systemRoot), std::nullopt, true);
+}
+
 int64_t SecurityAndPrivacyScanner::computeSecurityScore(const std::vector<SecurityPostureItem>& posture,
                                                         const std::vector<ThreatFinding>& threats,
                                                         const std::vector<BrowserExtensionFinding>& extensions) {

@@ -43,6 +43,15 @@ struct SecurityAndPrivacyScanner {
                                      std::optional<std::vector<std::string>> additionalPersistenceDirs = std::nullopt,
                                      bool checkSystemPosture = true);
 
+  // The scanner the protection tab and the smart-care run both run, made in
+  // this one place so that both look at the same places and give one
+  // verdict: the profile of this system for `homeDirectory` (the system's
+  // own places below `systemRoot`: "/", a fixture tree in tests), the
+  // system's launch folders scanned after the user's own, the posture audit
+  // on.
+  static SecurityAndPrivacyScanner forThisSystem(const std::string& homeDirectory,
+                                                 const std::string& systemRoot = "/");
+
   // `runningBundleIDs` are lower-cased identifiers of the running
   // applications. Throws vorn::CancellationError when `cancellation` is set
   // before anything starts, or by the time the four parts have finished

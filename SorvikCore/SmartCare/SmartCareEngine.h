@@ -68,8 +68,10 @@ struct SmartCareEngines {
 
   // The engines of this machine for the user whose home folder is `home`;
   // the catalogue, junk and developer-artefact engines get the processor
-  // count clamped to 2-8 as their concurrency.
-  static SmartCareEngines forHome(const std::string& home);
+  // count clamped to 2-8 as their concurrency. The system's own places the
+  // protection scan looks at lie below `systemRoot` ("/"; a fixture tree in
+  // tests).
+  static SmartCareEngines forHome(const std::string& home, const std::string& systemRoot = "/");
 };
 
 class SmartCareEngine {

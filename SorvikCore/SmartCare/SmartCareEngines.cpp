@@ -18,17 +18,16 @@
 
 namespace sorvik {
 
-SmartCareEngines SmartCareEngines::forHome(const std::string& home) {
+SmartCareEngines SmartCareEngines::forHome(const std::string& home, const std::string& systemRoot) {
   // A relative home is taken against the current folder, for every engine.
   const std::string homeDirectory = absoluteFolderPath(home);
   const int64_t concurrency = std::clamp<int64_t>(std::thread::hardware_concurrency(), 2, 8);
   SmartCareEngines engines;
   engines.runningBundleIDs = [] { return SystemJunkScanner::currentRunningBundleIDs(); };
-  // The system's launch folders of the location profile stand for the two
-  // system folders the scan is given on the original system.
-  engines.protection = [homeDirectory](vorn::VornLanguage language, const RunningSet& running,
-                                       const vorn::CancellationToken& cancellation) {
-    return SecurityAndPrivacyScanner(homeDirectory, std::nullopt, true).scan(language, running, cancellation);
+  // The same scanner as the protection tab's.
+  engines.protection = [homeDirectory, systemRoot](vorn::VornLanguage language, const RunningSet& running,
+                                                   const vorn::CancellationToken& cancellation) {
+    return SecurityAndPrivacyScanner::forThisSystem(homeDirectory, systemRoot).scan(language, running, cancellation);
   };
   engines.performance = [homeDirectory] {
     return PerformanceAndMaintenanceService(homeDirectory).auditPerformance(true);

@@ -64,29 +64,114 @@ bool isRegularFileAt(const std::string& folder, std::string_view relative) {
   return ::lstat(vorn::appendingPathComponent(folder, relative).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool isFolderAt(const std::string& folder, std::string_view relative) {
+  struct stat info {};
+  return ::lstat(vorn::appendingPathComponent(folder, relative).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The names of what `folder` holds (nothing when it cannot be listed), with
+// whether each is a regular file.
+std::vector<std::pair<std::string, bool>> entriesOf(const std::string& folder) {
+  std::vector<std::pair<std::string, bool>> names;
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return names;
+  }
+  int64_t skipped = 0;
+  for (BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder, std::nullopt, skipped)) {
+    names.emplace_back(std::move(entry.name), entry.isRegularFile);
+  }
+  return names;
+}
+
+bool isSharedLibraryName(std::string_view name) {
+  return name.ends_with(".so") || name.find(".so.") != std::string_view::npos;
+}
+
+// A release's number as a folder name: "4.2", "3.6.1".
+bool isVersionName(std::string_view name) {
+  if (name.empty() || name.front() < '0' || name.front() > '9' || name.find('.') == std::string_view::npos) {
+    return false;
+  }
+  return std::all_of(name.begin(), name.end(), [](char character) {
+    return character == '.' || (character >= '0' && character <= '9');
+  });
+}
+
+bool holdsAny(const std::string& folder, bool (*fits)(std::string_view name)) {
+  const std::vector<std::pair<std::string, bool>> entries = entriesOf(folder);
+  return std::any_of(entries.begin(), entries.end(),
+                     [fits](const std::pair<std::string, bool>& entry) { return entry.second && fits(entry.first); });
+}
+
 // Whether `folder` has the shape of one application unpacked into it,
 // whatever it is called (the program `program` lying at its top or in its
 // "bin"). It says at its top which product it is: a development
-// environment's archive its "product-info.json" or "build.txt", a browser's
-// its "application.ini". It holds an application bundle's resources: an
-// Electron application's "resources/app.asar", or "resources/app" with its
-// "package.json" or "product.json". Or the program lies at its top with a
-// program of the same name in "bin" beside it, or in "bin" with one of the
-// same name at the top, as an editor's archive starts "code" through
-// "bin/code". A folder of programs gathered by the user ("~/bin",
-// "~/.local/bin", "~/tools") has none of these.
+// environment's archive its "product-info.json", "build.txt" or
+// ".eclipseproduct", a browser's its "application.ini". It holds an
+// application bundle's resources: an Electron application's
+// "resources/app.asar", or "resources/app" with its "package.json" or
+// "product.json". It brings its own Java runtime ("jre" or "jbr"). The
+// program lies at its top with a program of the same name in "bin" beside
+// it, or in "bin" with one of the same name at the top, as an editor's
+// archive starts "code" through "bin/code"; or in a "bin" of its own forms
+// alone ("transform", "transform.bat") beside the Java archive named after
+// it in "lib", as a Java application's distribution lays it out. Or the
+// program lies at its top beside what only one program's folder holds
+// there: Java archives in "lib"; a platform of plug-ins ("plugins",
+// "features" and "configuration"); its version's data in a folder named by
+// the version ("4.2") beside "lib" with shared libraries; "lib" or "libexec"
+// beside "share", a prefix of its own. A folder of programs gathered by the
+// user ("~/bin", "~/.local/bin", "~/tools") has none of these, and neither
+// has a prefix of the user's holding many programs in its "bin".
 bool hasAnApplicationsShape(const std::string& folder, const std::string& program) {
-  for (const std::string_view descriptor : {"product-info.json", "build.txt", "application.ini",
+  for (const std::string_view descriptor : {"product-info.json", "build.txt", ".eclipseproduct", "application.ini",
                                             "resources/app.asar", "resources/app/package.json",
                                             "resources/app/product.json"}) {
     if (isRegularFileAt(folder, descriptor)) {
       return true;
     }
   }
+  for (const std::string_view runtime : {"jre/bin/java", "jbr/bin/java"}) {
+    if (isProgramFile(vorn::appendingPathComponent(folder, runtime))) {
+      return true;
+    }
+  }
   const std::string_view name = vorn::lastPathComponent(program);
   const std::string atTop = vorn::appendingPathComponent(folder, name);
-  const std::string inBin = vorn::appendingPathComponent(vorn::appendingPathComponent(folder, "bin"), name);
-  return isProgramFile(program == atTop ? inBin : atTop);
+  const std::string bin = vorn::appendingPathComponent(folder, "bin");
+  const std::string inBin = vorn::appendingPathComponent(bin, name);
+  if (isProgramFile(program == atTop ? inBin : atTop)) {
+    return true;
+  }
+  const std::string lib = vorn::appendingPathComponent(folder, "lib");
+  const std::string_view stem = fileStem(name);
+  if (program != atTop) {
+    // Only the program's own forms in "bin", and its archive in "lib".
+    const std::vector<std::pair<std::string, bool>> launchers = entriesOf(bin);
+    const bool binIsItsOwn = std::all_of(launchers.begin(), launchers.end(), [stem](const auto& entry) {
+      return fileStem(entry.first) == stem;
+    });
+    const std::vector<std::pair<std::string, bool>> archives = entriesOf(lib);
+    return binIsItsOwn && std::any_of(archives.begin(), archives.end(), [stem](const auto& entry) {
+             return entry.second && entry.first.ends_with(".jar") && folderIsNamedAfter(entry.first, stem);
+           });
+  }
+  if (holdsAny(lib, [](std::string_view entry) { return entry.ends_with(".jar"); })) {
+    return true;
+  }
+  if (isFolderAt(folder, "plugins") && isFolderAt(folder, "features") && isFolderAt(folder, "configuration")) {
+    return true;
+  }
+  const bool sharedLibraries = holdsAny(lib, isSharedLibraryName);
+  if (sharedLibraries) {
+    for (const auto& [entry, isFile] : entriesOf(folder)) {
+      if (!isFile && isVersionName(entry) && isFolderAt(folder, entry)) {
+        return true;
+      }
+    }
+  }
+  return (isFolderAt(folder, "lib") || isFolderAt(folder, "libexec")) && isFolderAt(folder, "share");
 }
 
 // How a program came to stand for its application. Entries that stand for

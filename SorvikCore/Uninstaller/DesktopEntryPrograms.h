@@ -5,10 +5,13 @@
 // stands for an application: the folder it was unpacked into when that
 // folder is its own, with whatever helpers its "bin" holds (named after the
 // program or its entry, or shaped as one application: a product file at its
-// top, an application bundle's resources, or the program at its top with
-// one of the same name in its "bin"), else the program file alone. A folder
-// shared by other programs or data ("~/go", "~/.cargo", "~/.local", "~/bin",
-// "~/opt", "~/tools") is never taken, so that
+// top, an application bundle's resources, a Java runtime of its own, the
+// program at its top with one of the same name in its "bin", or at its top
+// beside what only one program's folder holds there, such as a platform of
+// plug-ins or its version's data beside its shared libraries), else the
+// program file alone. A folder shared by other programs or data ("~/go",
+// "~/.cargo", "~/.local", "~/bin", "~/opt", "~/tools", the home's base
+// folders) is never taken, so that
 // uninstalling one program can never take the others with it. Programs of
 // the system, of Flatpak installations and in the Trash are none of these,
 // and an entry whose Exec names anything but a program (a document, a

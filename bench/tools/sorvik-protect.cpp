@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const sorvik::SecurityAndPrivacyScanner scanner(home, std::nullopt, posture);
+  // The application's own scanner, save for the posture when asked.
+  sorvik::SecurityAndPrivacyScanner scanner = sorvik::SecurityAndPrivacyScanner::forThisSystem(home);
+  scanner.checkSystemPosture = posture;
   const sorvik::ProtectionScanReport report =
       scanner.scan(language, sorvik::SystemJunkScanner::currentRunningBundleIDs());
 

@@ -49,10 +49,10 @@ bool ApplicationIconView::showsInitial() const {
 
 void ApplicationIconView::paint(QPainter& painter, const QRectF& frame, FileIconCache& cache, const QString& path,
                                 const QString& icon, const QString& initial) {
+  // Asked for even when held: the application may name another icon now,
+  // or its icon's file may have changed (looked at once a recheck).
+  cache.requestApplicationIcon(path, icon, loadSizeFor(static_cast<int>(frame.width())));
   const std::optional<QPixmap> loaded = cache.cachedApplicationIcon(path);
-  if (!loaded) {
-    cache.requestApplicationIcon(path, icon, loadSizeFor(static_cast<int>(frame.width())));
-  }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -92,6 +92,8 @@ void InstalledAppListModel::refresh() {
     }
     return;
   }
+  // A new catalogue: an application updated since may have a new icon.
+  FileIconCache::shared().recheck();
   beginResetModel();
   apps_ = std::move(apps);
   endResetModel();

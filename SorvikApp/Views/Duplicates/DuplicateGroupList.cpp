@@ -51,7 +51,7 @@ std::string fileName(const std::string& path) {
 
 DuplicateGroupListModel::DuplicateGroupListModel(CleanWorkspaceViewModel& viewModel, ThumbnailRequests& thumbnails,
                                                  QObject* parent)
-    : QAbstractListModel(parent), viewModel_(viewModel) {
+    : QAbstractListModel(parent), viewModel_(viewModel), thumbnails_(thumbnails) {
   connect(&thumbnails, &ThumbnailRequests::thumbnailLoaded, this,
           [this](const QString& path, const QImage&) { takeThumbnail(path); });
   refresh();
@@ -93,6 +93,8 @@ void DuplicateGroupListModel::refresh() {
   }
   const bool footer = groups.size() > W::listedGroupLimit;
   if (hashes != shownHashes_ || footer != footer_) {
+    // New results: a photo shown before may have been rewritten since.
+    thumbnails_.recheck();
     beginResetModel();
     shownHashes_ = std::move(hashes);
     listed_ = static_cast<int>(listed);
@@ -303,6 +305,11 @@ void DuplicateGroupCardDelegate::paintRow(QPainter& painterRef, const QStyleOpti
     painter->setBrush(S::token(Tokens::surface2));
     painter->drawRoundedRect(row.thumbnail, 5, 5);
     const QImage thumbnail = looksLikePicture(qpath) ? thumbnails_.cached(qpath) : QImage();
+    if (looksLikePicture(qpath)) {
+      // Shown or not, the picture is asked for: a cached one is looked at
+      // once a round, whether its file changed since.
+      thumbnails_.request(qpath);
+    }
     if (!thumbnail.isNull()) {
       painter->save();
       QPainterPath clip;
@@ -313,9 +320,6 @@ void DuplicateGroupCardDelegate::paintRow(QPainter& painterRef, const QStyleOpti
                          thumbnail);
       painter->restore();
     } else {
-      if (looksLikePicture(qpath)) {
-        thumbnails_.request(qpath);
-      }
       vorn::VornSymbolIcon::drawFallback(*painter, row.thumbnail.adjusted(7, 7, -7, -7),
                                          looksLikePicture(qpath) ? "photo" : "doc.fill", S::token(Tokens::textMuted));
     }

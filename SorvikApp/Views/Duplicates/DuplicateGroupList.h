@@ -51,6 +51,7 @@ class DuplicateGroupListModel : public QAbstractListModel {
   void takeThumbnail(const QString& path);
 
   CleanWorkspaceViewModel& viewModel_;
+  ThumbnailRequests& thumbnails_;
   int listed_ = 0;
   bool footer_ = false;
   std::vector<std::string> shownHashes_;

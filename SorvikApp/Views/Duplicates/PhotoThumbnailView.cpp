@@ -31,10 +31,11 @@ QImage ThumbnailRequests::cached(const QString& path) const {
 
 void ThumbnailRequests::request(const QString& path) {
   Q_ASSERT(QThread::currentThread() == thread());
-  if (path.isEmpty() || loading_.contains(path) || !cached(path).isNull()) {
+  if (path.isEmpty() || loading_.contains(path) || (confirmed_.contains(path) && !cached(path).isNull())) {
     return;
   }
-  // A path that gave no picture goes to the pool as well: the cache looks
+  // A path that gave no picture goes to the pool as well, and so does one
+  // whose picture was not looked at since the last recheck: the cache looks
   // whether the file changed since (it reads it only then), which the GUI
   // thread must not.
   loading_.insert(path, true);
@@ -45,9 +46,15 @@ void ThumbnailRequests::request(const QString& path) {
         return;
       }
       requests->loading_.remove(path);
-      // The same failure again changes nothing shown: announcing it would
-      // repaint what asked, and that would ask again.
-      if (!load.failedAsBefore) {
+      if (load.thumbnail.isNull()) {
+        requests->confirmed_.remove(path);
+      } else {
+        requests->confirmed_.insert(path);
+      }
+      // What the cache held for the file as it still is changes nothing
+      // shown: announcing it would repaint what asked, and a failure's
+      // repaint would ask again.
+      if (!load.asBefore) {
         Q_EMIT requests->thumbnailLoaded(path, load.thumbnail);
       }
     });
@@ -80,9 +87,9 @@ void PhotoThumbnailView::setPath(const QString& path) {
   if (!hit.isNull()) {
     image_ = hit;
     update();
-    return;
   }
-  // The previous picture stays until this one is there.
+  // The previous picture stays until this one is there; a cached one is
+  // shown while the request looks whether its file changed since.
   requests_.request(path);
 }
 

@@ -6,9 +6,14 @@
 // comes back as one queued call and is announced to every view. A path
 // already on its way is not asked for twice. One the cache knows gives no
 // picture (asked again at every repaint) is read again only when the file
-// changed since, and its failure, told once, is not told again. Each view takes a thumbnail only
-// for the path it shows at that moment: a late result for a path a row or
-// tile no longer shows is dropped, never drawn in the wrong place.
+// changed since, and its failure, told once, is not told again. A thumbnail
+// shown already is looked at again once after each recheck() (the views
+// call it when they are given new results): when its file changed since it
+// was made (a photo that was still being written), it is made again and
+// announced; otherwise nothing is read or announced. Each view takes a
+// thumbnail only for the path it shows at that moment: a late result for a
+// path a row or tile no longer shows is dropped, never drawn in the wrong
+// place.
 //
 // PhotoThumbnailView shows one photo filling its frame (cropped to keep its
 // proportions) on the raised surface, with a photo symbol until the picture
@@ -19,6 +24,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -41,9 +47,14 @@ class ThumbnailRequests : public QObject {
 
   // The cached thumbnail, or a null image; never decodes.
   QImage cached(const QString& path) const;
-  // Starts decoding unless the path is cached or on its way already (a path
-  // known to give no picture is decoded again only when its file changed).
+  // Starts a load on the utility pool unless the path is on its way already
+  // or its thumbnail is cached and was looked at since the last recheck().
+  // The load decodes only a file that changed since it was last read (a
+  // path known to give no picture too).
   void request(const QString& path);
+  // The thumbnails held are looked at again when next asked for: their
+  // files may have changed since.
+  void recheck() { confirmed_.clear(); }
   int inFlight() const { return static_cast<int>(loading_.size()); }
 
  signals:
@@ -53,6 +64,9 @@ class ThumbnailRequests : public QObject {
  private:
   std::shared_ptr<ImageThumbnailCache> cache_;
   QHash<QString, bool> loading_;
+  // The paths whose cached thumbnail was found to be their file's since
+  // the last recheck().
+  QSet<QString> confirmed_;
 };
 
 // Whether a path names a picture the thumbnails can show (by its name only:
@@ -67,6 +81,9 @@ class PhotoThumbnailView : public QWidget {
                               ThumbnailRequests* requests = nullptr);
 
   void setPath(const QString& path);
+  // Asks for the path's thumbnail again (after the requests' recheck():
+  // its file may have changed); the picture shown stays meanwhile.
+  void askAgain() { requests_.request(path_); }
   // The picture and its ground are clipped to this corner radius.
   void setCornerRadius(double radius);
   const QString& path() const { return path_; }

@@ -399,10 +399,18 @@ void SimilarPhotosView::refresh() {
   });
   const vorn::VornLanguage language = viewModel_.language.get();
   if (!sameGroups) {
+    // New results: a photo shown before may have been rewritten since.
+    thumbnails_.recheck();
     rebuild();
   } else {
     if (shownGroups_ != groups) {
       shownGroups_ = groups;  // sizes or distances of the same photos
+      // A photo of another size was rewritten: the tiles built already look
+      // whether their pictures still are their files'.
+      thumbnails_.recheck();
+      for (SimilarPhotoTile* tile : tiles()) {
+        tile->thumbnail()->askAgain();
+      }
     }
     if (language != namedLanguage_) {
       nameHolders();

@@ -96,6 +96,9 @@ void LargeFileListModel::refresh() {
     }
     return;
   }
+  // New results: a file listed before may have been rewritten since its
+  // icon was found.
+  FileIconCache::shared().recheck();
   beginResetModel();
   listed_ = viewModel_.filteredLargeFiles();
   index_.clear();
@@ -210,11 +213,10 @@ void LargeFileRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   paintCheckBox(painter, layout.checkBox, selected);
   // The icon: the theme's for the file's type once known, else a document.
   const QString path = qs(file->url);
-  const QPixmap icon = FileIconCache::shared().cachedIcon(path);
+  const QPixmap icon = FileIconCache::shared().iconToShow(path, iconSide);
   if (!icon.isNull()) {
     painter.drawPixmap(layout.icon, icon, QRectF(icon.rect()));
   } else {
-    FileIconCache::shared().requestIcon(path, iconSide);
     symbols().draw(painter, layout.icon.adjusted(3, 3, -3, -3), "doc.fill", S::token(Tokens::textMuted));
   }
   // Name over folder.

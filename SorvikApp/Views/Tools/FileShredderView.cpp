@@ -75,6 +75,8 @@ void ShredQueueModel::refresh() {
   if (queue == queue_) {
     return;
   }
+  // Files queued anew may have been rewritten since their icons were found.
+  FileIconCache::shared().recheck();
   beginResetModel();
   queue_ = queue;
   endResetModel();
@@ -135,11 +137,10 @@ void ShredQueueDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem&
   painter.setBrush(S::token(Tokens::surface2));
   painter.drawRoundedRect(layout.row, 9, 9);
   const QString path = qs(url);
-  const QPixmap icon = FileIconCache::shared().cachedIcon(path);
+  const QPixmap icon = FileIconCache::shared().iconToShow(path, 24);
   if (!icon.isNull()) {
     painter.drawPixmap(layout.icon, icon, QRectF(icon.rect()));
   } else {
-    FileIconCache::shared().requestIcon(path, 24);
     symbols().draw(painter, layout.icon.adjusted(3, 3, -3, -3), "doc.fill", S::token(Tokens::textMuted));
   }
   const QFont nameFont = S::font(13, QFont::DemiBold);

@@ -9,6 +9,7 @@
 #include "VornKit/Utilities/PathText.h"
 
 #include "AppFixtures.h"
+#include "support/FileFixtures.h"
 
 #include <elf.h>
 #include <gtest/gtest.h>
@@ -77,6 +78,16 @@ class ProgramHome {
   void script(const std::string& relative) const {
     const auto path = folder_.writeFile("home/" + relative, "#!/usr/bin/env sh\nexec \"$0-real\" \"$@\"\n");
     std::filesystem::permissions(path, std::filesystem::perms(0755));
+  }
+  void folder(const std::string& relative) const { folder_.makeFolder("home/" + relative); }
+  // A second name of the file `existing`.
+  void hardLink(const std::string& existing, const std::string& alias) const {
+    std::filesystem::create_hard_link(at(existing), at(alias));
+  }
+  // A file of `size` bytes that takes (almost) no blocks.
+  void sparse(const std::string& relative, int64_t size) const {
+    folder_.makeFolder("home/" + std::filesystem::path(relative).parent_path().string());
+    makeSparseFile(at(relative), size);
   }
   void entry(const std::string& fileName, const std::string& name, const std::string& programRelative) const {
     folder_.writeFile("home/.local/share/applications/" + fileName,
@@ -423,6 +434,181 @@ TEST(DesktopEntryProgramTest, AnUnpackedApplicationIsKnownByItsFolderShapeWhatev
     } else {
       EXPECT_LT(apps.front().appSizeBytes, 250'000);
     }
+  }
+}
+
+// More programs as their archives unpack, each into a folder named after
+// nothing it starts: the folder is the application, listed and measured as
+// disk-usage tools measure it (blocks, a file of several names once, a
+// sparse file by the blocks it takes), and its leftovers' inspection and its
+// uninstall take it whole. The same files loose in "~/opt" or in one of the
+// home's base folders, or a prefix of the user's holding many programs in
+// its "bin", are never one program's: there the program alone is measured.
+TEST(DesktopEntryProgramTest, AnUnpackedProgramsFolderOfAnyShapeIsTheApplicationMeasuredWhole) {
+  struct Shape {
+    const char* label;
+    const char* folder;  // where the archive was unpacked, from the home
+    std::vector<std::pair<std::string, size_t>> programs;  // ELF images
+    std::vector<std::string> scripts;
+    std::vector<std::pair<std::string, size_t>> files;
+    std::vector<std::string> folders;
+    const char* launcher;  // what the entry starts, inside `folder`
+    bool whole;            // the folder is the application, else the launcher alone
+  };
+  const std::vector<Shape> shapes{
+      {"an IDE of plug-ins and features",
+       "Apps/java-2024-06",
+       {{"eclipse", 80'000}},
+       {},
+       {{".eclipseproduct", 120},
+        {"eclipse.ini", 700},
+        {"artifacts.xml", 90'000},
+        {"plugins/org.core.runtime_3.31.0.jar", 900'000},
+        {"plugins/org.ui.workbench_3.130.0.jar", 1'400'000},
+        {"features/org.platform_4.32.0/feature.xml", 6000},
+        {"configuration/config.ini", 900}},
+       {"dropins", "p2"},
+       "eclipse",
+       true},
+      {"a renderer's tarball with its version's data",
+       "Apps/r-4.2.1-linux-x64",
+       {{"blender", 300'000}, {"blender-launcher", 40'000}, {"lib/libcycles_kernel.so", 1'200'000}},
+       {"blender-softwaregl"},
+       {{"4.2/datafiles/colormanagement/config.ocio", 40'000},
+        {"4.2/scripts/startup/bl_ui/space_view3d.py", 300'000},
+        {"4.2/python/lib/python3.11/os.py", 40'000},
+        {"lib/libOpenImageDenoise.so.2.3.0", 900'000},
+        {"blender.desktop", 400}},
+       {},
+       "blender",
+       true},
+      {"the launcher at the top beside lib and share",
+       "Apps/paint-studio",
+       {{"painter", 200'000}, {"lib/libpaint-core.so.2", 700'000}},
+       {},
+       {{"share/painter/brushes/round.gbr", 30'000}, {"share/icons/painter.png", 9000}},
+       {},
+       "painter",
+       true},
+      {"the launcher at the top beside libexec and share",
+       "Apps/imaging-3",
+       {{"viewer", 150'000}, {"libexec/viewer-thumbnailer", 90'000}},
+       {},
+       {{"share/viewer/ui.xml", 20'000}},
+       {},
+       "viewer",
+       true},
+      {"an Electron application",
+       "Apps/Messenger-linux-x64",
+       {{"chat", 900'000}, {"chrome-sandbox", 20'000}, {"chrome_crashpad_handler", 90'000}},
+       {},
+       {{"resources/app.asar", 1'500'000}, {"libffmpeg.so", 300'000}, {"locales/en-US.pak", 60'000}},
+       {},
+       "chat",
+       true},
+      {"an IDE with its product file and its launchers in bin",
+       "Apps/workshop-2024.1",
+       {{"bin/fsnotifier", 40'000}, {"jbr/bin/java", 30'000}},
+       {"bin/ws.sh"},
+       {{"product-info.json", 1500}, {"bin/ws64.vmoptions", 600}, {"lib/app.jar", 1'000'000}},
+       {},
+       "bin/ws.sh",
+       true},
+      {"a browser's tarball",
+       "Apps/web-115",
+       {{"firefox", 700'000}, {"firefox-bin", 700'000}, {"updater", 90'000}},
+       {},
+       {{"application.ini", 400}, {"omni.ja", 900'000}, {"libxul.so", 1'500'000}},
+       {},
+       "firefox",
+       true},
+      {"a Java application bringing its own runtime",
+       "Apps/uml-suite-7",
+       {{"jre/bin/java", 30'000}},
+       {"modeler"},
+       {{"jre/lib/modules", 1'200'000}, {"app/modeler.cfg", 300}, {"app/modeler.jar", 600'000}},
+       {},
+       "modeler",
+       true},
+      {"a Java application's distribution with its archives in lib",
+       "Apps/etl-1.4",
+       {},
+       {"bin/transform"},
+       {{"bin/transform.bat", 3000}, {"lib/transform-1.4.jar", 400'000}, {"lib/guava-33.0.jar", 900'000}},
+       {},
+       "bin/transform",
+       true},
+      // Never one program's: a shared folder and the home's base folders.
+      {"a renderer's files loose in ~/opt",
+       "opt",
+       {{"blender", 300'000}, {"lib/libcycles_kernel.so", 1'200'000}},
+       {},
+       {{"4.2/datafiles/colormanagement/config.ocio", 40'000}},
+       {},
+       "blender",
+       false},
+      {"an IDE's files loose in Downloads",
+       "Downloads",
+       {{"eclipse", 80'000}},
+       {},
+       {{".eclipseproduct", 120}, {"eclipse.ini", 700}, {"plugins/org.core.runtime_3.31.0.jar", 900'000}},
+       {"features"},
+       "eclipse",
+       false},
+      {"a launcher at the top of Desktop beside lib and share",
+       "Desktop",
+       {{"painter", 200'000}, {"lib/libpaint-core.so.2", 700'000}},
+       {},
+       {{"share/painter/brushes/round.gbr", 30'000}},
+       {},
+       "painter",
+       false},
+      {"a prefix of the user's with many programs in its bin",
+       "prefix",
+       {{"bin/painter", 200'000}, {"bin/viewer", 150'000}, {"lib/libpaint-core.so.2", 700'000}},
+       {"bin/transform"},
+       {{"share/painter/brushes/round.gbr", 30'000}, {"lib/transform-1.4.jar", 400'000}},
+       {"libexec"},
+       "bin/transform",
+       false},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.label);
+    ProgramHome home;
+    const std::string folder = shape.folder;
+    const auto place = [&](const std::string& relative) { return folder + "/" + relative; };
+    for (const auto& [program, size] : shape.programs) {
+      home.program(place(program), size);
+    }
+    for (const std::string& script : shape.scripts) {
+      home.script(place(script));
+    }
+    for (const auto& [file, size] : shape.files) {
+      home.file(place(file), size);
+    }
+    for (const std::string& made : shape.folders) {
+      home.folder(place(made));
+    }
+    // A file of two names, counted once, and a sparse one, by its blocks.
+    home.file(place("doc/LICENSE"), 50'000);
+    home.hardLink(place("doc/LICENSE"), place("doc/LICENSE.txt"));
+    home.sparse(place("cache/sparse.bin"), 8 << 20);
+    home.entry("unpacked.desktop", "Unpacked", place(shape.launcher));
+
+    const std::string application = home.at(shape.whole ? folder : place(shape.launcher));
+    // What disk-usage tools count of the application's files.
+    const int64_t measured = findRegularFileTotals(application).allocated;
+    ASSERT_GT(measured, 0);
+    const AppLocationProfile profile = home.profile();
+    const std::vector<InstalledAppInfo> apps = InstalledAppCatalogScanner(profile, 2).scanInstalledApps({});
+    ASSERT_EQ(apps.size(), 1U);
+    EXPECT_EQ(apps.front().url, application);
+    EXPECT_EQ(apps.front().appSizeBytes, measured);
+    const AppBundleReport report = AppLeftoverScanner(profile).scanLeftovers(apps.front().url);
+    EXPECT_EQ(report.appURL, application);
+    EXPECT_EQ(report.appSizeBytes, measured);
+    EXPECT_EQ(report.desktopEntryIDs,
+              std::vector<std::string>{home.at(".local/share/applications/unpacked.desktop")});
   }
 }
 

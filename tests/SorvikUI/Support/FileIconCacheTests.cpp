@@ -16,6 +16,10 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -132,6 +136,45 @@ TEST_F(FileIconCacheTest, OneIconPerPathWhateverSizeLaterCallersAskFor) {
   EXPECT_EQ(cache.count(), 2u);
 }
 
+// A file's type is read from its first bytes when its name does not tell:
+// an icon found while the file held text stands only for the file as it
+// was. Rewritten as a picture (a later modification time, another size),
+// the file is looked at again and shows a picture's icon; while it stays as
+// it is, its icon is the one kept.
+TEST_F(FileIconCacheTest, AFileRewrittenSinceItsIconWasFoundIsLookedAtAgain) {
+  const std::filesystem::path file = folder / "download";
+  const QString path = file.c_str();
+  const auto modifiedAt = [&](std::time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  };
+  folder.writeFile("download", "still being fetched\n");
+  modifiedAt(1'600'000'000);
+  const FileIconCache::IconNames text = FileIconCache::iconNamesForPath(path);
+  const QPixmap first = cache.loadIcon(path, 32);
+  EXPECT_EQ(first.toImage(), FileIconCache::drawIcon(text, 32).toImage());
+  EXPECT_EQ(cache.loadIcon(path, 32).cacheKey(), first.cacheKey()) << "the file as it was: the icon kept";
+
+  folder.writeFile("download", pngOf(Qt::red));
+  modifiedAt(1'600'000'030);
+  const FileIconCache::IconNames picture = FileIconCache::iconNamesForPath(path);
+  ASSERT_NE(picture.specific, text.specific);
+  const QImage pictureIcon = FileIconCache::drawIcon(picture, 32).toImage();
+  ASSERT_NE(pictureIcon, first.toImage()) << "the theme draws the two types alike: nothing to tell";
+  // A view given the file among new results shows the icon held while the
+  // file is looked at again.
+  cache.recheck();
+  QSignalSpy loaded(&cache, &FileIconCache::iconLoaded);
+  CachedFileIconView view(nullptr, &cache);
+  view.setIconSize(16);
+  view.setPath(path);
+  EXPECT_EQ(view.shownIcon().cacheKey(), first.cacheKey());
+  ASSERT_TRUE(waitForLoad(loaded, path));
+  EXPECT_EQ(view.shownIcon().toImage(), pictureIcon);
+  EXPECT_EQ(cache.loadIcon(path, 32).toImage(), pictureIcon);
+  EXPECT_EQ(cache.cachedIcon(path).toImage(), pictureIcon);
+}
+
 TEST_F(FileIconCacheTest, AViewShowsThePlaceholderUntilTheIconArrives) {
   const QString picture = file("shown.png");
   QSignalSpy loaded(&cache, &FileIconCache::iconLoaded);
@@ -205,6 +248,45 @@ TEST_F(FileIconCacheTest, AnAppImagesOwnIconIsReadFromItsImage) {
       {"an AppImage cut short", file("Cut.AppImage", withDrawing.substr(0, testing::appImageOffset + 200)), {}},
   };
   expectApplicationIcons(cases);
+}
+
+// An update replaces an application's icon file, or names another icon:
+// the icon drawn before stands only for the file it was drawn from. Once
+// the views were given a new catalogue (a recheck), asking again reads the
+// replaced file; an icon of another name is read at once.
+TEST_F(FileIconCacheTest, AnApplicationsIconIsDrawnAgainWhenItsFileWasReplacedOrItNamesAnother) {
+  QSignalSpy loaded(&cache, &FileIconCache::applicationIconLoaded);
+  const QString application = QStringLiteral("/opt/tool");
+  const std::filesystem::path file = folder / "export/tool.svg";
+  const auto modifiedAt = [&](std::time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  };
+  const auto centre = [&] {
+    const std::optional<QPixmap> icon = cache.cachedApplicationIcon(application);
+    return icon && !icon->isNull() ? icon->toImage().pixelColor(32, 32).rgb() : QRgb(0);
+  };
+  const auto loadAndWait = [&](const QString& icon) {
+    loaded.clear();
+    cache.requestApplicationIcon(application, icon, 64);
+    return waitForLoad(loaded, application);
+  };
+  const QString icon = file.c_str();
+  folder.writeFile("export/tool.svg", drawing("#e0a020"));
+  modifiedAt(1'600'000'000);
+  ASSERT_TRUE(loadAndWait(icon));
+  EXPECT_EQ(centre(), QColor(0xE0, 0xA0, 0x20).rgb());
+
+  folder.writeFile("export/tool.svg", drawing("#2040e0") + "\n");
+  modifiedAt(1'600'000'030);
+  cache.recheck();
+  ASSERT_TRUE(loadAndWait(icon));
+  EXPECT_EQ(centre(), QColor(0x20, 0x40, 0xE0).rgb());
+
+  const QString renamed = file.parent_path().c_str() + QStringLiteral("/tool-2.svg");
+  folder.writeFile("export/tool-2.svg", drawing("#20c040"));
+  ASSERT_TRUE(loadAndWait(renamed));
+  EXPECT_EQ(centre(), QColor(0x20, 0xC0, 0x40).rgb());
 }
 
 TEST_F(FileIconCacheTest, ThePlaceholderIsAMutedDocumentAtSeventyTwoPercent) {

@@ -206,10 +206,10 @@ TEST_F(ImageThumbnailCacheTest, APictureThatFailedIsReadAgainOnceItsFileChanged)
     modifiedAt(1'600'000'000);
     const ImageThumbnailCache::Load first = counting.load(path, 32);
     EXPECT_TRUE(first.thumbnail.isNull());
-    EXPECT_FALSE(first.failedAsBefore);
+    EXPECT_FALSE(first.failedAsBefore());
     const ImageThumbnailCache::Load again = counting.load(path, 32);
     EXPECT_TRUE(again.thumbnail.isNull());
-    EXPECT_TRUE(again.failedAsBefore);
+    EXPECT_TRUE(again.failedAsBefore());
     EXPECT_EQ(decodes, 1);
 
     written(file, test.then);
@@ -221,6 +221,59 @@ TEST_F(ImageThumbnailCacheTest, APictureThatFailedIsReadAgainOnceItsFileChanged)
     EXPECT_EQ(decodes, 2);
     EXPECT_FALSE(counting.cachedThumbnail(path, 32).isNull());
   }
+}
+
+// A photo still being written decodes as far as it is written: its bottom
+// stays grey. The thumbnail made then stands for the file as it was: once
+// the file is whole (the same path, a later modification time and another
+// size) it is read again and the thumbnail is the whole picture; while the
+// file stays as it is, asking again reads nothing.
+TEST_F(ImageThumbnailCacheTest, AThumbnailMadeWhileThePhotoWasWrittenIsMadeAgainOnceItIsWhole) {
+  std::atomic<int> decodes = 0;
+  ImageThumbnailCache counting([&decodes](const QString& path, int maxPixelSize) {
+    ++decodes;
+    return ImageThumbnailCache::decode(path, maxPixelSize);
+  });
+  const std::string whole = vorn::VornImage(320, 240, 0x30A050FF).encodedJpeg(90);
+  const std::filesystem::path file = folder.path() / "IMG_0042.jpg";
+  const auto modifiedAt = [&](std::time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  };
+  // The colour of the thumbnail's bottom rows, averaged.
+  const auto bottomColour = [](const QImage& thumbnail) {
+    int64_t red = 0, green = 0, blue = 0, count = 0;
+    for (int y = thumbnail.height() - 3; y < thumbnail.height(); ++y) {
+      for (int x = 0; x < thumbnail.width(); ++x) {
+        const QRgb pixel = thumbnail.pixel(x, y);
+        red += qRed(pixel);
+        green += qGreen(pixel);
+        blue += qBlue(pixel);
+        ++count;
+      }
+    }
+    return QColor(static_cast<int>(red / count), static_cast<int>(green / count), static_cast<int>(blue / count));
+  };
+  const auto isTheWholePicturesGreen = [](const QColor& colour) {
+    return std::abs(colour.red() - 0x30) < 12 && std::abs(colour.green() - 0xA0) < 12 &&
+           std::abs(colour.blue() - 0x50) < 12;
+  };
+
+  const QString path = written(file, bytesOf(whole.substr(0, whole.size() / 2)));
+  modifiedAt(1'600'000'000);
+  const QImage partial = counting.loadThumbnail(path, 64);
+  ASSERT_FALSE(partial.isNull()) << "half a photo decodes as far as it is written";
+  ASSERT_FALSE(isTheWholePicturesGreen(bottomColour(partial))) << "its bottom is not drawn yet";
+
+  written(file, bytesOf(whole));
+  modifiedAt(1'600'000'030);
+  const QImage finished = counting.loadThumbnail(path, 64);
+  ASSERT_FALSE(finished.isNull());
+  EXPECT_TRUE(isTheWholePicturesGreen(bottomColour(finished))) << bottomColour(finished).name().toStdString();
+  EXPECT_EQ(counting.cachedThumbnail(path, 64).cacheKey(), finished.cacheKey());
+  EXPECT_EQ(decodes, 2);
+  EXPECT_EQ(counting.loadThumbnail(path, 64).cacheKey(), finished.cacheKey());
+  EXPECT_EQ(decodes, 2) << "the file as it was: nothing read";
 }
 
 }  // namespace

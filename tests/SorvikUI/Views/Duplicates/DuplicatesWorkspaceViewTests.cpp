@@ -18,11 +18,16 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <condition_variable>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <set>
@@ -677,6 +682,63 @@ TEST_F(DuplicatesWorkspaceViewTest, APhotoStillBeingWrittenGetsItsThumbnailOnceI
   EXPECT_EQ(announced, (std::vector<bool>{false, true}));
   EXPECT_EQ(decodes, 2);
   EXPECT_FALSE(requests.cached(path).isNull());
+}
+
+// A photo still being written when the search found it is shown with its
+// bottom grey; once it is whole, the next search (the same photos, the
+// photo's new size) shows the whole picture on its tile.
+TEST_F(DuplicatesWorkspaceViewTest, APhotoShownWhileItWasWrittenIsShownWholeAfterTheNextSearch) {
+  ThumbnailRequests requests(std::make_shared<ImageThumbnailCache>());
+  const std::filesystem::path folder = bed.home() / "Pictures";
+  std::filesystem::create_directories(folder);
+  const std::string written = (folder / "IMG_0042.jpg").string();
+  const std::string other = (folder / "IMG_0043.jpg").string();
+  const std::string whole = vorn::VornImage(320, 240, 0x30A050FF).encodedJpeg(90);
+  std::ofstream(other, std::ios::binary) << whole;
+  std::ofstream(written, std::ios::binary) << whole.substr(0, whole.size() / 2);
+  const auto modifiedAt = [&](std::time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, written.c_str(), times, 0), 0);
+  };
+  modifiedAt(1'600'000'000);
+  const auto found = [&](int64_t writtenBytes) {
+    viewModel->similarPhotoGroups.set({SimilarPhotoGroup(
+        std::nullopt, {written, other},
+        {{written, writtenBytes}, {other, static_cast<int64_t>(whole.size())}}, 0.1F)});
+  };
+  // The green of the picture in the bottom rows of the tile's thumbnail.
+  const auto bottomIsGreen = [&](DuplicatesWorkspaceView& view) {
+    testing::WorkspaceTestBed::deliverUntil([&] { return requests.inFlight() == 0; });
+    settle();
+    for (SimilarPhotoTile* tile : view.similarPhotos()->tiles()) {
+      if (tile->path() != written) {
+        continue;
+      }
+      const QImage image = tile->thumbnail()->image();
+      EXPECT_FALSE(image.isNull());
+      if (image.isNull()) {
+        return false;
+      }
+      const QColor bottom = image.pixelColor(image.width() / 2, image.height() - 2);
+      return std::abs(bottom.red() - 0x30) < 16 && std::abs(bottom.green() - 0xA0) < 16 &&
+             std::abs(bottom.blue() - 0x50) < 16;
+    }
+    ADD_FAILURE() << "no tile shows " << written;
+    return false;
+  };
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  found(static_cast<int64_t>(whole.size() / 2));
+  DuplicatesWorkspaceView view(*viewModel, nullptr, &requests);
+  view.resize(1200, 700);
+  view.show();
+  settle();
+  EXPECT_FALSE(bottomIsGreen(view)) << "half the photo is written: its bottom is not drawn";
+
+  std::ofstream(written, std::ios::binary | std::ios::trunc) << whole;
+  modifiedAt(1'600'000'030);
+  found(static_cast<int64_t>(whole.size()));
+  settle();
+  EXPECT_TRUE(bottomIsGreen(view));
 }
 
 TEST_F(DuplicatesWorkspaceViewTest, InTurkishNoEnglishIsLeftAndEveryControlIsNamed) {

@@ -273,7 +273,9 @@ TEST_F(DiskMapPanelTest, RowsOpenSelectAndAskForTheTrash) {
   bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{"/r/a"}));
-  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 600);
+  // The confirmation shows what the move frees on the disk, where this
+  // scanned tree has nothing.
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 0);
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "a");
 
   // Opening the folder row drills in.

@@ -10,6 +10,7 @@
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Vision/VornImage.h"
+#include "support/FileFixtures.h"
 
 #include <QCheckBox>
 #include <QListView>
@@ -312,7 +313,8 @@ TEST_F(DuplicatesWorkspaceViewTest, TrashAsksTheViewModelsRoadAndTheWindowConfir
   const TrashConfirmationRequest request = *viewModel->pendingTrashRequest.get();
   EXPECT_EQ(request.urls, (std::vector<std::string>{second}));
   EXPECT_EQ(request.title, "1 duplicate file(s)");
-  EXPECT_EQ(request.estimatedBytes, 12);
+  // The confirmation shows what the copy frees on the disk: its blocks.
+  EXPECT_EQ(request.estimatedBytes, testing::allocatedBytesOf(second));
   ASSERT_EQ(asked.count(), 1);
   EXPECT_EQ(asked.at(0).at(0).toString().toStdString(), request.id);
 

@@ -23,6 +23,8 @@
 #include "SorvikApp/Views/Tools/VadUdaraView.h"
 #include "SorvikCore/Performance/MaintenanceTaskKind.h"
 #include "SorvikCore/SmartCare/SmartCareReport.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+#include "support/FileFixtures.h"
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
@@ -506,7 +508,9 @@ TEST_F(MainWorkspaceViewTest, EscapeClearsTheRequestAndMovesNothing) {
   ConfirmationDialog& dialog = view.trashDialog();
   ASSERT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.titleText(), "Move to the Trash?");
-  EXPECT_EQ(dialog.confirmButton()->text(), "Move 1 Item(s) to Trash (2.0 MB)");
+  // What the file frees on the disk, not the figure the caller offered.
+  EXPECT_EQ(dialog.confirmButton()->text().toStdString(),
+            "Move 1 Item(s) to Trash (" + vorn::VornByteFormatter::format(testing::allocatedBytesOf(a)) + ")");
   EXPECT_TRUE(dialog.messageText().startsWith("Scratch will be moved safely to the Trash"));
   QTest::keyClick(&dialog, Qt::Key_Escape);
   settle();

@@ -132,7 +132,8 @@ TEST_F(ProtectionViewTest, ThreatRowsOfferRemoveOnlyForWholeItemsTheEngineLetsGo
   const std::optional<TrashConfirmationRequest>& pending = viewModel->pendingTrashRequest.get();
   ASSERT_TRUE(pending.has_value());
   EXPECT_EQ(pending->urls, std::vector<std::string>{"/home/tester/.config/autostart/updater.desktop"});
-  EXPECT_EQ(pending->estimatedBytes, 4096);
+  // What the move frees on the disk: this fixture's home is not there.
+  EXPECT_EQ(pending->estimatedBytes, 0);
   EXPECT_EQ(pending->title, "updater-agent");
 
   view->threatRows()[2]->findChild<QToolButton*>("revealThreat")->click();

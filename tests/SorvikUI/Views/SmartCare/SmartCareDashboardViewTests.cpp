@@ -10,6 +10,7 @@
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <QGuiApplication>
@@ -475,8 +476,11 @@ TEST_F(SmartCareDashboardViewTest, TheReclaimableTotalIsTheSumOfTheCardsItTotals
 // junk, without what the ignore list keeps.
 TEST_F(SmartCareDashboardViewTest, TheSafeCleanFigureIsWhatTheSafeCleanOffers) {
   SmartCareReport run = *report();
+  // A cache on the disk, its figure in the report what it takes there.
+  const std::filesystem::path blob = bed.folder.writeFile("home/.cache/app/blob", std::string(245 * 4096, 'c'));
+  const int64_t cacheBytes = testing::allocatedBytesOf(blob);
   run.systemJunk = testing::junkReport(
-      {testing::junkItem(SystemJunkCategory::userCaches, (bed.home() / ".cache/app").native(), 1'000'000),
+      {testing::junkItem(SystemJunkCategory::userCaches, (bed.home() / ".cache/app").native(), cacheBytes),
        testing::junkItem(SystemJunkCategory::userCaches, (bed.home() / "Keep/cache").native(), 2'000'000)});
   viewModel->smartCareReport.set(std::make_shared<const SmartCareReport>(std::move(run)));
   viewModel->ignoredPaths.set({(bed.home() / "Keep").native()});
@@ -490,7 +494,7 @@ TEST_F(SmartCareDashboardViewTest, TheSafeCleanFigureIsWhatTheSafeCleanOffers) {
   viewModel->requestSmartCareSafeClean();
   testing::WorkspaceTestBed::awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get());
-  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 1'000'000);
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, cacheBytes);
 }
 
 }  // namespace

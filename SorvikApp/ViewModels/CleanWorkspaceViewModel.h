@@ -56,6 +56,7 @@
 #include "SorvikApp/ViewModels/ItemRefs.h"
 #include "SorvikApp/ViewModels/JunkReportIndex.h"
 #include "SorvikApp/ViewModels/ObservableObject.h"
+#include "SorvikApp/ViewModels/RemovalJournal.h"
 #include "SorvikApp/ViewModels/Published.h"
 #include "SorvikApp/ViewModels/ScanProgressMonitor.h"
 #include "SorvikApp/ViewModels/SmartCareProgressMonitor.h"
@@ -1142,6 +1143,14 @@ class CleanWorkspaceViewModel : public ObservableObject {
 
   // A handle for new work with the next run id.
   TaskHandle makeTaskHandle();
+  // What left the disk through the workspace and came back, in order.
+  RemovalJournal removals_;
+  // A scan under way while a cleanup ended saw what it took: once the
+  // scan's result is published, what left since `mark` (the journal's mark
+  // when the scan began) and is still gone leaves the results again.
+  void takeOutWhatLeftSince(RemovalJournal::Mark mark);
+  // Set while takeOutWhatLeftSince reconciles, which the journal already holds.
+  bool reconcilingJournal_ = false;
   WayBack<CleanWorkspaceViewModel> wayBack() { return WayBack<CleanWorkspaceViewModel>(this); }
   std::string homeDirectory() const { return services_.paths->homeDirectory(); }
 

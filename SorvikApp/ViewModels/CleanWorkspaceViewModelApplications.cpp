@@ -115,11 +115,12 @@ void CleanWorkspaceViewModel::scanApplicationsCatalog() {
   isScanningAppsCatalog.set(true);
   forgetTrashRequestBeingScreened();
   // Nothing cancels a catalogue scan: its busy flag is the only guard.
-  services_.workQueues->startUserInitiated([engine, back = wayBack()] {
+  services_.workQueues->startUserInitiated([engine, back = wayBack(), mark = removals_.mark()] {
     WorkOutcome<ApplicationCatalogEngine::Catalog> outcome = WorkOutcome<ApplicationCatalogEngine::Catalog>::capture(
         [&] { return engine->scanCatalog(vorn::CancellationToken{}); });
-    back.post([outcome = std::move(outcome)](CleanWorkspaceViewModel& viewModel) mutable {
+    back.post([outcome = std::move(outcome), mark](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishApplicationsCatalog(std::move(outcome));
+      viewModel.takeOutWhatLeftSince(mark);
     });
   });
 }

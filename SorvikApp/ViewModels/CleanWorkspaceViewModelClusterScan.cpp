@@ -171,6 +171,7 @@ void CleanWorkspaceViewModel::scanClusters(const std::vector<ScanCluster>& clust
   }
 
   auto flow = std::make_shared<DiskScanFlow>();
+  flow->removalMark = removals_.mark();
   for (const ScanCluster& cluster : active) {
     flow->folders.insert(flow->folders.end(), cluster.urls.begin(), cluster.urls.end());
   }
@@ -296,6 +297,7 @@ void CleanWorkspaceViewModel::runSequentialClusters(const TaskHandle& run, std::
                  seconds = secondsSince(flow->startedAt),
                  candidates = merge.takeCandidates()](CleanWorkspaceViewModel& viewModel) mutable {
         viewModel.finishSequentialClusters(runId, *flow, total, skipped, seconds, std::move(candidates));
+        viewModel.takeOutWhatLeftSince(flow->removalMark);
       });
     } catch (...) {
       back.post([runId = run.runId, failure = std::current_exception()](CleanWorkspaceViewModel& viewModel) {

@@ -33,6 +33,8 @@ struct CleanWorkspaceViewModel::DiskScanFlow {
   std::vector<ScanProgressHandler> clusterProgress;
   vorn::VornLanguage language = vorn::VornLanguage::en;
   std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
+  // The removal journal's mark when the scan began.
+  RemovalJournal::Mark removalMark = 0;
 
   bool withArtifactPass() const { return options.includeVadUdara; }
   int64_t stageCount() const { return withArtifactPass() ? 2 : 1; }

@@ -429,10 +429,24 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   reconcileRemovedPaths(removed, pruned, nullptr);
 }
 
+void CleanWorkspaceViewModel::takeOutWhatLeftSince(RemovalJournal::Mark mark) {
+  std::unordered_set<std::string> gone = removals_.removedSince(mark);
+  if (gone.empty()) {
+    return;
+  }
+  const RemovedPathSet removed(std::move(gone));
+  reconcilingJournal_ = true;
+  reconcileRemovedPaths(removed, nullptr, nullptr);
+  reconcilingJournal_ = false;
+}
+
 void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& removed, PrunedResults* pruned,
                                                     PrunedAtMove* atMove) {
   if (removed.empty()) {
     return;
+  }
+  if (!reconcilingJournal_) {
+    removals_.recordRemoval(removed.paths());
   }
   const auto standardizedRemoves = [&removed](const std::string& path) { return removed.removesStandardized(path); };
   Leftovers leftovers;

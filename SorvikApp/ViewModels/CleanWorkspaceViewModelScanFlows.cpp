@@ -81,7 +81,8 @@ bool CleanWorkspaceViewModel::endForegroundScan(uint64_t runId, const std::excep
 template <typename Result, typename Work>
 void CleanWorkspaceViewModel::runForegroundScan(const TaskHandle& run, Work work,
                                                 vorn::VornBilingualText (CleanWorkspaceViewModel::*success)(Result)) {
-  services_.workQueues->startUserInitiated([run, work = std::move(work), back = wayBack(), success]() mutable {
+  services_.workQueues->startUserInitiated([run, work = std::move(work), back = wayBack(), success,
+                                            mark = removals_.mark()]() mutable {
     std::optional<Result> result;
     std::exception_ptr failure;
     try {
@@ -92,7 +93,7 @@ void CleanWorkspaceViewModel::runForegroundScan(const TaskHandle& run, Work work
     } catch (...) {
       failure = std::current_exception();
     }
-    back.post([runId = run.runId, result = std::move(result), failure, success](
+    back.post([runId = run.runId, result = std::move(result), failure, success, mark](
                   CleanWorkspaceViewModel& viewModel) mutable {
       if (viewModel.runningScan_ != runId) {
         return;
@@ -102,6 +103,7 @@ void CleanWorkspaceViewModel::runForegroundScan(const TaskHandle& run, Work work
         return;
       }
       const vorn::VornBilingualText toast = (viewModel.*success)(std::move(*result));
+      viewModel.takeOutWhatLeftSince(mark);
       viewModel.endForegroundScan(runId, nullptr);
       viewModel.showToast(toast, false);
     });

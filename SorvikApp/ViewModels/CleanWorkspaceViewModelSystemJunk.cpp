@@ -216,11 +216,13 @@ void CleanWorkspaceViewModel::scanSystemJunk() {
   // Nothing cancels a junk scan: its busy flag is the only guard.
   // The report's index and safe pre-selection are worked out here too, for
   // the ignore list as it stands now: the GUI thread only moves them in.
-  services_.workQueues->startUserInitiated([engine, ignored = ignoredPaths.get(), back = wayBack()] {
+  services_.workQueues->startUserInitiated([engine, ignored = ignoredPaths.get(), back = wayBack(),
+                                            mark = removals_.mark()] {
     WorkOutcome<PreparedJunkReport> outcome = WorkOutcome<PreparedJunkReport>::capture(
         [&] { return PreparedJunkReport(engine->scan(vorn::CancellationToken{}), ignored); });
-    back.post([outcome = std::move(outcome)](CleanWorkspaceViewModel& viewModel) mutable {
+    back.post([outcome = std::move(outcome), mark](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishSystemJunkScan(std::move(outcome));
+      viewModel.takeOutWhatLeftSince(mark);
     });
   });
 }

@@ -97,6 +97,7 @@ void CleanWorkspaceViewModel::scanUnifiedWorkspace(const std::string& folder) {
   activeClusterLabel.set(std::nullopt);
 
   auto flow = std::make_shared<DiskScanFlow>();
+  flow->removalMark = removals_.mark();
   flow->kind = DiskScanFlow::Kind::turbo;
   flow->rootPath = folder;
   flow->options = scanOptions.get();
@@ -146,6 +147,7 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
       const int64_t skipped = result.skippedEntries;
       back.post([runId = run.runId, flow, result = std::move(result)](CleanWorkspaceViewModel& viewModel) mutable {
         viewModel.publishDiskPass(runId, *flow, std::move(result));
+        viewModel.takeOutWhatLeftSince(flow->removalMark);
       });
 
       artifactPass = true;
@@ -173,6 +175,7 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
                  artifacts = std::move(artifacts)](CleanWorkspaceViewModel& viewModel) mutable {
         DiskScanResult summary{root, {}, std::move(candidates), skipped, duration};
         viewModel.finishDiskScan(runId, *flow, std::move(summary), std::move(artifacts));
+        viewModel.takeOutWhatLeftSince(flow->removalMark);
       });
       if (!passFollows) {
         vorn::releaseFreedHeap();

@@ -343,6 +343,14 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId,
   if (memory) {
     restoreTrashedDuplicateCopies(*memory, outcome.restoredItems);
   }
+  // A scan under way keeps what came back.
+  {
+    std::unordered_set<std::string> back;
+    for (const TrashedItemRecord& record : outcome.restoredItems) {
+      back.insert(vorn::standardizedPath(record.originalURL));
+    }
+    removals_.recordReturn(back);
+  }
   putRestoredItemsBack(std::move(restoredParts), atRestore);
   if (remainder.prunedBack) {
     putPrunedEntriesBack(*remainder.prunedBack, &atRestore);

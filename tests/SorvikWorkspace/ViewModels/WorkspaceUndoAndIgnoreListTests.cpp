@@ -761,6 +761,67 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, SimilarPhotosComeBackToTheirGroupsWithThe
             std::vector<SimilarPhotoGroup>{SimilarPhotoGroup("three", {three[0], three[1]}, {}, 0.1f)});
 }
 
+// A scan under way when a move to the Trash ends saw what the move took:
+// what it publishes leaves that out, and an undo that ends before the scan
+// does keeps it in.
+TEST_F(WorkspaceUndoAndIgnoreListTest, AScanUnderWayWhenAMoveEndsPublishesNothingTheMoveTook) {
+  const std::string cache =
+      fs::path(bed.folder.writeFile("home/.cache/app/blob", std::string(3000, 'x'))).parent_path();
+  const std::string modules =
+      fs::path(bed.folder.writeFile("home/Work/p/node_modules/m.js", std::string(3000, 'x'))).parent_path();
+  const SystemJunkItem cacheItem = junkItem(SystemJunkCategory::userCaches, cache, 3000);
+  const SystemJunkItem logItem = junkItem(SystemJunkCategory::systemAndAppLogs, home(".cache/kept.log"), 10);
+  const DevArtifactItem moduleItem(DevArtifactKind::nodeModules, modules, "p", 3000, 1, std::nullopt, 0);
+  // One scan held at a time: the move, its screening and its undo need a
+  // worker of their own.
+  for (const bool developerScan : {false, true}) for (const bool undoneMeanwhile : {false, true}) {
+    SCOPED_TRACE(std::string(developerScan ? "a developer scan, " : "a junk scan, ") +
+                 (undoneMeanwhile ? "the move undone before it ends" : "the move stands"));
+    viewModel->systemJunkReport.set(junkReport({cacheItem, logItem}));
+    viewModel->devArtifacts.set({moduleItem});
+    fakes.factory->junk->report = junkReport({cacheItem, logItem});
+    bed.engines->scans->artifacts = {moduleItem};
+    viewModel->selectedFolderURL.set(home("Work"));
+    if (developerScan) {
+      const size_t calls = bed.engines->scans->calls().size();
+      bed.engines->scans->closeGate();
+      viewModel->scanDevArtifacts();
+      bed.engines->scans->waitForCalls(calls + 1);
+    } else {
+      const size_t calls = fakes.factory->junk->gate.calls().size();
+      fakes.factory->junk->gate.close();
+      viewModel->scanSystemJunk();
+      fakes.factory->junk->gate.waitForCalls(calls + 1);
+    }
+
+    viewModel->requestTrash({cache, modules}, 1, "Two");
+    bed.awaitTrashRequest(*viewModel);
+    viewModel->confirmPendingTrash();
+    WorkspaceTestBed::deliverUntil([&] { return viewModel->lastRestorableCleanup.get().has_value(); });
+    ASSERT_EQ(viewModel->lastRestorableCleanup.get()->succeededCount(), 2);
+    if (undoneMeanwhile) {
+      viewModel->undoLastCleanup();
+      WorkspaceTestBed::deliverUntil([&] { return !viewModel->isRestoringTrash.get(); });
+      ASSERT_TRUE(fs::exists(cache) && fs::exists(modules));
+    }
+    fakes.factory->junk->gate.open();
+    bed.engines->scans->openGate();
+    bed.finishWork();
+    bed.finishWork();
+    const std::vector<SystemJunkItem> junkAfter =
+        undoneMeanwhile ? std::vector<SystemJunkItem>{cacheItem, logItem} : std::vector<SystemJunkItem>{logItem};
+    const std::vector<DevArtifactItem> artefactsAfter =
+        undoneMeanwhile ? std::vector<DevArtifactItem>{moduleItem} : std::vector<DevArtifactItem>{};
+    EXPECT_EQ(viewModel->systemJunkReport.get()->items, junkAfter);
+    EXPECT_EQ(viewModel->devArtifacts.get(), artefactsAfter);
+    if (!undoneMeanwhile) {
+      viewModel->undoLastCleanup();
+      bed.finishWork();
+      ASSERT_TRUE(fs::exists(cache) && fs::exists(modules));
+    }
+  }
+}
+
 // Between the move and its undo a scan published a result of its own. The
 // junk report is of the same places whatever scan made it: what comes back
 // goes into it. A developer list is of the folder its scan walked,

@@ -1,5 +1,7 @@
 #include "SorvikCore/Duplicates/DuplicateFileHashing.h"
 
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "VornKit/Utilities/VornChecksum.h"
 
 #include <fcntl.h>
@@ -58,6 +60,13 @@ class CandidateFile {
   int descriptor() const { return descriptor_; }
   int64_t size() const { return status_.st_size; }
   FileIdentity identity() const { return {status_.st_dev, status_.st_ino}; }
+  // What removing the name `path` of this file alone frees: what the Trash
+  // measures a file it moves by, worked out from the same status.
+  int64_t freedBytes(const std::string& path) const {
+    std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+    const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(path, status_, linkedNames);
+    return LinkedFileRelease::releaseAlone(measured, linkedNames);
+  }
 
  private:
   int descriptor_;
@@ -112,7 +121,7 @@ std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t
   }
   try {
     return HashedFile{vorn::VornChecksum::partialFingerprint(opened.descriptor(), opened.size(), sampleBytes),
-                      opened.identity()};
+                      opened.identity(), opened.freedBytes(file.url)};
   } catch (const std::exception& failure) {
     readError = errorOf(failure);
     return std::nullopt;

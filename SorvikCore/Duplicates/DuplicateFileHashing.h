@@ -2,7 +2,10 @@
 // The two hashing operations of the duplicate finder, on a descriptor opened
 // once per file: the partial fingerprint (size, first and last 4 KiB) and
 // the SHA-256 of the whole content, both through the kit's checksums. Each
-// also reports the file's device and inode, read from the same descriptor.
+// also reports the file's device and inode, read from the same descriptor;
+// the fingerprint also what removing the name alone frees, by the rule a
+// move to the Trash measures an item with (its blocks, nothing while the
+// file keeps another name).
 // A link, anything else that is not a regular file when opened, a file
 // whose device and inode differ from those its entry records (the path now
 // names another file), and every open or read error give nothing; only an

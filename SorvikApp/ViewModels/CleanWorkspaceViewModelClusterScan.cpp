@@ -343,7 +343,13 @@ void CleanWorkspaceViewModel::finishSequentialClusters(uint64_t runId, const Dis
   showDiskScanReadyToast("All " + n + " " + clusters + " ready in " + time + ": " + size + ".",
                          n + " kümenin tamamı " + time + " içinde hazır: " + size + ".", skippedEntries);
   if (flow.options.includeDuplicatesInBackground && !candidates.empty()) {
-    startBackgroundDuplicatePass(std::move(candidates), flow.rootPath, flow.scanTitle);
+    // The clusters' merged tree, which the candidates were gathered beside.
+    const std::optional<DiskScanResult>& merged = diskScanResult.get();
+    DiskNode tree = merged && merged->root.path() == flow.rootPath
+                        ? merged->root
+                        : DiskNode(std::nullopt, std::string(vorn::lastPathComponent(flow.rootPath)), flow.rootPath,
+                                   true, 0, 0, 0);
+    startBackgroundDuplicatePass(std::move(candidates), std::move(tree), flow.scanTitle);
   }
 }
 

@@ -434,6 +434,8 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   if (removed.empty()) {
     return;
   }
+  // A pass still running may have read what went: it drops it when it ends.
+  passRemovals_.noteRemoved(removed);
   const auto standardizedRemoves = [&removed](const std::string& path) { return removed.removesStandardized(path); };
   Leftovers leftovers;
 

@@ -243,10 +243,10 @@ void CleanWorkspaceViewModel::finishDiskScan(uint64_t runId, const DiskScanFlow&
                            result.skippedEntries);
   }
   if (background) {
-    auto pass = [this, candidates = std::move(result.duplicateCandidates), rootPath = result.root.path(),
+    auto pass = [this, candidates = std::move(result.duplicateCandidates), root = result.root,
                  targetName = flow.kind == DiskScanFlow::Kind::turbo ? std::string(result.root.name())
                                                                      : flow.scanTitle]() mutable {
-      startBackgroundDuplicatePass(std::move(candidates), std::move(rootPath), std::move(targetName));
+      startBackgroundDuplicatePass(std::move(candidates), std::move(root), std::move(targetName));
     };
     if (resultAwaitsShowing_) {
       passAfterResultShown_ = std::move(pass);
@@ -312,11 +312,12 @@ bool CleanWorkspaceViewModel::isCurrentBackgroundPass(uint64_t runId) const {
          !backgroundDuplicateTask_->isCancelled();
 }
 
-void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateList candidates,
-                                                           std::string rootPath, std::string targetName) {
+void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateList candidates, DiskNode scannedTree,
+                                                           std::string targetName) {
   if (backgroundDuplicateTask_) {
     backgroundDuplicateTask_->cancel();
   }
+  std::string rootPath = scannedTree.path();
   isAnalyzingDuplicatesInBackground.set(true);
   progressMonitor.begin(t("SHA-256 duplicates (background)…", "SHA-256 kopyalar (arka plan)…"), rootPath,
                         targetName, 1, false, true, std::nullopt, std::nullopt);
@@ -329,9 +330,12 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
       }
     });
   };
+  // The scan's tree goes with the candidates: it names the folders the scan
+  // could not read, whose files the candidates miss.
   services_.workQueues->startUtility([run, engines = services_.engines, back = wayBack(),
-                                      candidates = std::move(candidates), rootPath = std::move(rootPath),
-                                      onProgress = std::move(onProgress)]() mutable {
+                                      candidates = std::move(candidates), scannedTree = std::move(scannedTree),
+                                      rootPath = std::move(rootPath), onProgress = std::move(onProgress),
+                                      removals = passRemovals_.start()]() mutable {
     std::optional<DuplicateFlowResult> result;
     std::exception_ptr failure;
     try {
@@ -339,7 +343,7 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
       // longer needs it.
       DuplicateScanResult found =
           engines->makeDuplicateFinder(true, backgroundFlowWorkerCount())
-              ->fromCandidates(std::exchange(candidates, {}), rootPath, onProgress, run.cancellation());
+              ->fromCandidates(std::exchange(candidates, {}), scannedTree, onProgress, run.cancellation());
       // What the hashing's threads freed goes back before the folder tree
       // takes its room.
       vorn::releaseFreedHeap();
@@ -347,7 +351,7 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
         throw vorn::CancellationError{};
       }
       DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(found.groups, rootPath);
-      result.emplace(DuplicateFlowResult{std::move(found), std::move(tree)});
+      result.emplace(DuplicateFlowResult{std::move(found), std::move(tree), rootPath, removals});
     } catch (...) {
       failure = std::current_exception();
     }
@@ -372,14 +376,7 @@ void CleanWorkspaceViewModel::finishBackgroundDuplicates(uint64_t runId, const s
     }
     return;
   }
-  const size_t groupCount = result->found.groups.size();
-  const int64_t reclaimable = result->found.stats.totalReclaimableBytes;
-  duplicateGroups.set(std::move(result->found.groups));
-  forgetTrashedDuplicateCopies();
-  duplicateStats.set(result->found.stats);
-  duplicateUnreadablePlaces.set(std::move(result->found.unreadablePlaces));
-  duplicateTreeRoot.set(result->tree ? std::optional<DuplicateTreeNode>(*result->tree) : std::nullopt);
-  selectedDuplicateURLs.set({});
+  const auto [groupCount, reclaimable] = publishDuplicateResult(std::move(*result));
   isAnalyzingDuplicatesInBackground.set(false);
   if (progressMonitor.isBackgroundPhase.get()) {
     progressMonitor.finish();

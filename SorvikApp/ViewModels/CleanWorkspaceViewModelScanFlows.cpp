@@ -1,6 +1,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
 #include "SorvikApp/ViewModels/EngineError.h"
+#include "SorvikApp/ViewModels/ParallelTest.h"
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Localization/VornCountText.h"
@@ -205,13 +206,19 @@ std::pair<size_t, int64_t> CleanWorkspaceViewModel::publishDuplicateResult(Dupli
   // The memory of the last move to the Trash, made anew from the groups as
   // the pass found them: its copies are dropped below when the move came
   // while the pass ran, and its undo puts them back.
-  std::optional<TrashedDuplicateCopies> memory = trashedDuplicateCopies_;
-  if (memory) {
-    memory->groupsBefore.clear();
+  // (The same test, on as many threads from as many groups, as the memory
+  // made when the move ended.)
+  std::optional<TrashedDuplicateCopies> memory;
+  if (trashedDuplicateCopies_ && trashedDuplicateCopies_->trashedPaths &&
+      !trashedDuplicateCopies_->trashedPaths->empty()) {
+    memory.emplace(TrashedDuplicateCopies{trashedDuplicateCopies_->records, trashedDuplicateCopies_->trashedPaths, {}});
+    const RemovedPathSet& trashed = *memory->trashedPaths;
+    const std::vector<char> loses = testedInParallel(groups.size(), 1'024, [&](size_t index) {
+      return std::ranges::any_of(groups[index].files,
+                                 [&trashed](const std::string& file) { return trashed.removesStandardized(file); });
+    });
     for (size_t index = 0; index < groups.size(); ++index) {
-      if (std::ranges::any_of(groups[index].files, [&](const std::string& file) {
-            return memory->trashedPaths->removesStandardized(file);
-          })) {
+      if (loses[index]) {
         memory->groupsBefore.emplace_back(index, groups[index]);
       }
     }

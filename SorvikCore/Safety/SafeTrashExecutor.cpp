@@ -538,19 +538,8 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   // stays outside a Trash, whether it is named itself or lies in a folder:
   // its bytes count with the move that takes the last of them, in this run
   // or, when earlier runs took the others, in the run that takes the last.
-  LinkedFileRelease linkedFiles([&homeTrashRoot](dev_t device) {
-    std::map<ino_t, uint64_t> names;
-    for (const std::string& folder : FreedesktopTrash::userTrashItemFoldersOn(device, homeTrashRoot)) {
-      std::vector<BulkDirectoryReader::LinkedFileName> linked;
-      BulkDirectoryReader::measureSize(folder, linked);
-      for (const BulkDirectoryReader::LinkedFileName& name : linked) {
-        if (name.deviceID == device) {
-          ++names[name.inode];
-        }
-      }
-    }
-    return names;
-  });
+  LinkedFileRelease linkedFiles(
+      [&homeTrashRoot](dev_t device) { return LinkedFileRelease::namesInUsersTrashes(device, homeTrashRoot); });
   const auto reclaimedBy = [&](const PendingMove& move) -> int64_t {
     return saturatingAdd(move.size, linkedFiles.release(move.linkedNames));
   };

@@ -698,6 +698,35 @@ TEST(StagedDuplicateFinderTest, HardLinksOfOneFileAreNotDuplicatesInAnyEntryPoin
   EXPECT_EQ(walked.stats, (DuplicateScanStats{5, 2, 2, 1, 0}));
 }
 
+// A name of a file whose other name lies in the Trash is its last name in
+// the user's view: removing it frees the file, as the Trash counts the move
+// that takes it; a file whose other name lies anywhere else frees nothing.
+TEST(StagedDuplicateFinderTest, ACopyWhoseOtherNameLiesInTheTrashFreesItsBlocks) {
+  TemporaryFolder home;
+  const sorvik::testing::ScopedEnvironment dataHome("XDG_DATA_HOME", (home / ".local/share").string());
+  const std::string content = seededBytes(20'000, 31);
+  const auto trashedTwin = home.writeFile("docs/report.bin", content);
+  home.makeFolder(".local/share/Trash/files");
+  ASSERT_EQ(::link(trashedTwin.c_str(), (home / ".local/share/Trash/files/report.bin").c_str()), 0);
+  const auto keptTwin = home.writeFile("docs/notes.bin", content + "x");
+  home.makeFolder("elsewhere");
+  ASSERT_EQ(::link(keptTwin.c_str(), (home / "elsewhere/notes.bin").c_str()), 0);
+  const auto copyOfReport = home.writeFile("backup/report.bin", content);
+  const auto copyOfNotes = home.writeFile("backup/notes.bin", content + "x");
+
+  const DuplicateScanResult result = finder(0, 2).findDuplicates(
+      {candidate(trashedTwin), candidate(copyOfReport), candidate(keptTwin), candidate(copyOfNotes)},
+      home.path().string());
+  ASSERT_EQ(result.groups.size(), 2u);
+  for (const DuplicateGroup& group : result.groups) {
+    for (size_t index = 0; index < group.files.size(); ++index) {
+      const bool keptElsewhere = group.files[index] == keptTwin.string();
+      EXPECT_EQ(group.freedBytes(index), keptElsewhere ? 0 : allocatedBytesOf(group.files[index]))
+          << group.files[index];
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // What a group offers is what removing its copies frees: their blocks, as
 // lstat counts them, not their length.

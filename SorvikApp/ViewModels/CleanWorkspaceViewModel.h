@@ -56,7 +56,7 @@
 #include "SorvikApp/ViewModels/ItemRefs.h"
 #include "SorvikApp/ViewModels/JunkReportIndex.h"
 #include "SorvikApp/ViewModels/ObservableObject.h"
-#include "SorvikApp/ViewModels/RemovalJournal.h"
+#include "SorvikApp/ViewModels/PassRemovalWatch.h"
 #include "SorvikApp/ViewModels/Published.h"
 #include "SorvikApp/ViewModels/ScanProgressMonitor.h"
 #include "SorvikApp/ViewModels/SmartCareProgressMonitor.h"
@@ -427,7 +427,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
 
   // ---- Feature operations ----
   void scanUnifiedWorkspace(const std::string& folder);
-  void startBackgroundDuplicatePass(DuplicateCandidateList candidates, std::string rootPath,
+  // From the candidates a disk scan gathered while it built `scannedTree`.
+  void startBackgroundDuplicatePass(DuplicateCandidateList candidates, DiskNode scannedTree,
                                     std::string targetName);
   void rebuildDuplicateTree();
   void selectSafeCopiesInFolder(const std::string& folderPath);
@@ -934,6 +935,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The memory of the cleanup a running undo puts back, taken when it
   // starts: a cleanup that ends meanwhile replaces the memory above.
   std::optional<TrashedDuplicateCopies> restoringDuplicateCopies_;
+  // The removals and put-backs the passes still running have to drop from
+  // what they found (PassRemovalWatch).
+  PassRemovalWatches passRemovals_;
   // Both memories go: new groups were published.
   void forgetTrashedDuplicateCopies();
   // The groups that lose a copy to `removed` (the paths of `records`, the
@@ -972,7 +976,14 @@ class CleanWorkspaceViewModel : public ObservableObject {
   struct DuplicateFlowResult {
     DuplicateScanResult found;
     DuplicateTreeNodeRef tree;
+    // The folder the tree was rooted at, and what cleanups removed while
+    // the pass ran (see PassRemovalWatch).
+    std::string anchor;
+    std::shared_ptr<const PassRemovalWatch> removals;
   };
+  // What a duplicate pass found, published: less what cleanups removed while
+  // it ran; the groups' count and reclaimable bytes as published, for its toast.
+  std::pair<size_t, int64_t> publishDuplicateResult(DuplicateFlowResult result);
   static int64_t flowWorkerCount();
   // For the passes that follow a scan on their own (one fewer).
   static int64_t backgroundFlowWorkerCount();
@@ -999,7 +1010,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
                          vorn::VornBilingualText (CleanWorkspaceViewModel::*success)(Result));
   vorn::VornBilingualText finishDevArtifactScan(DevArtifactScanResult result);
   vorn::VornBilingualText finishDuplicateScan(DuplicateFlowResult result);
-  vorn::VornBilingualText finishSimilarPhotoScan(SimilarPhotoScanResult result);
+  struct SimilarPhotoFlowResult {
+    SimilarPhotoScanResult found;
+    std::shared_ptr<const PassRemovalWatch> removals;  // see PassRemovalWatch
+  };
+  vorn::VornBilingualText finishSimilarPhotoScan(SimilarPhotoFlowResult result);
   vorn::VornBilingualText finishAppLeftoverScan(AppLeftoverFlowResult result);
   // What the screening of one Trash request found: the items kept in the
   // caller's order (those of them deleted for good apart), the size of the
@@ -1143,14 +1158,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
 
   // A handle for new work with the next run id.
   TaskHandle makeTaskHandle();
-  // What left the disk through the workspace and came back, in order.
-  RemovalJournal removals_;
   // A scan under way while a cleanup ended saw what it took: once the
-  // scan's result is published, what left since `mark` (the journal's mark
-  // when the scan began) and is still gone leaves the results again.
-  void takeOutWhatLeftSince(RemovalJournal::Mark mark);
-  // Set while takeOutWhatLeftSince reconciles, which the journal already holds.
-  bool reconcilingJournal_ = false;
+  // scan's result is published, what went while it ran (its watch, started
+  // when it began) and did not come back leaves the results again.
+  void takeOutWhatWentDuring(const PassRemovalWatch& watch);
   WayBack<CleanWorkspaceViewModel> wayBack() { return WayBack<CleanWorkspaceViewModel>(this); }
   std::string homeDirectory() const { return services_.paths->homeDirectory(); }
 

@@ -115,12 +115,12 @@ void CleanWorkspaceViewModel::scanApplicationsCatalog() {
   isScanningAppsCatalog.set(true);
   forgetTrashRequestBeingScreened();
   // Nothing cancels a catalogue scan: its busy flag is the only guard.
-  services_.workQueues->startUserInitiated([engine, back = wayBack(), mark = removals_.mark()] {
+  services_.workQueues->startUserInitiated([engine, back = wayBack(), watch = passRemovals_.start()] {
     WorkOutcome<ApplicationCatalogEngine::Catalog> outcome = WorkOutcome<ApplicationCatalogEngine::Catalog>::capture(
         [&] { return engine->scanCatalog(vorn::CancellationToken{}); });
-    back.post([outcome = std::move(outcome), mark](CleanWorkspaceViewModel& viewModel) mutable {
+    back.post([outcome = std::move(outcome), watch](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishApplicationsCatalog(std::move(outcome));
-      viewModel.takeOutWhatLeftSince(mark);
+      viewModel.takeOutWhatWentDuring(*watch);
     });
   });
 }

@@ -171,7 +171,7 @@ void CleanWorkspaceViewModel::scanClusters(const std::vector<ScanCluster>& clust
   }
 
   auto flow = std::make_shared<DiskScanFlow>();
-  flow->removalMark = removals_.mark();
+  flow->removals = passRemovals_.start();
   for (const ScanCluster& cluster : active) {
     flow->folders.insert(flow->folders.end(), cluster.urls.begin(), cluster.urls.end());
   }
@@ -297,7 +297,7 @@ void CleanWorkspaceViewModel::runSequentialClusters(const TaskHandle& run, std::
                  seconds = secondsSince(flow->startedAt),
                  candidates = merge.takeCandidates()](CleanWorkspaceViewModel& viewModel) mutable {
         viewModel.finishSequentialClusters(runId, *flow, total, skipped, seconds, std::move(candidates));
-        viewModel.takeOutWhatLeftSince(flow->removalMark);
+        viewModel.takeOutWhatWentDuring(*flow->removals);
       });
     } catch (...) {
       back.post([runId = run.runId, failure = std::current_exception()](CleanWorkspaceViewModel& viewModel) {
@@ -345,7 +345,13 @@ void CleanWorkspaceViewModel::finishSequentialClusters(uint64_t runId, const Dis
   showDiskScanReadyToast("All " + n + " " + clusters + " ready in " + time + ": " + size + ".",
                          n + " kümenin tamamı " + time + " içinde hazır: " + size + ".", skippedEntries);
   if (flow.options.includeDuplicatesInBackground && !candidates.empty()) {
-    startBackgroundDuplicatePass(std::move(candidates), flow.rootPath, flow.scanTitle);
+    // The clusters' merged tree, which the candidates were gathered beside.
+    const std::optional<DiskScanResult>& merged = diskScanResult.get();
+    DiskNode tree = merged && merged->root.path() == flow.rootPath
+                        ? merged->root
+                        : DiskNode(std::nullopt, std::string(vorn::lastPathComponent(flow.rootPath)), flow.rootPath,
+                                   true, 0, 0, 0);
+    startBackgroundDuplicatePass(std::move(candidates), std::move(tree), flow.scanTitle);
   }
 }
 

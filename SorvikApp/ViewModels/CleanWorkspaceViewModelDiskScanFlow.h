@@ -33,8 +33,8 @@ struct CleanWorkspaceViewModel::DiskScanFlow {
   std::vector<ScanProgressHandler> clusterProgress;
   vorn::VornLanguage language = vorn::VornLanguage::en;
   std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
-  // The removal journal's mark when the scan began.
-  RemovalJournal::Mark removalMark = 0;
+  // What cleanups take off the disk while the scan runs.
+  std::shared_ptr<PassRemovalWatch> removals;
 
   bool withArtifactPass() const { return options.includeVadUdara; }
   int64_t stageCount() const { return withArtifactPass() ? 2 : 1; }

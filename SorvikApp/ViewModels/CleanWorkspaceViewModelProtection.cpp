@@ -105,7 +105,7 @@ void CleanWorkspaceViewModel::scanProtectionAndPrivacy() {
   forgetTrashRequestBeingScreened();
   const TaskHandle run = makeTaskHandle();
   services_.workQueues->startUserInitiated([engine, run, back = wayBack(), language = language.get(),
-                                            running = engine->runningBundleIDs(), mark = removals_.mark()] {
+                                            running = engine->runningBundleIDs(), watch = passRemovals_.start()] {
     Shared<ProtectionScanReport> report;
     std::exception_ptr failure;
     try {
@@ -113,9 +113,9 @@ void CleanWorkspaceViewModel::scanProtectionAndPrivacy() {
     } catch (...) {
       failure = std::current_exception();
     }
-    back.post([report = std::move(report), failure, mark](CleanWorkspaceViewModel& viewModel) mutable {
+    back.post([report = std::move(report), failure, watch](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishProtectionScan(std::move(report), failure);
-      viewModel.takeOutWhatLeftSince(mark);
+      viewModel.takeOutWhatWentDuring(*watch);
     });
   });
 }

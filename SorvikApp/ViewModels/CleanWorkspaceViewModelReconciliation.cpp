@@ -429,15 +429,13 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   reconcileRemovedPaths(removed, pruned, nullptr);
 }
 
-void CleanWorkspaceViewModel::takeOutWhatLeftSince(RemovalJournal::Mark mark) {
-  std::unordered_set<std::string> gone = removals_.removedSince(mark);
-  if (gone.empty()) {
+void CleanWorkspaceViewModel::takeOutWhatWentDuring(const PassRemovalWatch& watch) {
+  if (watch.empty()) {
     return;
   }
-  const RemovedPathSet removed(std::move(gone));
-  reconcilingJournal_ = true;
-  reconcileRemovedPaths(removed, nullptr, nullptr);
-  reconcilingJournal_ = false;
+  if (std::unordered_set<std::string> gone = watch.stillGone(); !gone.empty()) {
+    reconcileRemovedPaths(RemovedPathSet(std::move(gone)), nullptr, nullptr);
+  }
 }
 
 void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& removed, PrunedResults* pruned,
@@ -445,9 +443,8 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   if (removed.empty()) {
     return;
   }
-  if (!reconcilingJournal_) {
-    removals_.recordRemoval(removed.paths());
-  }
+  // A pass still running may have read what went: it drops it when it ends.
+  passRemovals_.noteRemoved(removed);
   const auto standardizedRemoves = [&removed](const std::string& path) { return removed.removesStandardized(path); };
   Leftovers leftovers;
 

@@ -1,6 +1,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
 #include "SorvikApp/ViewModels/EngineError.h"
+#include "SorvikApp/ViewModels/ParallelTest.h"
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Localization/VornCountText.h"
@@ -82,7 +83,7 @@ template <typename Result, typename Work>
 void CleanWorkspaceViewModel::runForegroundScan(const TaskHandle& run, Work work,
                                                 vorn::VornBilingualText (CleanWorkspaceViewModel::*success)(Result)) {
   services_.workQueues->startUserInitiated([run, work = std::move(work), back = wayBack(), success,
-                                            mark = removals_.mark()]() mutable {
+                                            watch = passRemovals_.start()]() mutable {
     std::optional<Result> result;
     std::exception_ptr failure;
     try {
@@ -93,7 +94,7 @@ void CleanWorkspaceViewModel::runForegroundScan(const TaskHandle& run, Work work
     } catch (...) {
       failure = std::current_exception();
     }
-    back.post([runId = run.runId, result = std::move(result), failure, success, mark](
+    back.post([runId = run.runId, result = std::move(result), failure, success, watch](
                   CleanWorkspaceViewModel& viewModel) mutable {
       if (viewModel.runningScan_ != runId) {
         return;
@@ -103,7 +104,7 @@ void CleanWorkspaceViewModel::runForegroundScan(const TaskHandle& run, Work work
         return;
       }
       const vorn::VornBilingualText toast = (viewModel.*success)(std::move(*result));
-      viewModel.takeOutWhatLeftSince(mark);
+      viewModel.takeOutWhatWentDuring(*watch);
       viewModel.endForegroundScan(runId, nullptr);
       viewModel.showToast(toast, false);
     });
@@ -179,31 +180,86 @@ void CleanWorkspaceViewModel::scanDuplicates(const std::string& folder) {
   runForegroundScan<DuplicateFlowResult>(
       run,
       [engines = services_.engines, folder, root, skipBuildArtifacts, reused = std::move(reused),
-       onProgress = makeProgressHandler(run.runId, 0.0, 1.0)](const vorn::CancellationToken& cancellation) {
+       onProgress = makeProgressHandler(run.runId, 0.0, 1.0),
+       removals = passRemovals_.start()](const vorn::CancellationToken& cancellation) {
         const auto finder = engines->makeDuplicateFinder(skipBuildArtifacts, flowWorkerCount());
         DuplicateScanResult found =
             !reused                                  ? finder->inFolder(folder, onProgress, cancellation)
-            : !reused->duplicateCandidates.empty()   ? finder->fromCandidates(reused->duplicateCandidates, root,
-                                                                              onProgress, cancellation)
+            : !reused->duplicateCandidates.empty()   ? finder->fromCandidates(reused->duplicateCandidates,
+                                                                              reused->root, onProgress, cancellation)
                                                      : finder->fromDiskTree(reused->root, onProgress, cancellation);
         DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(found.groups, root);
-        return DuplicateFlowResult{std::move(found), std::move(tree)};
+        return DuplicateFlowResult{std::move(found), std::move(tree), root, removals};
       },
       &CleanWorkspaceViewModel::finishDuplicateScan);
 }
 
 vorn::VornBilingualText CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFlowResult result) {
-  const std::string count = std::to_string(result.found.groups.size());
-  const std::string groups = vorn::englishNoun(static_cast<int64_t>(result.found.groups.size()), "group", "groups");
-  const std::string size = vorn::VornByteFormatter::format(result.found.stats.totalReclaimableBytes);
-  duplicateGroups.set(std::move(result.found.groups));
+  const auto [groupCount, reclaimable] = publishDuplicateResult(std::move(result));
+  const std::string count = std::to_string(groupCount);
+  const std::string groups = vorn::englishNoun(static_cast<int64_t>(groupCount), "group", "groups");
+  const std::string size = vorn::VornByteFormatter::format(reclaimable);
+  return t("Verified " + count + " SHA-256 duplicate " + groups + " (" + size + " reclaimable).",
+           count + " SHA-256 kopya grubu doğrulandı (" + size + " kazanılabilir).");
+}
+
+std::pair<size_t, int64_t> CleanWorkspaceViewModel::publishDuplicateResult(DuplicateFlowResult result) {
+  std::vector<DuplicateGroup>& groups = result.found.groups;
+  // The memory of the last move to the Trash, made anew from the groups as
+  // the pass found them: its copies are dropped below when the move came
+  // while the pass ran, and its undo puts them back.
+  // (The same test, on as many threads from as many groups, as the memory
+  // made when the move ended.)
+  std::optional<TrashedDuplicateCopies> memory;
+  if (trashedDuplicateCopies_ && trashedDuplicateCopies_->trashedPaths &&
+      !trashedDuplicateCopies_->trashedPaths->empty()) {
+    memory.emplace(TrashedDuplicateCopies{trashedDuplicateCopies_->records, trashedDuplicateCopies_->trashedPaths, {}});
+    const RemovedPathSet& trashed = *memory->trashedPaths;
+    const std::vector<char> loses = testedInParallel(groups.size(), 1'024, [&](size_t index) {
+      return std::ranges::any_of(groups[index].files,
+                                 [&trashed](const std::string& file) { return trashed.removesStandardized(file); });
+    });
+    for (size_t index = 0; index < groups.size(); ++index) {
+      if (loses[index]) {
+        memory->groupsBefore.emplace_back(index, groups[index]);
+      }
+    }
+  }
+  // A copy the pass read before a cleanup took it away: the cleanup's
+  // reconciliation ran before these groups were published, so it is taken
+  // out here (a group left with one copy is none).
+  if (result.removals && !result.removals->empty()) {
+    const PassRemovalWatch& removals = *result.removals;
+    const size_t before = groups.size();
+    size_t copiesBefore = 0;
+    size_t copiesAfter = 0;
+    for (DuplicateGroup& group : groups) {
+      copiesBefore += group.files.size();
+      group.removeFiles([&removals](const std::string& file) { return removals.removes(file); });
+      copiesAfter += group.files.size();
+    }
+    std::erase_if(groups, [](const DuplicateGroup& group) { return group.files.size() < 2; });
+    std::erase_if(result.found.unreadablePlaces,
+                  [&removals](const UnreadablePlace& place) { return removals.removes(place.path); });
+    if (groups.size() != before || copiesAfter != copiesBefore) {
+      result.tree = DuplicateTreeBuilder::build(groups, result.anchor);
+    }
+  }
+  ByteCountTotal reclaimable;
+  for (const DuplicateGroup& group : groups) {
+    reclaimable.add(group.reclaimableBytes());
+  }
+  const size_t count = groups.size();
+  duplicateGroups.set(std::move(groups));
   forgetTrashedDuplicateCopies();
+  if (memory && !memory->groupsBefore.empty()) {
+    trashedDuplicateCopies_ = std::move(memory);
+  }
   duplicateStats.set(result.found.stats);
   duplicateUnreadablePlaces.set(std::move(result.found.unreadablePlaces));
   duplicateTreeRoot.set(result.tree ? std::optional<DuplicateTreeNode>(*result.tree) : std::nullopt);
   selectedDuplicateURLs.set({});
-  return t("Verified " + count + " SHA-256 duplicate " + groups + " (" + size + " reclaimable).",
-           count + " SHA-256 kopya grubu doğrulandı (" + size + " kazanılabilir).");
+  return {count, reclaimable.value()};
 }
 
 // ---- Similar photos ----
@@ -215,18 +271,31 @@ void CleanWorkspaceViewModel::scanSimilarPhotos(const std::string& folder) {
   if (const std::optional<DiskScanResult>& result = diskScanResult.get(); result && result->root.path() == root) {
     tree = result->root;
   }
-  runForegroundScan<SimilarPhotoScanResult>(
+  runForegroundScan<SimilarPhotoFlowResult>(
       run,
-      [engines = services_.engines, folder, tree = std::move(tree),
-       onProgress = makeProgressHandler(run.runId, 0.0, 1.0)](const vorn::CancellationToken& cancellation) {
+      [engines = services_.engines, folder, tree = std::move(tree), onProgress = makeProgressHandler(run.runId, 0.0, 1.0),
+       removals = passRemovals_.start()](const vorn::CancellationToken& cancellation) {
         const auto finder = engines->makeSimilarPhotoFinder();
-        return tree ? finder->fromDiskTree(*tree, onProgress, cancellation)
-                    : finder->inFolder(folder, onProgress, cancellation);
+        return SimilarPhotoFlowResult{tree ? finder->fromDiskTree(*tree, onProgress, cancellation)
+                                           : finder->inFolder(folder, onProgress, cancellation),
+                                      removals};
       },
       &CleanWorkspaceViewModel::finishSimilarPhotoScan);
 }
 
-vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarPhotoScanResult result) {
+vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarPhotoFlowResult flow) {
+  SimilarPhotoScanResult& result = flow.found;
+  // A photo the search read before a cleanup took it away (see
+  // publishDuplicateResult); a group left with one photo is none.
+  if (flow.removals && !flow.removals->empty()) {
+    const PassRemovalWatch& removals = *flow.removals;
+    std::erase_if(result.groups, [&removals](SimilarPhotoGroup& group) {
+      std::erase_if(group.files, [&removals](const std::string& file) { return removals.removes(file); });
+      return group.files.size() < 2;
+    });
+    std::erase_if(result.unreadablePlaces,
+                  [&removals](const UnreadablePlace& place) { return removals.removes(place.path); });
+  }
   const std::string count = std::to_string(result.groups.size());
   const std::string found = vorn::englishNoun(static_cast<int64_t>(result.groups.size()), "group", "groups");
   const SimilarPhotoCounts counts = result.counts;

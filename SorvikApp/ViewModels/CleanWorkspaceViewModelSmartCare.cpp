@@ -51,7 +51,7 @@ void CleanWorkspaceViewModel::runSmartCareScan() {
   activeTask_ = run;
   smartCareRun_ = run.runId;
   services_.workQueues->startUserInitiated([engine, run, folder = selectedFolderURL.get(), runLanguage,
-                                            back = wayBack(), mark = removals_.mark()] {
+                                            back = wayBack(), watch = passRemovals_.start()] {
     const uint64_t runId = run.runId;
     const auto onProgress = [back, runId](int completed, int total, const std::string& stageText) {
       back.post([runId, completed, total, stageText](CleanWorkspaceViewModel& viewModel) {
@@ -70,9 +70,9 @@ void CleanWorkspaceViewModel::runSmartCareScan() {
       }
       return report;
     });
-    back.post([runId, outcome = std::move(outcome), mark](CleanWorkspaceViewModel& viewModel) mutable {
+    back.post([runId, outcome = std::move(outcome), watch](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishSmartCare(runId, std::move(outcome));
-      viewModel.takeOutWhatLeftSince(mark);
+      viewModel.takeOutWhatWentDuring(*watch);
     });
   });
 }

@@ -217,12 +217,12 @@ void CleanWorkspaceViewModel::scanSystemJunk() {
   // The report's index and safe pre-selection are worked out here too, for
   // the ignore list as it stands now: the GUI thread only moves them in.
   services_.workQueues->startUserInitiated([engine, ignored = ignoredPaths.get(), back = wayBack(),
-                                            mark = removals_.mark()] {
+                                            watch = passRemovals_.start()] {
     WorkOutcome<PreparedJunkReport> outcome = WorkOutcome<PreparedJunkReport>::capture(
         [&] { return PreparedJunkReport(engine->scan(vorn::CancellationToken{}), ignored); });
-    back.post([outcome = std::move(outcome), mark](CleanWorkspaceViewModel& viewModel) mutable {
+    back.post([outcome = std::move(outcome), watch](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishSystemJunkScan(std::move(outcome));
-      viewModel.takeOutWhatLeftSince(mark);
+      viewModel.takeOutWhatWentDuring(*watch);
     });
   });
 }

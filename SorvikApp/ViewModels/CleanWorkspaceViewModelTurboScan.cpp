@@ -97,7 +97,7 @@ void CleanWorkspaceViewModel::scanUnifiedWorkspace(const std::string& folder) {
   activeClusterLabel.set(std::nullopt);
 
   auto flow = std::make_shared<DiskScanFlow>();
-  flow->removalMark = removals_.mark();
+  flow->removals = passRemovals_.start();
   flow->kind = DiskScanFlow::Kind::turbo;
   flow->rootPath = folder;
   flow->options = scanOptions.get();
@@ -147,7 +147,7 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
       const int64_t skipped = result.skippedEntries;
       back.post([runId = run.runId, flow, result = std::move(result)](CleanWorkspaceViewModel& viewModel) mutable {
         viewModel.publishDiskPass(runId, *flow, std::move(result));
-        viewModel.takeOutWhatLeftSince(flow->removalMark);
+        viewModel.takeOutWhatWentDuring(*flow->removals);
       });
 
       artifactPass = true;
@@ -175,7 +175,7 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
                  artifacts = std::move(artifacts)](CleanWorkspaceViewModel& viewModel) mutable {
         DiskScanResult summary{root, {}, std::move(candidates), skipped, duration};
         viewModel.finishDiskScan(runId, *flow, std::move(summary), std::move(artifacts));
-        viewModel.takeOutWhatLeftSince(flow->removalMark);
+        viewModel.takeOutWhatWentDuring(*flow->removals);
       });
       if (!passFollows) {
         vorn::releaseFreedHeap();
@@ -246,10 +246,10 @@ void CleanWorkspaceViewModel::finishDiskScan(uint64_t runId, const DiskScanFlow&
                            result.skippedEntries);
   }
   if (background) {
-    auto pass = [this, candidates = std::move(result.duplicateCandidates), rootPath = result.root.path(),
+    auto pass = [this, candidates = std::move(result.duplicateCandidates), root = result.root,
                  targetName = flow.kind == DiskScanFlow::Kind::turbo ? std::string(result.root.name())
                                                                      : flow.scanTitle]() mutable {
-      startBackgroundDuplicatePass(std::move(candidates), std::move(rootPath), std::move(targetName));
+      startBackgroundDuplicatePass(std::move(candidates), std::move(root), std::move(targetName));
     };
     if (resultAwaitsShowing_) {
       passAfterResultShown_ = std::move(pass);
@@ -315,11 +315,12 @@ bool CleanWorkspaceViewModel::isCurrentBackgroundPass(uint64_t runId) const {
          !backgroundDuplicateTask_->isCancelled();
 }
 
-void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateList candidates,
-                                                           std::string rootPath, std::string targetName) {
+void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateList candidates, DiskNode scannedTree,
+                                                           std::string targetName) {
   if (backgroundDuplicateTask_) {
     backgroundDuplicateTask_->cancel();
   }
+  std::string rootPath = scannedTree.path();
   isAnalyzingDuplicatesInBackground.set(true);
   progressMonitor.begin(t("SHA-256 duplicates (background)…", "SHA-256 kopyalar (arka plan)…"), rootPath,
                         targetName, 1, false, true, std::nullopt, std::nullopt);
@@ -332,9 +333,12 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
       }
     });
   };
+  // The scan's tree goes with the candidates: it names the folders the scan
+  // could not read, whose files the candidates miss.
   services_.workQueues->startUtility([run, engines = services_.engines, back = wayBack(),
-                                      candidates = std::move(candidates), rootPath = std::move(rootPath),
-                                      onProgress = std::move(onProgress)]() mutable {
+                                      candidates = std::move(candidates), scannedTree = std::move(scannedTree),
+                                      rootPath = std::move(rootPath), onProgress = std::move(onProgress),
+                                      removals = passRemovals_.start()]() mutable {
     std::optional<DuplicateFlowResult> result;
     std::exception_ptr failure;
     try {
@@ -342,7 +346,7 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
       // longer needs it.
       DuplicateScanResult found =
           engines->makeDuplicateFinder(true, backgroundFlowWorkerCount())
-              ->fromCandidates(std::exchange(candidates, {}), rootPath, onProgress, run.cancellation());
+              ->fromCandidates(std::exchange(candidates, {}), scannedTree, onProgress, run.cancellation());
       // What the hashing's threads freed goes back before the folder tree
       // takes its room.
       vorn::releaseFreedHeap();
@@ -350,7 +354,7 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
         throw vorn::CancellationError{};
       }
       DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(found.groups, rootPath);
-      result.emplace(DuplicateFlowResult{std::move(found), std::move(tree)});
+      result.emplace(DuplicateFlowResult{std::move(found), std::move(tree), rootPath, removals});
     } catch (...) {
       failure = std::current_exception();
     }
@@ -375,14 +379,7 @@ void CleanWorkspaceViewModel::finishBackgroundDuplicates(uint64_t runId, const s
     }
     return;
   }
-  const size_t groupCount = result->found.groups.size();
-  const int64_t reclaimable = result->found.stats.totalReclaimableBytes;
-  duplicateGroups.set(std::move(result->found.groups));
-  forgetTrashedDuplicateCopies();
-  duplicateStats.set(result->found.stats);
-  duplicateUnreadablePlaces.set(std::move(result->found.unreadablePlaces));
-  duplicateTreeRoot.set(result->tree ? std::optional<DuplicateTreeNode>(*result->tree) : std::nullopt);
-  selectedDuplicateURLs.set({});
+  const auto [groupCount, reclaimable] = publishDuplicateResult(std::move(*result));
   isAnalyzingDuplicatesInBackground.set(false);
   if (progressMonitor.isBackgroundPhase.get()) {
     progressMonitor.finish();

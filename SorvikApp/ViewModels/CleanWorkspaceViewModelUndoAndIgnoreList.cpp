@@ -343,14 +343,12 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId,
   if (memory) {
     restoreTrashedDuplicateCopies(*memory, outcome.restoredItems);
   }
-  // A scan under way keeps what came back.
-  {
-    std::unordered_set<std::string> back;
-    for (const TrashedItemRecord& record : outcome.restoredItems) {
-      back.insert(vorn::standardizedPath(record.originalURL));
-    }
-    removals_.recordReturn(back);
+  // What came back is no longer gone for a pass still running.
+  std::unordered_set<std::string> backPaths;
+  for (const TrashedItemRecord& record : outcome.restoredItems) {
+    backPaths.insert(vorn::standardizedPath(record.originalURL));
   }
+  passRemovals_.notePutBack(backPaths);
   putRestoredItemsBack(std::move(restoredParts), atRestore);
   if (remainder.prunedBack) {
     putPrunedEntriesBack(*remainder.prunedBack, &atRestore);
@@ -464,34 +462,34 @@ void CleanWorkspaceViewModel::restoreTrashedDuplicateCopies(const TrashedDuplica
     }
     const auto listed = listedAt.find(before.hash);
     const DuplicateGroup* now = listed == listedAt.end() ? nullptr : &groups[listed->second];
+    // Each copy keeps its date and what removing it frees.
     std::vector<std::string> files;
-    std::map<std::string, Date> dates;
-    for (const std::string& file : before.files) {
+    std::vector<std::optional<Date>> dates;
+    std::vector<int64_t> freed;
+    for (size_t index = 0; index < before.files.size(); ++index) {
+      const std::string file = before.files[index];
       const bool stays = now != nullptr ? std::ranges::find(now->files, file) != now->files.end()
                                         : !trashed.removesStandardized(file);
       if (stays || isBack(file)) {
         files.push_back(file);
-        if (const std::optional<Date> date = before.modificationDate(file)) {
-          dates.emplace(file, *date);
-        }
+        dates.push_back(index < before.fileDates.size() ? before.fileDates[index] : std::nullopt);
+        freed.push_back(before.freedBytes(index));
       }
     }
     if (now != nullptr) {
-      for (const std::string& file : now->files) {
+      for (size_t index = 0; index < now->files.size(); ++index) {
+        const std::string file = now->files[index];
         if (std::ranges::find(before.files, file) == before.files.end()) {
           files.push_back(file);
+          dates.push_back(index < now->fileDates.size() ? now->fileDates[index] : std::nullopt);
+          freed.push_back(now->freedBytes(index));
         }
       }
-      for (size_t index = 0; index < now->fileDates.size() && index < now->files.size(); ++index) {
-        if (now->fileDates[index]) {
-          dates.emplace(now->files[index], *now->fileDates[index]);
-        }
-      }
-      grown.emplace_back(listed->second, DuplicateGroup(before.hash, before.fileSize, std::move(files),
-                                                        std::move(dates)));
+      grown.emplace_back(listed->second, DuplicateGroup::withCopies(before.hash, before.fileSize, std::move(files),
+                                                                    std::move(dates), std::move(freed)));
     } else if (files.size() >= 2) {
-      remade.emplace_back(indexBefore, DuplicateGroup(before.hash, before.fileSize, std::move(files),
-                                                      std::move(dates)));
+      remade.emplace_back(indexBefore, DuplicateGroup::withCopies(before.hash, before.fileSize, std::move(files),
+                                                                  std::move(dates), std::move(freed)));
     }
   }
   if (grown.empty() && remade.empty()) {

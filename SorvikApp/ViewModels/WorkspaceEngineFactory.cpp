@@ -64,10 +64,10 @@ class CoreDuplicateEngine final : public DuplicateEngine {
  public:
   CoreDuplicateEngine(bool skipBuildArtifacts, int64_t workers)
       : finder_(4096, true, true, skipBuildArtifacts, workers) {}
-  DuplicateScanResult fromCandidates(DuplicateCandidateList candidates,
-                                     const std::string& rootPath, const ScanProgressHandler& onProgress,
+  DuplicateScanResult fromCandidates(DuplicateCandidateList candidates, const DiskNode& scannedTree,
+                                     const ScanProgressHandler& onProgress,
                                      const vorn::CancellationToken& cancellation) const override {
-    return finder_.findDuplicates(std::move(candidates), rootPath, onProgress, cancellation);
+    return finder_.findDuplicates(std::move(candidates), scannedTree, onProgress, cancellation);
   }
   DuplicateScanResult fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
                                    const vorn::CancellationToken& cancellation) const override {

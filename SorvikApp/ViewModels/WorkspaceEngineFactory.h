@@ -154,13 +154,14 @@ class DevArtifactEngine {
                                                    const vorn::CancellationToken& cancellation) const = 0;
 };
 
-// Exact duplicates verified by content, from a disk scan's candidates, its
-// tree, or a walk of the folder.
+// Exact duplicates verified by content, from a disk scan's candidates (with
+// the tree the scan built beside them, which names what the scan could not
+// read), its tree, or a walk of the folder.
 class DuplicateEngine {
  public:
   virtual ~DuplicateEngine() = default;
-  virtual DuplicateScanResult fromCandidates(DuplicateCandidateList candidates,
-                                             const std::string& rootPath, const ScanProgressHandler& onProgress,
+  virtual DuplicateScanResult fromCandidates(DuplicateCandidateList candidates, const DiskNode& scannedTree,
+                                             const ScanProgressHandler& onProgress,
                                              const vorn::CancellationToken& cancellation) const = 0;
   virtual DuplicateScanResult fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
                                            const vorn::CancellationToken& cancellation) const = 0;

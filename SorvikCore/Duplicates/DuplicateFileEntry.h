@@ -34,6 +34,9 @@ struct FileEntryMeta {
   int64_t size = 0;  // logical size as gathered; never read again
   std::optional<Date> modificationDate;
   std::optional<FileIdentity> identity;  // when the listing gave it
+  // What removing this name alone frees (its blocks; nothing while the file
+  // keeps another name), learnt when the file is first opened.
+  std::optional<int64_t> freedBytes = std::nullopt;
 };
 
 }  // namespace sorvik::duplicates_detail

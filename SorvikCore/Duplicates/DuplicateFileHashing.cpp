@@ -1,5 +1,7 @@
 #include "SorvikCore/Duplicates/DuplicateFileHashing.h"
 
+#include "SorvikCore/Platform/FreedesktopTrash.h"
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "VornKit/Utilities/VornChecksum.h"
 
 #include <fcntl.h>
@@ -58,6 +60,25 @@ class CandidateFile {
   int descriptor() const { return descriptor_; }
   int64_t size() const { return status_.st_size; }
   FileIdentity identity() const { return {status_.st_dev, status_.st_ino}; }
+  // What removing the name `path` of this file alone frees, as the Trash
+  // counts the move that takes it, worked out from the same status: its
+  // blocks, or for a file of several names, its blocks only when every
+  // other name already lies in a Trash.
+  int64_t freedBytes(const std::string& path, const LinkedFileRelease::TrashedNameCount& namesInTrash) const {
+    std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+    const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(path, status_, linkedNames);
+    if (linkedNames.empty()) {
+      return measured.allocatedSize;
+    }
+    const BulkDirectoryReader::LinkedFileName& name = linkedNames.front();
+    uint64_t trashed = 0;
+    if (namesInTrash) {
+      const std::map<ino_t, uint64_t> names = namesInTrash(name.deviceID);
+      const auto found = names.find(name.inode);
+      trashed = found == names.end() ? 0 : found->second;
+    }
+    return trashed + 1 >= name.linkCount ? name.allocatedSize : 0;
+  }
 
  private:
   int descriptor_;
@@ -99,7 +120,21 @@ constexpr size_t comparisonChunkBytes = 262'144;
 
 }  // namespace
 
-std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes, int& readError) {
+TrashedNames::TrashedNames() : homeTrashRoot_(TrashFolderRule().homeTrashRoot()) {}
+
+LinkedFileRelease::TrashedNameCount TrashedNames::count() {
+  return [this](dev_t device) {
+    const std::lock_guard lock(lock_);
+    const auto found = byDevice_.find(device);
+    if (found != byDevice_.end()) {
+      return found->second;
+    }
+    return byDevice_.emplace(device, LinkedFileRelease::namesInUsersTrashes(device, homeTrashRoot_)).first->second;
+  };
+}
+
+std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes, int& readError,
+                                               const LinkedFileRelease::TrashedNameCount& namesInTrash) {
   const CandidateFile opened(file);
   readError = opened.error();
   if (!opened.isOpen()) {
@@ -112,7 +147,7 @@ std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t
   }
   try {
     return HashedFile{vorn::VornChecksum::partialFingerprint(opened.descriptor(), opened.size(), sampleBytes),
-                      opened.identity()};
+                      opened.identity(), opened.freedBytes(file.url, namesInTrash)};
   } catch (const std::exception& failure) {
     readError = errorOf(failure);
     return std::nullopt;

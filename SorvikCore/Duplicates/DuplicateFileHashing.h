@@ -2,7 +2,10 @@
 // The two hashing operations of the duplicate finder, on a descriptor opened
 // once per file: the partial fingerprint (size, first and last 4 KiB) and
 // the SHA-256 of the whole content, both through the kit's checksums. Each
-// also reports the file's device and inode, read from the same descriptor.
+// also reports the file's device and inode, read from the same descriptor;
+// the fingerprint also what removing the name alone frees, by the rule a
+// move to the Trash measures an item with (its blocks, nothing while the
+// file keeps another name).
 // A link, anything else that is not a regular file when opened, a file
 // whose device and inode differ from those its entry records (the path now
 // names another file), and every open or read error give nothing; only an
@@ -11,7 +14,13 @@
 // Internal to SorvikCore/Duplicates; thread-safe.
 
 #include "SorvikCore/Duplicates/DuplicateHashingWindow.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
 
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,7 +28,26 @@
 
 namespace sorvik::duplicates_detail {
 
-std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes, int& readError);
+// The names in this user's Trashes of each file system, counted once per
+// scan, when a candidate of several names on it is first met: a name in a
+// Trash is gone from the user's view, so removing a file's last name
+// outside a Trash frees it, as a move to the Trash counts it. Any thread.
+class TrashedNames {
+ public:
+  TrashedNames();
+  // The count of each file system's trashed names; it refers to this object.
+  LinkedFileRelease::TrashedNameCount count();
+
+ private:
+  std::string homeTrashRoot_;
+  std::mutex lock_;  // guards the map
+  std::map<dev_t, std::map<ino_t, uint64_t>> byDevice_;
+};
+
+// `namesInTrash` (may be empty: no name counts as gone) decides what a
+// name of a file of several names frees.
+std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes, int& readError,
+                                               const LinkedFileRelease::TrashedNameCount& namesInTrash = {});
 std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkBytes, int& readError);
 
 enum class ContentVerdict { sameAsLeader, different, unreadable };

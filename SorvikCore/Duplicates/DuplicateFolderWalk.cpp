@@ -99,7 +99,7 @@ class ParallelFolderWalk {
         continue;
       }
       if (entry.isDirectory) {
-        if (!rules_.excludesFolder(entry.name) &&
+        if (!rules_.excludesFolder(entry.name, entry.path) &&
             (!folder.isTop || !scope_.entersTopSubfolder || scope_.entersTopSubfolder(entry.name))) {
           folder.subfolders.push_back(std::make_unique<FolderRecord>(std::move(entry.path)));
         }

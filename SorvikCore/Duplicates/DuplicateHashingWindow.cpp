@@ -44,7 +44,7 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::ve
     ++completedCount;
     completedBytes = saturatingAdd(completedBytes, file.size);
     if (hashed) {
-      buckets[std::move(hashed->hash)].push_back({index, hashed->identity});
+      buckets[std::move(hashed->hash)].push_back({index, hashed->identity, hashed->freedBytes});
     }
     if (onProgress && (completedCount == total || clock.isDue())) {
       clock.restart();

@@ -25,6 +25,7 @@ namespace sorvik::duplicates_detail {
 struct HashedFile {
   std::string hash;
   std::optional<FileIdentity> identity;  // of the file the hash was read from, when known
+  std::optional<int64_t> freedBytes = std::nullopt;  // what removing that name alone frees, when known
 };
 
 // A run [begin, end) of the hashed list.
@@ -43,6 +44,7 @@ using FileHasher = std::function<std::optional<HashedFile>(size_t index)>;
 struct HashBucketEntry {
   size_t index;  // into the hashed list
   std::optional<FileIdentity> identity;
+  std::optional<int64_t> freedBytes = std::nullopt;
 };
 
 // Hash → the files that gave it, in the order they finished.

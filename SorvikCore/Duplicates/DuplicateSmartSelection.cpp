@@ -197,18 +197,14 @@ SelectionSummary summarizeSelection(const std::vector<DuplicateGroup>& groups,
   ByteCountTotal bytes;
   std::string file;  // each path read in turn, into one buffer
   for (const DuplicateGroup& group : groups) {
-    int64_t count = 0;
     bool everyFile = !group.files.empty();
     for (size_t index = 0; index < group.files.size(); ++index) {
       group.files.readPath(index, file);
       if (selected.contains(file)) {
-        ++count;
+        bytes.add(group.freedBytes(index));
       } else if (everyFile) {
         everyFile = selectedUnderAnotherSpelling(file);
       }
-    }
-    if (count > 0) {
-      bytes.add(saturatingMultiply(count, group.fileSize));
     }
     if (everyFile) {
       summary.fullySelectedHashes.insert(group.hash);

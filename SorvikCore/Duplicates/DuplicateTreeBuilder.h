@@ -72,9 +72,10 @@ std::unordered_set<std::string> fullySelectedGroupHashes(const std::vector<Dupli
                                                          const std::set<std::string>& selectedURLs);
 
 // What a selection of copies holds, worked out in one pass over the groups:
-// the bytes of the files selected as the groups list them (a file listed in
-// two groups, or twice in one, counts each time), and the fully selected
-// groups as fullySelectedGroupHashes names them.
+// what removing the files selected as the groups list them frees, each
+// copy's own figure (DuplicateGroup::freedBytes; a file listed in two
+// groups, or twice in one, counts each time), and the fully selected groups
+// as fullySelectedGroupHashes names them.
 struct SelectionSummary {
   int64_t selectedBytes = 0;
   std::unordered_set<std::string> fullySelectedHashes;

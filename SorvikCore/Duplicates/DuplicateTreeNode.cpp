@@ -80,6 +80,8 @@ DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vec
     : fileSize(group.fileSize),
       // The group's own stored lists: its copies' paths and dates are held once.
       files(group.files),
+      freedBytesEach(group.freedBytesEach),
+      copyFreedBytes(group.copyFreedBytes.stored()),
       dates(group.fileDates.stored()) {
   std::optional<std::string> hashText;
   if (const auto bytes = digestOf(group.hash)) {

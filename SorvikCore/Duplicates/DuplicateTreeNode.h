@@ -56,6 +56,10 @@ struct DuplicateGroupCopies {
 
   int64_t fileSize = 0;
   CompactPathList files;  // as listed; the copies' sibling lists read it
+  // What removing each copy alone frees: one figure for all, or the group's
+  // own list of each copy's (DuplicateGroup::freedBytes).
+  int64_t freedBytesEach = 0;
+  std::shared_ptr<const std::vector<int64_t>> copyFreedBytes;
   // Of each file: its date; the group's own list, nothing when none is known.
   std::shared_ptr<const std::vector<std::optional<Date>>> dates;
   std::unique_ptr<const Spellings> spellings;  // nothing when none of its fields holds anything
@@ -77,6 +81,9 @@ struct DuplicateGroupCopies {
   // The last component of the path, read in place where it can be (else
   // made in `buffer`).
   std::string_view lastComponentOf(uint32_t fileIndex, std::string& buffer) const;
+  int64_t freedBytesOf(uint32_t fileIndex) const {
+    return copyFreedBytes && fileIndex < copyFreedBytes->size() ? (*copyFreedBytes)[fileIndex] : freedBytesEach;
+  }
   std::optional<Date> dateOf(uint32_t fileIndex) const {
     return dates && fileIndex < dates->size() ? (*dates)[fileIndex] : std::nullopt;
   }
@@ -93,14 +100,16 @@ struct DuplicateTreeNode {
                     std::vector<DuplicateTreeNodeRef> children, std::optional<std::string> fileURL,
                     std::optional<std::string> hash, int64_t groupCopyCount, DuplicateSiblingURLs siblingURLs,
                     std::optional<Date> modificationDate);
-  // The copy at `fileIndex` of a group's shared record (one copy, the
-  // group's file size, one group; id "file:" + its standardised path).
+  // The copy at `fileIndex` of a group's shared record (one copy, what
+  // removing it frees, one group; id "file:" + its standardised path).
   DuplicateTreeNode(std::shared_ptr<const DuplicateGroupCopies> group, uint32_t fileIndex);
 
   bool isDirectory() const { return own() != nullptr && own()->isDirectory; }
   int64_t duplicateFileCount() const { return own() ? own()->duplicateFileCount : 1; }  // copies beneath (1 for a copy)
-  // Their bytes, the copy that will be kept included.
-  int64_t totalBytes() const { return own() ? own()->totalBytes : group().fileSize; }
+  // What removing each of them alone frees, summed, the copy that will be
+  // kept included: a copy's blocks, nothing for a name of a file that keeps
+  // another (DuplicateGroup::freedBytes).
+  int64_t totalBytes() const { return own() ? own()->totalBytes : group().freedBytesOf(fileIndex_); }
   // Distinct group hashes beneath (1 for a copy).
   int64_t uniqueGroupCount() const { return own() ? own()->uniqueGroupCount : 1; }
   // Folders first, then by bytes and name; empty for a copy.

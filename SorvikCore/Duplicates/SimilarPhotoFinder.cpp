@@ -104,12 +104,14 @@ bool SimilarPhotoFinder::isImagePath(std::string_view path) {
   return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
-bool SimilarPhotoFinder::excludesFolder(std::string_view name) {
-  return name == ".git" || name.ends_with(".app") || name.ends_with(".photoslibrary");
+bool SimilarPhotoFinder::excludesFolder(std::string_view name, std::string_view path,
+                                        const TrashFolderRule& trashFolders) {
+  return name == ".git" || name.ends_with(".app") || name.ends_with(".photoslibrary") || trashFolders.isTrash(path);
 }
 
 void SimilarPhotoFinder::collectImageFiles(const std::string& folderPath,
                                            const std::function<bool(std::string_view name)>& entersTopSubfolder,
+                                           const TrashFolderRule& trashFolders,
                                            const vorn::CancellationToken& cancellation,
                                            std::vector<PhotoCandidate>& candidates,
                                            std::vector<UnreadablePlace>& unreadable) {
@@ -127,7 +129,8 @@ void SimilarPhotoFinder::collectImageFiles(const std::string& folderPath,
         continue;
       }
       if (entry.isDirectory) {
-        if (!excludesFolder(entry.name) && (!top || !entersTopSubfolder || entersTopSubfolder(entry.name))) {
+        if (!excludesFolder(entry.name, entry.url, trashFolders) &&
+            (!top || !entersTopSubfolder || entersTopSubfolder(entry.name))) {
           folders.push_back(std::move(entry.url));
         }
       } else if (entry.isRegularFile && entry.logicalSize >= 1 && isImagePath(entry.name)) {
@@ -146,11 +149,12 @@ void SimilarPhotoFinder::sortByPath(std::vector<PhotoCandidate>& candidates) {
 std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImageFiles(
     const DiskNode& root, const vorn::CancellationToken& cancellation, std::vector<UnreadablePlace>& unreadable) {
   std::vector<PhotoCandidate> candidates;
+  const TrashFolderRule trashFolders;
   // The photos the tree shows, then those of the folders it shows only in
   // part, read again from disk: a crowded folder of photos keeps only its
   // largest in the tree.
   const std::vector<DiskTreeGap> gaps = visitWholeTreeFiles(
-      root, [](const DiskNode& folder) { return !excludesFolder(folder.name()); },
+      root, [&](const DiskNode& folder) { return !excludesFolder(folder.name(), folder.path(), trashFolders); },
       [&](const DiskNode& file) {
         if (file.logicalSize() > 0 && isImagePath(file.path())) {
           candidates.push_back({duplicates_detail::standardizedFilePath(file.path()),
@@ -165,8 +169,8 @@ std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImage
                gap.subfoldersInTree.end();
       };
     }
-    collectImageFiles(duplicates_detail::standardizedFilePath(gap.path), entersTopSubfolder, cancellation,
-                      candidates, unreadable);
+    collectImageFiles(duplicates_detail::standardizedFilePath(gap.path), entersTopSubfolder, trashFolders,
+                      cancellation, candidates, unreadable);
   }
   sortByPath(candidates);
   return candidates;
@@ -178,7 +182,7 @@ SimilarPhotoScanResult SimilarPhotoFinder::findSimilarPhotos(const std::string& 
   const std::string rootPath = duplicates_detail::standardizedFilePath(folderPath);
   std::vector<PhotoCandidate> candidates;
   std::vector<UnreadablePlace> unreadable;
-  collectImageFiles(rootPath, {}, cancellation, candidates, unreadable);
+  collectImageFiles(rootPath, {}, TrashFolderRule(), cancellation, candidates, unreadable);
   sortByPath(candidates);
   return analyzeCandidates(std::move(candidates), std::move(unreadable), rootPath, onProgress, cancellation);
 }

@@ -20,6 +20,7 @@
 // error is vorn::CancellationError.
 
 #include "SorvikCore/Models/DiskNode.h"
+#include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Models/ScanProgress.h"
 #include "SorvikCore/Duplicates/SimilarPhotoScanResult.h"
 #include "SorvikCore/Models/SimilarPhotoGroup.h"
@@ -87,14 +88,16 @@ class SimilarPhotoFinder {
                                            const vorn::CancellationToken& cancellation) const;
 
   static bool isImagePath(std::string_view path);
-  static bool excludesFolder(std::string_view name);
+  // Version-control folders, photo libraries and bundles by their name, and
+  // a Trash (TrashFolderRule), as the duplicate walks leave it out.
+  static bool excludesFolder(std::string_view name, std::string_view path, const TrashFolderRule& trashFolders);
   // Adds the photos of a walk of the folder, and the folders it could not
   // read whole; only the subfolders of the folder itself that
   // `entersTopSubfolder` accepts are walked (all when not given).
   static void collectImageFiles(const std::string& folderPath,
                                 const std::function<bool(std::string_view name)>& entersTopSubfolder,
-                                const vorn::CancellationToken& cancellation, std::vector<PhotoCandidate>& candidates,
-                                std::vector<UnreadablePlace>& unreadable);
+                                const TrashFolderRule& trashFolders, const vorn::CancellationToken& cancellation,
+                                std::vector<PhotoCandidate>& candidates, std::vector<UnreadablePlace>& unreadable);
   static std::vector<PhotoCandidate> collectImageFiles(const DiskNode& root,
                                                        const vorn::CancellationToken& cancellation,
                                                        std::vector<UnreadablePlace>& unreadable);

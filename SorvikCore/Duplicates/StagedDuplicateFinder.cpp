@@ -12,9 +12,11 @@
 #include "SorvikCore/Models/CompactPathList.h"
 #include "SorvikCore/Models/DiskTreeGaps.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sorvik {
 
@@ -94,6 +96,7 @@ Survivors survivorsOf(const HashBuckets& buckets, std::vector<FileEntryMeta>& fi
     for (const auto& entry : *entries) {
       FileEntryMeta& survivor = survivors.files.emplace_back(std::move(files[entry.index]));
       survivor.identity = entry.identity;
+      survivor.freedBytes = entry.freedBytes;
       survivors.bucketStarts.push_back(start);
     }
   }
@@ -209,6 +212,49 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(DuplicateCandidateList
                                                           const std::string& rootPath,
                                                           const ProgressCallback& onProgress,
                                                           const vorn::CancellationToken& cancellation) const {
+  duplicates_detail::UnreadablePlaceLog unreadable;
+  return findDuplicates(std::move(candidates), rootPath, onProgress, cancellation, unreadable);
+}
+
+DuplicateScanResult StagedDuplicateFinder::findDuplicates(DuplicateCandidateList candidates,
+                                                          const DiskNode& scannedTree,
+                                                          const ProgressCallback& onProgress,
+                                                          const vorn::CancellationToken& cancellation) const {
+  const DuplicateFolderRules rules{skipGitDirectories_, skipAppBundles_, skipBuildArtifacts_};
+  duplicates_detail::UnreadablePlaceLog unreadable;
+  std::vector<UnreadablePlace> places;
+  int64_t folders = 0;
+  // Only the folders are looked at (a handle is made for none of the files).
+  std::vector<DiskNode> stack{scannedTree};
+  while (!stack.empty()) {
+    const DiskNode folder = std::move(stack.back());
+    stack.pop_back();
+    if (folder.isUnreadable()) {
+      ++folders;
+      // As it stands now, with the system's reason when it cannot be opened.
+      if (std::optional<UnreadablePlace> place = UnreadablePlaceNotes::placeFor(folder.path(), 0)) {
+        places.push_back(std::move(*place));
+      }
+    }
+    const DiskNodeChildren children = folder.children();
+    for (size_t index = children.size(); index-- > 0;) {
+      if (folder.record().children[index].isDirectory()) {
+        DiskNode child = children[index];
+        if (!rules.excludesFolder(child.name(), child.path())) {
+          stack.push_back(std::move(child));
+        }
+      }
+    }
+  }
+  unreadable.noteWalk(folders, std::move(places));
+  return findDuplicates(std::move(candidates), scannedTree.path(), onProgress, cancellation, unreadable);
+}
+
+DuplicateScanResult StagedDuplicateFinder::findDuplicates(DuplicateCandidateList candidates,
+                                                          const std::string& rootPath,
+                                                          const ProgressCallback& onProgress,
+                                                          const vorn::CancellationToken& cancellation,
+                                                          duplicates_detail::UnreadablePlaceLog& unreadable) const {
   // Only a size two candidates share can hold a duplicate: the others get no
   // entry (a path of their own) at all.
   std::vector<int64_t> sizes;
@@ -260,7 +306,6 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(DuplicateCandidateList
   if (cancellation.isCancelled()) {
     throw vorn::CancellationError{};
   }
-  duplicates_detail::UnreadablePlaceLog unreadable;
   return runVerificationStages(buckets.takeSurvivors(), candidateCount, byteTotal, rootPath, onProgress, cancellation,
                                unreadable);
 }
@@ -297,7 +342,7 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(const DiskNode& root, 
   // part, read again from disk: a result from the tree alone would miss the
   // copies among a crowded folder's smaller files.
   const std::vector<DiskTreeGap> gaps = visitWholeTreeFiles(
-      root, [&](const DiskNode& folder) { return !rules.excludesFolder(folder.name()); },
+      root, [&](const DiskNode& folder) { return !rules.excludesFolder(folder.name(), folder.path()); },
       [&](const DiskNode& file) {
         ++fileCount;
         byteTotal = saturatingAdd(byteTotal, file.logicalSize());
@@ -354,9 +399,12 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     return finish();
   }
 
+  duplicates_detail::TrashedNames trashedNames;
+  const LinkedFileRelease::TrashedNameCount namesInTrash = trashedNames.count();
   const duplicates_detail::FileHasher fingerprint = [&](size_t index) {
     int readError = 0;
-    auto hashed = duplicates_detail::partialFingerprintOf(stage1Candidates[index], partialSampleBytes, readError);
+    auto hashed = duplicates_detail::partialFingerprintOf(stage1Candidates[index], partialSampleBytes, readError,
+                                                          namesInTrash);
     unreadable.noteFile(stage1Candidates[index].url, readError);
     return hashed;
   };
@@ -429,6 +477,7 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     int64_t fileSize = 0;
     size_t firstPath = 0;
     std::vector<std::optional<Date>> dates;
+    std::vector<int64_t> freed;
   };
   std::vector<Found> found;
   found.reserve(groupCount);
@@ -445,12 +494,14 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     }
     std::stable_sort(copies.begin(), copies.end(),
                      [](const FileEntryMeta* left, const FileEntryMeta* right) { return precedesInCopyOrder(*left, *right); });
-    Found& group = found.emplace_back(Found{std::string(bucket.key()), copies.front()->size, paths.size(), {}});
+    Found& group = found.emplace_back(Found{std::string(bucket.key()), copies.front()->size, paths.size(), {}, {}});
     group.dates.reserve(copies.size());
+    group.freed.reserve(copies.size());
     for (FileEntryMeta* copy : copies) {
       paths.add(folderOf[static_cast<size_t>(copy - stage2Files.data())], CompactPathList::nameIn(copy->url));
       std::string().swap(copy->url);
       group.dates.push_back(copy->modificationDate);
+      group.freed.push_back(copy->freedBytes.value_or(copy->size));
     }
   }
   // Every path has gone to its group: the entries' list goes before the
@@ -466,9 +517,9 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
   for (size_t index = 0; index < found.size(); ++index) {
     Found& group = found[index];
     const size_t end = index + 1 < found.size() ? found[index + 1].firstPath : allPaths.size();
-    result.groups.push_back(DuplicateGroup::withDates(std::move(group.hash), group.fileSize,
-                                                      allPaths.slice(group.firstPath, end - group.firstPath),
-                                                      std::move(group.dates)));
+    result.groups.push_back(DuplicateGroup::withCopies(std::move(group.hash), group.fileSize,
+                                                       allPaths.slice(group.firstPath, end - group.firstPath),
+                                                       std::move(group.dates), std::move(group.freed)));
   }
   std::vector<Found>().swap(found);
   // No two groups share a hash, so their order is total and they are

@@ -12,7 +12,11 @@
 //
 // Three entry points differ only in how the first stage gets its files: a
 // candidate list from a finished disk scan, a walk of a folder on disk, or
-// the size tree of a finished disk scan. Paths that share device and inode
+// the size tree of a finished disk scan. No walk enters a Trash.
+//
+// A group offers what removing its copies frees, learnt when each file is
+// first opened: its blocks, by the rule a move to the Trash measures with
+// (DuplicateGroup::freedBytes), not its length. Paths that share device and inode
 // with an earlier candidate (hard links) are left out: removing one of them
 // frees nothing. The walk knows device and inode from its listing and leaves
 // them out before the size stage; the other entry points learn them when the
@@ -71,10 +75,19 @@ class StagedDuplicateFinder {
   DuplicateScanResult findDuplicates(DuplicateCandidateList candidates,
                                      const std::string& rootPath, const ProgressCallback& onProgress = {},
                                      const vorn::CancellationToken& cancellation = {}) const;
+  // The same for the candidates a disk scan gathered while it built
+  // `scannedTree` (rooted at the path the report names). What the scan
+  // could not read is missing from them, as from a walk: the folders the
+  // tree marks as not read whole are named among the unreadable places as
+  // the folder walk names those it meets (its rules apply to every folder
+  // below the root, which is always looked at).
+  DuplicateScanResult findDuplicates(DuplicateCandidateList candidates, const DiskNode& scannedTree,
+                                     const ProgressCallback& onProgress = {},
+                                     const vorn::CancellationToken& cancellation = {}) const;
 
   // From a walk of the folder at `folderPath` that never follows a link,
   // never leaves the folder's volume and skips the folders the rules name
-  // (the folder itself is always walked). Folders are listed on up to
+  // and every Trash (the folder itself is always walked). Folders are listed on up to
   // `maxConcurrency` threads; candidates, counts and reports come out as if
   // they had been read one at a time, depth first.
   DuplicateScanResult findDuplicates(const std::string& folderPath, const ProgressCallback& onProgress = {},
@@ -91,6 +104,9 @@ class StagedDuplicateFinder {
  private:
   // Also notes in `unreadable` the files it cannot read, and hands what the
   // log holds on in the result.
+  DuplicateScanResult findDuplicates(DuplicateCandidateList candidates, const std::string& rootPath,
+                                     const ProgressCallback& onProgress, const vorn::CancellationToken& cancellation,
+                                     duplicates_detail::UnreadablePlaceLog& unreadable) const;
   DuplicateScanResult runVerificationStages(std::vector<duplicates_detail::FileEntryMeta> stage1Candidates,
                                             int64_t totalFilesScanned, int64_t totalBytesScanned,
                                             const std::string& rootPath, const ProgressCallback& onProgress,

@@ -9,6 +9,7 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/PercentEncoding.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
@@ -715,3 +716,22 @@ MoveResult moveIntoTrash(int itemFolder, const std::string& itemName, const std:
 }
 
 }  // namespace sorvik::FreedesktopTrash
+
+namespace sorvik {
+
+TrashFolderRule::TrashFolderRule() {
+  const std::string home = vorn::standardizedPath(FreedesktopTrash::defaultHomeTrashDirectory());
+  const std::optional<std::string> folder = vorn::realPath(std::string(vorn::deletingLastPathComponent(home)));
+  homeTrashRoot_ = folder ? vorn::appendingPathComponent(*folder, vorn::lastPathComponent(home)) : home;
+}
+
+bool TrashFolderRule::isTrash(std::string_view path) const {
+  // Most folders are neither the home Trash nor named like a volume's: they
+  // are told apart by their path alone.
+  if (path != homeTrashRoot_ && !FreedesktopTrash::volumeTrashPlace(path)) {
+    return false;
+  }
+  return FreedesktopTrash::trashOwner(path, homeTrashRoot_).has_value();
+}
+
+}  // namespace sorvik

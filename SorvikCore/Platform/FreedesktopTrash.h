@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace sorvik {
@@ -199,4 +200,30 @@ MoveResult moveIntoTrash(int itemFolder, const std::string& itemName, const std:
                          const TrashFolder& folder, vorn::Date deletionDate);
 
 }  // namespace FreedesktopTrash
+
+// The Trash folders that the walks of the user's folders for duplicates and
+// similar photos, and the disk scan's gathering of duplicate candidates,
+// leave out: what lies in a Trash was removed already (the junk module
+// offers to empty it), so it is no copy to remove again, nor a figure to
+// offer twice. One rule for all of them: a folder is a Trash when
+// FreedesktopTrash::trashOwner says so. Made once per walk (it resolves the
+// home Trash's folder then); asked of every folder the walk meets, it
+// touches the disk only for a folder named like a Trash. Safe to share
+// between threads.
+class TrashFolderRule {
+ public:
+  // This user's home Trash (FreedesktopTrash::defaultHomeTrashDirectory),
+  // its folder's links resolved, as a walk that follows no link meets it.
+  TrashFolderRule();
+  explicit TrashFolderRule(std::string homeTrashRoot) : homeTrashRoot_(std::move(homeTrashRoot)) {}
+
+  // Whether the folder at `path` (standardised and absolute) is a Trash:
+  // the home Trash, or one at the top of a mounted volume, of any user.
+  bool isTrash(std::string_view path) const;
+  const std::string& homeTrashRoot() const { return homeTrashRoot_; }
+
+ private:
+  std::string homeTrashRoot_;
+};
+
 }  // namespace sorvik

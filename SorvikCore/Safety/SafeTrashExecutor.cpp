@@ -43,19 +43,7 @@ namespace {
 // How many names of each file of several names lie in this user's Trash
 // folders on a file system, asked when a run first needs them.
 LinkedFileRelease::TrashedNameCount namesInTrashOf(const std::string& homeTrashRoot) {
-  return [homeTrashRoot](dev_t device) {
-    std::map<ino_t, uint64_t> names;
-    for (const std::string& folder : FreedesktopTrash::userTrashItemFoldersOn(device, homeTrashRoot)) {
-      std::vector<BulkDirectoryReader::LinkedFileName> linked;
-      BulkDirectoryReader::measureSize(folder, linked);
-      for (const BulkDirectoryReader::LinkedFileName& name : linked) {
-        if (name.deviceID == device) {
-          ++names[name.inode];
-        }
-      }
-    }
-    return names;
-  };
+  return [homeTrashRoot](dev_t device) { return LinkedFileRelease::namesInUsersTrashes(device, homeTrashRoot); };
 }
 
 std::string withResolvedFolder(const std::string& path) {

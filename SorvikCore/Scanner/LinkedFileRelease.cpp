@@ -1,6 +1,7 @@
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Platform/FreedesktopTrash.h"
 
 namespace sorvik {
 
@@ -33,6 +34,20 @@ int64_t LinkedFileRelease::releaseAlone(const DirectorySizeSummary& measured,
                                         const std::vector<BulkDirectoryReader::LinkedFileName>& names) {
   LinkedFileRelease run;
   return run.release(measured, names);
+}
+
+std::map<ino_t, uint64_t> LinkedFileRelease::namesInUsersTrashes(dev_t device, std::string_view homeTrashRoot) {
+  std::map<ino_t, uint64_t> names;
+  for (const std::string& folder : FreedesktopTrash::userTrashItemFoldersOn(device, homeTrashRoot)) {
+    std::vector<BulkDirectoryReader::LinkedFileName> linked;
+    BulkDirectoryReader::measureSize(folder, linked);
+    for (const BulkDirectoryReader::LinkedFileName& name : linked) {
+      if (name.deviceID == device) {
+        ++names[name.inode];
+      }
+    }
+  }
+  return names;
 }
 
 void LinkedFileRelease::countNamesInTrash(dev_t device) {

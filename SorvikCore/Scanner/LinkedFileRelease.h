@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,10 @@ class LinkedFileRelease {
   // How many names of each file (by inode) of the file system `device` lie
   // in a Trash at the moment of asking.
   using TrashedNameCount = std::function<std::map<ino_t, uint64_t>(dev_t device)>;
+  // That count for this user's Trashes on `device` (the home Trash at
+  // `homeTrashRoot`, resolved, and those at the top of every mount of the
+  // file system): every name found in their "files" folders.
+  static std::map<ino_t, uint64_t> namesInUsersTrashes(dev_t device, std::string_view homeTrashRoot);
 
   LinkedFileRelease() = default;
   // For a run of moves into a Trash: the names already there (asked once a

@@ -13,6 +13,7 @@
 #include "SorvikCore/Models/LargeFileItem.h"
 #include "SorvikCore/Models/LinkedFileNames.h"
 #include "SorvikCore/Models/ScanProgress.h"
+#include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Scanner/HardLinkLedger.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
@@ -70,6 +71,9 @@ class ScanContext {
   const int64_t largeFileThresholdBytes;
   const int maxLargeFiles;
   const bool collectDuplicateCandidates;
+  // No duplicate candidate is gathered inside a Trash, as the duplicate
+  // walks never enter one.
+  const TrashFolderRule trashFolders = TrashFolderRule();
   const ProgressCallback onProgress;
   const vorn::CancellationToken cancellation;
   // Claimed by the job that meets a file of several names first, whichever

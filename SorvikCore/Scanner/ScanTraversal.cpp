@@ -59,7 +59,8 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
           scanner_.compactBuildFolders() &&
           FastBulkDiskScanner::isCompactOpaqueFolder(entry.name, hasCargoToml, hasPodfile, hasComposerJson);
       subfolder.insideBuildArtifact = skipsDuplicates || subfolder.isCompact ||
-                                      FastBulkDiskScanner::shouldSkipDuplicatesInFolder(entry.name);
+                                      FastBulkDiskScanner::shouldSkipDuplicatesInFolder(entry.name) ||
+                                      (context_.collectDuplicateCandidates && context_.trashFolders.isTrash(entry.path));
       subfolder.entry = std::move(entry);
       listing.subfolders.push_back(std::move(subfolder));
       continue;

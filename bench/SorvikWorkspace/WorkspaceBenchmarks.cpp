@@ -68,10 +68,10 @@ constexpr auto floodLength = std::chrono::seconds(1);
 // benchmark measures.
 class FloodingDuplicateEngine final : public DuplicateEngine {
  public:
-  DuplicateScanResult fromCandidates(DuplicateCandidateList, const std::string& rootPath,
+  DuplicateScanResult fromCandidates(DuplicateCandidateList, const DiskNode& scannedTree,
                                      const ScanProgressHandler& onProgress,
                                      const vorn::CancellationToken& cancellation) const override {
-    return inFolder(rootPath, onProgress, cancellation);
+    return inFolder(scannedTree.path(), onProgress, cancellation);
   }
   DuplicateScanResult fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
                                    const vorn::CancellationToken& cancellation) const override {

@@ -270,7 +270,7 @@ void DuplicateGroupCardDelegate::paintRow(QPainter& painterRef, const QStyleOpti
   painter->setPen(S::token(Tokens::success));
   painter->drawText(capsule, Qt::AlignCenter, save);
   const QFont eachFont = S::font(S::caption);
-  const QString each = W::sizeEach(group->fileSize, language);
+  const QString each = W::sizeEach(group->freedBytesRange(), language);
   const double eachWidth = QFontMetricsF(eachFont).horizontalAdvance(each);
   painter->setFont(eachFont);
   painter->setPen(S::token(Tokens::textSecondary));

@@ -5,6 +5,7 @@
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 
@@ -67,7 +68,7 @@ DuplicateTrashSource::DuplicateTrashSource(const std::vector<DuplicateGroup>& gr
     : selected_(std::move(selected)) {
   groups_.reserve(groups.size());
   for (const DuplicateGroup& group : groups) {
-    groups_.push_back({group.files, group.fileSize});
+    groups_.push_back({group.files, group.freedBytesEach, group.copyFreedBytes});
   }
 }
 
@@ -80,26 +81,31 @@ TrashRequest DuplicateTrashSource::request(vorn::VornLanguage language) const {
   std::unordered_map<std::string_view, int64_t> sizes;
   sizes.reserve(selected.size());
   TrashRequest request;
+  ByteCountTotal estimate;
   std::string file;
   for (const Group& group : groups_) {
-    int64_t chosen = 0;
+    size_t chosen = 0;
+    ByteCountTotal chosenBytes;
     std::string_view first;  // the group's first file, as the selection holds it
     for (size_t index = 0; index < group.files.size(); ++index) {
       if (const auto found = chosenCopies.find(group.files.readPath(index, file)); found != chosenCopies.end()) {
         ++chosen;
-        sizes.emplace(*found, group.fileSize);
+        chosenBytes.add(group.freedBytes(index));
+        sizes.emplace(*found, group.freedBytes(index));
         if (index == 0) {
           first = *found;
         }
       }
     }
-    if (!group.files.empty() && chosen == static_cast<int64_t>(group.files.size())) {
+    int64_t asked = chosenBytes.value();
+    if (!group.files.empty() && chosen == group.files.size()) {
       // Every copy chosen: the first (the oldest the finder saw) stays.
       kept.insert(first);
-      --chosen;
+      asked -= group.freedBytes(0);
     }
-    request.estimatedBytes += chosen * group.fileSize;
+    estimate.add(asked);
   }
+  request.estimatedBytes = estimate.value();
   request.urls.reserve(selected.size());
   request.itemBytes.reserve(selected.size());
   for (const std::string_view url : selected) {
@@ -117,13 +123,17 @@ TrashRequest DuplicateTrashSource::request(vorn::VornLanguage language) const {
   return request;
 }
 
-FunnelValues funnelValues(const DuplicateScanStats& stats, vorn::VornLanguage language) {
+FunnelValues funnelValues(const DuplicateScanStats& stats, const std::vector<DuplicateGroup>& groups,
+                          vorn::VornLanguage language) {
+  ByteCountTotal reclaimable;
+  for (const DuplicateGroup& group : groups) {
+    reclaimable.add(group.reclaimableBytes());
+  }
   return FunnelValues{
       qs(vorn::vornGroupedCount(stats.totalFilesScanned, language)),
       qs(vorn::vornGroupedCount(stats.stage1SizeCandidates, language)),
       qs(vorn::vornGroupedCount(stats.stage2PartialCandidates, language)),
-      QString::number(stats.duplicateGroupCount) + QStringLiteral(" (") + qs(bytes(stats.totalReclaimableBytes)) +
-          QStringLiteral(")"),
+      QString::number(groups.size()) + QStringLiteral(" (") + qs(bytes(reclaimable.value())) + QStringLiteral(")"),
   };
 }
 
@@ -143,8 +153,10 @@ QString hashLine(const std::string& hash) {
   return QStringLiteral("SHA-256: ") + qs(hash.substr(0, 12)) + QStringLiteral("…");
 }
 
-QString sizeEach(int64_t fileSize, vorn::VornLanguage language) {
-  return qs(bytes(fileSize)) + QLatin1Char(' ') + qs(vorn::vornText("each", "adet", language));
+QString sizeEach(std::pair<int64_t, int64_t> freedRange, vorn::VornLanguage language) {
+  const auto [least, most] = freedRange;
+  const std::string size = least == most ? bytes(least) : bytes(least) + "–" + bytes(most);
+  return qs(size) + QLatin1Char(' ') + qs(vorn::vornText("each", "adet", language));
 }
 
 QString saving(int64_t count, vorn::VornLanguage language) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sorvik::DuplicatesWorkspacePresenter {
@@ -47,9 +48,10 @@ struct TrashRequest {
 };
 // The selected copies in the selection's order, except that of a group whose
 // every copy is selected the group's first copy stays: a request made here
-// never takes the last copy of anything. The estimate counts the copies of
-// the groups that are asked for; the title ("<count> duplicate file(s)")
-// counts the items asked for. Empty when nothing is left to ask for.
+// never takes the last copy of anything. Each item's size, and the estimate
+// (their sum), is what removing that copy frees (DuplicateGroup::freedBytes);
+// the title ("<count> duplicate file(s)") counts the items asked for. Empty
+// when nothing is left to ask for.
 TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, const std::set<std::string>& selected,
                                    vorn::VornLanguage language);
 // What that request is drawn from, taken when the Trash button is clicked,
@@ -67,20 +69,30 @@ class DuplicateTrashSource {
  private:
   struct Group {
     CompactPathList files;
-    int64_t fileSize = 0;
+    int64_t freedBytesEach = 0;
+    SharedList<int64_t> copyFreedBytes;  // shared with the group
+
+    int64_t freedBytes(size_t index) const {
+      return index < copyFreedBytes.size() ? copyFreedBytes[index] : freedBytesEach;
+    }
   };
   std::vector<Group> groups_;
   SharedSet<std::string> selected_;
 };
 
 // The funnel's pill values: three grouped counters, then "<groups> (<bytes>)".
+// The three counters tell how the pass narrowed the files down, as it ran;
+// the last pill tells what it found as it stands now (`groups`, the groups
+// left after a move to the Trash or back after its undo), so that it never
+// promises what has gone: the count of groups and their reclaimable bytes.
 struct FunnelValues {
   QString filesScanned;
   QString sizeMatch;
   QString partialPrint;
   QString sha256;
 };
-FunnelValues funnelValues(const DuplicateScanStats& stats, vorn::VornLanguage language);
+FunnelValues funnelValues(const DuplicateScanStats& stats, const std::vector<DuplicateGroup>& groups,
+                          vorn::VornLanguage language);
 
 // The empty card's title: before any pass, or after one that found nothing.
 QString emptyTitle(bool hasStats, vorn::VornLanguage language);
@@ -89,7 +101,9 @@ QString emptyTitle(bool hasStats, vorn::VornLanguage language);
 
 QString copiesLabel(size_t copies, vorn::VornLanguage language);  // "<count> identical copies"
 QString hashLine(const std::string& hash);                        // "SHA-256: <12 characters>…"
-QString sizeEach(int64_t fileSize, vorn::VornLanguage language);  // "<size> each"
+// "<size> each", or "<least>–<most> each" when the copies differ: what
+// removing one copy frees (DuplicateGroup::freedBytesRange).
+QString sizeEach(std::pair<int64_t, int64_t> freedRange, vorn::VornLanguage language);
 QString saving(int64_t bytes, vorn::VornLanguage language);       // "Save: <bytes>"
 // The folder part of a path (everything before its last "/").
 std::string parentFolder(const std::string& path);

@@ -362,7 +362,7 @@ void DuplicatesWorkspaceView::readViewModel() {
   const std::optional<DuplicateScanStats>& stats = vm.duplicateStats.get();
   funnel_->setVisible(stats.has_value());
   if (stats) {
-    const W::FunnelValues values = W::funnelValues(*stats, language);
+    const W::FunnelValues values = W::funnelValues(*stats, vm.duplicateGroups.get(), language);
     const QString labels[4] = {text("Files Scanned", "Taranan"), text("Stage 1: Size Match", "Aşama 1: Boyut"),
                                text("Stage 2: 4KB Print", "Aşama 2: 4KB İz"), text("Stage 3: SHA-256", "Aşama 3: SHA-256")};
     const QString numbers[4] = {values.filesScanned, values.sizeMatch, values.partialPrint, values.sha256};

@@ -5,10 +5,12 @@
 #include "DuplicateTestFiles.h"
 #include "support/ActingAsNobody.h"
 #include "support/FileFixtures.h"
+#include "support/PrivateMountNamespace.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -478,6 +480,117 @@ TEST(DuplicateCandidateWalkTest, ACrowdedFolderThatCannotBeReadAgainIsNamed) {
   EXPECT_EQ(result.unreadablePlaces,
             (std::vector<UnreadablePlace>{{(folder / "crowded").string(), std::strerror(EACCES)}}));
   EXPECT_EQ(result.skippedEntries, 1);
+}
+
+// ---------------------------------------------------------------------------
+// A Trash holds what was removed already: no road of the finder enters one,
+// so no copy is paired with its own original in a Trash.
+
+// The groups every road finds in `root`, each as files relative to it: a
+// walk, a disk scan's tree, and the candidates that scan gathered (beside
+// its tree, and alone).
+std::map<std::string, std::set<std::set<std::string>>> groupsOfEveryRoad(const std::filesystem::path& root) {
+  const DiskScanResult scan = FastBulkDiskScanner(52'428'800, 500, 4, true, 64, true, 4096).scan(root.string());
+  const StagedDuplicateFinder duplicates = finder(true);
+  const std::pair<std::string, DuplicateScanResult> roads[] = {
+      {"walk", duplicates.findDuplicates(root.string())},
+      {"tree", duplicates.findDuplicates(scan.root)},
+      {"candidates", duplicates.findDuplicates(scan.duplicateCandidates, scan.root)},
+      {"candidates alone", duplicates.findDuplicates(scan.duplicateCandidates, root.string())},
+  };
+  std::map<std::string, std::set<std::set<std::string>>> groups;
+  for (const auto& [road, result] : roads) {
+    groups[road];
+    for (const DuplicateGroup& group : result.groups) {
+      groups[road].insert(relativeFiles(group, root));
+    }
+  }
+  return groups;
+}
+
+TEST(DuplicateCandidateWalkTest, NoRoadEntersTheHomeTrashButAFolderMerelyNamedLikeATrashIsNoTrash) {
+  TemporaryFolder home;
+  const sorvik::testing::ScopedEnvironment dataHome("XDG_DATA_HOME", (home / ".local/share").string());
+  const std::string trashed = seededBytes(5000, 40);
+  const std::string named = seededBytes(6000, 41);
+  home.writeFile("docs/report.bin", trashed);
+  home.writeFile(".local/share/Trash/files/report.bin", trashed);
+  home.writeFile(".local/share/Trash/info/report.bin.trashinfo",
+                 "[Trash Info]\nPath=" + (home / "docs/report.bin").string() + "\nDeletionDate=2024-01-01T00:00:00\n");
+  // A Trash lies at the top of a volume: below a home, this is a folder.
+  home.writeFile("docs/notes.bin", named);
+  home.writeFile("docs/.Trash-1000/notes.bin", named);
+
+  const std::set<std::set<std::string>> expected{{"docs/.Trash-1000/notes.bin", "docs/notes.bin"}};
+  for (const auto& [road, groups] : groupsOfEveryRoad(home.path())) {
+    EXPECT_EQ(groups, expected) << road;
+  }
+}
+
+TEST(DuplicateCandidateWalkTest, NoRoadEntersAVolumesTrashOfEitherForm) {
+  if (!sorvik::testing::inPrivateMountNamespace()) {
+    return;
+  }
+  TemporaryFolder folder;
+  const std::filesystem::path volume = folder.makeFolder("volume");
+  const sorvik::testing::MountedTmpfs tmpfs(volume, "4m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::string uid = std::to_string(::getuid());
+  const std::string own = seededBytes(5000, 42);
+  const std::string shared = seededBytes(6000, 43);
+  const std::string kept = seededBytes(7000, 44);
+  folder.writeFile("volume/own.bin", own);
+  folder.writeFile("volume/.Trash-" + uid + "/files/own.bin", own);
+  folder.writeFile("volume/shared.bin", shared);
+  folder.makeFolder("volume/.Trash");
+  ASSERT_EQ(::chmod((volume / ".Trash").c_str(), 01777), 0);
+  folder.writeFile("volume/.Trash/" + uid + "/files/shared.bin", shared);
+  folder.writeFile("volume/a/kept.bin", kept);
+  folder.writeFile("volume/b/kept.bin", kept);
+
+  const std::set<std::set<std::string>> expected{{"a/kept.bin", "b/kept.bin"}};
+  for (const auto& [road, groups] : groupsOfEveryRoad(volume)) {
+    EXPECT_EQ(groups, expected) << road;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The candidates a disk scan gathered miss what the scan could not read: the
+// pass over them names those folders as the walk of the folder names them.
+
+TEST(DuplicateCandidateWalkTest, CandidatesBesideTheirTreeNameWhatTheScanCouldNotReadAsTheWalkDoes) {
+  TemporaryFolder folder;
+  const std::string content = seededBytes(5000, 45);
+  folder.writeFile("open/a.bin", content);
+  folder.writeFile("open/b.bin", content);
+  folder.writeFile("locked/c.bin", content);
+  folder.writeFile("open/deeper/locked/d.bin", content);
+  // Inside a folder the rules skip: neither road looks, so neither names it.
+  folder.writeFile("node_modules/pkg/locked/e.bin", content);
+  for (const char* locked : {"locked", "open/deeper/locked", "node_modules/pkg/locked"}) {
+    ASSERT_EQ(::chmod((folder / locked).c_str(), 0700), 0);
+  }
+
+  DuplicateScanResult walked;
+  DuplicateScanResult fromCandidates;
+  {
+    const sorvik::testing::ActingAsNobody nobody(folder.path());
+    ASSERT_TRUE(nobody.holds()) << nobody.error();
+    const DiskScanResult scan =
+        FastBulkDiskScanner(52'428'800, 500, 4, false, 64, true, 4096).scan(folder.path().string());
+    walked = finder(true).findDuplicates(folder.path().string());
+    fromCandidates = finder(true).findDuplicates(scan.duplicateCandidates, scan.root);
+  }
+
+  const std::string denied = std::strerror(EACCES);
+  EXPECT_EQ(walked.unreadablePlaces,
+            (std::vector<UnreadablePlace>{{(folder / "locked").string(), denied},
+                                          {(folder / "open/deeper/locked").string(), denied}}));
+  EXPECT_EQ(fromCandidates.unreadablePlaces, walked.unreadablePlaces);
+  EXPECT_EQ(fromCandidates.skippedEntries, 2);
+  ASSERT_EQ(fromCandidates.groups.size(), 1u);
+  EXPECT_EQ(relativeFiles(fromCandidates.groups[0], folder.path()),
+            (std::set<std::string>{"open/a.bin", "open/b.bin"}));
 }
 
 TEST(DuplicateCandidateWalkTest, CancelledWalkReturnsNothing) {

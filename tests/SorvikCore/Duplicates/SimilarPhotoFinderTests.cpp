@@ -155,6 +155,26 @@ TEST(SimilarPhotoFinderTest, TheScanTreeFollowsTheSameRulesWithoutTheDisk) {
   EXPECT_EQ(fake.printed(), (std::set<std::string>{"/scan/a.JPG", "/scan/Y.APP/e.jpg", "/scan/sub/g.tif"}));
 }
 
+// A photo in the Trash was removed already: no road compares it with the
+// original it was copied from.
+TEST(SimilarPhotoFinderTest, NoRoadLooksIntoTheTrash) {
+  TemporaryFolder home;
+  const sorvik::testing::ScopedEnvironment dataHome("XDG_DATA_HOME", (home / ".local/share").string());
+  const std::string original = home.writeFile("Pictures/beach.jpg", "1 0").string();
+  home.writeFile(".local/share/Trash/files/beach.jpg", "1 0");
+  const std::string other = home.writeFile("Pictures/dunes.jpg", "0 1").string();
+  const DiskNode tree = FastBulkDiskScanner(1 << 30, 10, 4, true, 64, false, 4096).scan(home.path().string()).root;
+
+  for (const bool fromTree : {false, true}) {
+    FakePrinter fake;
+    const SimilarPhotoFinder finder(workspaceThreshold, 600, 512, fake.printer());
+    const SimilarPhotoScanResult result =
+        fromTree ? finder.findSimilarPhotos(tree) : finder.findSimilarPhotos(home.path().string());
+    EXPECT_TRUE(result.groups.empty()) << fromTree;
+    EXPECT_EQ(fake.printed(), (std::set<std::string>{original, other})) << fromTree;
+  }
+}
+
 // A disk scan's tree keeps only the largest files of a crowded folder: the
 // search over the tree reads that folder again and finds every photo the
 // walk of the folder finds.

@@ -1,6 +1,7 @@
 #include "SorvikCore/Duplicates/StagedDuplicateFinder.h"
 
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
+#include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "DuplicateTestFiles.h"
 #include "VornKit/Utilities/VornChecksum.h"
 #include "support/ActingAsNobody.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -23,6 +25,7 @@
 namespace sorvik {
 namespace {
 
+using sorvik::testing::allocatedBytesOf;
 using sorvik::testing::MountedTmpfs;
 using sorvik::testing::ProgressRecorder;
 using sorvik::testing::seededBytes;
@@ -52,9 +55,11 @@ struct StatsCase {
   std::string name;
   std::vector<std::string> contents;  // one file each, in candidate order
   int64_t minimumFileSize;
-  DuplicateScanStats expected;
+  DuplicateScanStats expected;  // its reclaimable bytes: see savedCopies
   bool partialStageRuns;
   bool fullStageRuns;
+  // The copies whose blocks a group saves (the first file's blocks each).
+  int64_t savedCopies = 0;
 };
 
 std::string withByteAt(std::string bytes, size_t offset) {
@@ -76,12 +81,14 @@ TEST_P(DuplicateStatsTest, StopsAtTheStageWhereFilesDiffer) {
     candidates.push_back(candidate(folder.writeFile("f" + std::to_string(index), testCase.contents[index])));
     totalBytes += static_cast<int64_t>(testCase.contents[index].size());
   }
+  DuplicateScanStats expected = testCase.expected;
+  expected.totalReclaimableBytes = testCase.savedCopies == 0 ? 0 : testCase.savedCopies * allocatedBytesOf(folder / "f0");
   ProgressRecorder recorder;
   const DuplicateScanResult result = finder(testCase.minimumFileSize)
                                          .findDuplicates(candidates, folder.path().string(),
                                                          [&](const ScanProgress& progress) { recorder(progress); });
 
-  EXPECT_EQ(result.stats, testCase.expected);
+  EXPECT_EQ(result.stats, expected);
   EXPECT_EQ(static_cast<int64_t>(result.groups.size()), testCase.expected.duplicateGroupCount);
   EXPECT_EQ(recorder.reports(ScanPhase::hashingPartial).empty(), !testCase.partialStageRuns);
   EXPECT_EQ(recorder.reports(ScanPhase::hashingFull).empty(), !testCase.fullStageRuns);
@@ -109,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatsCase{"LastBytesDiffer", {base10k, withByteAt(base10k, 9'999)}, 4096, {2, 2, 0, 0, 0}, true, false},
         StatsCase{"OnlyTheMiddleDiffers", {base20k, withByteAt(base20k, 10'000)}, 4096, {2, 2, 2, 0, 0}, true,
                   true},
-        StatsCase{"IdenticalPair", {base10k, base10k, withByteAt(base10k, 0)}, 4096, {3, 3, 2, 1, 10'000}, true,
-                  true},
+        StatsCase{"IdenticalPair", {base10k, base10k, withByteAt(base10k, 0)}, 4096, {3, 3, 2, 1, 0}, true, true,
+                  1},
         StatsCase{"NegativeMinimumMakesEmptyFilesOneGroup", {"", "", ""}, -1, {3, 3, 3, 1, 0}, true, true}),
     [](const ::testing::TestParamInfo<StatsCase>& info) { return info.param.name; });
 
@@ -139,7 +146,8 @@ TEST(StagedDuplicateFinderTest, CopiesAreOldestFirstWithUndatedLastAndTiesByPath
                                                                  vorn::dateFromTimeInterval(2000), std::nullopt}));
   EXPECT_EQ(triple.modificationDate(older.string()), vorn::dateFromTimeInterval(1000));
   EXPECT_EQ(triple.fileSize, 10'000);
-  EXPECT_EQ(triple.reclaimableBytes(), 20'000);
+  // What two of the copies take on the disk, not their length.
+  EXPECT_EQ(triple.reclaimableBytes(), 2 * allocatedBytesOf(older));
   EXPECT_EQ(triple.hash, vorn::VornChecksum::sha256OfBytes(content));
   EXPECT_EQ(triple.id(), triple.hash);
   EXPECT_EQ(result.groups[1].files, paths({tiedA, tiedB}));
@@ -165,7 +173,9 @@ TEST(StagedDuplicateFinderTest, GroupsAreLargestSavingFirstThenByHash) {
   EXPECT_EQ(result.groups[1].fileSize, 200'000);
   EXPECT_EQ(result.groups[1].files.size(), 5u);
   EXPECT_LT(result.groups[2].hash, result.groups[3].hash);
-  EXPECT_EQ(result.stats, (DuplicateScanStats{11, 11, 11, 4, 1'810'000}));
+  const int64_t saved = 4 * allocatedBytesOf(folder / "five-0") + allocatedBytesOf(folder / "two-0") +
+                        allocatedBytesOf(folder / "x-0") + allocatedBytesOf(folder / "y-0");
+  EXPECT_EQ(result.stats, (DuplicateScanStats{11, 11, 11, 4, saved}));
 }
 
 TEST(StagedDuplicateFinderTest, ALastHeldCandidateListGoesBeforeTheHashingAndASharedOneStays) {
@@ -320,7 +330,7 @@ TEST(StagedDuplicateFinderTest, CopyRemovedAfterGatheringDropsOutSilently) {
 
   ASSERT_EQ(result.groups.size(), 1u);
   EXPECT_EQ(result.groups[0].files, paths({folder / "a", folder / "c"}));
-  EXPECT_EQ(result.stats, (DuplicateScanStats{3, 3, 2, 1, 12'000}));
+  EXPECT_EQ(result.stats, (DuplicateScanStats{3, 3, 2, 1, allocatedBytesOf(folder / "a")}));
   EXPECT_TRUE(result.unreadablePlaces.empty());
   EXPECT_EQ(result.skippedEntries, 0);
 }
@@ -359,7 +369,7 @@ TEST_P(DuplicateVanishTest, CopyRemovedBetweenFingerprintAndFullHashLeavesTheOth
     }
   }
   EXPECT_EQ(result.groups[0].files, expected);
-  EXPECT_EQ(result.stats, (DuplicateScanStats{3, 3, 3, 1, static_cast<int64_t>(testCase.size)}));
+  EXPECT_EQ(result.stats, (DuplicateScanStats{3, 3, 3, 1, allocatedBytesOf(expected.front())}));
   // The vanished copy still counts in the progress of the stage that lost it.
   EXPECT_EQ(recorder.reports(ScanPhase::hashingFull).back().scannedItems, 3);
   EXPECT_TRUE(result.unreadablePlaces.empty());
@@ -559,7 +569,7 @@ TEST(StagedDuplicateFinderTest, LargeLookAlikesThatDifferOnlyInTheMiddleFormThei
   }
   EXPECT_EQ(groups, (std::set<std::vector<std::string>>{paths({folder / "original-1", folder / "original-2"}),
                                                         paths({folder / "variant-1", folder / "variant-2"})}));
-  EXPECT_EQ(result.stats, (DuplicateScanStats{5, 5, 5, 2, 600'000}));
+  EXPECT_EQ(result.stats, (DuplicateScanStats{5, 5, 5, 2, 2 * allocatedBytesOf(folder / "original-1")}));
 }
 
 TEST(StagedDuplicateFinderTest, ManyCopiesSpreadOverSeveralWorkItemsStayOneGroup) {
@@ -579,7 +589,7 @@ TEST(StagedDuplicateFinderTest, ManyCopiesSpreadOverSeveralWorkItemsStayOneGroup
   EXPECT_EQ(result.groups[0].files.size(), 40u);
   EXPECT_EQ(result.groups[0].hash, vorn::VornChecksum::sha256OfBytes(content));
   EXPECT_TRUE(std::is_sorted(result.groups[0].files.begin(), result.groups[0].files.end()));
-  EXPECT_EQ(result.stats, (DuplicateScanStats{41, 41, 41, 1, 39 * 70'000}));
+  EXPECT_EQ(result.stats, (DuplicateScanStats{41, 41, 41, 1, 39 * allocatedBytesOf(folder / "copy-100")}));
 }
 
 // ---------------------------------------------------------------------------
@@ -672,15 +682,154 @@ TEST(StagedDuplicateFinderTest, HardLinksOfOneFileAreNotDuplicatesInAnyEntryPoin
   ASSERT_EQ(fromList.groups.size(), 1u);
   EXPECT_EQ(std::set<std::string>(fromList.groups[0].files.begin(), fromList.groups[0].files.end()),
             (std::set<std::string>{link.string(), copy.string()}));
-  EXPECT_EQ(fromList.stats, (DuplicateScanStats{5, 5, 2, 1, 50'000}));
+  // The copy frees its blocks; the linked file keeps its other name, so
+  // removing the name the group lists frees nothing, and keeping the copy
+  // instead would free nothing either: the group promises nothing.
+  EXPECT_EQ(fromList.groups[0].freedBytes(copy.string()), allocatedBytesOf(copy));
+  EXPECT_EQ(fromList.groups[0].freedBytes(link.string()), 0);
+  EXPECT_EQ(fromList.stats, (DuplicateScanStats{5, 5, 2, 1, 0}));
 
   // The walk knows the links from its listing: they never become candidates.
   const DuplicateScanResult walked = duplicates.findDuplicates(folder.path().string());
   ASSERT_EQ(walked.groups.size(), 1u);
   ASSERT_EQ(walked.groups[0].files.size(), 2u);
   EXPECT_TRUE(std::count(walked.groups[0].files.begin(), walked.groups[0].files.end(), copy.string()));
-  EXPECT_EQ(walked.stats, (DuplicateScanStats{5, 2, 2, 1, 50'000}));
+  EXPECT_EQ(walked.groups[0].freedBytes(copy.string()), allocatedBytesOf(copy));
+  EXPECT_EQ(walked.stats, (DuplicateScanStats{5, 2, 2, 1, 0}));
 }
+
+// A name of a file whose other name lies in the Trash is its last name in
+// the user's view: removing it frees the file, as the Trash counts the move
+// that takes it; a file whose other name lies anywhere else frees nothing.
+TEST(StagedDuplicateFinderTest, ACopyWhoseOtherNameLiesInTheTrashFreesItsBlocks) {
+  TemporaryFolder home;
+  const sorvik::testing::ScopedEnvironment dataHome("XDG_DATA_HOME", (home / ".local/share").string());
+  const std::string content = seededBytes(20'000, 31);
+  const auto trashedTwin = home.writeFile("docs/report.bin", content);
+  home.makeFolder(".local/share/Trash/files");
+  ASSERT_EQ(::link(trashedTwin.c_str(), (home / ".local/share/Trash/files/report.bin").c_str()), 0);
+  const auto keptTwin = home.writeFile("docs/notes.bin", content + "x");
+  home.makeFolder("elsewhere");
+  ASSERT_EQ(::link(keptTwin.c_str(), (home / "elsewhere/notes.bin").c_str()), 0);
+  const auto copyOfReport = home.writeFile("backup/report.bin", content);
+  const auto copyOfNotes = home.writeFile("backup/notes.bin", content + "x");
+
+  const DuplicateScanResult result = finder(0, 2).findDuplicates(
+      {candidate(trashedTwin), candidate(copyOfReport), candidate(keptTwin), candidate(copyOfNotes)},
+      home.path().string());
+  ASSERT_EQ(result.groups.size(), 2u);
+  for (const DuplicateGroup& group : result.groups) {
+    for (size_t index = 0; index < group.files.size(); ++index) {
+      const bool keptElsewhere = group.files[index] == keptTwin.string();
+      EXPECT_EQ(group.freedBytes(index), keptElsewhere ? 0 : allocatedBytesOf(group.files[index]))
+          << group.files[index];
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// What a group offers is what removing its copies frees: their blocks, as
+// lstat counts them, not their length.
+
+// The blocks of every copy but the one that takes most: what removing all
+// but one copy frees whichever copy is kept.
+int64_t savedKeepingAnyOne(const std::vector<std::filesystem::path>& copies) {
+  int64_t total = 0;
+  int64_t most = 0;
+  for (const auto& copy : copies) {
+    total += allocatedBytesOf(copy);
+    most = std::max(most, allocatedBytesOf(copy));
+  }
+  return total - most;
+}
+
+// A file of `size` zero bytes, every one written (it takes its blocks).
+std::filesystem::path writtenZeros(const TemporaryFolder& folder, const std::string& name, size_t size) {
+  return folder.writeFile(name, std::string(size, '\0'));
+}
+
+struct BlocksCase {
+  std::string name;
+  // Makes the copies of one content in the folder; all of them are copies.
+  std::function<std::vector<std::filesystem::path>(const TemporaryFolder&)> make;
+};
+
+class DuplicateBlocksTest : public ::testing::TestWithParam<BlocksCase> {};
+
+TEST_P(DuplicateBlocksTest, AGroupOffersTheBlocksOfEveryCopyButTheLargestInEveryEntryPoint) {
+  TemporaryFolder folder;
+  const std::vector<std::filesystem::path> copies = GetParam().make(folder);
+  const int64_t expected = savedKeepingAnyOne(copies);
+  std::vector<IndexedDuplicateCandidate> candidates;
+  for (const auto& copy : copies) {
+    candidates.push_back(candidate(copy));
+  }
+  int64_t everyCopy = 0;
+  for (const auto& copy : copies) {
+    everyCopy += allocatedBytesOf(copy);
+  }
+  const StagedDuplicateFinder duplicates = finder(0, 2);
+  const DiskNode tree = FastBulkDiskScanner(1 << 30, 10, 4, false, 64, false, 0).scan(folder.path()).root;
+  const std::pair<std::string, DuplicateScanResult> roads[] = {
+      {"candidates", duplicates.findDuplicates(candidates, folder.path().string())},
+      {"candidates beside their tree", duplicates.findDuplicates(candidates, tree)},
+      {"walk", duplicates.findDuplicates(folder.path().string())},
+      {"tree", duplicates.findDuplicates(tree)},
+  };
+  for (const auto& [road, result] : roads) {
+    ASSERT_EQ(result.groups.size(), 1u) << road;
+    const DuplicateGroup& group = result.groups[0];
+    ASSERT_EQ(group.files.size(), copies.size()) << road;
+    EXPECT_EQ(group.reclaimableBytes(), expected) << road;
+    EXPECT_EQ(result.stats.totalReclaimableBytes, expected) << road;
+    // Each copy by its own blocks, and the selection of all but the first
+    // weighs exactly those.
+    int64_t allButFirst = 0;
+    for (size_t index = 0; index < group.files.size(); ++index) {
+      EXPECT_EQ(group.freedBytes(index), allocatedBytesOf(group.files[index])) << road << " " << group.files[index];
+      allButFirst += index == 0 ? 0 : allocatedBytesOf(group.files[index]);
+    }
+    std::set<std::string> selected(std::next(group.files.begin()), group.files.end());
+    EXPECT_EQ(DuplicateTreeBuilder::summarizeSelection(result.groups, selected).selectedBytes, allButFirst) << road;
+    // The folder tree weighs every copy by its blocks too.
+    const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(result.groups, folder.path().string());
+    ASSERT_TRUE(root) << road;
+    EXPECT_EQ(root->totalBytes(), everyCopy) << road;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, DuplicateBlocksTest,
+    ::testing::Values(
+        // Copies of a sparse file never written take no block: removing them frees nothing.
+        BlocksCase{"SparseCopies",
+                   [](const TemporaryFolder& folder) {
+                     std::vector<std::filesystem::path> copies{folder / "a.img", folder / "b.img"};
+                     for (const auto& copy : copies) {
+                       sorvik::testing::makeSparseFile(copy, 64 << 20);
+                     }
+                     return copies;
+                   }},
+        // A small file takes a whole block, more than its length.
+        BlocksCase{"SmallCopies",
+                   [](const TemporaryFolder& folder) {
+                     std::vector<std::filesystem::path> copies;
+                     for (const char* name : {"x/one.txt", "y/two.txt", "z/three.txt"}) {
+                       copies.push_back(folder.writeFile(name, seededBytes(5'000, 30)));
+                     }
+                     return copies;
+                   }},
+        // One content, one copy sparse and two written out: keeping the
+        // sparse one would free both written ones, keeping a written one
+        // frees only the other.
+        BlocksCase{"OneSparseTwoWrittenOut",
+                   [](const TemporaryFolder& folder) {
+                     sorvik::testing::makeSparseFile(folder / "sparse.bin", 1 << 20);
+                     return std::vector<std::filesystem::path>{folder / "sparse.bin",
+                                                               writtenZeros(folder, "written-1.bin", 1 << 20),
+                                                               writtenZeros(folder, "written-2.bin", 1 << 20)};
+                   }}),
+    [](const ::testing::TestParamInfo<BlocksCase>& info) { return info.param.name; });
 
 // A folder chosen through a link is walked where it leads; a link below the
 // chosen folder is still never followed.

@@ -69,6 +69,44 @@ TEST(DuplicateGroupTest, ReclaimableBytesCountCopiesBeyondOne) {
   EXPECT_EQ(DuplicateGroup("h", huge, {"/a", "/b", "/c"}).reclaimableBytes(), std::numeric_limits<int64_t>::max());
 }
 
+// Copies of one content may free different bytes (one sparse, one a name of
+// a file that keeps another): the group promises what keeping any one copy
+// frees, and each copy's figure stays beside it as copies leave.
+TEST(DuplicateGroupTest, ACopyFreesItsOwnBytesAndTheGroupWhatKeepingAnyOneFrees) {
+  struct Case {
+    const char* name;
+    std::vector<int64_t> freed;  // of /a, /b, /c
+    int64_t reclaimable;
+    std::pair<int64_t, int64_t> range;
+  };
+  for (const Case& test : std::vector<Case>{
+           {"all equal", {4096, 4096, 4096}, 8192, {4096, 4096}},
+           {"one sparse", {0, 8192, 8192}, 8192, {0, 8192}},
+           {"one linked elsewhere", {8192, 0, 8192}, 8192, {0, 8192}},
+           {"every copy different", {1000, 3000, 2000}, 3000, {1000, 3000}},
+           {"nothing taken at all", {0, 0, 0}, 0, {0, 0}},
+       }) {
+    SCOPED_TRACE(test.name);
+    const DuplicateGroup group = DuplicateGroup::withCopies("h", 5000, {"/a", "/b", "/c"}, {}, test.freed);
+    EXPECT_EQ(group.reclaimableBytes(), test.reclaimable);
+    EXPECT_EQ(group.freedBytesRange(), test.range);
+    for (size_t index = 0; index < 3; ++index) {
+      EXPECT_EQ(group.freedBytes(index), test.freed[index]);
+      EXPECT_EQ(group.freedBytes(group.files[index]), test.freed[index]);
+    }
+    EXPECT_EQ(group.freedBytes("/nowhere"), 0);
+    // A copy that leaves takes its own figure with it.
+    DuplicateGroup shrunk = group;
+    shrunk.removeFiles([](const std::string& file) { return file == "/a"; });
+    EXPECT_EQ(shrunk.files, (std::vector<std::string>{"/b", "/c"}));
+    EXPECT_EQ(shrunk.freedBytes(0), test.freed[1]);
+    EXPECT_EQ(shrunk.freedBytes(1), test.freed[2]);
+    EXPECT_EQ(shrunk.reclaimableBytes(), std::min(test.freed[1], test.freed[2]));
+  }
+  // A group made by hand frees its length a copy.
+  EXPECT_EQ(DuplicateGroup("h", 1000, {"/a", "/b"}).freedBytes(1), 1000);
+}
+
 // Dates given beside the files stay by position; none known keeps none.
 TEST(DuplicateGroupTest, DatesGivenBesideTheFilesStayByPosition) {
   const vorn::Date one{std::chrono::seconds(1'000)};

@@ -167,7 +167,7 @@ TEST_F(WorkspaceDuplicateSelectionTest, FullySelectedGroupsAndSelectedBytesFollo
            std::vector<std::string> files = all[1].files.toVector();
            files.push_back("/u/Fourth/b.txt");
            all[1].files = files;
-           all[2].fileSize = 50;
+           all[2].freedBytesEach = 50;  // what removing a copy frees
          });
        },
        {},

@@ -6,6 +6,8 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -327,8 +329,8 @@ TEST_F(WorkspaceTurboScanTest, AScanToastRaisedInTurkishKeepsBothTextsWhole) {
        "haritada işaretli."},
       {"background pass, one group", true, 0,
        {DuplicateGroup("a", 8192, {"/data/Projects/1", "/data/Projects/2"})},
-       "Background SHA-256 ready: 1 duplicate group (16.4 KB reclaimable).",
-       "Arka plan SHA-256 hazır: 1 kopya grubu (16.4 KB kazanılabilir)."},
+       "Background SHA-256 ready: 1 duplicate group (8.2 KB reclaimable).",
+       "Arka plan SHA-256 hazır: 1 kopya grubu (8.2 KB kazanılabilir)."},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -534,7 +536,11 @@ TEST(WorkspaceTurboScanRealEnginesTest, ScansAFixtureTreeThroughTheViewModel) {
   std::vector<std::string> files = viewModel->duplicateGroups.get()[0].files.toVector();
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{root + "/a/report.bin", root + "/b/report-copy.bin"}));
-  EXPECT_EQ(testing::toastShown(*viewModel)->first, "Background SHA-256 ready: 1 duplicate group (10.0 KB reclaimable).");
+  // What removing one copy frees: its blocks, not its 10,000 bytes.
+  const std::string saved =
+      vorn::VornByteFormatter::format(testing::allocatedBytesOf(bed.folder / "work/Projects/b/report-copy.bin"));
+  EXPECT_EQ(testing::toastShown(*viewModel)->first,
+            "Background SHA-256 ready: 1 duplicate group (" + saved + " reclaimable).");
 
   // A duplicate scan of the folder afterwards, from the candidates the scan
   // kept (the background pass shared them), verifies the same group.
@@ -578,7 +584,12 @@ TEST(WorkspaceTurboScanRealEnginesTest, ADuplicateScanFromTheTreeVerifiesEveryPa
   bed.finishWork();
   EXPECT_EQ(viewModel->duplicateGroups.get().size(), 50u);
   EXPECT_TRUE(viewModel->duplicateUnreadablePlaces.get().empty());
-  EXPECT_EQ(testing::toastShown(*viewModel)->first, "Verified 50 SHA-256 duplicate groups (224.6 KB reclaimable).");
+  int64_t saved = 0;
+  for (int pair = 0; pair < 50; ++pair) {
+    saved += testing::allocatedBytesOf(bed.folder / "work/Photos" / (std::to_string(100 + pair) + "-b.bin"));
+  }
+  EXPECT_EQ(testing::toastShown(*viewModel)->first,
+            "Verified 50 SHA-256 duplicate groups (" + vorn::VornByteFormatter::format(saved) + " reclaimable).");
 }
 
 }  // namespace

@@ -369,11 +369,10 @@ DevArtifactScanResult FakeScanEngines::detectFromDiskTree(const DiskNode& root, 
   return {artifacts, artifactPlaces};
 }
 
-DuplicateScanResult FakeScanEngines::fromCandidates(DuplicateCandidateList candidates,
-                                                    const std::string& rootPath,
+DuplicateScanResult FakeScanEngines::fromCandidates(DuplicateCandidateList candidates, const DiskNode& scannedTree,
                                                     const ScanProgressHandler& onProgress,
                                                     const vorn::CancellationToken& cancellation) const {
-  pass("duplicates.fromCandidates " + rootPath, onProgress, cancellation);
+  pass("duplicates.fromCandidates " + scannedTree.path(), onProgress, cancellation);
   std::vector<std::string> paths;
   for (const IndexedDuplicateCandidate& candidate : candidates) {
     paths.push_back(candidate.path);

@@ -168,8 +168,8 @@ class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
   DevArtifactScanResult detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
                                            const ScanProgressHandler& onProgress,
                                            const vorn::CancellationToken& cancellation) const override;
-  DuplicateScanResult fromCandidates(DuplicateCandidateList candidates,
-                                     const std::string& rootPath, const ScanProgressHandler& onProgress,
+  DuplicateScanResult fromCandidates(DuplicateCandidateList candidates, const DiskNode& scannedTree,
+                                     const ScanProgressHandler& onProgress,
                                      const vorn::CancellationToken& cancellation) const override;
   DuplicateScanResult fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
                                    const vorn::CancellationToken& cancellation) const override;

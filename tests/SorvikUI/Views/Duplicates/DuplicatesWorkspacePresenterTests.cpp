@@ -90,17 +90,73 @@ TEST(DuplicatesWorkspacePresenterTest, TrashRequestNeverTakesTheLastCopyOfAGroup
   EXPECT_EQ(P::duplicateTrashRequest(groups, {"/r/backup/b.jpg", "/r/c.txt"}, VornLanguage::tr).title, "2 kopya dosya");
 }
 
+// Copies of one content that free different bytes (a sparse copy, a name of
+// a file kept by another name): each item asked for is weighed by its own
+// figure, and the first copy a fully selected group keeps takes its own
+// figure out of the estimate, not that of another copy.
+TEST(DuplicatesWorkspacePresenterTest, TrashRequestWeighsEachCopyByWhatRemovingItFrees) {
+  const std::vector<DuplicateGroup> groups{
+      DuplicateGroup::withCopies("eeee", 1'000'000, {"/r/sparse.img", "/r/written.img", "/r/linked.img"}, {},
+                                 {0, 1'003'520, 0}),
+      DuplicateGroup::withCopies("ffff", 5000, {"/r/kept.txt", "/r/small.txt"}, {}, {8192, 8192})};
+  struct Case {
+    const char* name;
+    std::set<std::string> selected;
+    std::vector<int64_t> itemBytes;  // in the order the request asks
+    int64_t estimate;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the sparse copy frees nothing", {"/r/sparse.img"}, {0}, 0},
+           {"the written copy frees its blocks", {"/r/written.img"}, {1'003'520}, 1'003'520},
+           {"every copy: the sparse first stays, the others weigh their own",
+            {"/r/sparse.img", "/r/written.img", "/r/linked.img"},
+            {0, 1'003'520},
+            1'003'520},
+           {"small copies by their blocks", {"/r/small.txt"}, {8192}, 8192},
+       }) {
+    SCOPED_TRACE(c.name);
+    const P::TrashRequest request = P::duplicateTrashRequest(groups, c.selected, VornLanguage::en);
+    EXPECT_EQ(request.itemBytes, c.itemBytes);
+    EXPECT_EQ(request.estimatedBytes, c.estimate);
+  }
+}
+
 TEST(DuplicatesWorkspacePresenterTest, FunnelAndEmptyTitles) {
-  const P::FunnelValues values = P::funnelValues(DuplicateScanStats{1234, 56, 7, 0, 0}, VornLanguage::en);
+  const P::FunnelValues values = P::funnelValues(DuplicateScanStats{1234, 56, 7, 0, 0}, {}, VornLanguage::en);
   EXPECT_EQ(values.filesScanned, "1,234");
-  EXPECT_EQ(P::funnelValues(DuplicateScanStats{1234, 56, 7, 0, 0}, VornLanguage::tr).filesScanned, "1.234");
+  EXPECT_EQ(P::funnelValues(DuplicateScanStats{1234, 56, 7, 0, 0}, {}, VornLanguage::tr).filesScanned, "1.234");
   EXPECT_EQ(values.sizeMatch, "56");
   EXPECT_EQ(values.partialPrint, "7");
   EXPECT_EQ(values.sha256, "0 (0 B)");
-  EXPECT_EQ(P::funnelValues(DuplicateScanStats{1, 1, 1, 12345, 2'500'000'000}, VornLanguage::en).sha256, "12345 (2.50 GB)");
+  EXPECT_EQ(P::funnelValues(DuplicateScanStats{1, 1, 1, 1, 2'500'000'000},
+                            {DuplicateGroup("h", 1'250'000'000, {"/a", "/b", "/c"})}, VornLanguage::en)
+                .sha256,
+            "1 (2.50 GB)");
   EXPECT_EQ(P::emptyTitle(false, VornLanguage::en), "3-Stage Cryptographic Duplicate Finder");
   EXPECT_EQ(P::emptyTitle(true, VornLanguage::en), "Zero Exact Duplicates Found");
   EXPECT_EQ(P::emptyTitle(true, VornLanguage::tr), "Birebir Kopya Bulunamadı");
+}
+
+// The pass's counters tell how it narrowed the files down; its last pill
+// tells what is left: after a move to the Trash took copies away, the groups
+// and what they offer now, never what the pass found before the move.
+TEST(DuplicatesWorkspacePresenterTest, TheLastPillFollowsTheGroupsLeft) {
+  const DuplicateScanStats asScanned{500, 170, 170, 85, 771'900};
+  struct Case {
+    const char* name;
+    std::vector<DuplicateGroup> groups;
+    const char* sha256;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"every group moved away", {}, "0 (0 B)"},
+           {"one group left", {DuplicateGroup::withCopies("h", 900, {"/a", "/b"}, {}, {4096, 4096})}, "1 (4.1 KB)"},
+       }) {
+    SCOPED_TRACE(c.name);
+    const P::FunnelValues values = P::funnelValues(asScanned, c.groups, VornLanguage::en);
+    EXPECT_EQ(values.filesScanned, "500");
+    EXPECT_EQ(values.sizeMatch, "170");
+    EXPECT_EQ(values.sha256, c.sha256);
+  }
 }
 
 TEST(DuplicatesWorkspacePresenterTest, GroupCardTexts) {
@@ -108,8 +164,10 @@ TEST(DuplicatesWorkspacePresenterTest, GroupCardTexts) {
   EXPECT_EQ(P::copiesLabel(3, VornLanguage::tr), "3 birebir kopya");
   EXPECT_EQ(P::hashLine("0123456789abcdef"), "SHA-256: 0123456789ab…");
   EXPECT_EQ(P::hashLine("abc"), "SHA-256: abc…");
-  EXPECT_EQ(P::sizeEach(1500, VornLanguage::en), "1.5 KB each");
-  EXPECT_EQ(P::sizeEach(1500, VornLanguage::tr), "1.5 KB adet");
+  EXPECT_EQ(P::sizeEach({1500, 1500}, VornLanguage::en), "1.5 KB each");
+  EXPECT_EQ(P::sizeEach({1500, 1500}, VornLanguage::tr), "1.5 KB adet");
+  // Copies that free different bytes (a sparse one beside a written one).
+  EXPECT_EQ(P::sizeEach({0, 1'003'520}, VornLanguage::en), "0 B–1.0 MB each");
   EXPECT_EQ(P::saving(DuplicateGroup("h", 1000, {"/a", "/b"}).reclaimableBytes(), VornLanguage::en), "Save: 1.0 KB");
   EXPECT_EQ(P::saving(DuplicateGroup("h", 1000, {"/a"}).reclaimableBytes(), VornLanguage::tr), "Kazanç: 0 B");
   EXPECT_EQ(P::parentFolder("/r/photos/a.jpg"), "/r/photos");

@@ -447,7 +447,7 @@ void ClusterPlannerSheetView::scanSelection(bool sequential) {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const C::ScanArguments scan =
       C::footerScan(mode_, C::selectedActiveClusters(mode_, vm.smartClusters.get(), vm.subfolderClusters.get()),
-                    vm.clusterParentURL.get(), sequential);
+                    vm.clusterParentURL.get(), vm.smartClustersRoot(), sequential);
   viewModel_.scanClusters(scan.clusters, scan.root, scan.sequential);
 }
 

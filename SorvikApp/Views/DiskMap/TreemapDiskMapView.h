@@ -13,6 +13,7 @@
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Localization/VornLanguage.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
@@ -54,6 +55,10 @@ class TreemapInteractiveCanvas : public QWidget {
 
   // The disk palette, entry for entry the sunburst's.
   static QColor paletteColor(int colorIndex);
+  // A tile's name as drawn `width` wide: shortened in the middle, the
+  // gathering tile's ("+12 more items") at its end, so that its count stays.
+  static QString shownName(const TreemapTile& tile, vorn::VornLanguage language, const QFontMetricsF& metrics,
+                           double width);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

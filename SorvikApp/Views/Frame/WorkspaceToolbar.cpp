@@ -100,9 +100,13 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
   tagline->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   version_ = new BadgeButton(new vorn::VornVersionBadge(vm.appVersion, false));
   version_->setObjectName(QStringLiteral("versionBadge"));
-  // Short of room, the tagline gives way first (altogether: it is a
-  // decoration), then the version, and the name last (the feedback button
-  // is a symbol of fixed size).
+  // Short of room, the tagline gives way (altogether: a decoration, whole
+  // or not there); the name and the version never: shortened to "…" they
+  // say nothing. What the row is then short of, the texts beside it give
+  // (the subtitle, the memory sibling's pill).
+  name->setMinimumWidth(name->sizeHint().width());
+  taglineText->setMinimumWidth(taglineText->sizeHint().width());
+  version_->setMinimumWidth(version_->sizeHint().width());
   titleRow_ = new YieldingRowLayout(6);
   titleRow_->addWidget(name, 0);
   titleRow_->addWidget(tagline, 2, YieldingRowLayout::GivingWay::vanishes);

@@ -1,6 +1,7 @@
 // Shows each of the kit's design views in a real window and saves a
-// screenshot of it: the glass components, the feedback buttons, the language
-// controls (with the language menu open) and the version-and-logs sheet.
+// screenshot of it: the glass components, the feedback buttons and the
+// language controls (with the language menu open). The version-and-logs
+// sheet is taken from the running application (scripts/version-screenshot).
 // Meant to run under Xvfb (scripts/design-screenshots); writes PNG files
 // into the folder given as its argument.
 
@@ -236,48 +237,6 @@ bool languageControls(const QString& folder) {
   return saved;
 }
 
-bool versionAndLogs(const QString& folder) {
-  const std::filesystem::path logs = std::filesystem::temp_directory_path() / "vornkit-design-screenshots-logs";
-  std::filesystem::remove_all(logs);
-  VornAppLogger logger("Sorvik", logs, 2'097'152, 5, [] { return VornAppVersion{"0.1.0", "1"}; },
-                       VornAppLogger::Services{});
-  logger.info("Launched with 8 scan workers", "lifecycle");
-  logger.info("Scanned /home/ada in 2.4 s: 412,880 items", "scan");
-  logger.debug("Duplicate pass: 1,204 candidates from 4096 bytes", "duplicates");
-  logger.warn("Low disk space on / (9.2 GB free)", "volumes");
-  logger.error("Could not move <b>report.pdf</b> to the Trash: permission denied", "workspace");
-  logger.info("Moved 14 items (2.4 GB) to the Trash", "workspace");
-
-  VornReleaseLogRecord first;
-  first.timestamp = "2026-11-02T10:00:00Z";
-  first.app = "Sorvik";
-  first.toVersion = "0.1.0";
-  first.toBuild = 1;
-  first.bumpKind = "minor";
-  first.section = "Added";
-  first.summary = "First build: scanner, safe Trash moves and the design system.";
-  first.details = {"Parallel disk scanner with duplicate candidates", "Guarded Trash moves with receipts"};
-  VornReleaseLogRecord second = first;
-  second.timestamp = "2026-10-20T10:00:00Z";
-  second.toVersion = "0.0.9";
-  second.bumpKind = "patch";
-  second.section = "Fixed";
-  second.summary = "";
-  second.details = {};
-
-  QDialog sheet;
-  sheet.setWindowTitle(QStringLiteral("Sorvik"));
-  auto* layout = new QVBoxLayout(&sheet);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new VornVersionAndLogsView("Sorvik", {"0.1.0", "1"}, logger, palette, VornLanguage::en,
-                                               {first, second}, [&sheet] { sheet.close(); }, &sheet, VornBundle{}));
-  sheet.resize(820, 760);
-  settle(sheet);
-  const bool saved = save(capture(sheet), folder, "design-version-and-logs.png");
-  std::filesystem::remove_all(logs);
-  return saved;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,6 +248,5 @@ int main(int argc, char** argv) {
   bool ok = glassComponents(folder);
   ok = feedbackButtons(folder) && ok;
   ok = languageControls(folder) && ok;
-  ok = versionAndLogs(folder) && ok;
   return ok ? 0 : 1;
 }

@@ -62,7 +62,13 @@ QSize VornVirtualMemoryHeaderPill::minimumSizeHint() const {
 
 QString VornVirtualMemoryHeaderPill::shownText() const {
   const int room = width() - (2 * horizontalPadding + dot + spacing + iconSide + spacing);
-  return QFontMetrics(font()).elidedText(text(), Qt::ElideRight, std::max(room, 0));
+  const QFontMetrics metrics(font());
+  // Whole at the width its size hint asks for (the metrics' eliding measures
+  // finer than the whole pixels of the hint).
+  if (metrics.horizontalAdvance(text()) <= room) {
+    return text();
+  }
+  return metrics.elidedText(text(), Qt::ElideRight, std::max(room, 0));
 }
 
 void VornVirtualMemoryHeaderPill::paintEvent(QPaintEvent* /*event*/) {

@@ -505,11 +505,79 @@ TEST_F(LayoutFitTest, TheNameStaysWholeBesideTheLongestMemoryPill) {
     }
   }
   EXPECT_TRUE(nameFound);
+  for (const shellWidgets::ElidedLabel* text : shortenedTexts(toolbar)) {
+    if (text->fullText() == QString::fromUtf8(toolbarPresenter::editionTagline.data(),
+                                              static_cast<qsizetype>(toolbarPresenter::editionTagline.size()))) {
+      EXPECT_TRUE(!text->isVisibleTo(&view) || text->rect().isEmpty()) << "the tagline gives way first";
+    }
+  }
   auto* badge = toolbar.versionButton()->findChild<vorn::VornVersionBadge*>();
   ASSERT_NE(badge, nullptr);
   EXPECT_EQ(badge->shownText(), badge->text());
   const QStringList cuts = sorvik::testing::cutTexts(toolbar);
   EXPECT_TRUE(cuts.isEmpty()) << cuts.join("\n").toStdString();
+  toolbar.setAccountWidget(nullptr);
+}
+
+// With the memory sibling's pill in the header, in windows from wide to
+// narrow: while the tagline shows, no text of the header is shortened (the
+// tagline gives way before any does), and in the narrower ones it is gone.
+TEST_F(LayoutFitTest, TheTaglineGivesWayBeforeTheMemoryPillIsShortened) {
+  vorn::TindleLiveStatus tindle;
+  tindle.timestamp = std::chrono::system_clock::now();
+  tindle.senderPID = static_cast<int32_t>(::getpid());
+  tindle.physicalTotalBytes = 16'000'000'000;
+  tindle.swapTotalBytes = 4'000'000'000;
+  tindle.swapUsedBytes = 1'200'000'000;
+  tindle.activeDiskPoolCount = 1;
+  tindle.diskPoolVirtualBytes = 8'000'000'000;
+  vorn::VornSuiteTelemetryBus::shared().publishTindleStatus(tindle, false);
+  MainWorkspaceView& view = open({1320, 840});
+  WorkspaceToolbar& toolbar = view.toolbar();
+  auto* account = new QWidget;
+  account->setFixedSize(96, 30);
+  toolbar.setAccountWidget(account);
+  auto* slot = qobject_cast<SuiteMemoryPillSlot*>(toolbar.statusWidget());
+  ASSERT_NE(slot, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        view.suiteStatus().readNow();
+        return slot->isVisibleTo(&view);
+      },
+      20000));
+  settle();
+  vorn::VornSuiteTelemetryBus::shared().clearStatus(vorn::VornSuiteApp::tindle);
+  const QString tagline = QString::fromUtf8(toolbarPresenter::editionTagline.data(),
+                                            static_cast<qsizetype>(toolbarPresenter::editionTagline.size()));
+  const auto taglineShown = [&] {
+    for (const shellWidgets::ElidedLabel* text : shortenedTexts(toolbar)) {
+      if (text->fullText() == tagline) {
+        return text->isVisibleTo(&view) && !text->rect().isEmpty();
+      }
+    }
+    return false;
+  };
+  const vorn::VornVirtualMemoryHeaderPill& pill = *slot->pill();
+  EXPECT_EQ(pill.text().toStdString(), "VM: Pool 8.00 GB + Swap 1.20 GB");
+  int shown = 0;
+  int gone = 0;
+  for (const int width : {1920, 1320, 1200, 1100, 1024}) {
+    SCOPED_TRACE(width);
+    open({width, 840});
+    if (!taglineShown()) {
+      ++gone;
+      continue;
+    }
+    ++shown;
+    EXPECT_EQ(pill.shownText(), pill.text());
+    for (const shellWidgets::ElidedLabel* text : shortenedTexts(toolbar)) {
+      if (text->isVisibleTo(&view) && !text->rect().isEmpty()) {
+        EXPECT_FALSE(text->isElided()) << text->fullText().toStdString();
+      }
+    }
+  }
+  EXPECT_GT(shown, 0);
+  EXPECT_GT(gone, 0);
   toolbar.setAccountWidget(nullptr);
 }
 

@@ -58,9 +58,12 @@ struct TreemapCanvasFonts {
 
 QString TreemapInteractiveCanvas::shownName(const TreemapTile& tile, vorn::VornLanguage language,
                                            const QFontMetricsF& metrics, double width) {
-  const bool gathering = tile.id == SquarifiedTreemapLayout::otherTileId;
+  // A name from the disk keeps its start and its end (its extension); a
+  // text the map writes itself begins with its count ("+12 more items",
+  // "1,234 smaller files"), which stays.
+  const bool written = tile.id == SquarifiedTreemapLayout::otherTileId || DiskMapParts::isUnlistedPart(tile.id);
   return metrics.elidedText(QString::fromStdString(DiskMapParts::label(tile.node, language)),
-                            gathering ? Qt::ElideRight : Qt::ElideMiddle, width);
+                            written ? Qt::ElideRight : Qt::ElideMiddle, width);
 }
 
 QColor TreemapInteractiveCanvas::paletteColor(int colorIndex) {

@@ -55,8 +55,9 @@ class TreemapInteractiveCanvas : public QWidget {
 
   // The disk palette, entry for entry the sunburst's.
   static QColor paletteColor(int colorIndex);
-  // A tile's name as drawn `width` wide: shortened in the middle, the
-  // gathering tile's ("+12 more items") at its end, so that its count stays.
+  // A tile's name as drawn `width` wide: shortened in the middle, the texts
+  // the map writes itself ("+12 more items", "1,234 smaller files") at
+  // their end, so that their count stays.
   static QString shownName(const TreemapTile& tile, vorn::VornLanguage language, const QFontMetricsF& metrics,
                            double width);
 

@@ -79,7 +79,7 @@ TEST(TreemapLayoutCacheTest, TheGatheringTileKeepsItsCountWhenItsNameIsShortened
     children.push_back(diskFile("/r/Holiday video number " + std::to_string(index) + ".mp4", 1000 - index));
   }
   TreemapLayoutCache cache;
-  const auto& tiles = cache.tiles(diskFolder("/r", std::move(children)), 1320, 840);
+  const std::vector<TreemapTile> tiles = cache.tiles(diskFolder("/r", std::move(children)), 1320, 840);
   ASSERT_EQ(tiles.back().node.name(), "+12 more items");
   const QFontMetricsF metrics(vorn::VornFonts::system(11, QFont::DemiBold));
   // The narrowest tile that shows its name has 54 pixels for it.
@@ -88,6 +88,16 @@ TEST(TreemapLayoutCacheTest, TheGatheringTileKeepsItsCountWhenItsNameIsShortened
     EXPECT_TRUE(gathering.startsWith("+12 ")) << gathering.toStdString();
     EXPECT_TRUE(gathering.endsWith(QChar(0x2026))) << gathering.toStdString();
   }
+  // So does the tile of the files a crowded folder does not list.
+  std::vector<DiskNode> kept;
+  for (int index = 0; index < 64; ++index) {
+    kept.push_back(diskFile("/c/f" + std::to_string(index), 10'000));
+  }
+  const auto& crowded =
+      cache.tiles(DiskNode(std::nullopt, "c", "/c", true, 1'000'000, 1'000'000, 50'000, std::move(kept)), 1320, 840);
+  ASSERT_EQ(crowded.front().id, DiskMapParts::unlistedPartId("/c"));
+  const QString unlisted = TreemapInteractiveCanvas::shownName(crowded.front(), vorn::VornLanguage::en, metrics, 54);
+  EXPECT_TRUE(unlisted.startsWith("49,936")) << unlisted.toStdString();
   const QString name = TreemapInteractiveCanvas::shownName(tiles.front(), vorn::VornLanguage::en, metrics, 54);
   EXPECT_TRUE(name.startsWith("Ho")) << name.toStdString();
   EXPECT_TRUE(name.endsWith("4")) << name.toStdString();

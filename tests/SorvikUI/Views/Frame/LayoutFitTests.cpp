@@ -96,6 +96,28 @@ std::vector<PanelView> panelViews() {
   return views;
 }
 
+// The memory sibling's status, published for the length of a test. Once
+// it is gone the process's shared status reads again until it no longer
+// holds it, so that no test after this one shows its pill.
+class MemorySiblingStatus {
+ public:
+  explicit MemorySiblingStatus(const vorn::TindleLiveStatus& status) {
+    vorn::VornSuiteTelemetryBus::shared().publishTindleStatus(status, false);
+  }
+  ~MemorySiblingStatus() {
+    vorn::VornSuiteTelemetryBus::shared().clearStatus(vorn::VornSuiteApp::tindle);
+    SuiteLiveStatus& shared = SuiteLiveStatus::shared();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          shared.readNow();
+          return shared.hasRead() && !shared.snapshot().summary.isTindleRunning;
+        },
+        20000));
+  }
+  MemorySiblingStatus(const MemorySiblingStatus&) = delete;
+  MemorySiblingStatus& operator=(const MemorySiblingStatus&) = delete;
+};
+
 class LayoutFitTest : public ::testing::Test {
  protected:
   LayoutFitTest() {
@@ -470,7 +492,7 @@ TEST_F(LayoutFitTest, TheNameStaysWholeBesideTheLongestMemoryPill) {
   tindle.sparseDiskVirtualBytes = 500'000'000;
   tindle.mountedRAMDiskCount = 1;
   tindle.ramDiskTotalBytes = 2'000'000'000;
-  vorn::VornSuiteTelemetryBus::shared().publishTindleStatus(tindle, false);
+  const MemorySiblingStatus published(tindle);
   viewModel->language.set(vorn::VornLanguage::tr);
   MainWorkspaceView& view = open({1320, 840});
   WorkspaceToolbar& toolbar = view.toolbar();
@@ -487,7 +509,6 @@ TEST_F(LayoutFitTest, TheNameStaysWholeBesideTheLongestMemoryPill) {
       },
       20000));
   settle();
-  vorn::VornSuiteTelemetryBus::shared().clearStatus(vorn::VornSuiteApp::tindle);
 
   const vorn::VornVirtualMemoryHeaderPill& pill = *slot->pill();
   ASSERT_EQ(pill.text().toStdString(),
@@ -531,7 +552,7 @@ TEST_F(LayoutFitTest, TheTaglineGivesWayBeforeTheMemoryPillIsShortened) {
   tindle.swapUsedBytes = 1'200'000'000;
   tindle.activeDiskPoolCount = 1;
   tindle.diskPoolVirtualBytes = 8'000'000'000;
-  vorn::VornSuiteTelemetryBus::shared().publishTindleStatus(tindle, false);
+  const MemorySiblingStatus published(tindle);
   MainWorkspaceView& view = open({1320, 840});
   WorkspaceToolbar& toolbar = view.toolbar();
   auto* account = new QWidget;
@@ -546,7 +567,6 @@ TEST_F(LayoutFitTest, TheTaglineGivesWayBeforeTheMemoryPillIsShortened) {
       },
       20000));
   settle();
-  vorn::VornSuiteTelemetryBus::shared().clearStatus(vorn::VornSuiteApp::tindle);
   const QString tagline = QString::fromUtf8(toolbarPresenter::editionTagline.data(),
                                             static_cast<qsizetype>(toolbarPresenter::editionTagline.size()));
   const auto taglineShown = [&] {

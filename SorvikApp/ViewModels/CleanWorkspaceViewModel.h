@@ -481,6 +481,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void setAllSubfolderClustersSelected(bool selected);
   // Hides the planner and scans this one cluster, selected or not.
   void scanSingleSmartCluster(const ScanCluster& cluster);
+  // The folder the smart clusters lie in, which a scan of several of them
+  // is anchored at: the home (not the folder a split was made of).
+  std::string smartClustersRoot() const { return homeDirectory(); }
   // ---- App Trash Guard, login item, reminder ----
 
   // Drops the alert and asks to move its leftovers (not the application

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vorn {
 namespace {
 using viewParts::qs;
@@ -39,7 +41,10 @@ class OffloadBar : public QWidget {
     const double radius = height() / 2.0;
     painter.setBrush(QColor(255, 255, 255, 26));
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    const double fill = offloadBarFillWidth(fraction_, width());
+    // A fill past the track is seen only up to the track's end; one far
+    // past it is drawn four tracks long, which looks the same and keeps
+    // the painter's coordinates finite.
+    const double fill = std::min(offloadBarFillWidth(fraction_, width()), 4.0 * width());
     QLinearGradient gradient(0, 0, fill, 0);
     gradient.setColorAt(0, withAlpha(accent_, 0.75));
     gradient.setColorAt(1, accent_);

@@ -84,7 +84,7 @@ VornVirtualMemoryPillLook virtualMemoryPillLook(const VornVirtualMemorySummary& 
   }
   look.symbol = expansion ? "externaldrive.badge.timemachine" : "memorychip";
   const std::string word = text("VM", "Sanal Bellek", language);
-  const std::string badge = summary.compactBadgeText(language);
+  const std::string badge = summary.compactBadgeText();
   look.title = badge.empty() ? word + " ON" : word + ": " + badge;
   look.tooltip = text("Virtual Memory active — click to open Tindle",
                       "Sanal Bellek aktif — Tindle ile yönetmek için tıklayın", language);
@@ -112,8 +112,14 @@ VornOffloadBannerLook offloadBannerLook(const TindleOffloadLiveProgress& progres
     look.byteProgress = VornByteFormatter::format(progress.allocatedBytes) + " / " +
                         VornByteFormatter::format(progress.targetBytes);
   }
-  // Half away from zero, as std::round does.
-  look.percent = std::to_string(static_cast<long long>(std::round(progress.fractionCompleted * 100))) + "%";
+  // Half away from zero, as std::round does. A decoded fraction is shown as
+  // sent (1.7 as 170%); one whose percentage no whole number holds is shown
+  // taken to 0 to 1.
+  double percent = std::round(progress.fractionCompleted * 100);
+  if (!(std::abs(percent) < 1e15)) {
+    percent = std::isnan(percent) || percent < 0 ? 0 : 100;
+  }
+  look.percent = std::to_string(static_cast<long long>(percent)) + "%";
   if (std::string detail = text(progress.detailEN, progress.detailTR, language); !detail.empty()) {
     look.detail = std::move(detail);
   }

@@ -70,6 +70,11 @@ QPainterPath arcPath(double cx, double cy, double r, double startDegrees, double
   return path;
 }
 
+// The symbols the engines' tables name (developer artefacts, the smart
+// clusters) and the other symbols of the set that no theme draws as named.
+QPainterPath catalogueShape(std::string_view name);
+QPainterPath shippingBox();
+
 // The symbols of the performance panel and its maintenance chores.
 QPainterPath performanceShape(std::string_view name) {
   if (name == "memorychip.fill") {
@@ -170,7 +175,7 @@ QPainterPath performanceShape(std::string_view name) {
     const QPainterPath slash = polyline({{1.4, 1.4}, {14.6, 14.6}});
     return bin.simplified().subtracted(stroked(slash, 3.2)).united(stroked(slash, 1.4));
   }
-  return {};
+  return catalogueShape(name);
 }
 
 // The symbols of the AI settings and the feedback composer.
@@ -254,9 +259,9 @@ QPainterPath aiAndFeedbackShape(std::string_view name) {
     return stroked(arrows, 1.4);
   }
   if (name == "shippingbox.and.arrow.backward.fill") {
-    QPainterPath box = roundedRect(2, 5, 12, 9.4, 1.2);
-    box.addPath(roundedRect(1.2, 2.2, 13.6, 3.4, 1));
-    return box.simplified().subtracted(stroked(polyline({{6, 8.4}, {10, 8.4}}), 1.4));
+    QPainterPath arrow = polyline({{11.4, 10.6}, {5.2, 10.6}});
+    arrow.addPath(polyline({{7.4, 8.4}, {5.2, 10.6}, {7.4, 12.8}}));
+    return shippingBox().subtracted(stroked(arrow, 1.4));
   }
   if (name == "trash.slash") {
     QPainterPath bin = polyline({{3.4, 4.6}, {4.4, 14.6}, {11.6, 14.6}, {12.6, 4.6}});
@@ -500,7 +505,20 @@ QPainterPath shape(std::string_view name) {
     }
     return drive.subtracted(circle(13, 4, 3.4)).united(circle(13, 4, 2.6).subtracted(exclamation(13, 2.4, 5.4)));
   }
-  if (name == "shield.lefthalf.filled.badge.checkmark" || name == "checkmark.shield.fill") {
+  if (name == "shield.lefthalf.filled.badge.checkmark") {
+    QPainterPath shield;
+    shield.moveTo(8, 1);
+    shield.lineTo(14, 3.4);
+    shield.cubicTo(14, 9.5, 11.5, 13, 8, 15);
+    shield.cubicTo(4.5, 13, 2, 9.5, 2, 3.4);
+    shield.closeSubpath();
+    QPainterPath left;
+    left.addRect(QRectF(0, 0, 8, 16));
+    QPainterPath half = stroked(shield, 1.2).united(shield.intersected(left));
+    const QPainterPath check = QTransform().translate(7.4, 7.2).scale(0.62, 0.62).map(checkStroke());
+    return half.subtracted(circle(12, 11.6, 4.2)).united(circle(12, 11.6, 3.4).subtracted(stroked(check, 1.2)));
+  }
+  if (name == "checkmark.shield.fill") {
     QPainterPath shield;
     shield.moveTo(8, 1);
     shield.lineTo(14, 3.4);
@@ -795,6 +813,14 @@ QPainterPath palm() {
   return hand.united(roundedRect(11.2, 3.6, 2.2, 6, 1.1));
 }
 
+// A box with its lid open a little and its label.
+QPainterPath shippingBox() {
+  QPainterPath lid = polyline({{1.4, 5.4}, {3.4, 1.6}, {12.6, 1.6}, {14.6, 5.4}});
+  lid.closeSubpath();
+  QPainterPath box = lid.united(roundedRect(1.4, 5, 13.2, 9.8, 1.2));
+  return box.subtracted(stroked(polyline({{1, 5.4}, {15, 5.4}}), 0.9));
+}
+
 QPainterPath panelShape(std::string_view name) {
   if (name == "trash.slash") {
     return slashed(shape("trash"));
@@ -802,16 +828,18 @@ QPainterPath panelShape(std::string_view name) {
   if (name == "eye.slash") {
     return slashed(shape("eye"));
   }
-  if (name == "icloud.fill" || name == "icloud.and.arrow.down.fill") {
+  if (name == "icloud.fill") {
     return cloud();
+  }
+  if (name == "icloud.and.arrow.down.fill") {
+    QPainterPath arrow = polyline({{8.6, 5.6}, {8.6, 11.2}});
+    arrow.addPath(polyline({{6.4, 9}, {8.6, 11.2}, {10.8, 9}}));
+    return cloud().subtracted(stroked(arrow, 1.4));
   }
   if (name == "icloud.and.arrow.up") {
     QPainterPath arrow = polyline({{8, 12.4}, {8, 6.4}});
     arrow.addPath(polyline({{5.8, 8.4}, {8, 6.2}, {10.2, 8.4}}));
     return stroked(cloud(), 1.2).united(stroked(arrow, 1.3));
-  }
-  if (name == "wrench.and.screwdriver.fill") {
-    return shape("hammer.fill");
   }
   if (name == "paperclip.circle.fill") {
     QPainterPath clip = polyline({{9.6, 5}, {9.6, 10.4}});
@@ -829,7 +857,15 @@ QPainterPath panelShape(std::string_view name) {
     return phone.united(stroked(arrow, 1.3));
   }
   if (name == "cpu.fill") {
-    return shape("cpu");
+    QPainterPath pins;
+    for (const double at : {6.0, 8.0, 10.0}) {
+      pins.addPath(polyline({{at, 0.8}, {at, 3.5}}));
+      pins.addPath(polyline({{at, 12.5}, {at, 15.2}}));
+      pins.addPath(polyline({{0.8, at}, {3.5, at}}));
+      pins.addPath(polyline({{12.5, at}, {15.2, at}}));
+    }
+    return roundedRect(3, 3, 10, 10, 1.8).subtracted(stroked(roundedRect(5.8, 5.8, 4.4, 4.4, 0.8), 1.1)).united(
+        stroked(pins, 1.2));
   }
   if (name == "shield.fill") {
     return filledShield();
@@ -873,7 +909,10 @@ QPainterPath panelShape(std::string_view name) {
     return stroked(figure, 1.4).united(circle(8, 3.2, 1.6));
   }
   if (name == "externaldrive.badge.checkmark") {
-    return shape("internaldrive.fill");
+    QPainterPath drive = stroked(roundedRect(1, 5.6, 11.2, 7.4, 1.8), 1.2);
+    drive.addEllipse(QPointF(9.4, 9.3), 0.9, 0.9);
+    const QPainterPath check = QTransform().translate(7.6, 0).scale(0.62, 0.62).map(checkStroke());
+    return drive.subtracted(circle(12.4, 4.2, 3.9)).united(circle(12.4, 4.2, 3.1).subtracted(stroked(check, 1.2)));
   }
   if (name == "person.crop.circle.badge.exclamationmark") {
     QPainterPath person = circle(8, 5.6, 2.8);
@@ -881,10 +920,17 @@ QPainterPath panelShape(std::string_view name) {
     return stroked(circle(8, 8, 7), 1.2).united(person.simplified());
   }
   if (name == "network") {
-    return shape("globe");
+    QPainterPath links = polyline({{8, 3.2}, {3.2, 12.6}, {12.8, 12.6}, {8, 3.2}});
+    QPainterPath nodes = circle(8, 3.2, 2.3).united(circle(3.2, 12.6, 2.3)).united(circle(12.8, 12.6, 2.3));
+    return stroked(links, 1.2).united(nodes);
   }
   if (name == "doc.badge.clock") {
-    return shape("doc.fill");
+    // The outline of doc.badge.plus, a clock in the open corner.
+    QPainterPath doc = polyline({{2.4, 1.2}, {8.6, 1.2}, {12, 4.6}, {12, 7}});
+    doc.addPath(polyline({{6.6, 14.6}, {2.4, 14.6}, {2.4, 1.2}}));
+    QPainterPath clock = circle(11.4, 11.6, 3.6);
+    QPainterPath hands = polyline({{11.4, 9.6}, {11.4, 11.8}, {12.8, 12.6}});
+    return stroked(doc, 1.2).united(stroked(clock, 1.2)).united(stroked(hands, 1.1));
   }
   if (name == "terminal.fill") {
     QPainterPath prompt = polyline({{4, 6}, {6.6, 8.2}, {4, 10.4}});
@@ -892,7 +938,7 @@ QPainterPath panelShape(std::string_view name) {
     return roundedRect(1, 2.4, 14, 11.2, 2).subtracted(stroked(prompt, 1.4));
   }
   if (name == "shippingbox.fill") {
-    return shape("shippingbox.and.arrow.backward.fill");
+    return shippingBox();
   }
   if (name == "doc.badge.ellipsis") {
     QPainterPath doc = polyline({{2.4, 1.2}, {8.6, 1.2}, {12, 4.6}, {12, 8.4}});
@@ -973,153 +1019,274 @@ QPainterPath panelShape(std::string_view name) {
   return {};
 }
 
+// A page with its corner folded, filled.
+QPainterPath filledPage() {
+  QPainterPath doc = polyline({{3, 1.2}, {9.6, 1.2}, {13, 4.6}, {13, 14.8}, {3, 14.8}});
+  doc.closeSubpath();
+  return doc.subtracted(stroked(polyline({{9.2, 1.2}, {9.2, 5}, {13, 5}}), 0.9));
+}
+
+// A phone's outline, with its speaker.
+QPainterPath phoneOutline() {
+  QPainterPath phone = stroked(roundedRect(3.6, 1, 8.8, 14, 2), 1.2);
+  return phone.united(stroked(polyline({{7, 2.9}, {9, 2.9}}), 0.9));
+}
+
+QPainterPath catalogueShape(std::string_view name) {
+  if (name == "archivebox.fill") {
+    QPainterPath box = roundedRect(2, 5.6, 12, 9, 1.2);
+    box.addPath(roundedRect(1.2, 1.6, 13.6, 3.4, 1));
+    return box.simplified().subtracted(stroked(polyline({{6, 8.6}, {10, 8.6}}), 1.4));
+  }
+  if (name == "cube.box.fill") {
+    QPainterPath top = polyline({{8, 1}, {14.4, 4.2}, {8, 7.4}, {1.6, 4.2}});
+    top.closeSubpath();
+    QPainterPath left = polyline({{1.4, 5.4}, {7.3, 8.5}, {7.3, 15}, {1.4, 11.9}});
+    left.closeSubpath();
+    QPainterPath right = polyline({{8.7, 8.5}, {14.6, 5.4}, {14.6, 11.9}, {8.7, 15}});
+    right.closeSubpath();
+    return top.united(left).united(right);
+  }
+  if (name == "arrow.down.circle.fill") {
+    QPainterPath arrow = polyline({{8, 3.8}, {8, 11.6}});
+    arrow.addPath(polyline({{4.8, 8.6}, {8, 11.8}, {11.2, 8.6}}));
+    return circle(8, 8, 7.3).subtracted(stroked(arrow, 1.6));
+  }
+  if (name == "doc.text.fill") {
+    QPainterPath lines = polyline({{5.4, 7.6}, {10.6, 7.6}});
+    lines.addPath(polyline({{5.4, 10}, {10.6, 10}}));
+    lines.addPath(polyline({{5.4, 12.4}, {8.6, 12.4}}));
+    return filledPage().subtracted(stroked(lines, 1.1));
+  }
+  if (name == "doc.zipper") {
+    QPainterPath page = polyline({{3, 1.2}, {9.6, 1.2}, {13, 4.6}, {13, 14.8}, {3, 14.8}});
+    page.closeSubpath();
+    QPainterPath zipper;
+    for (int tooth = 0; tooth < 5; ++tooth) {
+      zipper.addRect(QRectF(tooth % 2 == 0 ? 6.6 : 7.8, 2.4 + tooth * 1.5, 1.6, 0.9));
+    }
+    zipper.addPath(roundedRect(6.6, 10, 2.8, 3.4, 0.8).subtracted(roundedRect(7.5, 11.6, 1, 1, 0.3)));
+    return stroked(page, 1.2).united(zipper);
+  }
+  if (name == "exclamationmark.shield.fill") {
+    return filledShield().subtracted(exclamation(8, 4.2, 11.2));
+  }
+  if (name == "gearshape.2.fill") {
+    const QPainterPath gear = shape("gearshape.fill");
+    const QPainterPath large = QTransform().translate(5.9, 10.1).scale(0.72, 0.72).translate(-8, -8).map(gear);
+    const QPainterPath small = QTransform().translate(12.3, 3.8).scale(0.48, 0.48).translate(-8, -8).map(gear);
+    return large.united(small);
+  }
+  if (name == "iphone.gen3") {
+    return phoneOutline().united(stroked(circle(8, 12.7, 0.9), 0.9));
+  }
+  if (name == "apps.iphone") {
+    QPainterPath apps;
+    for (int row = 0; row < 3; ++row) {
+      for (int column = 0; column < 2; ++column) {
+        apps.addPath(roundedRect(5.4 + column * 2.9, 4.6 + row * 2.9, 2.1, 2.1, 0.5));
+      }
+    }
+    return phoneOutline().united(apps);
+  }
+  if (name == "mug.fill") {
+    QPainterPath mug = roundedRect(1.6, 4.4, 9.6, 10.2, 1.8);
+    mug = mug.united(stroked(arcPath(11, 9.2, 2.8, 90, -180), 1.6));
+    QPainterPath steam = polyline({{4.6, 1}, {4.6, 2.8}});
+    steam.addPath(polyline({{8.2, 1}, {8.2, 2.8}}));
+    return mug.united(stroked(steam, 1.1));
+  }
+  if (name == "photo.stack.fill") {
+    QPainterPath front = roundedRect(1, 5.2, 11.6, 9.6, 1.4);
+    QPainterPath scene = polyline({{2.2, 13.6}, {5.6, 9.6}, {8, 12}, {9.6, 10.6}, {12, 13.2}});
+    front = front.subtracted(stroked(scene, 1.1)).subtracted(circle(9.4, 7.8, 1));
+    QPainterPath back = stroked(polyline({{3.4, 3.4}, {14.2, 3.4}, {14.2, 11.2}}), 1.1);
+    back = back.united(stroked(polyline({{5.8, 1.2}, {15.4, 1.2}, {15.4, 8.2}}), 0.9));
+    return front.united(back.subtracted(roundedRect(0.2, 4.4, 13.2, 11.2, 1.8)));
+  }
+  if (name == "swift") {
+    // The bird, diving to the right.
+    QPainterPath bird;
+    bird.moveTo(1.2, 2.2);
+    bird.cubicTo(4.4, 6.2, 8, 8.8, 11.2, 9.6);
+    bird.cubicTo(12.4, 7.8, 12.2, 4.8, 9.8, 1.8);
+    bird.cubicTo(13.6, 4.4, 15.4, 8.4, 14.4, 11.4);
+    bird.cubicTo(15.2, 12.6, 15.2, 13.8, 14.6, 14.6);
+    bird.cubicTo(14, 13.6, 13, 13.4, 12, 13.8);
+    bird.cubicTo(8.4, 15.4, 3.6, 12.8, 0.8, 8.6);
+    bird.cubicTo(4.2, 11, 8, 11.6, 10, 10.6);
+    bird.cubicTo(6.6, 8.2, 3.6, 5.2, 1.2, 2.2);
+    bird.closeSubpath();
+    return bird;
+  }
+  if (name == "tray.full.fill") {
+    QPainterPath tray = polyline({{1, 8.6}, {4.6, 8.6}, {5.8, 10.8}, {10.2, 10.8}, {11.4, 8.6}, {15, 8.6},
+                                  {15, 14.8}, {1, 14.8}});
+    tray.closeSubpath();
+    for (const double y : {1.2, 3.6, 6.0}) {
+      tray.addPath(roundedRect(3.2, y, 9.6, 1.6, 0.6));
+    }
+    return tray;
+  }
+  return {};
+}
+
 struct Entry {
   std::string_view symbol;
-  std::string_view theme;
+  std::string_view theme;  // empty: the set draws it itself, as no theme icon means the same
 };
 
-// Symbolic icons named as the freedesktop icon-naming rules and Adwaita name them.
-constexpr std::array<Entry, 97> entries{{
+// Each symbol with the freedesktop icon-theme name (as the icon-naming rules
+// and Adwaita name them) of a symbolic icon of the same meaning and look, or
+// none where no theme icon means the same: a theme's delete icon is no
+// flame, its bare plus no plus in a circle, its bulb no "i" in a circle.
+constexpr std::array<Entry, 146> entries{{
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
-    {"checkmark.circle.fill", "emblem-ok-symbolic"},
-    {"xmark.circle.fill", "window-close-symbolic"},
+    {"checkmark.circle.fill", "emblem-default-symbolic"},
+    {"xmark.circle.fill", ""},
     {"checkmark", "object-select-symbolic"},
-    {"globe", "preferences-desktop-locale-symbolic"},
+    {"globe", ""},
     {"tag.fill", "tag-symbolic"},
-    {"clock.arrow.circlepath", "document-open-recent-symbolic"},
-    {"doc.text.magnifyingglass", "system-search-symbolic"},
+    {"clock.arrow.circlepath", ""},
+    {"doc.text.magnifyingglass", ""},
     {"arrow.clockwise", "view-refresh-symbolic"},
     {"doc.on.doc", "edit-copy-symbolic"},
     {"folder", "folder-symbolic"},
     {"trash", "user-trash-symbolic"},
-    {"bubble.left.and.exclamationmark.bubble.right", "dialog-information-symbolic"},
-    {"bubble.left.and.bubble.right.fill", "user-available-symbolic"},
+    {"bubble.left.and.exclamationmark.bubble.right", ""},
+    {"bubble.left.and.bubble.right.fill", ""},
     {"ladybug.fill", "bug-symbolic"},
-    {"sparkles", "starred-symbolic"},
+    {"sparkles", ""},
     {"lightbulb.fill", "dialog-information-symbolic"},
-    {"chevron.down", "pan-down-symbolic"},
-    {"chevron.right", "pan-end-symbolic"},
-    {"exclamationmark.octagon.fill", "dialog-error-symbolic"},
+    {"chevron.down", ""},
+    {"chevron.right", ""},
+    {"exclamationmark.octagon.fill", ""},
     {"gauge.with.dots.needle.33percent", "power-profile-balanced-symbolic"},
-    {"link.badge.plus", "insert-link-symbolic"},
-    {"qrcode", "view-grid-symbolic"},
+    {"link.badge.plus", ""},
+    {"qrcode", ""},
     {"key.fill", "dialog-password-symbolic"},
-    {"wand.and.stars", "edit-clear-all-symbolic"},
-    {"hammer.fill", "applications-engineering-symbolic"},
-    {"chart.pie.fill", "x-office-spreadsheet-symbolic"},
-    {"doc.on.doc.fill", "edit-copy-symbolic"},
-    {"externaldrive.fill.badge.exclamationmark", "drive-harddisk-symbolic"},
+    {"wand.and.stars", ""},
+    {"hammer.fill", ""},
+    {"chart.pie.fill", ""},
+    {"doc.on.doc.fill", ""},
+    {"externaldrive.fill.badge.exclamationmark", ""},
     {"internaldrive.fill", "drive-harddisk-symbolic"},
-    {"shield.lefthalf.filled.badge.checkmark", "security-high-symbolic"},
-    {"checkmark.shield.fill", "security-high-symbolic"},
+    {"shield.lefthalf.filled.badge.checkmark", ""},
+    {"checkmark.shield.fill", ""},
     {"gauge.with.dots.needle.67percent", "power-profile-performance-symbolic"},
-    {"square.grid.2x2.fill", "view-app-grid-symbolic"},
-    {"flame.fill", "edit-delete-symbolic"},
-    {"flame.circle.fill", "edit-delete-symbolic"},
-    {"plus.circle.fill", "list-add-symbolic"},
+    {"square.grid.2x2.fill", ""},
+    {"flame.fill", ""},
+    {"flame.circle.fill", ""},
+    {"plus.circle.fill", ""},
     {"doc.badge.plus", "document-new-symbolic"},
-    {"info.circle.fill", "dialog-information-symbolic"},
-    {"folder.fill", "folder-symbolic"},
+    {"info.circle.fill", ""},
+    {"folder.fill", ""},
     {"folder.badge.plus", "folder-new-symbolic"},
     {"xmark", "window-close-symbolic"},
     {"arrow.uturn.backward", "edit-undo-symbolic"},
-    {"square.stack.3d.up.fill", "view-paged-symbolic"},
-    {"square.and.arrow.up", "document-send-symbolic"},
+    {"square.stack.3d.up.fill", ""},
+    {"square.and.arrow.up", ""},
     {"gearshape.fill", "emblem-system-symbolic"},
-    {"tablecells", "x-office-spreadsheet-symbolic"},
-    {"curlybraces", "text-x-generic-symbolic"},
+    {"tablecells", ""},
+    {"curlybraces", ""},
     {"list.bullet.indent", "format-indent-more-symbolic"},
-    {"bolt.fill", "power-profile-performance-symbolic"},
-    {"bolt.horizontal.circle.fill", "emblem-synchronizing-symbolic"},
-    {"timer", "alarm-symbolic"},
+    {"bolt.fill", ""},
+    {"bolt.horizontal.circle.fill", ""},
+    {"timer", ""},
     {"arrow.down.right.and.arrow.up.left", "view-restore-symbolic"},
-    {"trash.fill", "user-trash-full-symbolic"},
-    {"doc.fill", "text-x-generic-symbolic"},
+    {"trash.fill", ""},
+    {"doc.fill", ""},
     {"eye", "view-reveal-symbolic"},
-    {"magnifyingglass.circle", "system-search-symbolic"},
-    {"arrow.up.left", "go-up-symbolic"},
-    {"square.grid.3x2.fill", "view-grid-symbolic"},
-    {"arrow.uturn.up", "go-up-symbolic"},
+    {"magnifyingglass.circle", ""},
+    {"arrow.up.left", ""},
+    {"square.grid.3x2.fill", ""},
+    {"arrow.uturn.up", ""},
     {"magnifyingglass", "system-search-symbolic"},
-    {"chevron.down.circle", "pan-down-symbolic"},
-    {"chevron.right.circle", "pan-end-symbolic"},
-    {"folder.badge.questionmark", "folder-saved-search-symbolic"},
-    {"checkmark.shield", "security-high-symbolic"},
-    {"checkmark.seal.fill", "emblem-default-symbolic"},
+    {"chevron.down.circle", ""},
+    {"chevron.right.circle", ""},
+    {"folder.badge.questionmark", ""},
+    {"checkmark.shield", ""},
+    {"checkmark.seal.fill", ""},
     {"photo", "image-x-generic-symbolic"},
-    {"photo.on.rectangle.angled", "image-x-generic-symbolic"},
+    {"photo.on.rectangle.angled", ""},
     {"circle", "radio-symbolic"},
-    {"arrow.right", "go-next-symbolic"},
-    {"arrow.turn.down.right", "go-next-symbolic"},
-    {"rectangle.stack", "view-paged-symbolic"},
-    {"trash.slash", "user-trash-symbolic"},
+    {"arrow.right", ""},
+    {"arrow.turn.down.right", ""},
+    {"rectangle.stack", ""},
+    {"trash.slash", ""},
     {"eye.slash", "view-conceal-symbolic"},
-    {"icloud.fill", "weather-overcast-symbolic"},
-    {"icloud.and.arrow.up", "send-to-symbolic"},
-    {"icloud.and.arrow.down.fill", "folder-download-symbolic"},
-    {"wrench.and.screwdriver.fill", "preferences-other-symbolic"},
-    {"paperclip.circle.fill", "mail-attachment-symbolic"},
+    {"icloud.fill", ""},
+    {"icloud.and.arrow.up", ""},
+    {"icloud.and.arrow.down.fill", ""},
+    {"wrench.and.screwdriver.fill", ""},
+    {"paperclip.circle.fill", ""},
     {"opticaldisc.fill", "media-optical-symbolic"},
-    {"iphone.and.arrow.forward", "phone-symbolic"},
-    {"cpu.fill", "computer-chip-symbolic"},
-    {"shield.fill", "security-high-symbolic"},
+    {"iphone.and.arrow.forward", ""},
+    {"cpu.fill", ""},
+    {"shield.fill", ""},
     {"puzzlepiece.extension.fill", "application-x-addon-symbolic"},
-    {"hand.raised.fill", "security-medium-symbolic"},
-    {"hand.raised.slash.fill", "edit-clear-all-symbolic"},
+    {"hand.raised.fill", ""},
+    {"hand.raised.slash.fill", ""},
     {"scope", "find-location-symbolic"},
     {"camera.fill", "camera-photo-symbolic"},
     {"mic.fill", "audio-input-microphone-symbolic"},
-    {"record.circle", "media-record-symbolic"},
+    {"record.circle", ""},
     {"accessibility", "preferences-desktop-accessibility-symbolic"},
-    {"externaldrive.badge.checkmark", "drive-harddisk-symbolic"},
-    {"person.crop.circle.badge.exclamationmark", "avatar-default-symbolic"},
+    {"externaldrive.badge.checkmark", ""},
+    {"person.crop.circle.badge.exclamationmark", ""},
     {"network", "network-workgroup-symbolic"},
-    {"doc.badge.clock", "document-open-recent-symbolic"},
+    {"doc.badge.clock", ""},
     {"terminal.fill", "utilities-terminal-symbolic"},
-    {"lock.shield.fill", "security-high-symbolic"},
-}};
-
-// The AI settings' and the feedback composer's symbols.
-constexpr std::array<Entry, 39> aiAndFeedbackEntries{{
+    {"lock.shield.fill", ""},
     {"cpu", "computer-chip-symbolic"},
     {"desktopcomputer", "computer-symbolic"},
-    {"info.circle", "dialog-information-symbolic"},
-    {"arrow.triangle.2.circlepath", "view-refresh-symbolic"},
+    {"info.circle", ""},
+    {"arrow.triangle.2.circlepath", ""},
     {"doc.on.clipboard", "edit-paste-symbolic"},
-    {"plus.circle", "list-add-symbolic"},
+    {"plus.circle", ""},
     {"safari", "web-browser-symbolic"},
-    {"eye.slash", "view-conceal-symbolic"},
-    {"arrow.up.arrow.down", "view-sort-descending-symbolic"},
-    {"shippingbox.and.arrow.backward.fill", "package-x-generic-symbolic"},
-    {"trash.slash", "user-trash-symbolic"},
-    {"lock.open.trianglebadge.exclamationmark.fill", "changes-allow-symbolic"},
-    {"eye.slash.fill", "view-conceal-symbolic"},
-    {"memorychip.fill", "drive-harddisk-solidstate-symbolic"},
-    {"wrench.and.screwdriver.fill", "applications-engineering-symbolic"},
-    {"clock.arrow.2.circlepath", "document-open-recent-symbolic"},
+    {"arrow.up.arrow.down", ""},
+    {"shippingbox.and.arrow.backward.fill", ""},
+    {"lock.open.trianglebadge.exclamationmark.fill", ""},
+    {"eye.slash.fill", ""},
+    {"memorychip.fill", ""},
+    {"clock.arrow.2.circlepath", ""},
     {"scissors", "edit-cut-symbolic"},
-    {"externaldrive.badge.timemachine", "drive-harddisk-symbolic"},
-    {"bolt.shield.fill", "security-medium-symbolic"},
-    {"network.badge.shield.half.filled", "network-wired-symbolic"},
-    {"arrow.triangle.2.circlepath.doc.on.clipboard", "view-refresh-symbolic"},
-    {"eye.trianglebadge.exclamationmark", "image-missing-symbolic"},
+    {"externaldrive.badge.timemachine", ""},
+    {"bolt.shield.fill", ""},
+    {"network.badge.shield.half.filled", ""},
+    {"arrow.triangle.2.circlepath.doc.on.clipboard", ""},
+    {"eye.trianglebadge.exclamationmark", ""},
     {"textformat.abc", "font-x-generic-symbolic"},
-    {"magnifyingglass.circle.fill", "system-search-symbolic"},
-    {"iphone.slash", "phone-symbolic"},
-    {"trash.slash.fill", "user-trash-full-symbolic"},
-    {"externaldrive.fill", "drive-removable-media-symbolic"},
+    {"magnifyingglass.circle.fill", ""},
+    {"iphone.slash", ""},
+    {"trash.slash.fill", ""},
+    {"externaldrive.fill", ""},
     {"shippingbox.fill", "package-x-generic-symbolic"},
-    {"doc.badge.ellipsis", "document-properties-symbolic"},
-    {"arrow.counterclockwise", "edit-undo-symbolic"},
-    {"app.badge.checkmark", "application-x-executable-symbolic"},
-    {"arrow.down.app.fill", "software-update-available-symbolic"},
+    {"doc.badge.ellipsis", ""},
+    {"arrow.counterclockwise", ""},
+    {"app.badge.checkmark", ""},
+    {"arrow.down.app.fill", ""},
     {"sun.max.fill", "weather-clear-symbolic"},
-    {"xmark.octagon.fill", "process-stop-symbolic"},
-    {"bolt.circle.fill", "power-profile-performance-symbolic"},
+    {"xmark.octagon.fill", ""},
+    {"bolt.circle.fill", ""},
     {"chart.bar.xaxis", "utilities-system-monitor-symbolic"},
-    {"rectangle.inset.topright.filled", "view-dual-symbolic"},
+    {"rectangle.inset.topright.filled", ""},
     {"thermometer.medium", "temperature-symbolic"},
-    {"memorychip", "drive-harddisk-solidstate-symbolic"},
+    {"memorychip", ""},
+    {"apps.iphone", ""},
+    {"archivebox.fill", ""},
+    {"arrow.down.circle.fill", ""},
+    {"cube.box.fill", ""},
+    {"doc.text.fill", ""},
+    {"doc.zipper", ""},
+    {"exclamationmark.shield.fill", ""},
+    {"gearshape.2.fill", ""},
+    {"iphone.gen3", "phone-symbolic"},
+    {"mug.fill", ""},
+    {"photo.stack.fill", ""},
+    {"swift", ""},
+    {"tray.full.fill", ""},
 }};
 
 // Without its vector forms a theme may answer a symbolic name with the
@@ -1166,12 +1333,9 @@ bool isSingleColour(const QPixmap& picture) {
 }
 
 const Entry* find(std::string_view symbol) {
-  const auto matches = [&](const Entry& entry) { return entry.symbol == symbol; };
-  if (const auto found = std::find_if(entries.begin(), entries.end(), matches); found != entries.end()) {
-    return &*found;
-  }
-  const auto found = std::find_if(aiAndFeedbackEntries.begin(), aiAndFeedbackEntries.end(), matches);
-  return found == aiAndFeedbackEntries.end() ? nullptr : &*found;
+  const auto found =
+      std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) { return entry.symbol == symbol; });
+  return found == entries.end() ? nullptr : &*found;
 }
 
 // Where the theme's icons come from now: a pixmap made under other themes or
@@ -1189,9 +1353,6 @@ const std::vector<std::string_view>& allSymbols() {
     for (const Entry& entry : entries) {
       list.push_back(entry.symbol);
     }
-    for (const Entry& entry : aiAndFeedbackEntries) {
-      list.push_back(entry.symbol);
-    }
     return list;
   }();
   return symbols;
@@ -1200,7 +1361,7 @@ const std::vector<std::string_view>& allSymbols() {
 bool contains(std::string_view symbolName) { return find(symbolName) != nullptr; }
 
 std::optional<std::string_view> themeName(std::string_view symbolName) {
-  if (const Entry* entry = find(symbolName)) {
+  if (const Entry* entry = find(symbolName); entry != nullptr && !entry->theme.empty()) {
     return entry->theme;
   }
   return std::nullopt;
@@ -1247,7 +1408,10 @@ QPixmap pixmap(std::string_view symbolName, int side, const QColor& tint, qreal 
   result.setDevicePixelRatio(devicePixelRatio);
   result.fill(Qt::transparent);
   QPainter painter(&result);
-  const QIcon themed = QIcon::fromTheme(QString::fromUtf8(entry->theme.data(), static_cast<qsizetype>(entry->theme.size())));
+  const QIcon themed =
+      entry->theme.empty()
+          ? QIcon()
+          : QIcon::fromTheme(QString::fromUtf8(entry->theme.data(), static_cast<qsizetype>(entry->theme.size())));
   const QPixmap shape =
       themed.isNull() || !offersNearSize(themed, side) ? QPixmap() : themed.pixmap(QSize(side, side), devicePixelRatio);
   if (isSingleColour(shape)) {

@@ -1,10 +1,11 @@
 #pragma once
 // The one map from the kit's symbol names ("globe", "checkmark.circle.fill",
-// "doc.on.doc", ...) to icons. Each symbol names a freedesktop icon-theme
-// icon (a "-symbolic" one, which is a single-colour shape) and has a drawn
-// form of its own, used when the theme has no such icon (offscreen tests have
-// no theme at all). Either way the icon is painted in one tint colour.
-// GUI thread only, like every pixmap.
+// "doc.on.doc", ...) to icons. Every symbol has a drawn form of its own, and
+// where a freedesktop icon theme has an icon of the same meaning and look (a
+// "-symbolic" one, which is a single-colour shape) the symbol names it and
+// the theme's icon is used when the theme has it (offscreen tests have no
+// theme at all). Either way each symbol is a shape of its own, painted in
+// one tint colour. GUI thread only, like every pixmap.
 
 #include <QColor>
 #include <QIcon>
@@ -22,7 +23,8 @@ namespace vorn::VornSymbolIcon {
 // Every symbol of the map, in no particular order.
 const std::vector<std::string_view>& allSymbols();
 bool contains(std::string_view symbolName);
-// The freedesktop theme name the symbol is looked up under.
+// The freedesktop theme name the symbol is looked up under; nothing for a
+// symbol that the set always draws itself.
 std::optional<std::string_view> themeName(std::string_view symbolName);
 
 // The symbol filling a square of `side` device-independent pixels, painted

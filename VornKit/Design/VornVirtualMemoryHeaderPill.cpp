@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace vorn {
 namespace {
 
@@ -52,6 +54,23 @@ QSize VornVirtualMemoryHeaderPill::sizeHint() const {
   return {2 * horizontalPadding + dot + spacing + iconSide + spacing + metrics.horizontalAdvance(text()), height};
 }
 
+QSize VornVirtualMemoryHeaderPill::minimumSizeHint() const {
+  const QFontMetrics metrics(font());
+  return {2 * horizontalPadding + dot + spacing + iconSide + spacing + metrics.horizontalAdvance(QChar(0x2026)),
+          sizeHint().height()};
+}
+
+QString VornVirtualMemoryHeaderPill::shownText() const {
+  const int room = width() - (2 * horizontalPadding + dot + spacing + iconSide + spacing);
+  const QFontMetrics metrics(font());
+  // Whole at the width its size hint asks for (the metrics' eliding measures
+  // finer than the whole pixels of the hint).
+  if (metrics.horizontalAdvance(text()) <= room) {
+    return text();
+  }
+  return metrics.elidedText(text(), Qt::ElideRight, std::max(room, 0));
+}
+
 void VornVirtualMemoryHeaderPill::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -71,7 +90,7 @@ void VornVirtualMemoryHeaderPill::paintEvent(QPaintEvent* /*event*/) {
   painter.setPen(status);
   painter.setFont(font());
   painter.drawText(QRectF(x, 0, width() - x - horizontalPadding, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   text());
+                   shownText());
 }
 
 }  // namespace vorn

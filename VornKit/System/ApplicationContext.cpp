@@ -39,6 +39,11 @@ std::optional<std::filesystem::path> applicationResourcesDirectory() {
   if (error) {
     return std::nullopt;
   }
+  return applicationResourcesDirectory(executable);
+}
+
+std::optional<std::filesystem::path> applicationResourcesDirectory(const std::filesystem::path& executable) {
+  std::error_code error;
   const std::string lowerName = ascii::lowercased(applicationName());
   const auto folder = executable.parent_path();
   for (const auto& candidate : {folder / "Resources", folder.parent_path() / "share" / lowerName}) {

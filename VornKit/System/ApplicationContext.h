@@ -19,6 +19,8 @@ void setApplicationName(std::string name);
 // (programs are taken from it: a program unpacked into /tmp must not trust a
 // "/tmp/share/..." that another user made).
 std::optional<std::filesystem::path> applicationResourcesDirectory();
+// The same for the program at `executable`.
+std::optional<std::filesystem::path> applicationResourcesDirectory(const std::filesystem::path& executable);
 
 // True when `folder` exists and neither it nor any folder above it can be
 // changed by anyone but root and this user: each is owned by one of them and

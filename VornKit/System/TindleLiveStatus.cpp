@@ -47,9 +47,8 @@ std::optional<TindleOffloadLiveProgress> TindleOffloadLiveProgress::decode(const
         .isCompletedSummary = reader.boolean("isCompletedSummary"),
         .stepIndex = reader.int64("stepIndex"),
         .totalSteps = reader.int64("totalSteps"),
-        // The sibling's number as a share: a reader turns it into a
-        // percentage, which 1e300 would overflow.
-        .fractionCompleted = completedShare(reader.number("fractionCompleted")),
+        // As the sibling sent it: only the initialiser clamps.
+        .fractionCompleted = reader.number("fractionCompleted"),
         .phaseTitleEN = reader.text("phaseTitleEN"),
         .phaseTitleTR = reader.text("phaseTitleTR"),
         .detailEN = reader.text("detailEN"),

@@ -5,8 +5,8 @@
 // the same name; dates are internet date-times in whole seconds; every key is
 // required except `offloadProgress`, and a missing key or a value of the
 // wrong type makes the whole record unreadable. Decoding stores what the
-// file holds, but for `fractionCompleted`, which it takes to 0 to 1 as
-// `make` does; only `make` applies the other clamp. Plain values.
+// file holds (a `fractionCompleted` outside 0 to 1, a `totalSteps` of 0);
+// only `make` clamps. Plain values.
 
 #include "VornKit/Utilities/Date.h"
 
@@ -25,7 +25,7 @@ struct TindleOffloadLiveProgress {
   bool isCompletedSummary = false;
   int64_t stepIndex = 0;
   int64_t totalSteps = 1;
-  double fractionCompleted = 0;  // 0 to 1
+  double fractionCompleted = 0;  // 0 to 1 as made; as sent when decoded
   std::string phaseTitleEN = {};
   std::string phaseTitleTR = {};
   std::string detailEN = {};

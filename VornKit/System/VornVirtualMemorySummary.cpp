@@ -1,6 +1,5 @@
 #include "VornKit/System/VornVirtualMemorySummary.h"
 
-#include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/SaturatingArithmetic.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -68,14 +67,13 @@ std::string VornVirtualMemorySummary::virtualSpaceUsageText() const {
   return VornByteFormatter::format(totalVirtualUsedBytes()) + " / " + VornByteFormatter::format(allocated);
 }
 
-std::string VornVirtualMemorySummary::compactBadgeText(VornLanguage language) const {
-  // Swap and RAMDisk read the same in Turkish, as on the memory card.
+std::string VornVirtualMemorySummary::compactBadgeText() const {
   std::vector<std::string> parts;
   if (activeDiskPoolCount >= 1) {
-    parts.push_back(vornText("Pool ", "Havuz ", language) + VornByteFormatter::format(diskPoolVirtualBytes));
+    parts.push_back("Pool " + VornByteFormatter::format(diskPoolVirtualBytes));
   }
   if (mountedSparseDiskCount >= 1) {
-    parts.push_back(vornText("vDisk ", "Sanal Disk ", language) + VornByteFormatter::format(sparseDiskVirtualBytes));
+    parts.push_back("vDisk " + VornByteFormatter::format(sparseDiskVirtualBytes));
   }
   if (mountedRAMDiskCount >= 1) {
     parts.push_back("RAMDisk " + VornByteFormatter::format(ramDiskTotalBytes));

@@ -8,7 +8,6 @@
 // never divide by zero, byte texts use VornByteFormatter and read the same in
 // every language. A plain value.
 
-#include "VornKit/Localization/VornLanguage.h"
 
 #include <cstdint>
 #include <string>
@@ -58,9 +57,10 @@ struct VornVirtualMemorySummary {
   int64_t totalEffectiveUsedBytes() const;
   // "1.50 GB / 3.00 GB", or "0 B" with nothing allocated.
   std::string virtualSpaceUsageText() const;
-  // "Pool 8.00 GB + RAMDisk 2.00 GB + Swap 1.50 GB", "Swap 0 B / 2.00 GB", or empty;
-  // the names of the parts in `language` ("Havuz 8.00 GB" in Turkish).
-  std::string compactBadgeText(VornLanguage language = VornLanguage::en) const;
+  // "Pool 8.00 GB + RAMDisk 2.00 GB + Swap 1.50 GB", "Swap 0 B / 2.00 GB", or
+  // empty; the same in every interface language, as the memory sibling's own
+  // badge reads.
+  std::string compactBadgeText() const;
   // "150G", "1.5G", "500M"; with nothing used the allocation ("4.0G", "12G", "0G").
   std::string compactVirtualUsedToken() const;
 

@@ -55,12 +55,12 @@ TEST(CreditsAccountFileTest, DefaultLocationsAreCreatedPrivatelyWithTheMirror) {
   std::filesystem::remove_all(support / "com.brannick.brannick", ignored);
 
   VornCreditsAccountManager manager(std::nullopt, std::nullopt, std::nullopt);
-  EXPECT_EQ(manager.primaryAccountFile(), support / "Velmora" / "Account" / "account.json");
+  EXPECT_EQ(manager.primaryAccountFile(), support / "Velmora" / "account.json");
   EXPECT_EQ(manager.legacyBrannickAccountFile(), support / "com.brannick.brannick" / "account.json");
   manager.saveToken("  tok-1\n");
 
   for (const auto& file :
-       {support / "Velmora" / "Account" / "account.json", support / "com.brannick.brannick" / "account.json"}) {
+       {support / "Velmora" / "account.json", support / "com.brannick.brannick" / "account.json"}) {
     SCOPED_TRACE(file.string());
     EXPECT_EQ(permissionBits(file), 0600u);
     EXPECT_EQ(permissionBits(file.parent_path()), 0700u);
@@ -98,9 +98,9 @@ TEST(CreditsAccountFileTest, EnvironmentChoosesTheFolder) {
       EXPECT_FALSE(manager.legacyBrannickAccountFile());
       EXPECT_FALSE(manager.earlierAccountFile());
     } else {
-      EXPECT_EQ(manager.primaryAccountFile(), applicationSupportDirectory() / "Velmora" / "Account" / "account.json");
+      EXPECT_EQ(manager.primaryAccountFile(), applicationSupportDirectory() / "Velmora" / "account.json");
       EXPECT_TRUE(manager.legacyBrannickAccountFile());
-      EXPECT_EQ(manager.earlierAccountFile(), applicationSupportDirectory() / "Velmora" / "account.json");
+      EXPECT_EQ(manager.earlierAccountFile(), applicationSupportDirectory() / "Velmora" / "Account" / "account.json");
     }
   }
   // A folder the caller passes wins over the environment.
@@ -244,8 +244,9 @@ TEST(CreditsAccountFileTest, FoldersOfOursAreMadePrivateOthersAreRefused) {
 }
 
 // The vendor folder is shared with the logs, which make it first with the
-// umask's mode (0775 under a umask of 002): the account keeps a folder of
-// its own beside them, so a sign-in is saved whatever that mode is.
+// umask's mode (0775 under a umask of 002): the shared account file lies in
+// it all the same, and a sign-in makes the folder the user's alone, so it
+// is saved whatever mode the folder had.
 TEST(CreditsAccountFileTest, ASignInIsSavedWhateverModeTheLogsGaveTheVendorFolder) {
   CleanEnvironment environment;
   const auto support = applicationSupportDirectory();
@@ -260,72 +261,109 @@ TEST(CreditsAccountFileTest, ASignInIsSavedWhateverModeTheLogsGaveTheVendorFolde
     VornCreditsAccountManager manager(std::nullopt, std::nullopt, std::nullopt);
     EXPECT_NO_THROW(manager.saveToken("tok-umask"));
     EXPECT_EQ(manager.savedToken(), "tok-umask");
+    EXPECT_EQ(manager.primaryAccountFile(), support / "Velmora" / "account.json");
     EXPECT_EQ(permissionBits(manager.primaryAccountFile()), 0600u);
-    EXPECT_EQ(permissionBits(manager.primaryAccountFile().parent_path()), 0700u);
-    EXPECT_EQ(permissionBits(support / "Velmora"), 0775u) << "the shared vendor folder keeps its mode";
+    EXPECT_EQ(permissionBits(support / "Velmora"), 0700u);
+    EXPECT_TRUE(std::filesystem::is_directory(support / "Velmora" / "SorvikTests" / "Logs"));
   }
   std::filesystem::remove_all(support / "Velmora", ignored);
   std::filesystem::remove_all(support / "com.brannick.brannick", ignored);
 }
 
-// An update signs nobody out: the account file the earlier version kept in
-// the vendor folder itself is moved into the account's own folder at the
-// first token operation, members and all; once a file is at the new place,
-// one at the earlier place is neither read nor moved.
-TEST(CreditsAccountFileTest, AnAccountFileAtTheEarlierPlaceIsMovedOnce) {
+// The account file at the vendor folder is every application's: a sibling
+// that signs in writes it there, and this application reads it there at
+// every token operation and neither moves nor removes it, so a sign-in of a
+// sibling, before or after this application starts, signs it in too.
+TEST(CreditsAccountFileTest, TheSharedFileIsReadWhereItIsAndNeverMoved) {
   CleanEnvironment environment;
   const auto support = applicationSupportDirectory();
   std::error_code ignored;
   std::filesystem::remove_all(support / "Velmora", ignored);
   std::filesystem::remove_all(support / "com.brannick.brannick", ignored);
-  const auto earlier = support / "Velmora" / "account.json";
-  const auto writeEarlier = [&](const std::string& text) {
-    std::filesystem::create_directories(earlier.parent_path());
-    std::ofstream(earlier, std::ios::binary | std::ios::trunc) << text;
-    ::chmod(earlier.c_str(), 0600);
+  const auto shared = support / "Velmora" / "account.json";
+  // A sibling's write: the folder and the file as the account file's rules
+  // make them.
+  const auto siblingWrites = [&](const std::string& text) {
+    std::filesystem::create_directories(shared.parent_path());
+    ::chmod(shared.parent_path().c_str(), 0700);
+    std::ofstream(shared, std::ios::binary | std::ios::trunc) << text;
+    ::chmod(shared.c_str(), 0600);
   };
-  writeEarlier(R"({"zeta":"z",")" + defaultKey + R"(":"tok-old"})");
+  const std::string signedIn = R"({")" + defaultKey + R"(":"tok-sibling","zeta":"z"})";
+  siblingWrites(signedIn);
 
-  VornCreditsAccountManager updated(std::nullopt, std::nullopt, std::nullopt);
-  EXPECT_EQ(updated.earlierAccountFile(), earlier);
-  EXPECT_EQ(updated.savedToken(), "tok-old");
-  EXPECT_FALSE(std::filesystem::exists(earlier));
-  const auto moved = updated.primaryAccountFile();
-  ASSERT_TRUE(fileBytes(moved));
-  EXPECT_EQ(nlohmann::json::parse(*fileBytes(moved)), (nlohmann::json{{"zeta", "z"}, {defaultKey, "tok-old"}}));
-  EXPECT_EQ(permissionBits(moved), 0600u);
-  EXPECT_EQ(permissionBits(moved.parent_path()), 0700u);
+  VornCreditsAccountManager manager(std::nullopt, std::nullopt, std::nullopt);
+  EXPECT_EQ(manager.savedToken(), "tok-sibling");
+  EXPECT_EQ(fileBytes(shared), signedIn) << "the shared file stays where and as it is";
+  EXPECT_FALSE(std::filesystem::exists(support / "Velmora" / "Account"));
 
-  // The next start finds it at the new place; a file that turns up at the
-  // earlier place again (an older version still running) is not read.
-  writeEarlier(R"({")" + defaultKey + R"(":"tok-stale"})");
-  VornCreditsAccountManager next(std::nullopt, std::nullopt, std::nullopt);
-  EXPECT_EQ(next.savedToken(), "tok-old");
-  next.clearLocalToken();
-  EXPECT_FALSE(next.savedToken());
-  EXPECT_EQ(fileBytes(earlier), R"({")" + defaultKey + R"(":"tok-stale"})");
+  // The sibling signs in again later: the same manager sees it.
+  siblingWrites(R"({")" + defaultKey + R"(":"tok-later"})");
+  EXPECT_EQ(manager.savedToken(), "tok-later");
+  // And signing out here is seen by the sibling, in the same file.
+  manager.clearLocalToken();
+  EXPECT_FALSE(manager.savedToken());
+  EXPECT_EQ(nlohmann::json::parse(*fileBytes(shared)), nlohmann::json::object());
 
   std::filesystem::remove_all(support / "Velmora", ignored);
   std::filesystem::remove_all(support / "com.brannick.brannick", ignored);
 }
 
-// While the move cannot be made (something that is no folder stands where
-// the account's folder goes), the file at the earlier place still signs the
-// user in, and signing out still removes the token from it.
-TEST(CreditsAccountFileTest, WhileTheMoveCannotBeMadeTheEarlierFileStillCounts) {
+// An update signs nobody out: while the shared file is missing, the account
+// file an earlier version kept in a folder of its own is read once and what
+// it holds written to the shared file, members and all; the earlier file is
+// left as it is, and once the shared file exists it is not read again.
+TEST(CreditsAccountFileTest, TheEarlierFileIsCarriedOverOnceAndLeft) {
   CleanEnvironment environment;
   const auto support = applicationSupportDirectory();
   std::error_code ignored;
   std::filesystem::remove_all(support / "Velmora", ignored);
   std::filesystem::remove_all(support / "com.brannick.brannick", ignored);
-  std::filesystem::create_directories(support / "Velmora");
-  std::ofstream(support / "Velmora" / "Account") << "not a folder";
-  const auto earlier = support / "Velmora" / "account.json";
+  const auto earlier = support / "Velmora" / "Account" / "account.json";
+  const std::string kept = R"({"zeta":"z",")" + defaultKey + R"(":"tok-old"})";
+  std::filesystem::create_directories(earlier.parent_path());
+  std::ofstream(earlier, std::ios::binary) << kept;
+  ::chmod(earlier.c_str(), 0600);
+
+  VornCreditsAccountManager updated(std::nullopt, std::nullopt, std::nullopt);
+  EXPECT_EQ(updated.earlierAccountFile(), earlier);
+  EXPECT_EQ(updated.savedToken(), "tok-old");
+  EXPECT_EQ(fileBytes(earlier), kept) << "the earlier file is left";
+  const auto shared = updated.primaryAccountFile();
+  ASSERT_TRUE(fileBytes(shared));
+  EXPECT_EQ(nlohmann::json::parse(*fileBytes(shared)), (nlohmann::json{{"zeta", "z"}, {defaultKey, "tok-old"}}));
+  EXPECT_EQ(permissionBits(shared), 0600u);
+  EXPECT_EQ(permissionBits(shared.parent_path()), 0700u);
+
+  // Signed out: the next start finds the shared file and does not read the
+  // earlier one again, which still holds the old token.
+  updated.clearLocalToken();
+  VornCreditsAccountManager next(std::nullopt, std::nullopt, std::nullopt);
+  EXPECT_FALSE(next.savedToken());
+  EXPECT_EQ(fileBytes(earlier), kept);
+
+  std::filesystem::remove_all(support / "Velmora", ignored);
+  std::filesystem::remove_all(support / "com.brannick.brannick", ignored);
+}
+
+// While the shared file cannot be written (the vendor folder belongs to
+// another user), the earlier file still signs the user in, and signing out
+// still removes the token from it.
+TEST(CreditsAccountFileTest, WhileTheCarryOverCannotBeMadeTheEarlierFileStillCounts) {
+  CleanEnvironment environment;
+  const auto support = applicationSupportDirectory();
+  std::error_code ignored;
+  std::filesystem::remove_all(support / "Velmora", ignored);
+  std::filesystem::remove_all(support / "com.brannick.brannick", ignored);
+  const auto earlier = support / "Velmora" / "Account" / "account.json";
+  std::filesystem::create_directories(earlier.parent_path());
   std::ofstream(earlier, std::ios::binary) << R"({")" + defaultKey + R"(":"tok-old"})";
+  ASSERT_EQ(::chmod(earlier.c_str(), 0600), 0);
+  ASSERT_EQ(::chown((support / "Velmora").c_str(), 4242, 4242), 0);
 
   VornCreditsAccountManager manager(std::nullopt, std::nullopt, std::nullopt);
   EXPECT_EQ(manager.savedToken(), "tok-old");
-  EXPECT_TRUE(std::filesystem::exists(earlier));
+  EXPECT_FALSE(std::filesystem::exists(manager.primaryAccountFile()));
   EXPECT_NO_THROW(manager.clearLocalToken());
   EXPECT_FALSE(manager.savedToken());
   EXPECT_EQ(nlohmann::json::parse(*fileBytes(earlier)), nlohmann::json::object());

@@ -424,7 +424,7 @@ void AppLeftoverUninstallerView::readViewModel() {
     return;
   }
   appIcon_->setApplication(QString::fromStdString(report->appURL), QString::fromStdString(report->icon),
-                           P::monogram(report->appName));
+                           qs(report->appName));
   appName_->setText(qs(report->appName));
   identifier_->setText(qs(report->bundleIdentifier));
   kind_->setText(P::kindLabel(P::reportKind(report->appURL, vm.installedApps.get()), language));

@@ -2,19 +2,12 @@
 
 #include "SorvikApp/Support/CachedFileIconView.h"
 #include "SorvikApp/Support/FileIconCache.h"
-#include "SorvikApp/Views/Shared/PanelStyle.h"
-#include "VornKit/Design/ChromatophoreTheme.h"
 
 #include <QPainter>
 
 #include <cmath>
 
 namespace sorvik {
-namespace {
-
-namespace S = PanelStyle;
-
-}  // namespace
 
 ApplicationIconView::ApplicationIconView(int size, QWidget* parent, FileIconCache* cache)
     : QWidget(parent), cache_(cache != nullptr ? *cache : FileIconCache::shared()), size_(size) {
@@ -27,14 +20,14 @@ ApplicationIconView::ApplicationIconView(int size, QWidget* parent, FileIconCach
   });
 }
 
-void ApplicationIconView::setApplication(const QString& path, const QString& icon, const QString& initial) {
-  if (path == path_ && icon == icon_ && initial == initial_) {
+void ApplicationIconView::setApplication(const QString& path, const QString& icon, const QString& name) {
+  if (path == path_ && icon == icon_ && name == name_) {
     return;
   }
   path_ = path;
   icon_ = icon;
-  initial_ = initial;
-  setAccessibleName(initial);
+  name_ = name;
+  setAccessibleName(name);
   update();
 }
 
@@ -42,13 +35,13 @@ QPixmap ApplicationIconView::shownIcon() const {
   return path_.isEmpty() ? QPixmap() : cache_.cachedApplicationIcon(path_).value_or(QPixmap());
 }
 
-bool ApplicationIconView::showsInitial() const {
+bool ApplicationIconView::hasNoIcon() const {
   const std::optional<QPixmap> icon = path_.isEmpty() ? std::nullopt : cache_.cachedApplicationIcon(path_);
   return icon && icon->isNull();
 }
 
 void ApplicationIconView::paint(QPainter& painter, const QRectF& frame, FileIconCache& cache, const QString& path,
-                                const QString& icon, const QString& initial) {
+                                const QString& icon) {
   // Asked for even when held: the application may name another icon now,
   // or its icon's file may have changed (looked at once a recheck).
   cache.requestApplicationIcon(path, icon, loadSizeFor(static_cast<int>(frame.width())));
@@ -56,24 +49,16 @@ void ApplicationIconView::paint(QPainter& painter, const QRectF& frame, FileIcon
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (!loaded) {
-    // Loading: the document silhouette every file icon shows meanwhile.
-    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
-    const QPixmap placeholder = CachedFileIconView::placeholder(static_cast<int>(std::ceil(frame.width() * ratio)));
-    painter.drawPixmap(frame, placeholder, QRectF(placeholder.rect()));
-  } else if (!loaded->isNull()) {
+  if (loaded && !loaded->isNull()) {
     const QSizeF drawn = QSizeF(loaded->size()).scaled(frame.size(), Qt::KeepAspectRatio);
     painter.drawPixmap(QRectF(frame.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), *loaded,
                        QRectF(loaded->rect()));
   } else {
-    // No icon to be had: the initial on a faint plate.
-    const double radius = frame.width() * 0.23;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(S::token(vorn::accentColor(vorn::VornProductPalette::deepEmerald), 0.16));
-    painter.drawRoundedRect(frame, radius, radius);
-    painter.setFont(S::font(frame.width() * 0.46, QFont::Bold));
-    painter.setPen(S::accent());
-    painter.drawText(frame, Qt::AlignCenter, initial);
+    // Loading, or no icon to be had: the muted document every file icon
+    // shows in its place.
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
+    const QPixmap placeholder = CachedFileIconView::placeholder(static_cast<int>(std::ceil(frame.width() * ratio)));
+    painter.drawPixmap(frame, placeholder, QRectF(placeholder.rect()));
   }
   painter.restore();
 }
@@ -83,7 +68,7 @@ void ApplicationIconView::paintEvent(QPaintEvent* /*event*/) {
     return;
   }
   QPainter painter(this);
-  paint(painter, QRectF(0, 0, size_, size_), cache_, path_, icon_, initial_);
+  paint(painter, QRectF(0, 0, size_, size_), cache_, path_, icon_);
 }
 
 }  // namespace sorvik

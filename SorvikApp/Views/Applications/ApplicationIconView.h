@@ -1,9 +1,9 @@
 #pragma once
 // An application's icon as its desktop entry names it (the file-icon
-// cache's application icons), in a square of `size`; where it has none, its
-// initial on a faint accent plate. While the icon loads the muted document
-// of every file icon stands in (CachedFileIconView::placeholder). paint()
-// draws the same in a row of a list. GUI thread only.
+// cache's application icons), in a square of `size`. While the icon loads,
+// and where there is none, the muted document of every file icon stands in
+// (CachedFileIconView::placeholder). paint() draws the same in a row of a
+// list. GUI thread only.
 
 #include <QPixmap>
 #include <QString>
@@ -21,13 +21,13 @@ class ApplicationIconView : public QWidget {
  public:
   explicit ApplicationIconView(int size, QWidget* parent = nullptr, FileIconCache* cache = nullptr);
 
-  // `path` keys the icon; `icon` names it (empty for none); `initial`
-  // stands in for it.
-  void setApplication(const QString& path, const QString& icon, const QString& initial);
-  // What is drawn: the icon, or null while the placeholder or the initial
-  // is.
+  // `path` keys the icon; `icon` names it (empty for none); `name` is the
+  // application's, read out for the picture.
+  void setApplication(const QString& path, const QString& icon, const QString& name);
+  // What is drawn: the icon, or null while the placeholder is.
   QPixmap shownIcon() const;
-  bool showsInitial() const;
+  // True once it is known that the application has no icon to be had.
+  bool hasNoIcon() const;
 
   QSize sizeHint() const override { return {size_, size_}; }
 
@@ -35,7 +35,7 @@ class ApplicationIconView : public QWidget {
   // the cache for an icon it has not loaded yet (its iconLoaded signal
   // follows: repaint then).
   static void paint(QPainter& painter, const QRectF& frame, FileIconCache& cache, const QString& path,
-                    const QString& icon, const QString& initial);
+                    const QString& icon);
   // The size an icon is loaded at for a place of `size` (sharp at twice
   // the scale).
   static int loadSizeFor(int size) { return 2 * size; }
@@ -48,7 +48,7 @@ class ApplicationIconView : public QWidget {
   int size_;
   QString path_;
   QString icon_;
-  QString initial_;
+  QString name_;
 };
 
 }  // namespace sorvik

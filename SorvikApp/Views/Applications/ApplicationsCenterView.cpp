@@ -203,9 +203,8 @@ void InstalledAppDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   painter.setBrush(plate);
   painter.drawRoundedRect(layout.row, 9, 9);
 
-  // The application's own icon; its initial where it has none.
-  ApplicationIconView::paint(painter, layout.icon, FileIconCache::shared(), qs(app->url), qs(app->icon),
-                             P::monogram(app->name));
+  // The application's own icon; the muted document where it has none.
+  ApplicationIconView::paint(painter, layout.icon, FileIconCache::shared(), qs(app->url), qs(app->icon));
 
   // First line: name, version, architecture, running.
   const QFont nameFont = S::font(13, QFont::DemiBold);

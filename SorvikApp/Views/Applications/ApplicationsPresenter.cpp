@@ -102,11 +102,6 @@ std::optional<LastUse> lastUse(const InstalledAppInfo& app, vorn::Date now, vorn
   return LastUse{qs(vorn::vornText("Last used " + count + "d ago", count + " gün önce kullanıldı", language)), warning};
 }
 
-QString monogram(const std::string& name) {
-  const QString text = qs(name).trimmed();
-  return text.isEmpty() ? QStringLiteral("?") : text.left(1).toUpper();
-}
-
 QString quitTitle(const QuitConfirmationRequest& request, vorn::VornLanguage language) {
   return qs(vorn::vornText("Quit " + request.appName + "?", request.appName + " kapatılsın mı?", language));
 }

@@ -59,9 +59,6 @@ struct LastUse {
 // "Used today" (a date in the future too), else "Last used <n>d ago"; none
 // without a last-use date.
 std::optional<LastUse> lastUse(const InstalledAppInfo& app, vorn::Date now, vorn::VornLanguage language);
-// What stands where the original draws the application's own icon: its
-// first letter, upper-cased ("?" for none).
-QString monogram(const std::string& name);
 
 // ---- Quitting ----
 // The confirmation of a quit request, naming every process it ends (the

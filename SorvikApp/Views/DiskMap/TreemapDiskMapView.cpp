@@ -56,6 +56,16 @@ struct TreemapCanvasFonts {
   QFontMetricsF tipPercentageMetrics{tipPercentage};
 };
 
+QString TreemapInteractiveCanvas::shownName(const TreemapTile& tile, vorn::VornLanguage language,
+                                           const QFontMetricsF& metrics, double width) {
+  // A name from the disk keeps its start and its end (its extension); a
+  // text the map writes itself begins with its count ("+12 more items",
+  // "1,234 smaller files"), which stays.
+  const bool written = tile.id == SquarifiedTreemapLayout::otherTileId || DiskMapParts::isUnlistedPart(tile.id);
+  return metrics.elidedText(QString::fromStdString(DiskMapParts::label(tile.node, language)),
+                            written ? Qt::ElideRight : Qt::ElideMiddle, width);
+}
+
 QColor TreemapInteractiveCanvas::paletteColor(int colorIndex) {
   return vorn::qColor(SunburstLayoutCache::paletteColor(colorIndex));
 }
@@ -142,8 +152,7 @@ void TreemapInteractiveCanvas::drawTile(QPainter& painter, const TreemapTile& ti
   painter.setFont(fonts_->tileName);
   painter.setPen(Qt::white);
   painter.drawText(QRectF(rect.left() + 7, rect.top() + 6, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                   fonts_->tileNameMetrics.elidedText(QString::fromStdString(DiskMapParts::label(tile.node, language_)),
-                                                      Qt::ElideMiddle, textWidth));
+                   shownName(tile, language_, fonts_->tileNameMetrics, textWidth));
   if (labels == TreemapTileDrawing::Labels::nameAndSize) {
     painter.setFont(fonts_->tileSize);
     painter.setPen(white(0.84));
@@ -297,7 +306,7 @@ void TreemapInteractiveCanvas::paintTooltip(QPainter& painter, const TreemapTile
   painter.setFont(nameFont);
   painter.setPen(Qt::white);
   painter.drawText(QRectF(x, capsule.top(), nameWidth + 1, capsule.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   nameMetrics.elidedText(layout.name, Qt::ElideMiddle, nameWidth + 1));
+                   shownName(tile, language_, nameMetrics, nameWidth + 1));
   x += nameWidth + 8;
   painter.setFont(fonts_->tipSize);
   painter.setPen(accent());

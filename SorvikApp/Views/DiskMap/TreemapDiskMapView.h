@@ -13,6 +13,7 @@
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Localization/VornLanguage.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
@@ -54,6 +55,11 @@ class TreemapInteractiveCanvas : public QWidget {
 
   // The disk palette, entry for entry the sunburst's.
   static QColor paletteColor(int colorIndex);
+  // A tile's name as drawn `width` wide: shortened in the middle, the texts
+  // the map writes itself ("+12 more items", "1,234 smaller files") at
+  // their end, so that their count stays.
+  static QString shownName(const TreemapTile& tile, vorn::VornLanguage language, const QFontMetricsF& metrics,
+                           double width);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -22,6 +22,9 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <QEvent>
+
+#include <algorithm>
 #include <cmath>
 
 namespace sorvik {
@@ -92,6 +95,7 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
   auto* name = shortenedText(qs(present::productName), vorn::VornFonts::system(16, QFont::Bold),
                              color(VornGlassTokens::textPrimary));
   auto* tagline = new shellWidgets::ShapeBackground(accent(0.16), Qt::transparent, vorn::glassShape::capsuleRadius);
+  tagline_ = tagline;
   auto* taglineText = shortenedText(qs(present::editionTagline), vorn::VornFonts::system(11, QFont::DemiBold),
                                     accent());
   auto* taglineRow = new QHBoxLayout(tagline);
@@ -100,9 +104,14 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
   tagline->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   version_ = new BadgeButton(new vorn::VornVersionBadge(vm.appVersion, false));
   version_->setObjectName(QStringLiteral("versionBadge"));
-  // Short of room, the tagline gives way first (altogether: it is a
-  // decoration), then the version, and the name last (the feedback button
-  // is a symbol of fixed size).
+  // Short of room, the tagline gives way (altogether: a decoration, whole
+  // or not there), within the title row and, before anything of the header
+  // shortens, in the whole row (fitTagline); the name and the version
+  // never: shortened to "…" they say nothing. What the row is then short
+  // of, the texts beside it give (the subtitle, the memory sibling's pill).
+  name->setMinimumWidth(name->sizeHint().width());
+  taglineText->setMinimumWidth(taglineText->sizeHint().width());
+  version_->setMinimumWidth(version_->sizeHint().width());
   titleRow_ = new YieldingRowLayout(6);
   titleRow_->addWidget(name, 0);
   titleRow_->addWidget(tagline, 2, YieldingRowLayout::GivingWay::vanishes);
@@ -113,6 +122,7 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
   subtitle_->setMaximumWidth(subtitleWidth);
   subtitle_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   auto* titles = new QVBoxLayout;
+  titles_ = titles;
   titles->setSpacing(1);
   titles->addLayout(titleRow_);
   titles->addWidget(subtitle_);
@@ -235,6 +245,35 @@ void WorkspaceToolbar::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LayoutDirectionChange) {
     applyHeaderPadding();
+  }
+}
+
+bool WorkspaceToolbar::event(QEvent* event) {
+  // A text of the row changed its width (the memory sibling's pill, the
+  // subtitle): what the row asks for changed with it.
+  if (event->type() == QEvent::LayoutRequest) {
+    fitTagline();
+  }
+  return QWidget::event(event);
+}
+
+void WorkspaceToolbar::resizeEvent(QResizeEvent* event) {
+  fitTagline();
+  QWidget::resizeEvent(event);
+}
+
+void WorkspaceToolbar::fitTagline() {
+  // The room the row asks for with the tagline shown: the title row's with
+  // it, and the column of titles as wide as the wider of that and the
+  // subtitle. Counted so whether the tagline shows or not, the answer does
+  // not change by hiding it.
+  const int titleRow =
+      titleRow_->sizeHint().width() + (tagline_->isHidden() ? tagline_->sizeHint().width() + titleRow_->spacing() : 0);
+  const int subtitle = std::min(subtitle_->sizeHint().width(), subtitle_->maximumWidth());
+  const int asked = row_->sizeHint().width() - titles_->sizeHint().width() + std::max(titleRow, subtitle);
+  const bool fits = asked <= width();
+  if (tagline_->isHidden() == fits) {
+    tagline_->setVisible(fits);
   }
 }
 

@@ -69,9 +69,14 @@ class WorkspaceToolbar : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void readViewModel();
+  // Shows the tagline only while the whole row has room for all it asks
+  // for, the tagline counted whether shown or not.
+  void fitTagline();
   void rebuildFeedbackButton();
   void applyHeaderPadding();
 
@@ -82,6 +87,8 @@ class WorkspaceToolbar : public QWidget {
   vorn::VornUnifiedTitlebarMetrics titlebarMetrics_;
   QHBoxLayout* row_;
   YieldingRowLayout* titleRow_;
+  QWidget* tagline_;
+  QLayout* titles_;
   shellWidgets::MiddleElidedLabel* subtitle_;
   QAbstractButton* version_;
   vorn::VornFeedbackButton* feedback_ = nullptr;

@@ -96,13 +96,27 @@ std::vector<int> YieldingRowLayout::widthsFor(int width) const {
   }
   for (;;) {
     const std::vector<int> widths = widthsAmong(width, kept);
+    // Kept at their least, do the items overrun the row?
+    int least = 0;
+    int keptCount = 0;
+    for (size_t index = 0; index < entries_.size(); ++index) {
+      if (kept[index]) {
+        least += entries_[index].item->minimumSize().width();
+        ++keptCount;
+      }
+    }
+    const bool overrun = least + std::max(0, keptCount - 1) * spacing() > width;
     // The last-ranked item that may vanish while one ranked before it is
-    // short of its size hint.
+    // short of its size hint, or while the row cannot hold it at its least.
     std::optional<size_t> vanishing;
     for (size_t index = 0; index < entries_.size(); ++index) {
       const Entry& entry = entries_[index];
       if (!kept[index] || entry.givingWay != GivingWay::vanishes ||
           (vanishing && entries_[*vanishing].rank >= entry.rank)) {
+        continue;
+      }
+      if (overrun) {
+        vanishing = index;
         continue;
       }
       for (size_t before = 0; before < entries_.size(); ++before) {

@@ -7,7 +7,8 @@
 // others give way before it (shortening their texts, as an ElidedLabel
 // does). An item added as one that may vanish (a decoration, nothing to
 // press) gives way altogether, to no width at all, while an item ranked
-// before it is short of its size hint. A box layout would take the same
+// before it is short of its size hint, or while the row has no room for it
+// at its least (one that is whole or not there). A box layout would take the same
 // width from every item alike. The items keep their order from the leading
 // edge, are centred vertically and are never wider than their size hint;
 // room left over stays at the trailing end. GUI thread only.

@@ -41,8 +41,11 @@ Footer footer(size_t selectedCount, bool isScanning) {
 }
 
 ScanArguments footerScan(ClusterPlannerMode mode, std::vector<ScanCluster> selected,
-                         const std::optional<std::string>& parent, bool sequential) {
-  return {std::move(selected), mode == ClusterPlannerMode::subfolderSplit ? parent : std::nullopt, sequential};
+                         const std::optional<std::string>& parent, const std::string& smartRoot, bool sequential) {
+  // Without a root of its own, a scan is anchored at the split folder of
+  // an earlier session, which the home's clusters do not lie in.
+  return {std::move(selected), mode == ClusterPlannerMode::subfolderSplit ? parent : std::optional(smartRoot),
+          sequential};
 }
 
 ScanArguments rowScan(const ScanCluster& cluster, bool isSmart, const std::optional<std::string>& parent) {

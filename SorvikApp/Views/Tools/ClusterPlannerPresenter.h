@@ -49,9 +49,10 @@ struct ScanArguments {
 
   friend bool operator==(const ScanArguments&, const ScanArguments&) = default;
 };
-// A footer button: the selection, rooted at the parent in the split mode.
+// A footer button: the selection, rooted at the parent in the split mode
+// and at the smart clusters' root (the home) in the smart mode.
 ScanArguments footerScan(ClusterPlannerMode mode, std::vector<ScanCluster> selected,
-                         const std::optional<std::string>& parent, bool sequential);
+                         const std::optional<std::string>& parent, const std::string& smartRoot, bool sequential);
 // A row's "Scan Now": that cluster alone, selected or not; a smart row is
 // rooted at its first folder, a subfolder row at the parent.
 ScanArguments rowScan(const ScanCluster& cluster, bool isSmart, const std::optional<std::string>& parent);

@@ -413,6 +413,9 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   footerTexts->setSpacing(2);
   summary_ = fontLabel(S::font(S::caption, QFont::DemiBold), Qt::white, this);
   note_ = fontLabel(S::font(S::caption2), S::token(Tokens::textSecondary), this);
+  // Beside both scan buttons (once Cluster-by-Cluster shows) the note has
+  // room for half of itself: it goes on in a second line.
+  note_->setWordWrap(true);
   footerTexts->addWidget(summary_);
   footerTexts->addWidget(note_);
   footer->addLayout(footerTexts, 1);
@@ -447,7 +450,7 @@ void ClusterPlannerSheetView::scanSelection(bool sequential) {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const C::ScanArguments scan =
       C::footerScan(mode_, C::selectedActiveClusters(mode_, vm.smartClusters.get(), vm.subfolderClusters.get()),
-                    vm.clusterParentURL.get(), sequential);
+                    vm.clusterParentURL.get(), vm.smartClustersRoot(), sequential);
   viewModel_.scanClusters(scan.clusters, scan.root, scan.sequential);
 }
 

@@ -3,7 +3,6 @@
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Design/VornQtColor.h"
-#include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -92,11 +91,6 @@ QColor kindColour(DevArtifactKind kind, double opacity) {
   return vorn::withAlpha(QColor(static_cast<int>((hex >> 16) & 0xFF), static_cast<int>((hex >> 8) & 0xFF),
                                 static_cast<int>(hex & 0xFF)),
                          opacity);
-}
-
-std::string_view kindSymbol(DevArtifactKind kind) {
-  const std::string_view symbol = symbolName(kind);
-  return vorn::VornSymbolIcon::contains(symbol) ? symbol : std::string_view("folder.fill");
 }
 
 QString groupTitle(DevArtifactKind kind, vorn::VornLanguage language) {

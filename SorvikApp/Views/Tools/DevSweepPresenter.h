@@ -71,8 +71,6 @@ inline constexpr int64_t ageWarningDays = 30;
 // "<project>/<folder name>": the row's Trash title and ignore label.
 std::string rowLabel(const DevArtifactItem& item);
 QColor kindColour(DevArtifactKind kind, double opacity = 1);
-// The kind's symbol where the kit draws it, else a folder.
-std::string_view kindSymbol(DevArtifactKind kind);
 // "<ecosystem> — <kind name>" over "<count> folder(s) • <pattern>".
 QString groupTitle(DevArtifactKind kind, vorn::VornLanguage language);
 QString groupSubtitle(DevArtifactKind kind, size_t count, vorn::VornLanguage language);

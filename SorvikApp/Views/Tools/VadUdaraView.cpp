@@ -186,7 +186,7 @@ void DevArtifactDelegate::paintHeader(QPainter& painter, const QRectF& rect, con
   painter.setPen(Qt::NoPen);
   painter.setBrush(V::kindColour(section.kind, 0.16));
   painter.drawRoundedRect(square, 7, 7);
-  symbols().draw(painter, square.adjusted(6, 6, -6, -6), V::kindSymbol(section.kind), colour);
+  symbols().draw(painter, square.adjusted(6, 6, -6, -6), symbolName(section.kind), colour);
   const QString total = qs(vorn::VornByteFormatter::format(section.totalBytes));
   const QFont totalFont = S::mono(13.5, QFont::Bold);
   const double totalWidth = QFontMetricsF(totalFont).horizontalAdvance(total) + 2;
@@ -489,7 +489,7 @@ void VadUdaraView::rebuildChips() {
     }
     chips_.clear();
     for (const V::KindChip& chip : chips) {
-      auto* button = chip.kind ? new vorn::VornGlassButton(std::string(V::kindSymbol(*chip.kind)), QString())
+      auto* button = chip.kind ? new vorn::VornGlassButton(std::string(symbolName(*chip.kind)), QString())
                                : new vorn::VornGlassButton(QString());
       button->setLabelFont(S::font(S::caption, QFont::Medium));
       const std::optional<DevArtifactKind> kind = chip.kind;

@@ -80,9 +80,9 @@ VornCreditsAccountManager::VornCreditsAccountManager(std::optional<std::filesyst
     return;
   }
   const auto support = applicationSupportDirectory();
-  primaryAccountFile_ = support / "Velmora" / accountFolderName / fileName;
+  primaryAccountFile_ = support / "Velmora" / fileName;
   legacyAccountFile_ = support / "com.brannick.brannick" / fileName;
-  earlierAccountFile_ = support / "Velmora" / fileName;
+  earlierAccountFile_ = support / "Velmora" / earlierAccountFolderName / fileName;
 }
 
 const std::shared_ptr<VornCreditsAccountManager>& VornCreditsAccountManager::shared() {
@@ -142,8 +142,8 @@ void VornCreditsAccountManager::settleEarlierFile() {
   if (!earlierAccountFile_ || earlierFileSettled_) {
     return;
   }
-  // A file (or anything else) at the new place decides; the earlier one is
-  // then another version's business.
+  // The shared file (or anything else at its place) decides: it is every
+  // application's, and what it holds is never moved or removed here.
   struct stat status {};
   if (::lstat(primaryAccountFile_.c_str(), &status) == 0) {
     earlierFileSettled_ = true;
@@ -159,7 +159,8 @@ void VornCreditsAccountManager::settleEarlierFile() {
   } catch (const VornCreditsAccountFileError&) {
     return;  // tried again next time; meanwhile the earlier file still counts
   }
-  ::unlink(earlierAccountFile_->c_str());
+  // The earlier file stays as it is: once the shared file exists it is
+  // never read again.
   earlierFileSettled_ = true;
 }
 

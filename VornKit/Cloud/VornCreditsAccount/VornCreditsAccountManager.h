@@ -39,10 +39,9 @@ class VornCreditsAccountManager final : public VornCreditsAccountService {
   static constexpr std::string_view defaultPortalURL = creditsEndpoints::defaultPortalURL;
   static constexpr std::string_view gatewayURLDefaultsKey = "com.velmora.creditsGatewayURL";
   static constexpr std::string_view tokenKeyPrefix = "account-token ";
-  // The default account file's own folder inside the vendor folder: the
-  // vendor folder is shared with the logs and made under the umask, while
-  // the account's folder is kept 0700.
-  static constexpr const char* accountFolderName = "Account";
+  // Where an earlier version of this application kept the default account
+  // file, inside the vendor folder (".../Velmora/Account/account.json").
+  static constexpr const char* earlierAccountFolderName = "Account";
 
   struct Services {
     std::shared_ptr<VornHttpSession> session;
@@ -61,11 +60,13 @@ class VornCreditsAccountManager final : public VornCreditsAccountService {
 
   const std::filesystem::path& primaryAccountFile() const { return primaryAccountFile_; }
   const std::optional<std::filesystem::path>& legacyBrannickAccountFile() const { return legacyAccountFile_; }
-  // With the default locations: where the account file lay before it had a
-  // folder of its own. The first token operation moves a file found there
-  // to the primary place (unless one is there already), so an update signs
-  // nobody out; until that move succeeds, the file there is read and
-  // cleared like the primary one.
+  // With the default locations: where an earlier version of this
+  // application kept its account file. The primary file is the one every
+  // application of the suite shares; only while it is missing does the
+  // first token operation read the earlier file and write what it holds to
+  // the primary place, once, so an update signs nobody out. The earlier
+  // file is left where it is. Until that write succeeds, the earlier file is
+  // read and cleared like the primary one.
   const std::optional<std::filesystem::path>& earlierAccountFile() const { return earlierAccountFile_; }
   const std::optional<std::string>& gatewayURLOverride() const { return gatewayURLOverride_; }
 
@@ -126,8 +127,8 @@ class VornCreditsAccountManager final : public VornCreditsAccountService {
                                   std::chrono::milliseconds timeout, const std::string& token, std::stop_token stop);
   VornHttpResponse sendSignInRequest(std::string_view path, const nlohmann::json& body, std::stop_token stop);
   std::string redeemAndSave(std::string_view code, std::string_view codeVerifier, std::stop_token stop);
-  // With fileLock_ held: moves the earlier account file to the primary
-  // place, once.
+  // With fileLock_ held: carries the earlier account file over to a
+  // missing primary file, once.
   void settleEarlierFile();
   // The files the token operations read, in order.
   std::vector<std::filesystem::path> filesToRead() const;

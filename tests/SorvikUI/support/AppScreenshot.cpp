@@ -1,8 +1,9 @@
 // sorvik-app-screenshot FOLDER OUTDIR: starts the application's objects as
 // the application does and saves pictures of the main window into OUTDIR:
-// after start (workspace-start.png), while it scans FOLDER with the
-// full-screen overlay (workspace-overlay.png), after "Run in Background"
-// with the toolbar's pill (workspace-pill.png), after the scan
+// after start (workspace-start.png), the Disk Map tab before any scan with
+// the home's smart clusters (workspace-diskmap-empty.png), while it scans
+// FOLDER with the full-screen overlay (workspace-overlay.png), after "Run in
+// Background" with the toolbar's pill (workspace-pill.png), after the scan
 // (workspace-after-scan.png, also app-window.png and
 // workspace-diskmap-sunburst.png: the Disk Map tab's sunburst), the sunburst
 // with the pointer on its largest sector (workspace-diskmap-hovered.png),
@@ -202,9 +203,19 @@ int main(int argc, char** argv) {
       // The desktop's frame around the window, the window laid out for it,
       // and the volumes in the sidebar.
       {[] {}, [&] { return sorvik::pictures::framedByDesktop(window) && !viewModel.volumes.get().empty(); }},
-      // A moment into the scan, once the overlay counts what it found.
+      // The Disk Map tab before any scan: its empty state with the home's
+      // smart clusters to start from.
       {[&] {
          save("workspace-start.png");
+         viewModel.selectedTab.set(sorvik::CleanModuleTab::diskMap);
+       },
+       [&] {
+         return panel() != nullptr && panel()->emptyState()->isVisible() && !panel()->clusterChips().empty();
+       }},
+      // A moment into the scan, once the overlay counts what it found.
+      {[&] {
+         save("workspace-diskmap-empty.png");
+         viewModel.selectedTab.set(sorvik::CleanModuleTab::smartCare);
          app->shell().openPaths(folder.paths);
        },
        [&] {

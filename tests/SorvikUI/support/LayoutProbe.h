@@ -85,6 +85,11 @@ inline QStringList cutTexts(QWidget& root) {
     if (&widget != &root && (!widget.isVisibleTo(&root) || widget.isWindow())) {
       return;
     }
+    // Laid out to no room at all (an item of a row that gave way
+    // altogether), it shows nothing, so nothing of it is cut.
+    if (&widget != &root && widget.rect().isEmpty()) {
+      return;
+    }
     QString text;
     QString why;
     if (auto* label = qobject_cast<QLabel*>(&widget); label != nullptr && label->pixmap().isNull()) {

@@ -7,7 +7,8 @@
 // workspace-docker-*.png), the shredder empty
 // (workspace-shredder-empty-en.png), with a queue and its confirmation
 // (workspace-shredder-*.png) and the cluster planner over HOME/Projects
-// (workspace-planner-*.png). Docker is a stand-in command written here; no
+// split in two clusters, both ticked (workspace-planner-*.png), and with
+// the home's smart clusters (workspace-planner-smart-*.png). Docker is a stand-in command written here; no
 // real docker command or daemon is run. Buttons are pressed as a user presses
 // them (a click). Each picture waits for what it shows (ScreenPictures.h) and
 // is the window with the desktop's frame, grabbed from the screen. Run under
@@ -23,6 +24,7 @@
 #include "SorvikApp/Views/Frame/WorkspaceSheets.h"
 #include "SorvikApp/Views/LargeFiles/LargeFilesView.h"
 #include "SorvikApp/Views/Shared/ConfirmationDialog.h"
+#include "SorvikApp/Views/Tools/ClusterPlannerSheetView.h"
 #include "SorvikApp/Views/Tools/DockerDiskPanelView.h"
 #include "SorvikApp/Views/Tools/FileShredderView.h"
 #include "SorvikApp/Views/Tools/VadUdaraView.h"
@@ -33,6 +35,7 @@
 #include "VornKit/System/ApplicationContext.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -124,6 +127,11 @@ int main(int argc, char** argv) {
   const auto plannerShown = [&] {
     return sorvik::pictures::onScreen(content.sheet(sorvik::WorkspaceSheet::clusterPlanner));
   };
+  const auto planner = [&]() -> sorvik::ClusterPlannerSheetView* {
+    QDialog* sheet = content.sheet(sorvik::WorkspaceSheet::clusterPlanner);
+    return sheet != nullptr ? sheet->findChild<sorvik::ClusterPlannerSheetView*>() : nullptr;
+  };
+  using PlannerMode = sorvik::ClusterPlannerPresenter::ClusterPlannerMode;
 
   using sorvik::pictures::Step;
   std::vector<Step> steps{
@@ -197,11 +205,21 @@ int main(int argc, char** argv) {
     steps.push_back({[&, s] {
                        save("workspace-shredder-confirm-" + s + ".png");
                        vm.showShredConfirmation.set(false);
+                       // Two folders a cluster: the four projects in two.
+                       vm.updateClusterBatchSize(2);
                        vm.openClusterPlanner(home + "/Projects");
                      },
-                     [&] { return !vm.subfolderClusters.get().empty() && plannerShown() && !confirmationShown(); }});
+                     [&] { return vm.subfolderClusters.get().size() == 2 && plannerShown() && !confirmationShown(); }});
+    // Both ticked: Cluster-by-Cluster shows beside the footer's texts.
+    steps.push_back({[&] { vm.setAllSubfolderClustersSelected(true); },
+                     [&] { return planner() != nullptr && planner()->sequentialButton()->isVisible(); }});
     steps.push_back({[&, s] {
                        save("workspace-planner-" + s + ".png");
+                       planner()->smartModeButton()->click();
+                     },
+                     [&] { return planner() != nullptr && planner()->mode() == PlannerMode::smart; }});
+    steps.push_back({[&, s] {
+                       save("workspace-planner-smart-" + s + ".png");
                        vm.showClusterPlannerSheet.set(false);
                      },
                      [&] { return !plannerShown(); }});

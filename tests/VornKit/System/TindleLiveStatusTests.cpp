@@ -124,10 +124,9 @@ TEST(TindleLiveStatusTest, AMissingOrMistypedKeySpoilsTheWholeRecord) {
   EXPECT_EQ(TindleLiveStatus::decode(doubles), status());
 }
 
-// The initialiser clamps; reading a file keeps what it holds, except a
-// fraction outside 0 to 1: the sibling's number is taken to that range as it
-// is read, so no reader turns 1e300 into a percentage no integer can hold.
-TEST(TindleLiveStatusTest, TheInitialiserClampsAndDecodingClampsOnlyTheFraction) {
+// The initialiser clamps; reading a file keeps what it holds, a fraction
+// outside 0 to 1 too (the banner shows it as sent).
+TEST(TindleLiveStatusTest, TheInitialiserClampsAndDecodingKeepsWhatWasSent) {
   struct Case {
     int64_t totalSteps;
     double fraction;
@@ -143,8 +142,7 @@ TEST(TindleLiveStatusTest, TheInitialiserClampsAndDecodingClampsOnlyTheFraction)
     EXPECT_EQ(made.totalSteps, storedSteps);
     EXPECT_EQ(made.fractionCompleted, storedFraction);
   }
-  const std::pair<double, double> fractions[] = {{1.7, 1}, {-0.2, 0}, {1e300, 1}, {-1e300, 0}, {0.25, 0.25}};
-  for (const auto& [inFile, decodedFraction] : fractions) {
+  for (const double inFile : {1.7, -0.2, 1e300, -1e300, 0.25}) {
     SCOPED_TRACE(inFile);
     auto file = *progress().encoded();
     file["totalSteps"] = 0;
@@ -152,7 +150,7 @@ TEST(TindleLiveStatusTest, TheInitialiserClampsAndDecodingClampsOnlyTheFraction)
     const auto decoded = TindleOffloadLiveProgress::decode(file);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->totalSteps, 0);
-    EXPECT_EQ(decoded->fractionCompleted, decodedFraction);
+    EXPECT_EQ(decoded->fractionCompleted, inFile);
   }
 }
 

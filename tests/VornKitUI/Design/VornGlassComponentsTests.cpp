@@ -482,10 +482,12 @@ TEST_F(VornGlassComponentsTest, GlassInputFieldHasRaisedSurfaceAndHairline) {
   EXPECT_NEAR(qAlpha(image.pixel(100, 0)), alphaOf(0.14 + 0.10 * 0.86), 4);
 }
 
-TEST_F(VornGlassComponentsTest, EverySymbolHasAThemeNameAndADrawing) {
+TEST_F(VornGlassComponentsTest, EverySymbolHasADrawing) {
   for (const std::string_view symbol : VornSymbolIcon::allSymbols()) {
     SCOPED_TRACE(std::string(symbol));
-    EXPECT_TRUE(VornSymbolIcon::themeName(symbol).has_value());
+    if (const auto theme = VornSymbolIcon::themeName(symbol)) {
+      EXPECT_TRUE(theme->ends_with("-symbolic"));
+    }
     QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);

@@ -51,6 +51,8 @@ TEST(VornVirtualMemoryPillTest, StatusColourSymbolAndTitle) {
   }
 }
 
+// The word before the badge is the interface language's; the badge reads
+// the same in every language, as the memory sibling's own does.
 TEST(VornVirtualMemoryPillTest, TheTitleNamesEveryPartInTheLanguageShown) {
   VornVirtualMemorySummary summary;
   summary.activeDiskPoolCount = 1;
@@ -63,7 +65,7 @@ TEST(VornVirtualMemoryPillTest, TheTitleNamesEveryPartInTheLanguageShown) {
   EXPECT_EQ(virtualMemoryPillLook(summary, VornLanguage::en).title,
             "VM: Pool 8.00 GB + vDisk 500.0 MB + RAMDisk 2.00 GB + Swap 1.50 GB");
   EXPECT_EQ(virtualMemoryPillLook(summary, VornLanguage::tr).title,
-            "Sanal Bellek: Havuz 8.00 GB + Sanal Disk 500.0 MB + RAMDisk 2.00 GB + Swap 1.50 GB");
+            "Sanal Bellek: Pool 8.00 GB + vDisk 500.0 MB + RAMDisk 2.00 GB + Swap 1.50 GB");
   // A language without texts of its own reads as English.
   EXPECT_EQ(virtualMemoryPillLook(summary, VornLanguage::de).title.substr(0, 12), "VM: Pool 8.0");
 }
@@ -139,6 +141,8 @@ TEST(VornOffloadBannerTest, RunningCompletedAndStopped) {
   EXPECT_EQ(look.cancelText, "İptal");
 }
 
+// A decoded fraction is shown as sent; one whose percentage no whole number
+// holds shows 0% or 100%, its bar full or empty.
 TEST(VornOffloadBannerTest, PercentageAndBarAreNotClamped) {
   struct Case {
     double fraction;
@@ -146,7 +150,8 @@ TEST(VornOffloadBannerTest, PercentageAndBarAreNotClamped) {
     double fill;  // of a 200-pixel track
   };
   for (const Case& c : {Case{0, "0%", 0}, Case{0.01, "1%", 6}, Case{0.005, "1%", 6}, Case{0.37, "37%", 74},
-                        Case{1.7, "170%", 340}}) {
+                        Case{1.7, "170%", 340}, Case{-0.2, "-20%", 0}, Case{1e300, "100%", 2e302},
+                        Case{-1e300, "0%", 0}}) {
     SCOPED_TRACE(c.fraction);
     TindleOffloadLiveProgress progress = running(2, 0, "normal");
     progress.fractionCompleted = c.fraction;

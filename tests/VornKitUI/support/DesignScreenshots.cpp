@@ -1,8 +1,10 @@
 // Shows each of the kit's design views in a real window and saves a
-// screenshot of it: the glass components, the feedback buttons, the language
-// controls (with the language menu open) and the version-and-logs sheet.
-// Meant to run under Xvfb (scripts/design-screenshots); writes PNG files
-// into the folder given as its argument.
+// screenshot of it: the glass components, the feedback buttons and the
+// language controls (with the language menu open); and draws the symbol set
+// as the window draws it. The version-and-logs sheet is taken from the
+// running application (scripts/version-screenshot). Meant to run under Xvfb
+// (scripts/design-screenshots); writes PNG files into the folder given as
+// its argument.
 
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFeedbackButton.h"
@@ -15,6 +17,7 @@
 #include "VornKit/Design/VornLanguagePicker.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Design/VornToastBanner.h"
 #include "VornKit/Design/VornVersionAndLogsView.h"
 #include "VornKit/System/ApplicationContext.h"
@@ -23,18 +26,22 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -236,46 +243,43 @@ bool languageControls(const QString& folder) {
   return saved;
 }
 
-bool versionAndLogs(const QString& folder) {
-  const std::filesystem::path logs = std::filesystem::temp_directory_path() / "vornkit-design-screenshots-logs";
-  std::filesystem::remove_all(logs);
-  VornAppLogger logger("Sorvik", logs, 2'097'152, 5, [] { return VornAppVersion{"0.1.0", "1"}; },
-                       VornAppLogger::Services{});
-  logger.info("Launched with 8 scan workers", "lifecycle");
-  logger.info("Scanned /home/ada in 2.4 s: 412,880 items", "scan");
-  logger.debug("Duplicate pass: 1,204 candidates from 4096 bytes", "duplicates");
-  logger.warn("Low disk space on / (9.2 GB free)", "volumes");
-  logger.error("Could not move <b>report.pdf</b> to the Trash: permission denied", "workspace");
-  logger.info("Moved 14 items (2.4 GB) to the Trash", "workspace");
-
-  VornReleaseLogRecord first;
-  first.timestamp = "2026-11-02T10:00:00Z";
-  first.app = "Sorvik";
-  first.toVersion = "0.1.0";
-  first.toBuild = 1;
-  first.bumpKind = "minor";
-  first.section = "Added";
-  first.summary = "First build: scanner, safe Trash moves and the design system.";
-  first.details = {"Parallel disk scanner with duplicate candidates", "Guarded Trash moves with receipts"};
-  VornReleaseLogRecord second = first;
-  second.timestamp = "2026-10-20T10:00:00Z";
-  second.toVersion = "0.0.9";
-  second.bumpKind = "patch";
-  second.section = "Fixed";
-  second.summary = "";
-  second.details = {};
-
-  QDialog sheet;
-  sheet.setWindowTitle(QStringLiteral("Sorvik"));
-  auto* layout = new QVBoxLayout(&sheet);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new VornVersionAndLogsView("Sorvik", {"0.1.0", "1"}, logger, palette, VornLanguage::en,
-                                               {first, second}, [&sheet] { sheet.close(); }, &sheet, VornBundle{}));
-  sheet.resize(820, 760);
-  settle(sheet);
-  const bool saved = save(capture(sheet), folder, "design-version-and-logs.png");
-  std::filesystem::remove_all(logs);
-  return saved;
+// The symbol set as the window draws it, over the ground: each symbol's name
+// with, on the left, what the window shows (the icon theme's symbol where it
+// has one of the same meaning) and, on the right, the set's own drawing,
+// which stands in where the theme has none (and wherever no theme is).
+bool symbolSet(const QString& folder) {
+  QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
+  QIcon::setThemeName(QStringLiteral("Adwaita"));
+  std::vector<std::string_view> names = VornSymbolIcon::allSymbols();
+  std::sort(names.begin(), names.end());
+  constexpr int columns = 4;
+  constexpr int cellWidth = 330;
+  constexpr int cellHeight = 40;
+  constexpr int side = 24;
+  const int rows = (static_cast<int>(names.size()) + columns - 1) / columns;
+  QPixmap sheet(columns * cellWidth + 24, rows * cellHeight + 24);
+  sheet.fill(qColor(groundStops(palette).middle));
+  QPainter painter(&sheet);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setFont(VornFonts::system(11));
+  const QColor tint = qColor(VornGlassTokens::textPrimary);
+  for (size_t index = 0; index < names.size(); ++index) {
+    const int x = 12 + static_cast<int>(index) / rows * cellWidth;
+    const int y = 12 + static_cast<int>(index) % rows * cellHeight;
+    painter.drawPixmap(x, y + (cellHeight - side) / 2, VornSymbolIcon::pixmap(names[index], side, tint));
+    QPixmap own(side, side);
+    own.fill(Qt::transparent);
+    {
+      QPainter ownPainter(&own);
+      VornSymbolIcon::drawFallback(ownPainter, QRectF(0, 0, side, side), names[index], tint);
+    }
+    painter.drawPixmap(x + side + 8, y + (cellHeight - side) / 2, own);
+    painter.setPen(qColor(VornGlassTokens::textSecondary));
+    painter.drawText(QRect(x + 2 * side + 20, y, cellWidth - 2 * side - 24, cellHeight), Qt::AlignVCenter,
+                     QString::fromUtf8(names[index].data(), static_cast<qsizetype>(names[index].size())));
+  }
+  painter.end();
+  return save(sheet, folder, "design-symbols.png");
 }
 
 }  // namespace
@@ -289,6 +293,6 @@ int main(int argc, char** argv) {
   bool ok = glassComponents(folder);
   ok = feedbackButtons(folder) && ok;
   ok = languageControls(folder) && ok;
-  ok = versionAndLogs(folder) && ok;
+  ok = symbolSet(folder) && ok;
   return ok ? 0 : 1;
 }

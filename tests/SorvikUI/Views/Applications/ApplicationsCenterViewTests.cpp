@@ -213,9 +213,15 @@ TEST_F(ApplicationsViewTest, RowsAndTheInspectorShowTheApplicationsIcon) {
   EXPECT_TRUE(showsColour(image, iconArea("Beta"), QColor(0x20, 0x40, 0xE0), 16));
   EXPECT_TRUE(showsColour(image, iconArea("Delta"), QColor(0x20, 0xC0, 0x60), 16));
   EXPECT_FALSE(showsColour(image, iconArea("Gamma"), QColor(0xE0, 0x20, 0x20), 40));
-  EXPECT_TRUE(showsColour(image, iconArea("Gamma"), vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)),
-                          40))
-      << "the initial in the accent";
+  EXPECT_FALSE(showsColour(image, iconArea("Gamma"), vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)),
+                           40))
+      << "no initial on an accent plate";
+  // The muted document: white at half opacity over the row.
+  const QRect gamma = iconArea("Gamma");
+  const QColor ground = image.pixelColor(gamma.topLeft());
+  EXPECT_TRUE(showsColour(image, gamma,
+                          QColor((ground.red() + 255) / 2, (ground.green() + 255) / 2, (ground.blue() + 255) / 2), 12))
+      << "the muted document";
   EXPECT_FALSE(showsColour(image, iconArea("Delta"), vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)),
                            40))
       << "no plate behind an icon";
@@ -229,7 +235,7 @@ TEST_F(ApplicationsViewTest, RowsAndTheInspectorShowTheApplicationsIcon) {
   ApplicationIconView* header = view->inspector()->appIcon();
   ASSERT_NE(header, nullptr);
   EXPECT_FALSE(header->shownIcon().isNull());
-  EXPECT_FALSE(header->showsInitial());
+  EXPECT_FALSE(header->hasNoIcon());
   // And for the AppImage, whose image holds it.
   fakes.factory->leftovers->report = AppBundleReport{delta, "Delta", "Delta", 100, {}, {}, delta};
   viewModel->inspectInstalledApp(*apps[3], false);
@@ -240,10 +246,10 @@ TEST_F(ApplicationsViewTest, RowsAndTheInspectorShowTheApplicationsIcon) {
             QColor(0x20, 0xC0, 0x60).rgb());
 }
 
-// While an application's icon loads, the document every file icon shows
-// meanwhile stands in (muted, 72 % of the place), not the plate; once it is
-// known that there is no icon, the initial on its plate.
-TEST_F(ApplicationsViewTest, WhileTheIconLoadsTheDocumentStandsInThenTheInitial) {
+// While an application's icon loads, and once it is known that it has
+// none, the document every file icon shows in its place stands in (muted,
+// 72 % of the place): no initial, no plate.
+TEST_F(ApplicationsViewTest, WithoutAnIconTheMutedDocumentStandsIn) {
   FileIconCache cache;
   const QString application = QString::fromStdString(home("opt/gamma"));
   const QString icon = QString::fromStdString(home("opt/gamma/none.svg"));
@@ -251,7 +257,7 @@ TEST_F(ApplicationsViewTest, WhileTheIconLoadsTheDocumentStandsInThenTheInitial)
     QImage image(50, 50, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    ApplicationIconView::paint(painter, QRectF(0, 0, 50, 50), cache, application, icon, "G");
+    ApplicationIconView::paint(painter, QRectF(0, 0, 50, 50), cache, application, icon);
     return image;
   };
   QSignalSpy loaded(&cache, &FileIconCache::applicationIconLoaded);
@@ -264,17 +270,16 @@ TEST_F(ApplicationsViewTest, WhileTheIconLoadsTheDocumentStandsInThenTheInitial)
   EXPECT_EQ(painted(), document) << "the muted document alone, no plate";
 
   ASSERT_TRUE(loaded.wait(60'000) || !loaded.isEmpty());
-  const QImage none = painted();
-  const QColor accent = vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald));
-  // The faint plate at its edge, the initial in the accent within.
-  const QColor edge = none.pixelColor(25, 2);
-  EXPECT_NEAR(edge.alphaF(), 0.16, 0.02);
-  EXPECT_NEAR(edge.red(), accent.red(), 8);
-  EXPECT_NEAR(edge.green(), accent.green(), 8);
-  EXPECT_TRUE(showsColour(none, none.rect(), accent, 24));
+  EXPECT_EQ(painted(), document) << "no icon to be had: the same muted document";
   ApplicationIconView view(50, nullptr, &cache);
-  view.setApplication(application, icon, "G");
-  EXPECT_TRUE(view.showsInitial());
+  view.setApplication(application, icon, "Gamma");
+  EXPECT_TRUE(view.hasNoIcon());
+  EXPECT_EQ(view.accessibleName(), "Gamma");
+  view.resize(50, 50);
+  QImage shown(50, 50, QImage::Format_ARGB32_Premultiplied);
+  shown.fill(Qt::transparent);
+  view.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+  EXPECT_EQ(shown, document);
 }
 
 TEST_F(ApplicationsViewTest, FiltersSearchAndTheNinetyDayEdge) {

@@ -111,8 +111,6 @@ TEST(ApplicationsPresenter, LastUseLineAtTheNinetyDayEdge) {
     }
   }
   EXPECT_EQ(utf8(P::versionText(app(1))), "v1.0");
-  EXPECT_EQ(utf8(P::monogram("  zed")), "Z");
-  EXPECT_EQ(utf8(P::monogram("")), "?");
 }
 
 Shared<OrphanedLeftoverItem> ghost(const std::string& path, int64_t size) {

@@ -1,8 +1,13 @@
 #include "SorvikApp/Views/DiskMap/DiskMapParts.h"
+#include "SorvikApp/Views/DiskMap/TreemapDiskMapView.h"
 #include "SorvikApp/Views/DiskMap/TreemapLayoutCache.h"
+#include "SorvikUI/QtTestApplication.h"
 #include "SorvikUI/Views/DiskMap/DiskMapFixtures.h"
+#include "VornKit/Design/VornFonts.h"
 
 #include <gtest/gtest.h>
+
+#include <QFontMetricsF>
 
 #include <algorithm>
 
@@ -63,6 +68,40 @@ TEST(TreemapLayoutCacheTest, FiftyChildrenGiveFortyThreeTilesAndOneGatheringTile
   EXPECT_EQ(tiles.back().colorIndex, 43);
   EXPECT_TRUE(cache.tiles(diskFolderOfFiles("/e", 3, 0), 400, 400).empty());
   EXPECT_TRUE(cache.tiles(diskFolderOfFiles("/f", 3, 10), 1, 1).empty());
+}
+
+// A tile's name too long for the tile is shortened in the middle, but the
+// gathering tile's at its end: its count is what it says.
+TEST(TreemapLayoutCacheTest, TheGatheringTileKeepsItsCountWhenItsNameIsShortened) {
+  testing::qtApplication();
+  std::vector<DiskNode> children;
+  for (int index = 0; index < 55; ++index) {
+    children.push_back(diskFile("/r/Holiday video number " + std::to_string(index) + ".mp4", 1000 - index));
+  }
+  TreemapLayoutCache cache;
+  const std::vector<TreemapTile> tiles = cache.tiles(diskFolder("/r", std::move(children)), 1320, 840);
+  ASSERT_EQ(tiles.back().node.name(), "+12 more items");
+  const QFontMetricsF metrics(vorn::VornFonts::system(11, QFont::DemiBold));
+  // The narrowest tile that shows its name has 54 pixels for it.
+  for (const vorn::VornLanguage language : {vorn::VornLanguage::en, vorn::VornLanguage::tr}) {
+    const QString gathering = TreemapInteractiveCanvas::shownName(tiles.back(), language, metrics, 54);
+    EXPECT_TRUE(gathering.startsWith("+12 ")) << gathering.toStdString();
+    EXPECT_TRUE(gathering.endsWith(QChar(0x2026))) << gathering.toStdString();
+  }
+  // So does the tile of the files a crowded folder does not list.
+  std::vector<DiskNode> kept;
+  for (int index = 0; index < 64; ++index) {
+    kept.push_back(diskFile("/c/f" + std::to_string(index), 10'000));
+  }
+  const auto& crowded =
+      cache.tiles(DiskNode(std::nullopt, "c", "/c", true, 1'000'000, 1'000'000, 50'000, std::move(kept)), 1320, 840);
+  ASSERT_EQ(crowded.front().id, DiskMapParts::unlistedPartId("/c"));
+  const QString unlisted = TreemapInteractiveCanvas::shownName(crowded.front(), vorn::VornLanguage::en, metrics, 54);
+  EXPECT_TRUE(unlisted.startsWith("49,936")) << unlisted.toStdString();
+  const QString name = TreemapInteractiveCanvas::shownName(tiles.front(), vorn::VornLanguage::en, metrics, 54);
+  EXPECT_TRUE(name.startsWith("Ho")) << name.toStdString();
+  EXPECT_TRUE(name.endsWith("4")) << name.toStdString();
+  EXPECT_TRUE(name.contains(QChar(0x2026))) << name.toStdString();
 }
 
 // The files a crowded folder does not list, everything of a summarised

@@ -10,7 +10,9 @@
 #include "SorvikApp/Views/DiskMap/SunburstDiskMapView.h"
 #include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
 #include "SorvikApp/Views/Frame/MainWorkspaceView.h"
+#include "SorvikApp/Support/SuiteLiveStatus.h"
 #include "SorvikApp/Views/Frame/ModuleSidebar.h"
+#include "SorvikApp/Views/Frame/SuiteStatusChrome.h"
 #include "SorvikApp/Views/Frame/WorkspaceToolbar.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "SorvikApp/Views/Performance/PerformanceMaintenanceView.h"
@@ -28,6 +30,8 @@
 #include "VornKit/Design/VornSuiteQuickActionsStrip.h"
 #include "VornKit/Design/VornVersionBadge.h"
 #include "VornKit/Design/VornVirtualMemoryGaugeCard.h"
+#include "VornKit/Design/VornVirtualMemoryHeaderPill.h"
+#include "VornKit/System/VornSuiteTelemetryBus.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +95,28 @@ std::vector<PanelView> panelViews() {
   }
   return views;
 }
+
+// The memory sibling's status, published for the length of a test. Once
+// it is gone the process's shared status reads again until it no longer
+// holds it, so that no test after this one shows its pill.
+class MemorySiblingStatus {
+ public:
+  explicit MemorySiblingStatus(const vorn::TindleLiveStatus& status) {
+    vorn::VornSuiteTelemetryBus::shared().publishTindleStatus(status, false);
+  }
+  ~MemorySiblingStatus() {
+    vorn::VornSuiteTelemetryBus::shared().clearStatus(vorn::VornSuiteApp::tindle);
+    SuiteLiveStatus& shared = SuiteLiveStatus::shared();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          shared.readNow();
+          return shared.hasRead() && !shared.snapshot().summary.isTindleRunning;
+        },
+        20000));
+  }
+  MemorySiblingStatus(const MemorySiblingStatus&) = delete;
+  MemorySiblingStatus& operator=(const MemorySiblingStatus&) = delete;
+};
 
 class LayoutFitTest : public ::testing::Test {
  protected:
@@ -172,6 +201,23 @@ class LayoutFitTest : public ::testing::Test {
   }
 
   std::string home(const std::string& relative) const { return (bed.home() / relative).native(); }
+
+  // Two clusters of a split folder, both ticked.
+  std::vector<ScanCluster> splitClusters() const {
+    std::vector<ScanCluster> clusters;
+    for (const char* part : {"1", "2"}) {
+      ScanCluster cluster;
+      cluster.id = std::string("sub:") + part;
+      cluster.title = std::string("Projects · ") + part;
+      cluster.subtitle = "3 folders";
+      cluster.urls = {home(std::string("Projects/part") + part)};
+      cluster.symbolName = "folder.fill";
+      cluster.accentHex = 0x38BDF8;
+      cluster.isSelected = true;
+      clusters.push_back(std::move(cluster));
+    }
+    return clusters;
+  }
 
   // What each module shows after its scans, with names as long as a real
   // home's.
@@ -294,6 +340,14 @@ class LayoutFitTest : public ::testing::Test {
       // Each sheet over the window, as its flag opens it.
       const std::pair<const char*, std::function<void(bool)>> sheets[] = {
           {"cluster planner", [&](bool on) { viewModel->showClusterPlannerSheet.set(on); }},
+          // A split folder with two clusters ticked: Cluster-by-Cluster shows
+          // beside the footer's texts.
+          {"cluster planner, a folder split",
+           [&](bool on) {
+             viewModel->clusterParentURL.set(on ? std::optional(home("Projects")) : std::nullopt);
+             viewModel->subfolderClusters.set(on ? splitClusters() : std::vector<ScanCluster>{});
+             viewModel->showClusterPlannerSheet.set(on);
+           }},
           {"version history and logs", [&](bool on) { viewModel->showVersionLogsSheet.set(on); }},
           {"preferences", [&](bool on) { viewModel->showSettingsSheet.set(on); }},
       };
@@ -377,8 +431,8 @@ std::vector<const shellWidgets::ElidedLabel*> shortenedTexts(const QWidget& root
 
 // The toolbar's title row in the smallest window once Undo Trash shows, in
 // either language: the actions leave it less room than it asks for, and its
-// tagline gives way, then its version, before its name; what is shortened
-// ends in an ellipsis rather than being cut.
+// tagline gives way before its version and its name, which stay whole; what
+// is shortened ends in an ellipsis rather than being cut.
 TEST_F(LayoutFitTest, TheTitleRowShortensItsTextsWhereTheActionsLeaveItNoRoom) {
   publishResults();
   for (const vorn::VornLanguage language : {vorn::VornLanguage::en, vorn::VornLanguage::tr}) {
@@ -393,7 +447,7 @@ TEST_F(LayoutFitTest, TheTitleRowShortensItsTextsWhereTheActionsLeaveItNoRoom) {
     ASSERT_NE(badge, nullptr);
     EXPECT_GE(badge->width(), badge->minimumSizeHint().width());
     const QString shown = badge->shownText();
-    EXPECT_TRUE(shown == badge->text() || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(shown, badge->text());
     EXPECT_LE(QFontMetricsF(badge->font()).horizontalAdvance(shown),
               badge->width() - 2 * vorn::VornVersionBadge::horizontalPadding + 0.5);
     // The row is short of room here: what the test looks at is shortened.
@@ -419,6 +473,132 @@ TEST_F(LayoutFitTest, TheTitleRowShortensItsTextsWhereTheActionsLeaveItNoRoom) {
       EXPECT_FALSE(text->isElided()) << text->fullText().toStdString();
     }
   }
+}
+
+// In the default window, in Turkish, with the memory sibling's pill at its
+// longest and the credits pill beside it: the tagline gives way, the
+// product's name and version stay whole, and the pill's title is what is
+// shortened, with an ellipsis.
+TEST_F(LayoutFitTest, TheNameStaysWholeBesideTheLongestMemoryPill) {
+  vorn::TindleLiveStatus tindle;
+  tindle.timestamp = std::chrono::system_clock::now();
+  tindle.senderPID = static_cast<int32_t>(::getpid());
+  tindle.physicalTotalBytes = 16'000'000'000;
+  tindle.swapTotalBytes = 4'000'000'000;
+  tindle.swapUsedBytes = 1'500'000'000;
+  tindle.activeDiskPoolCount = 1;
+  tindle.diskPoolVirtualBytes = 8'000'000'000;
+  tindle.mountedSparseDiskCount = 1;
+  tindle.sparseDiskVirtualBytes = 500'000'000;
+  tindle.mountedRAMDiskCount = 1;
+  tindle.ramDiskTotalBytes = 2'000'000'000;
+  const MemorySiblingStatus published(tindle);
+  viewModel->language.set(vorn::VornLanguage::tr);
+  MainWorkspaceView& view = open({1320, 840});
+  WorkspaceToolbar& toolbar = view.toolbar();
+  // The credits pill signed out, as wide as the application shows it.
+  auto* account = new QWidget;
+  account->setFixedSize(96, 30);
+  toolbar.setAccountWidget(account);
+  auto* slot = qobject_cast<SuiteMemoryPillSlot*>(toolbar.statusWidget());
+  ASSERT_NE(slot, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        view.suiteStatus().readNow();
+        return slot->isVisibleTo(&view);
+      },
+      20000));
+  settle();
+
+  const vorn::VornVirtualMemoryHeaderPill& pill = *slot->pill();
+  ASSERT_EQ(pill.text().toStdString(),
+            "Sanal Bellek: Pool 8.00 GB + vDisk 500.0 MB + RAMDisk 2.00 GB + Swap 1.50 GB");
+  EXPECT_NE(pill.shownText(), pill.text()) << "the row had room for all: the test shows nothing";
+  EXPECT_TRUE(pill.shownText().endsWith(QChar(0x2026))) << pill.shownText().toStdString();
+  const QString name = QString::fromUtf8(toolbarPresenter::productName.data(),
+                                         static_cast<qsizetype>(toolbarPresenter::productName.size()));
+  bool nameFound = false;
+  for (const shellWidgets::ElidedLabel* text : shortenedTexts(toolbar)) {
+    if (text->fullText() == name) {
+      nameFound = true;
+      EXPECT_EQ(text->text(), name);
+      EXPECT_GE(text->width(), text->sizeHint().width());
+    }
+  }
+  EXPECT_TRUE(nameFound);
+  for (const shellWidgets::ElidedLabel* text : shortenedTexts(toolbar)) {
+    if (text->fullText() == QString::fromUtf8(toolbarPresenter::editionTagline.data(),
+                                              static_cast<qsizetype>(toolbarPresenter::editionTagline.size()))) {
+      EXPECT_TRUE(!text->isVisibleTo(&view) || text->rect().isEmpty()) << "the tagline gives way first";
+    }
+  }
+  auto* badge = toolbar.versionButton()->findChild<vorn::VornVersionBadge*>();
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->shownText(), badge->text());
+  const QStringList cuts = sorvik::testing::cutTexts(toolbar);
+  EXPECT_TRUE(cuts.isEmpty()) << cuts.join("\n").toStdString();
+  toolbar.setAccountWidget(nullptr);
+}
+
+// With the memory sibling's pill in the header, in windows from wide to
+// narrow: while the tagline shows, no text of the header is shortened (the
+// tagline gives way before any does), and in the narrower ones it is gone.
+TEST_F(LayoutFitTest, TheTaglineGivesWayBeforeTheMemoryPillIsShortened) {
+  vorn::TindleLiveStatus tindle;
+  tindle.timestamp = std::chrono::system_clock::now();
+  tindle.senderPID = static_cast<int32_t>(::getpid());
+  tindle.physicalTotalBytes = 16'000'000'000;
+  tindle.swapTotalBytes = 4'000'000'000;
+  tindle.swapUsedBytes = 1'200'000'000;
+  tindle.activeDiskPoolCount = 1;
+  tindle.diskPoolVirtualBytes = 8'000'000'000;
+  const MemorySiblingStatus published(tindle);
+  MainWorkspaceView& view = open({1320, 840});
+  WorkspaceToolbar& toolbar = view.toolbar();
+  auto* account = new QWidget;
+  account->setFixedSize(96, 30);
+  toolbar.setAccountWidget(account);
+  auto* slot = qobject_cast<SuiteMemoryPillSlot*>(toolbar.statusWidget());
+  ASSERT_NE(slot, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        view.suiteStatus().readNow();
+        return slot->isVisibleTo(&view);
+      },
+      20000));
+  settle();
+  const QString tagline = QString::fromUtf8(toolbarPresenter::editionTagline.data(),
+                                            static_cast<qsizetype>(toolbarPresenter::editionTagline.size()));
+  const auto taglineShown = [&] {
+    for (const shellWidgets::ElidedLabel* text : shortenedTexts(toolbar)) {
+      if (text->fullText() == tagline) {
+        return text->isVisibleTo(&view) && !text->rect().isEmpty();
+      }
+    }
+    return false;
+  };
+  const vorn::VornVirtualMemoryHeaderPill& pill = *slot->pill();
+  EXPECT_EQ(pill.text().toStdString(), "VM: Pool 8.00 GB + Swap 1.20 GB");
+  int shown = 0;
+  int gone = 0;
+  for (const int width : {1920, 1320, 1200, 1100, 1024}) {
+    SCOPED_TRACE(width);
+    open({width, 840});
+    if (!taglineShown()) {
+      ++gone;
+      continue;
+    }
+    ++shown;
+    EXPECT_EQ(pill.shownText(), pill.text());
+    for (const shellWidgets::ElidedLabel* text : shortenedTexts(toolbar)) {
+      if (text->isVisibleTo(&view) && !text->rect().isEmpty()) {
+        EXPECT_FALSE(text->isElided()) << text->fullText().toStdString();
+      }
+    }
+  }
+  EXPECT_GT(shown, 0);
+  EXPECT_GT(gone, 0);
+  toolbar.setAccountWidget(nullptr);
 }
 
 TEST_F(LayoutFitTest, TheSidebarScrollsToItsLastRowInTheSmallestWindow) {

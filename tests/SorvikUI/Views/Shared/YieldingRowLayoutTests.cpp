@@ -75,5 +75,30 @@ TEST(YieldingRowLayoutTest, TheRoomGoesByRankAndADecorationGivesWayAltogether) {
   EXPECT_EQ(layout->itemAt(3)->widget()->geometry(), QRect(92, 0, 20, 10));
 }
 
+// A decoration that is whole or not there (its least is all it asks for)
+// gives way altogether where the row cannot hold it whole, even while the
+// items ranked before it are whole (they never shorten either).
+TEST(YieldingRowLayoutTest, ADecorationThatIsWholeOrNotThereGivesWayWhereItDoesNotFit) {
+  testing::qtApplication();
+  QWidget row;
+  auto* layout = new YieldingRowLayout(6, &row);
+  layout->addWidget(sized(row, 60, 60), 0);
+  layout->addWidget(sized(row, 40, 40), 2, YieldingRowLayout::GivingWay::vanishes);
+  layout->addWidget(sized(row, 50, 50), 1);
+  struct Case {
+    int width;
+    std::vector<int> widths;
+  };
+  const Case cases[] = {
+      {162, {60, 40, 50}},  // room for all
+      {161, {60, 0, 50}},   // a pixel short: the decoration is gone, not cut
+      {116, {60, 0, 50}},   // the others at their least
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    EXPECT_EQ(layout->widthsFor(c.width), c.widths);
+  }
+}
+
 }  // namespace
 }  // namespace sorvik

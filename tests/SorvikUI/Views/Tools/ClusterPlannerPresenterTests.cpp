@@ -67,9 +67,10 @@ TEST(ClusterPlannerPresenterTest, ScanArgumentsPerButton) {
     C::ScanArguments expected;
   };
   for (const Case& c : {
-           Case{"footer, split, sequential", C::footerScan(Mode::subfolderSplit, {part}, parent, true),
+           Case{"footer, split, sequential", C::footerScan(Mode::subfolderSplit, {part}, parent, "/h", true),
                 {{part}, parent, true}},
-           Case{"footer, smart: no root", C::footerScan(Mode::smart, {home}, parent, false), {{home}, std::nullopt, false}},
+           Case{"footer, smart: the home, not the split folder", C::footerScan(Mode::smart, {home}, parent, "/h", false),
+                {{home}, "/h", false}},
            Case{"row, smart: its first folder", C::rowScan(home, true, parent), {{home}, "/h/Documents", false}},
            Case{"row, smart without folders: no root", C::rowScan(emptySmart, true, parent),
                 {{emptySmart}, std::nullopt, false}},

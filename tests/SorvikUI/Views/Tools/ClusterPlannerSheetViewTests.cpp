@@ -76,7 +76,7 @@ TEST_F(ClusterPlannerSheetTest, FooterCountsTheModesSelectionAndScansWithItsRoot
   viewModel->clusterParentURL.set(parent);
   viewModel->subfolderClusters.set({cluster("sub:1", {folder("develop/a"), folder("develop/b")}, true),
                                     cluster("sub:2", {folder("develop/c")}, true)});
-  viewModel->smartClusters.set({cluster("smart:a", {folder("A")}, false)});
+  viewModel->smartClusters.set({cluster("smart:a", {folder("A")}, false), cluster("smart:b", {folder("B")}, true)});
   auto sheet = makeSheet();
   EXPECT_EQ(sheet->summary()->text(), "Selected: 2 cluster(s) · 3 folder(s)");
   EXPECT_TRUE(sheet->sequentialButton()->isVisible());
@@ -92,11 +92,10 @@ TEST_F(ClusterPlannerSheetTest, FooterCountsTheModesSelectionAndScansWithItsRoot
   viewModel->isScanning.set(false);
   settle();
 
-  // Switching to the smart list counts only its (empty) selection.
+  // Switching to the smart list counts only its selection.
   sheet->smartModeButton()->click();
   settle();
-  EXPECT_EQ(sheet->summary()->text(), "Selected: 0 cluster(s) · 0 folder(s)");
-  EXPECT_FALSE(sheet->parallelButton()->isEnabled());
+  EXPECT_EQ(sheet->summary()->text(), "Selected: 1 cluster(s) · 1 folder(s)");
   EXPECT_TRUE(viewModel->subfolderClusters.get()[0].isSelected);
 
   // A row tap toggles; the footer scan hides the sheet (the view model's doing).
@@ -108,12 +107,16 @@ TEST_F(ClusterPlannerSheetTest, FooterCountsTheModesSelectionAndScansWithItsRoot
   settle();
   EXPECT_FALSE(viewModel->showClusterPlannerSheet.get());
   // The smart selection was scanned, not the subfolder clusters selected
-  // in the other list.
+  // in the other list, and anchored at the home they lie in, not at the
+  // folder split before (its title, and what a rescan scans).
   bed.engines->disk->waitForCalls(1);
   const std::vector<std::string> calls = bed.engines->disk->calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_NE(calls[0].find(folder("A")), std::string::npos) << calls[0];
+  EXPECT_NE(calls[0].find(folder("B")), std::string::npos) << calls[0];
   EXPECT_EQ(calls[0].find(folder("develop/a")), std::string::npos) << calls[0];
+  EXPECT_EQ(viewModel->selectedFolderURL.get(), bed.home().string());
+  EXPECT_EQ(viewModel->activeClusterLabel.get(), bed.home().filename().string() + " (2 clusters · 2 folders)");
   viewModel->cancelActiveScan();
   bed.finishWork();
 }

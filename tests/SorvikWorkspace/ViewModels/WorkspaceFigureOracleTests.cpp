@@ -8,6 +8,12 @@
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "support/ActingAsNobody.h"
 #include "support/DiskOracle.h"
+#include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <nlohmann/json.hpp>
+
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -24,6 +30,42 @@ namespace {
 using testing::DiskOracle;
 using testing::HostileHome;
 using testing::WorkspaceTestBed;
+
+// The rows of a CSV table (quoted fields with their doubled quotes, no line
+// break inside a field), the header first.
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string field;
+  bool quoted = false;
+  for (size_t index = 0; index < text.size(); ++index) {
+    const char character = text[index];
+    if (quoted) {
+      if (character == '"' && index + 1 < text.size() && text[index + 1] == '"') {
+        field.push_back('"');
+        ++index;
+      } else if (character == '"') {
+        quoted = false;
+      } else {
+        field.push_back(character);
+      }
+    } else if (character == '"') {
+      quoted = true;
+    } else if (character == ',') {
+      row.push_back(std::exchange(field, {}));
+    } else if (character == '\n') {
+      row.push_back(std::exchange(field, {}));
+      rows.push_back(std::exchange(row, {}));
+    } else if (character != '\r') {
+      field.push_back(character);
+    }
+  }
+  if (!field.empty() || !row.empty()) {
+    row.push_back(field);
+    rows.push_back(row);
+  }
+  return rows;
+}
 
 // Hands every entry of `folder` to the unprivileged user a test acts as.
 [[maybe_unused]] void giveToNobody(const std::filesystem::path& folder) {
@@ -172,6 +214,228 @@ TEST_F(WorkspaceFigureOracleTest, TheDiskMapLargeAndOldAndTheTrashRoadFollowTheF
     undo();
     EXPECT_EQ(mapBytes(), oracle().bytes());
   }
+}
+
+// What the engines offer of the hostile home, each held against the oracle:
+// every junk row of the home (a cache whose file has another name elsewhere
+// offers only what is its own), every developer artefact (a sparse file, a
+// file its sources name too), the unpacked application measured whole, the
+// data of a Flatpak that is gone, every duplicate group, and the JSON
+// summary's figures; after the scans, after a move to the Trash of some of
+// them and after its Undo.
+TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveAndItsUndo) {
+  startViewModel();
+  scanHome();
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  viewModel->scanApplicationsCatalog();
+  bed.finishWork();
+  viewModel->scanSimilarPhotos(home.home.native());
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->systemJunkReport.get());
+  ASSERT_FALSE(viewModel->similarPhotoGroups.get().empty());
+  const std::vector<std::string> gone{home.trashFiles};
+  const std::filesystem::path summaryFile = bed.folder.path() / "exports/summary.json";
+  bed.filePicker->saveLocation = summaryFile.native();
+
+  const auto check = [&](const char* phase, bool itemsAway) {
+    SCOPED_TRACE(phase);
+    const DiskOracle now = oracle();
+    EXPECT_EQ(mapBytes(), now.bytes());
+    // What a row offers: what removing its item frees.
+    const auto offers = [&](const std::string& path) { return now.freedByRemoving({path}, gone); };
+    bool cacheListed = false;
+    ByteCountTotal junkInHome;
+    for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
+      if (!vorn::pathLiesUnder(item.url, home.home.native()) || item.category == SystemJunkCategory::trashBins) {
+        continue;
+      }
+      cacheListed = cacheListed || item.url == home.cache;
+      EXPECT_EQ(item.sizeBytes, offers(item.url)) << item.url;
+    }
+    EXPECT_EQ(cacheListed, !itemsAway);
+    bool packagesListed = false;
+    ByteCountTotal artefacts;
+    for (const DevArtifactItem& item : viewModel->devArtifacts.get()) {
+      packagesListed = packagesListed || item.url == home.packages;
+      EXPECT_EQ(item.reclaimableBytes, offers(item.url)) << item.url;
+      artefacts.add(item.reclaimableBytes);
+    }
+    EXPECT_EQ(packagesListed, !itemsAway);
+    bool programListed = false;
+    for (const Shared<InstalledAppInfo>& app : viewModel->installedApps.get()) {
+      if (app->url == home.program) {
+        programListed = true;
+        // What uninstalling it frees: a file it shares with Downloads stays.
+        EXPECT_EQ(app->appSizeBytes, offers(app->url));
+      }
+    }
+    EXPECT_TRUE(programListed);
+    bool ghostListed = false;
+    for (const Shared<OrphanedLeftoverItem>& item : viewModel->orphanedLeftovers.get()) {
+      ghostListed = ghostListed || item->url == home.ghostData;
+      EXPECT_EQ(item->sizeBytes, offers(item->url)) << item->url;
+    }
+    EXPECT_TRUE(ghostListed);
+    // A group offers what keeping its copy that frees most costs: the
+    // others' blocks.
+    ByteCountTotal duplicates;
+    for (const DuplicateGroup& group : viewModel->duplicateGroups.get()) {
+      int64_t sum = 0;
+      int64_t largest = 0;
+      for (const std::string& copy : group.files) {
+        EXPECT_FALSE(vorn::pathLiesUnder(copy, home.trashFiles)) << copy;
+        sum += offers(copy);
+        largest = std::max(largest, offers(copy));
+      }
+      EXPECT_EQ(group.reclaimableBytes(), sum - largest) << group.hash;
+      duplicates.add(group.reclaimableBytes());
+    }
+    for (const SimilarPhotoGroup& group : viewModel->similarPhotoGroups.get()) {
+      int64_t sum = 0;
+      int64_t largest = 0;
+      for (const std::string& photo : group.files) {
+        EXPECT_FALSE(vorn::pathLiesUnder(photo, home.trashFiles)) << photo;
+        const auto size = group.fileSizes.find(photo);
+        EXPECT_EQ(size == group.fileSizes.end() ? -1 : size->second, offers(photo)) << photo;
+        sum += offers(photo);
+        largest = std::max(largest, offers(photo));
+      }
+      EXPECT_EQ(group.reclaimableBytes(), sum - largest) << group.id;
+    }
+    // The summary a user saves says the same.
+    viewModel->selectedTab.set(CleanModuleTab::diskMap);
+    viewModel->activeDrillNodePath.set(std::nullopt);
+    viewModel->exportCurrentReport(CleanupReportFormat::json);
+    bed.finishWork();
+    std::error_code error;
+    const std::optional<std::string> written = vorn::readWholeFile(summaryFile, error);
+    ASSERT_TRUE(written);
+    const nlohmann::json summary = nlohmann::json::parse(*written);
+    EXPECT_EQ(summary["scannedRoot"]["allocatedBytes"].get<int64_t>(), viewModel->diskScanResult.get()->root.allocatedSize());
+    EXPECT_EQ(summary["vadUdaraTotalBytes"].get<int64_t>(), artefacts.value());
+    EXPECT_EQ(summary["duplicateReclaimableBytes"].get<int64_t>(), duplicates.value());
+    // So do the tables of the junk and of the developer sweep: each row's
+    // bytes are what removing its path frees.
+    for (const auto& [tab, bytesColumn] : {std::pair(CleanModuleTab::systemJunk, std::string("SizeBytes")),
+                                           std::pair(CleanModuleTab::vadUdara, std::string("ReclaimableBytes"))}) {
+      viewModel->selectedTab.set(tab);
+      viewModel->exportCurrentReport(CleanupReportFormat::csv);
+      bed.finishWork();
+      const std::optional<std::string> table = vorn::readWholeFile(summaryFile, error);
+      ASSERT_TRUE(table);
+      const std::vector<std::vector<std::string>> rows = csvRows(*table);
+      ASSERT_FALSE(rows.empty());
+      const auto column = [&](const std::string& name) {
+        return static_cast<size_t>(std::find(rows[0].begin(), rows[0].end(), name) - rows[0].begin());
+      };
+      const size_t bytes = column(bytesColumn);
+      const size_t path = column("Path");
+      ASSERT_LT(bytes, rows[0].size());
+      ASSERT_LT(path, rows[0].size());
+      int checked = 0;
+      for (size_t index = 1; index < rows.size(); ++index) {
+        const std::vector<std::string>& row = rows[index];
+        if (row.size() <= std::max(bytes, path) || row[bytes].empty() ||
+            !vorn::pathLiesUnder(row[path], home.home.native()) || vorn::pathLiesUnder(row[path], home.trashFiles)) {
+          continue;
+        }
+        EXPECT_EQ(std::stoll(row[bytes]), offers(row[path])) << row[path];
+        ++checked;
+      }
+      EXPECT_TRUE(itemsAway || checked > 0) << bytesColumn;
+    }
+  };
+
+  check("after the scans", false);
+  // Smart Care runs every engine of its own over the same home.
+  viewModel->selectedFolderURL.set(home.home.native());
+  viewModel->runSmartCareScan();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->smartCareReport.get());
+  {
+    SCOPED_TRACE("Smart Care");
+    const SmartCareReport& care = *viewModel->smartCareReport.get();
+    const DiskOracle now = oracle();
+    const auto offers = [&](const std::string& path) { return now.freedByRemoving({path}, gone); };
+    for (const SystemJunkItem& item : care.systemJunk.items) {
+      if (vorn::pathLiesUnder(item.url, home.home.native()) && item.category != SystemJunkCategory::trashBins) {
+        EXPECT_EQ(item.sizeBytes, offers(item.url)) << item.url;
+      }
+    }
+    for (const DevArtifactItem& item : care.devArtifacts) {
+      EXPECT_EQ(item.reclaimableBytes, offers(item.url)) << item.url;
+    }
+    for (const InstalledAppInfo& app : care.installedApps) {
+      if (app.url == home.program) {
+        EXPECT_EQ(app.appSizeBytes, offers(app.url));
+      }
+    }
+    for (const OrphanedLeftoverItem& item : care.orphanedLeftovers) {
+      EXPECT_EQ(item.sizeBytes, offers(item.url)) << item.url;
+    }
+    EXPECT_EQ(care.orphanedLeftoversBytes(), offers(home.ghostData));
+  }
+  ASSERT_TRUE(viewModel->devArtifacts.get().size() >= 1u);
+  const std::vector<std::string> moved{home.cache, home.packages, home.reportCopy};
+  const int64_t expected = oracle().freedByRemoving(moved, gone);
+  const Moved done = moveToTrash(moved, 1);
+  EXPECT_EQ(done.confirmed, expected);
+  EXPECT_EQ(done.reclaimed, expected);
+  check("after a move to the Trash", true);
+  undo();
+  check("after its Undo", false);
+}
+
+// The places a scan could not read, as a user who cannot read the locked
+// folder meets them: the oracle's walk could not read that folder, and
+// neither could the map, the background duplicate pass, Scan Duplicates,
+// the developer sweep nor the photo search; each names it, the pair inside
+// it is in no group, and the map's figure is what could be read.
+TEST_F(WorkspaceFigureOracleTest, WhatCouldNotBeReadIsNamedByEveryScan) {
+  giveToNobody(bed.home());
+  ::chmod(home.lockedFolder.c_str(), 0);
+  const testing::ActingAsNobody nobody(bed.folder.path());
+  ASSERT_TRUE(nobody.holds()) << nobody.error();
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root reads every folder, and this process cannot act as another user: " << nobody.error();
+  }
+  startViewModel();
+  scanHome();
+  const DiskOracle now = oracle();
+  ASSERT_EQ(now.unreadable(), std::vector<std::string>{home.lockedFolder});
+  EXPECT_EQ(mapBytes(), now.bytes());
+  const std::optional<DiskNode> locked = viewModel->diskScanResult.get()->root.node(home.lockedFolder);
+  ASSERT_TRUE(locked);
+  EXPECT_TRUE(locked->isUnreadable());
+
+  // The places each scan names inside the home.
+  const auto named = [&](const std::vector<UnreadablePlace>& places) {
+    std::vector<std::string> paths;
+    for (const UnreadablePlace& place : places) {
+      if (vorn::pathLiesUnder(place.path, home.home.native())) {
+        paths.push_back(place.path);
+      }
+    }
+    return paths;
+  };
+  const auto inNoGroup = [&] {
+    for (const DuplicateGroup& group : viewModel->duplicateGroups.get()) {
+      for (const std::string& copy : group.files) {
+        EXPECT_FALSE(vorn::pathLiesUnder(copy, home.lockedFolder)) << copy;
+      }
+    }
+  };
+  EXPECT_EQ(named(viewModel->duplicateUnreadablePlaces.get()), now.unreadable()) << "the background pass";
+  inNoGroup();
+  EXPECT_EQ(named(viewModel->devArtifactUnreadablePlaces.get()), now.unreadable()) << "the developer sweep";
+  viewModel->scanDuplicates(home.home.native());
+  bed.finishWork();
+  EXPECT_EQ(named(viewModel->duplicateUnreadablePlaces.get()), now.unreadable()) << "Scan Duplicates";
+  inNoGroup();
+  viewModel->scanSimilarPhotos(home.home.native());
+  bed.finishWork();
+  EXPECT_EQ(named(viewModel->similarPhotoUnreadablePlaces.get()), now.unreadable()) << "the photo search";
 }
 
 }  // namespace

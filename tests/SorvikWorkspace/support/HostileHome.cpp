@@ -1,5 +1,6 @@
 #include "SorvikWorkspace/support/HostileHome.h"
 
+#include "VornKit/Vision/SyntheticImages.h"
 #include "support/FileFixtures.h"
 
 #include <sys/stat.h>
@@ -71,6 +72,41 @@ HostileHome::HostileHome(const std::filesystem::path& homeFolder) : home(homeFol
   write(path("Locked/secret-copy.bin"), pair);
   ::chmod(lockedFolder.c_str(), 0);
 
+  cache = path(".cache/app-cache");
+  write(path(".cache/app-cache/blob.bin"), randomBytes(60'000, 6));
+  write(path(".cache/app-cache/shared.bin"), randomBytes(40'000, 7));
+  link(path(".cache/app-cache/shared.bin"), path("Documents/shared.bin"));
+
+  packages = path("Projects/web/node_modules");
+  write(path("Projects/web/package.json"), "{}");
+  write(path("Projects/web/node_modules/lib/index.js"), randomBytes(30'000, 8));
+  makeSparseFile(path("Projects/web/node_modules/lib/blob.wasm"), 10'000'000);
+  write(path("Projects/web/src/linked.js"), randomBytes(12'000, 9));
+  link(path("Projects/web/src/linked.js"), path("Projects/web/node_modules/lib/linked.js"));
+
+  program = path("opt/tools-x");
+  programLauncher = path("opt/tools-x/eclipse");
+  write(programLauncher, "#!/bin/sh\nexit 0\n" + randomBytes(20'000, 10));
+  ::chmod(programLauncher.c_str(), 0755);
+  write(path("opt/tools-x/.eclipseproduct"), "name=Tools\n");
+  write(path("opt/tools-x/plugins/core.jar"), randomBytes(80'000, 11));
+  write(path("opt/tools-x/features/feature.xml"), "<feature/>");
+  write(path("opt/tools-x/configuration/config.ini"), "a=b\n");
+  makeSparseFile(path("opt/tools-x/plugins/index.bin"), 5'000'000);
+  write(path("Downloads/shared.jar"), randomBytes(25'000, 12));
+  link(path("Downloads/shared.jar"), path("opt/tools-x/plugins/shared.jar"));
+  write(path(".local/share/applications/tools-x.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Tools\nExec=" + programLauncher + "\n");
+
+  photos = path("Pictures");
+  const vorn::VornImage beach = vorn::testing::syntheticPhoto(640, 480, 41);
+  write(path("Pictures/beach.jpg"), beach.encodedJpeg(90));
+  write(path("Pictures/beach-smaller.jpg"), beach.scaledToFit(320).encodedJpeg(80));
+  write(path("Pictures/harbour.jpg"), vorn::testing::syntheticPhoto(640, 480, 42).encodedJpeg(90));
+
+  ghostData = path(".var/app/org.gone.Radio");
+  write(path(".var/app/org.gone.Radio/data/stations.db"), randomBytes(100'000, 13));
+
   trashFiles = path(".local/share/Trash/files");
   const auto trash = [&](const std::string& name, const std::string& bytes, const std::string& original) {
     write(path(".local/share/Trash/files/" + name), bytes);
@@ -79,13 +115,14 @@ HostileHome::HostileHome(const std::filesystem::path& homeFolder) : home(homeFol
   };
   // A copy of a file still in the home, and an identical pair.
   trash("report.pdf", reportBytes, path("Old/report.pdf"));
+  trash("beach.jpg", beach.encodedJpeg(90), path("Old/beach.jpg"));
   const std::string junk = randomBytes(30'000, 5);
   trash("junk-a.bin", junk, path("Old/junk-a.bin"));
   trash("junk-b.bin", junk, path("Old/junk-b.bin"));
 }
 
 std::vector<std::filesystem::path> HostileHome::ownFolders() const {
-  return {home / ".local/share/Velmora", home / ".config/Velmora", home / ".cache"};
+  return {home / ".local/share/Velmora", home / ".config/Velmora", home / ".cache/Velmora"};
 }
 
 }  // namespace sorvik::testing

@@ -37,6 +37,15 @@ struct HostileHome {
   std::string crowdedFolder;  // more files than the tree keeps
   std::string lockedFolder;   // unreadable for the user the test acts as
   std::string trashFiles;     // the home Trash's files
+  // A cache whose one file has another name in Documents, a project's
+  // packages holding a sparse file and a file named in its sources too, an
+  // application unpacked in a folder not named after it (with a sparse file
+  // and a file it shares with Downloads), the data of a Flatpak that is
+  // gone.
+  std::string cache, packages, program, programLauncher, ghostData;
+  // Photos: one, a smaller copy of it (a similar pair) and another; a copy
+  // of the first lies in the Trash.
+  std::string photos;
   bool sparseHasNoBlocks = false;
   // The folder's crowd: files the tree keeps are the largest.
   static constexpr int crowdSize = 40;

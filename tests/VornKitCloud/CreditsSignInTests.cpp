@@ -216,6 +216,7 @@ TEST_F(CreditsSignInTest, FailedRedeemOrSaveNeverShowsConnected) {
   ASSERT_EQ(::chown(folder.path().c_str(), ::geteuid(), ::getegid()), 0);
   EXPECT_FALSE(manager.savedToken());
 
+  gateway.waitUntilEveryConnectionIsClosed();
   EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
 
@@ -229,6 +230,7 @@ TEST_F(CreditsSignInTest, AnInsecurePortalIsNeverOpened) {
     EXPECT_EQ(creditsErrorOf(signIn), VornCreditsError::invalidGatewayURL());
   }
   EXPECT_TRUE(opener->opened().empty());
+  gateway.waitUntilEveryConnectionIsClosed();
   EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -124,6 +125,14 @@ class LoopbackTestServer {
   uint16_t port() const { return port_; }
   std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
+  // Waits until the server has closed every connection it took: a client
+  // has its whole answer before the server's end of it is closed, so a test
+  // that counts the process's descriptors waits for that first.
+  void waitUntilEveryConnectionIsClosed() const {
+    std::unique_lock held(lock_);
+    closed_.wait(held, [this] { return openConnections_ == 0; });
+  }
+
   std::vector<HttpExchange> requests() const {
     const std::lock_guard guard(lock_);
     return requests_;
@@ -139,10 +148,19 @@ class LoopbackTestServer {
       if (watched[1].revents != 0) return;
       const int client = ::accept4(listenFD_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
+      {
+        const std::lock_guard guard(lock_);
+        ++openConnections_;
+      }
       timeval guard{30, 0};
       ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
       handle(client);
       ::close(client);
+      {
+        const std::lock_guard guard(lock_);
+        --openConnections_;
+      }
+      closed_.notify_all();
     }
   }
 
@@ -205,6 +223,8 @@ class LoopbackTestServer {
   uint16_t port_ = 0;
   std::thread thread_;
   mutable std::mutex lock_;
+  mutable std::condition_variable closed_;
+  int openConnections_ = 0;
   std::vector<HttpExchange> requests_;
 };
 
@@ -228,6 +248,7 @@ class FakeGateway {
   std::string baseURL() const { return server_.baseURL(); }
   std::vector<HttpExchange> requests() const { return server_.requests(); }
   size_t requestCount() const { return server_.requests().size(); }
+  void waitUntilEveryConnectionIsClosed() const { server_.waitUntilEveryConnectionIsClosed(); }
 
  private:
   HttpAnswer answer(const HttpExchange& exchange) {

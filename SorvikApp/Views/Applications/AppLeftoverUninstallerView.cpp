@@ -78,6 +78,9 @@ void LeftoverListModel::refresh() {
   groups_ = std::move(groups);
   entries_ = std::move(entries);
   ids_ = std::move(ids);
+  // Another application's leftovers are another list.
+  setProperty(RowActionDelegate::listPlaceProperty,
+              report ? QByteArray::fromStdString(report->appURL) : QByteArray());
   endResetModel();
 }
 
@@ -232,6 +235,11 @@ void LeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
                    qs(vorn::VornByteFormatter::format(leftover->sizeBytes)));
+}
+
+std::optional<std::string> LeftoverDelegate::itemPath(const QModelIndex& index) const {
+  const AppLeftoverItem* item = model_.item(index.row());
+  return item != nullptr ? std::optional<std::string>(item->url) : std::nullopt;
 }
 
 bool LeftoverDelegate::activate(int row, Part part) {

@@ -264,6 +264,11 @@ void InstalledAppDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
                    qs(vorn::VornByteFormatter::format(app->appSizeBytes)));
 }
 
+std::optional<std::string> InstalledAppDelegate::itemPath(const QModelIndex& index) const {
+  const InstalledAppInfo* app = model_.app(index.row());
+  return app != nullptr ? std::optional<std::string>(app->url) : std::nullopt;
+}
+
 bool InstalledAppDelegate::activate(int row, Part part) {
   const InstalledAppInfo* app = model_.app(row);
   if (app == nullptr || part == Part::none || (part == Part::quit && !app->isRunning)) {
@@ -405,6 +410,11 @@ void GhostLeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewIt
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
                    qs(vorn::VornByteFormatter::format(item->sizeBytes)));
+}
+
+std::optional<std::string> GhostLeftoverDelegate::itemPath(const QModelIndex& index) const {
+  const OrphanedLeftoverItem* item = model_.item(index.row());
+  return item != nullptr ? std::optional<std::string>(item->url) : std::nullopt;
 }
 
 bool GhostLeftoverDelegate::activate(int row, Part part) {

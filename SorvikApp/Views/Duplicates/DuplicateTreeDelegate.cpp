@@ -396,6 +396,17 @@ bool DuplicateTreeDelegate::activate(const QRect& rect, int row, const QPointF& 
   return id != noTarget && trigger(row, id);
 }
 
+std::optional<std::string> DuplicateTreeDelegate::itemPath(const QModelIndex& index) const {
+  const int row = index.row();
+  if (row < 0 || row >= model_.rowCount()) {
+    return std::nullopt;
+  }
+  if (model_.kind(row) == DuplicateTreeModel::Kind::copy) {
+    return model_.copyURL(row);
+  }
+  return model_.treeRow(row).node->path();
+}
+
 bool DuplicateTreeDelegate::trigger(int row, int id) {
   if (row < 0 || row >= model_.rowCount()) {
     return false;

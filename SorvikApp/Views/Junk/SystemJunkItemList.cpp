@@ -230,6 +230,11 @@ std::vector<RowActionDelegate::Target> SystemJunkRowDelegate::targets(const QRec
   return found;
 }
 
+std::optional<std::string> SystemJunkRowDelegate::itemPath(const QModelIndex& index) const {
+  const SystemJunkItem* item = model_.item(index.row());
+  return item != nullptr ? std::optional<std::string>(item->url) : std::nullopt;
+}
+
 bool SystemJunkRowDelegate::trigger(int row, int id) {
   Q_EMIT actionRequested(row, static_cast<JunkRowAction>(id));
   return true;

@@ -247,6 +247,11 @@ void LargeFileRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
                    qs(vorn::VornByteFormatter::format(file->effectiveSize())));
 }
 
+std::optional<std::string> LargeFileRowDelegate::itemPath(const QModelIndex& index) const {
+  const LargeFileItem* item = model_.item(index.row());
+  return item != nullptr ? std::optional<std::string>(item->url) : std::nullopt;
+}
+
 bool LargeFileRowDelegate::activate(int row, Part part) {
   const LargeFileItem* file = model_.item(row);
   if (file == nullptr || part == Part::none) {

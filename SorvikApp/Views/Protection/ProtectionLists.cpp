@@ -110,6 +110,11 @@ std::vector<RowActionDelegate::Target> BrowserExtensionDelegate::targets(const Q
   return {{static_cast<int>(ProtectionRowAction::reveal), QRectF(revealRect(rowRect)), 0}};
 }
 
+std::optional<std::string> BrowserExtensionDelegate::itemPath(const QModelIndex& index) const {
+  const BrowserExtensionFinding* extension = model_.extension(index.row());
+  return extension != nullptr ? std::optional<std::string>(extension->url) : std::nullopt;
+}
+
 bool BrowserExtensionDelegate::trigger(int row, int id) {
   Q_EMIT actionRequested(row, static_cast<ProtectionRowAction>(id));
   return true;
@@ -311,6 +316,11 @@ std::vector<RowActionDelegate::Target> PrivacyTraceDelegate::targets(const QRect
   return {{static_cast<int>(ProtectionRowAction::toggleSelection), QRectF(geometry.checkbox), 4,
            viewModel_.selectedPrivacyTraceIDs.get().contains(trace->id)},
           {static_cast<int>(ProtectionRowAction::reveal), QRectF(geometry.reveal), 0}};
+}
+
+std::optional<std::string> PrivacyTraceDelegate::itemPath(const QModelIndex& index) const {
+  const PrivacyTraceItem* trace = model_.trace(index.row());
+  return trace != nullptr ? std::optional<std::string>(trace->url) : std::nullopt;
 }
 
 bool PrivacyTraceDelegate::trigger(int row, int id) {

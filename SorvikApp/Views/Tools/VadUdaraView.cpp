@@ -271,6 +271,11 @@ void DevArtifactDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem
                    qs(vorn::VornByteFormatter::format(artifact.reclaimableBytes)));
 }
 
+std::optional<std::string> DevArtifactDelegate::itemPath(const QModelIndex& index) const {
+  const DevArtifactItem* item = model_.item(index.row());
+  return item != nullptr ? std::optional<std::string>(item->url) : std::nullopt;
+}
+
 bool DevArtifactDelegate::activate(int row, Part part) {
   const DevArtifactItem* artifact = model_.item(row);
   if (artifact == nullptr || part == Part::none) {

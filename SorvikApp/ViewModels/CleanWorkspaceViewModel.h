@@ -918,6 +918,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // groups: what a move pruned goes back only into the list it left.
   uint64_t devArtifactScans_ = 0;
   uint64_t similarPhotoScans_ = 0;
+  // The folder whose similar photos are published, if any.
+  std::optional<std::string> similarPhotosFolder_;
   // The memory of the cleanup a running undo puts back, taken when it
   // starts: a cleanup that ends meanwhile replaces the memory above.
   std::optional<TrashedDuplicateCopies> restoringDuplicateCopies_;
@@ -959,6 +961,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   struct DuplicateFlowResult {
     DuplicateScanResult found;
     DuplicateTreeNodeRef tree;
+    std::string root;  // the folder searched, standardised
+  };
+  struct SimilarPhotoFlowResult {
+    SimilarPhotoScanResult found;
+    std::string root;  // the folder searched, standardised
   };
   static int64_t flowWorkerCount();
   // For the passes that follow a scan on their own (one fewer).
@@ -986,7 +993,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
                          vorn::VornBilingualText (CleanWorkspaceViewModel::*success)(Result));
   vorn::VornBilingualText finishDevArtifactScan(DevArtifactScanResult result);
   vorn::VornBilingualText finishDuplicateScan(DuplicateFlowResult result);
-  vorn::VornBilingualText finishSimilarPhotoScan(SimilarPhotoScanResult result);
+  vorn::VornBilingualText finishSimilarPhotoScan(SimilarPhotoFlowResult result);
+  // Takes away the similar photos of a folder other than `root`, whose
+  // results came now: beside them they would read as that folder's.
+  void forgetSimilarPhotosOutside(const std::string& root);
   vorn::VornBilingualText finishAppLeftoverScan(AppLeftoverFlowResult result);
   // What the screening of one Trash request found: the items kept in the
   // caller's order (those of them deleted for good apart), the size of the

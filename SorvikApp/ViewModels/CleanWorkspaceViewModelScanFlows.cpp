@@ -185,7 +185,7 @@ void CleanWorkspaceViewModel::scanDuplicates(const std::string& folder) {
                                                                               onProgress, cancellation)
                                                      : finder->fromDiskTree(reused->root, onProgress, cancellation);
         DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(found.groups, root);
-        return DuplicateFlowResult{std::move(found), std::move(tree)};
+        return DuplicateFlowResult{std::move(found), std::move(tree), root};
       },
       &CleanWorkspaceViewModel::finishDuplicateScan);
 }
@@ -200,6 +200,7 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFl
   duplicateUnreadablePlaces.set(std::move(result.found.unreadablePlaces));
   duplicateTreeRoot.set(result.tree ? std::optional<DuplicateTreeNode>(*result.tree) : std::nullopt);
   selectedDuplicateURLs.set({});
+  forgetSimilarPhotosOutside(result.root);
   return t("Verified " + count + " SHA-256 duplicate " + groups + " (" + size + " reclaimable).",
            count + " SHA-256 kopya grubu doğrulandı (" + size + " kazanılabilir).");
 }
@@ -213,22 +214,25 @@ void CleanWorkspaceViewModel::scanSimilarPhotos(const std::string& folder) {
   if (const std::optional<DiskScanResult>& result = diskScanResult.get(); result && result->root.path() == root) {
     tree = result->root;
   }
-  runForegroundScan<SimilarPhotoScanResult>(
+  runForegroundScan<SimilarPhotoFlowResult>(
       run,
-      [engines = services_.engines, folder, tree = std::move(tree),
+      [engines = services_.engines, folder, root, tree = std::move(tree),
        onProgress = makeProgressHandler(run.runId, 0.0, 1.0)](const vorn::CancellationToken& cancellation) {
         const auto finder = engines->makeSimilarPhotoFinder();
-        return tree ? finder->fromDiskTree(*tree, onProgress, cancellation)
-                    : finder->inFolder(folder, onProgress, cancellation);
+        return SimilarPhotoFlowResult{tree ? finder->fromDiskTree(*tree, onProgress, cancellation)
+                                           : finder->inFolder(folder, onProgress, cancellation),
+                                      root};
       },
       &CleanWorkspaceViewModel::finishSimilarPhotoScan);
 }
 
-vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarPhotoScanResult result) {
+vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarPhotoFlowResult flow) {
+  SimilarPhotoScanResult& result = flow.found;
   const std::string count = std::to_string(result.groups.size());
   const std::string found = vorn::englishNoun(static_cast<int64_t>(result.groups.size()), "group", "groups");
   const SimilarPhotoCounts counts = result.counts;
   ++similarPhotoScans_;
+  similarPhotosFolder_ = std::move(flow.root);
   similarPhotoGroups.set(std::move(result.groups));
   similarPhotoCounts.set(counts);
   similarPhotoUnreadablePlaces.set(std::move(result.unreadablePlaces));
@@ -242,6 +246,20 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarP
     text += similarPhotosComparedNote(counts);
   }
   return text;
+}
+
+void CleanWorkspaceViewModel::forgetSimilarPhotosOutside(const std::string& root) {
+  if (!similarPhotosFolder_ || *similarPhotosFolder_ == root) {
+    return;
+  }
+  similarPhotosFolder_.reset();
+  // An undo of a move out of these groups has no group to put its photos
+  // back into.
+  ++similarPhotoScans_;
+  similarPhotoGroups.set({});
+  similarPhotoCounts.set({});
+  similarPhotoUnreadablePlaces.set({});
+  selectedSimilarPhotoURLs.set({});
 }
 
 vorn::VornBilingualText CleanWorkspaceViewModel::similarPhotosComparedNote(const SimilarPhotoCounts& counts) {

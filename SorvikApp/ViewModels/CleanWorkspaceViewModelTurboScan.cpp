@@ -204,6 +204,7 @@ void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow
   duplicateUnreadablePlaces.set({});
   duplicateTreeRoot.set(std::nullopt);
   selectedDuplicateURLs.set({});
+  forgetSimilarPhotosOutside(root.path());
   if (flow.withArtifactPass()) {
     const std::string summary = vorn::VornByteFormatter::format(root.effectiveSize()) + " · " +
                                 vorn::vornGroupedCount(root.fileCount(), language.get());
@@ -347,7 +348,7 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
         throw vorn::CancellationError{};
       }
       DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(found.groups, rootPath);
-      result.emplace(DuplicateFlowResult{std::move(found), std::move(tree)});
+      result.emplace(DuplicateFlowResult{std::move(found), std::move(tree), rootPath});
     } catch (...) {
       failure = std::current_exception();
     }

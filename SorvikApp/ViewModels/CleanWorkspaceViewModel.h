@@ -348,7 +348,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void drillUp();
   // The node becomes the drill node; the hover is cleared, the selection kept.
   void jumpToBreadcrumb(const DiskNode& node);
-  // Shows the item selected in the desktop's file manager.
+  // Shows the item selected in the desktop's file manager; an error toast
+  // names it when nothing could show it (no file manager, no xdg-open).
   void revealInFinder(const std::string& path);
 
   // ---- Automatic selection ----

@@ -40,6 +40,7 @@ TrayLabelInput ViewModelWorkspace::trayLabelInput() const {
     input.primaryVolumeAvailableBytes = volume->availableBytes;
   }
   input.isPrimaryDiskBelowThreshold = viewModel_.isPrimaryDiskBelowThreshold();
+  input.language = viewModel_.language.get();
   return input;
 }
 

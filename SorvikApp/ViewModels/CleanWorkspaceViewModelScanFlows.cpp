@@ -153,9 +153,9 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishDevArtifactScan(DevArtifa
   devArtifacts.set(std::move(items));
   rebuildVadUdaraDisplayCaches();
   selectedDevArtifactIDs.set({});
-  const std::string size = vorn::VornByteFormatter::format(total.value());
-  return t("Found " + count + " developer " + caches + " (" + size + " reclaimable).",
-           count + " geliştirici önbelleği bulundu (" + size + " kazanılabilir).");
+  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(total.value());
+  return t("Found " + count + " developer " + caches + " (" + size.english + " reclaimable).",
+           count + " geliştirici önbelleği bulundu (" + size.turkish + " kazanılabilir).");
 }
 
 // ---- Exact duplicates ----
@@ -193,7 +193,7 @@ void CleanWorkspaceViewModel::scanDuplicates(const std::string& folder) {
 vorn::VornBilingualText CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFlowResult result) {
   const std::string count = std::to_string(result.found.groups.size());
   const std::string groups = vorn::englishNoun(static_cast<int64_t>(result.found.groups.size()), "group", "groups");
-  const std::string size = vorn::VornByteFormatter::format(result.found.stats.totalReclaimableBytes);
+  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(result.found.stats.totalReclaimableBytes);
   duplicateGroups.set(std::move(result.found.groups));
   forgetTrashedDuplicateCopies();
   duplicateStats.set(result.found.stats);
@@ -201,8 +201,8 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFl
   duplicateTreeRoot.set(result.tree ? std::optional<DuplicateTreeNode>(*result.tree) : std::nullopt);
   selectedDuplicateURLs.set({});
   forgetSimilarPhotosOutside(result.root);
-  return t("Verified " + count + " SHA-256 duplicate " + groups + " (" + size + " reclaimable).",
-           count + " SHA-256 kopya grubu doğrulandı (" + size + " kazanılabilir).");
+  return t("Verified " + count + " SHA-256 duplicate " + groups + " (" + size.english + " reclaimable).",
+           count + " SHA-256 kopya grubu doğrulandı (" + size.turkish + " kazanılabilir).");
 }
 
 // ---- Similar photos ----

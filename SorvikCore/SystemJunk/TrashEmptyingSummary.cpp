@@ -14,9 +14,9 @@ TrashEmptyingSummary TrashEmptyingSummary::of(const CleanupOutcome& outcome) {
   }
   const std::string removed = std::to_string(outcome.succeededCount());
   if (outcome.succeededCount() > 0) {
-    const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
-    result.summary = {"Emptied " + removed + " item(s) from Trash — freed " + size + ".",
-                      "Çöp Sepetinden " + removed + " öğe silindi — " + size + " alan açıldı."};
+    const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.reclaimedBytes);
+    result.summary = {"Emptied " + removed + " item(s) from Trash — freed " + size.english + ".",
+                      "Çöp Sepetinden " + removed + " öğe silindi — " + size.turkish + " alan açıldı."};
   } else if (outcome.failures.empty()) {
     result.summary = {"Trash is already empty.", "Çöp Sepeti zaten boş."};
   } else {

@@ -31,7 +31,9 @@
 
 namespace vorn {
 
-std::string VornFeedbackScreenshot::formattedSize() const { return VornByteFormatter::format(data.size()); }
+std::string VornFeedbackScreenshot::formattedSize(VornLanguage language) const {
+  return VornByteFormatter::format(data.size(), language);
+}
 
 namespace VornFeedbackService {
 namespace {

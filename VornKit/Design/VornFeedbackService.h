@@ -49,8 +49,9 @@ struct VornFeedbackScreenshot {
   std::string mimeType;
   QByteArray data;
 
-  // The byte count in decimal units ("1.2 MB").
-  std::string formattedSize() const;
+  // The byte count in decimal units, with the decimal sign of `language`
+  // ("1.2 MB", "1,2 MB").
+  std::string formattedSize(VornLanguage language) const;
 };
 
 struct VornFeedbackReceipt {

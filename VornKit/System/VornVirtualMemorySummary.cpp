@@ -72,19 +72,19 @@ std::string VornVirtualMemorySummary::compactBadgeText(VornLanguage language) co
   // Swap and RAMDisk read the same in Turkish, as on the memory card.
   std::vector<std::string> parts;
   if (activeDiskPoolCount >= 1) {
-    parts.push_back(vornText("Pool ", "Havuz ", language) + VornByteFormatter::format(diskPoolVirtualBytes));
+    parts.push_back(vornText("Pool ", "Havuz ", language) + VornByteFormatter::format(diskPoolVirtualBytes, language));
   }
   if (mountedSparseDiskCount >= 1) {
-    parts.push_back(vornText("vDisk ", "Sanal Disk ", language) + VornByteFormatter::format(sparseDiskVirtualBytes));
+    parts.push_back(vornText("vDisk ", "Sanal Disk ", language) + VornByteFormatter::format(sparseDiskVirtualBytes, language));
   }
   if (mountedRAMDiskCount >= 1) {
-    parts.push_back("RAMDisk " + VornByteFormatter::format(ramDiskTotalBytes));
+    parts.push_back("RAMDisk " + VornByteFormatter::format(ramDiskTotalBytes, language));
   }
   const bool expansions = !parts.empty();
   if (swapUsedBytes >= 1) {
-    parts.push_back("Swap " + VornByteFormatter::format(swapUsedBytes));
+    parts.push_back("Swap " + VornByteFormatter::format(swapUsedBytes, language));
   } else if (swapTotalBytes >= 1 && !expansions) {
-    parts.push_back("Swap 0 B / " + VornByteFormatter::format(swapTotalBytes));
+    parts.push_back("Swap 0 B / " + VornByteFormatter::format(swapTotalBytes, language));
   }
   std::string text;
   for (const auto& part : parts) {

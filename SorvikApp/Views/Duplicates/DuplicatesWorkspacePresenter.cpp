@@ -20,7 +20,7 @@ namespace {
 
 using shellWidgets::qs;
 
-std::string bytes(int64_t count) { return vorn::VornByteFormatter::format(count); }
+std::string bytes(int64_t count, vorn::VornLanguage language) { return vorn::VornByteFormatter::format(count, language); }
 
 }  // namespace
 
@@ -55,7 +55,7 @@ QString trashButtonLabel(bool hasSelection, int64_t selectedBytes, vorn::VornLan
   if (!hasSelection) {
     return qs(vorn::vornText("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language));
   }
-  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + bytes(selectedBytes) + ")");
+  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + bytes(selectedBytes, language) + ")");
 }
 
 TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, const std::set<std::string>& selected,
@@ -122,7 +122,7 @@ FunnelValues funnelValues(const DuplicateScanStats& stats, vorn::VornLanguage la
       qs(vorn::vornGroupedCount(stats.totalFilesScanned, language)),
       qs(vorn::vornGroupedCount(stats.stage1SizeCandidates, language)),
       qs(vorn::vornGroupedCount(stats.stage2PartialCandidates, language)),
-      QString::number(stats.duplicateGroupCount) + QStringLiteral(" (") + qs(bytes(stats.totalReclaimableBytes)) +
+      QString::number(stats.duplicateGroupCount) + QStringLiteral(" (") + qs(bytes(stats.totalReclaimableBytes, language)) +
           QStringLiteral(")"),
   };
 }
@@ -144,11 +144,11 @@ QString hashLine(const std::string& hash) {
 }
 
 QString sizeEach(int64_t fileSize, vorn::VornLanguage language) {
-  return qs(bytes(fileSize)) + QLatin1Char(' ') + qs(vorn::vornText("each", "adet", language));
+  return qs(bytes(fileSize, language)) + QLatin1Char(' ') + qs(vorn::vornText("each", "adet", language));
 }
 
 QString saving(int64_t count, vorn::VornLanguage language) {
-  return qs(vorn::vornText("Save", "Kazanç", language)) + QStringLiteral(": ") + qs(bytes(count));
+  return qs(vorn::vornText("Save", "Kazanç", language)) + QStringLiteral(": ") + qs(bytes(count, language));
 }
 
 std::string parentFolder(const std::string& path) {

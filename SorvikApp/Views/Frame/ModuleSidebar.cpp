@@ -396,7 +396,7 @@ void ModuleSidebar::readViewModel() {
     volumeCard_->setVisible(true);
     const QColor state = vm.isPrimaryDiskBelowThreshold() ? color(VornGlassTokens::warning) : accent();
     volumeCard_->present(qs(VolumeTelemetryService::displayName(*volume, lang)),
-                      qs(vorn::VornByteFormatter::format(volume->availableBytes)),
+                      qs(vorn::VornByteFormatter::format(volume->availableBytes, lang)),
                       qs(present::volumeCaption(volume->totalBytes, lang)), state, present::barFraction(*volume));
   } else {
     volumeCard_->setVisible(false);

@@ -547,7 +547,7 @@ void ScanOverlayView::readMonitor() {
       *stage_, qs(present::overlayStageLine(m.stageText.get(), progress ? std::optional(progress->phase) : std::nullopt,
                                             lang)));
   static_cast<ElidedLabel*>(path_)->setFullText(progress ? qs(progress->currentPath) : QString());
-  setTextIfChanged(*elapsed_, qs(present::elapsedUnderBar(m.elapsedSeconds.get())));
+  setTextIfChanged(*elapsed_, qs(present::elapsedUnderBar(m.elapsedSeconds.get(), lang)));
 
   const int64_t totalStages = m.totalStages.get();
   pipeline_->setVisible(present::showsPipeline(totalStages));
@@ -565,7 +565,7 @@ void ScanOverlayView::readMonitor() {
   const int64_t items = progress ? progress->scannedItems : 0;
   const int64_t bytes = progress ? progress->scannedBytes : 0;
   tiles_[0]->display(present::tileLabel(present::Tile::items, lang), vorn::vornGroupedCount(items, lang));
-  tiles_[1]->display(present::tileLabel(present::Tile::volume, lang), vorn::VornByteFormatter::format(bytes));
+  tiles_[1]->display(present::tileLabel(present::Tile::volume, lang), vorn::VornByteFormatter::format(bytes, lang));
   tiles_[2]->display(present::tileLabel(present::Tile::speed, lang), present::speedText(m.itemsPerSecond(), lang));
   tiles_[3]->display(present::tileLabel(present::Tile::elapsed, lang),
                   vorn::VornByteFormatter::formatDuration(m.elapsedSeconds.get()));

@@ -376,7 +376,7 @@ void PrivacyTraceDelegate::paintRow(QPainter& p, const QStyleOptionViewItem& opt
       Qt::AlignLeft | Qt::AlignVCenter, detailMetrics.elidedText(qs(trace->detail), Qt::ElideRight, text.width()));
   p.setFont(S::font(S::caption, QFont::DemiBold));
   p.setPen(S::token(Tokens::textPrimary));
-  p.drawText(geometry.size, Qt::AlignRight | Qt::AlignVCenter, qs(vorn::VornByteFormatter::format(trace->sizeBytes)));
+  p.drawText(geometry.size, Qt::AlignRight | Qt::AlignVCenter, qs(vorn::VornByteFormatter::format(trace->sizeBytes, language)));
   RowPaint::paintSymbol(p, geometry.reveal.adjusted(1, 1, -1, -1), "magnifyingglass.circle",
                         S::token(Tokens::textSecondary));
 }

@@ -112,7 +112,7 @@ QString trashButtonLabel(bool hasSelection, int64_t selectedBytes, vorn::VornLan
   if (!hasSelection) {
     return qs(vorn::vornText("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language));
   }
-  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + vorn::VornByteFormatter::format(selectedBytes) +
+  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + vorn::VornByteFormatter::format(selectedBytes, language) +
             ")");
 }
 

@@ -446,7 +446,7 @@ TEST(TrashEmptyingSummaryTest, SaysWhatHappened) {
   const Case cases[] = {
       {"empty", CleanupOutcome{}, true, "Trash is already empty.", "Çöp Sepeti zaten boş.", ""},
       {"some failed", someFailed, true, "Emptied 3 item(s) from Trash — freed 4.5 KB.",
-       "Çöp Sepetinden 3 öğe silindi — 4.5 KB alan açıldı.", "Operation not permitted"},
+       "Çöp Sepetinden 3 öğe silindi — 4,5 KB alan açıldı.", "Operation not permitted"},
       {"every item failed", allFailed, false,
        "Could not empty the Trash: 2 item(s) failed. First reason: Protected folder.",
        "Çöp Sepeti boşaltılamadı: 2 öğe silinemedi. İlk neden: Protected folder.",

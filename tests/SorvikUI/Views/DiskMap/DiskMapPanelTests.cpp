@@ -1112,7 +1112,7 @@ TEST_F(DiskMapPanelTest, AFolderWithoutListedChildrenSaysWhatItIs) {
   };
   const Case cases[] = {
       {"/r/target", vorn::VornLanguage::en, "Build folder: 225 files (1.2 MB), summarised"},
-      {"/r/target", vorn::VornLanguage::tr, "Derleme klasörü: 225 dosya (1.2 MB), özetlendi"},
+      {"/r/target", vorn::VornLanguage::tr, "Derleme klasörü: 225 dosya (1,2 MB), özetlendi"},
       {"/r/locked", vorn::VornLanguage::en, "Could not be read"},
       {"/r/locked", vorn::VornLanguage::tr, "Okunamadı"},
       {"/r/empty", vorn::VornLanguage::en, "Empty folder"},

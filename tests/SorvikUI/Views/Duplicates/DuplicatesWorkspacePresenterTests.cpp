@@ -109,7 +109,7 @@ TEST(DuplicatesWorkspacePresenterTest, GroupCardTexts) {
   EXPECT_EQ(P::hashLine("0123456789abcdef"), "SHA-256: 0123456789ab…");
   EXPECT_EQ(P::hashLine("abc"), "SHA-256: abc…");
   EXPECT_EQ(P::sizeEach(1500, VornLanguage::en), "1.5 KB each");
-  EXPECT_EQ(P::sizeEach(1500, VornLanguage::tr), "1.5 KB adet");
+  EXPECT_EQ(P::sizeEach(1500, VornLanguage::tr), "1,5 KB adet");
   EXPECT_EQ(P::saving(DuplicateGroup("h", 1000, {"/a", "/b"}).reclaimableBytes(), VornLanguage::en), "Save: 1.0 KB");
   EXPECT_EQ(P::saving(DuplicateGroup("h", 1000, {"/a"}).reclaimableBytes(), VornLanguage::tr), "Kazanç: 0 B");
   EXPECT_EQ(P::parentFolder("/r/photos/a.jpg"), "/r/photos");

@@ -294,7 +294,7 @@ TEST_F(MainWorkspaceViewTest, TheScanCountsGroupAsTheInterfaceLanguageDoes) {
   QTest::mouseClick(view.overlay().backgroundButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(view.toolbar().scanPill()->countsText().toStdString(),
-            "1.200 • " + vorn::VornByteFormatter::format(3'000'000));
+            "1.200 • " + vorn::VornByteFormatter::format(3'000'000, vorn::VornLanguage::tr));
   viewModel->language.set(vorn::VornLanguage::en);
   settle();
   EXPECT_EQ(view.toolbar().scanPill()->countsText().toStdString(),
@@ -851,7 +851,7 @@ TEST_F(MainWorkspaceViewTest, TheGuardBannerNamesTheAppAndCleansOrGoes) {
   EXPECT_EQ(view.banner().cleanButton()->symbolName(), "trash.fill");
   viewModel->language.set(vorn::VornLanguage::tr);
   settle();
-  EXPECT_EQ(view.banner().detailText(), "Ana klasörünüzde 4.0 KB yer kaplayan 2 artık öğe tespit edildi.");
+  EXPECT_EQ(view.banner().detailText(), "Ana klasörünüzde 4,0 KB yer kaplayan 2 artık öğe tespit edildi.");
   viewModel->language.set(vorn::VornLanguage::en);
 
   QTest::mouseClick(view.banner().cleanButton(), Qt::LeftButton);

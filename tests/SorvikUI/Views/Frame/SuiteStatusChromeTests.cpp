@@ -91,7 +91,7 @@ TEST_F(SuiteStatusChromeTest, PillShowsWhileVirtualMemoryIsInUse) {
   const Case cases[] = {
       {"nothing in use", 0, 0, VornLanguage::en, false, {}},
       {"swap in use", 1'500'000'000, 0, VornLanguage::en, true, "VM: Swap 1.50 GB"},
-      {"a pool, Turkish", 0, 1, VornLanguage::tr, true, "Sanal Bellek: Havuz 8.00 GB"},
+      {"a pool, Turkish", 0, 1, VornLanguage::tr, true, "Sanal Bellek: Havuz 8,00 GB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -38,7 +38,7 @@ std::vector<KindChip> kindChips(size_t allCount, const std::map<DevArtifactKind,
       continue;
     }
     chips.push_back(
-        {kind, qs(std::string(ecosystemName(kind)) + " (" + std::to_string(found->second) + ")"), filter == kind});
+        {kind, qs(ecosystemDisplayName(kind, language) + " (" + std::to_string(found->second) + ")"), filter == kind});
   }
   return chips;
 }
@@ -100,7 +100,7 @@ std::string_view kindSymbol(DevArtifactKind kind) {
 }
 
 QString groupTitle(DevArtifactKind kind, vorn::VornLanguage language) {
-  return qs(std::string(ecosystemName(kind)) + " — " + displayName(kind, language));
+  return qs(ecosystemDisplayName(kind, language) + " — " + displayName(kind, language));
 }
 
 QString groupSubtitle(DevArtifactKind kind, size_t count, vorn::VornLanguage language) {

@@ -27,6 +27,7 @@
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "VornKit/Design/VornFocusRing.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornToastBanner.h"
@@ -109,7 +110,7 @@ class MainWorkspaceViewTest : public ::testing::Test {
 
 TEST_F(MainWorkspaceViewTest, TheFrameShowsTheTenTabsAndOnlyTheSelectedPanel) {
   MainWorkspaceView& view = open();
-  EXPECT_EQ(view.sidebar().width(), ModuleSidebar::fixedWidth);
+  EXPECT_EQ(view.sidebar().width(), ModuleSidebar::narrowestWidth);
   EXPECT_EQ(view.sidebar().sectionTitles(),
             (QStringList{"SMART CARE", "CLEANUP & SPACE", "PROTECT & BOOST", "APPS & TOOLS"}));
   int selected = 0;
@@ -156,6 +157,61 @@ TEST_F(MainWorkspaceViewTest, TheFrameShowsTheTenTabsAndOnlyTheSelectedPanel) {
   viewModel->selectedTab.set(CleanModuleTab::shredder);
   MainWorkspaceView plugged(*viewModel, panels);
   EXPECT_EQ(plugged.panel()->objectName(), "ownShredder");
+}
+
+// A sidebar title is never cut beside its badge: in the smallest window the
+// sidebar keeps its width and the title takes two lines; in a wider one the
+// sidebar grows until the title fits on one, the module panel keeping the
+// room it has in the smallest window.
+TEST_F(MainWorkspaceViewTest, ASidebarTitleIsWholeBesideItsBadge) {
+  viewModel->language.set(vorn::VornLanguage::tr);
+  const SystemJunkScanReport report(
+      {SystemJunkItem(SystemJunkCategory::userCaches, "npm", "/h/.cache/npm", "/h/.cache/npm", 1'000'000'000, 1,
+                      std::nullopt, JunkSafetyLevel::safe, false, false)},
+      0, {}, 1.0);
+  struct Case {
+    const char* name;
+    QSize window;
+    bool oneLine;
+  };
+  const Case cases[] = {{"smallest", {1024, 700}, false}, {"wide", {1920, 1000}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    viewModel->systemJunkReport.set(std::nullopt);
+    window = std::make_unique<MainWorkspaceView>(*viewModel);
+    MainWorkspaceView& view = *window;
+    view.resize(c.window);
+    view.show();
+    settle();
+    // The badge comes with a scan, after the window shows.
+    viewModel->systemJunkReport.set(report);
+    settle();
+    const SidebarTabButton& junk = *view.sidebar().tabButton(CleanModuleTab::systemJunk);
+    const SidebarTabButton& shredder = *view.sidebar().tabButton(CleanModuleTab::shredder);
+    const int lineHeight = junk.fontMetrics().lineSpacing();
+    ASSERT_EQ(junk.badge(), QString::fromUtf8("1,00 GB"));
+    EXPECT_GE(junk.width(), junk.minimumSizeHint().width()) << "the title fits on two lines";
+    EXPECT_EQ(junk.width() >= junk.sizeHint().width(), c.oneLine);
+    // Two lines take a row as tall as two lines and its padding.
+    EXPECT_GE(junk.height(), (c.oneLine ? 1 : 2) * lineHeight + 16);
+    EXPECT_LT(shredder.height(), 2 * lineHeight + 16) << "a title that fits keeps one line";
+    EXPECT_TRUE(junk.toolTip().isEmpty());
+    EXPECT_LE(view.sidebar().width(), ModuleSidebar::widestWidth);
+  }
+}
+
+// The focus ring lies just outside what has the focus: a sidebar tab's is
+// whole, its sides inside the column the sidebar's scroll area shows.
+TEST_F(MainWorkspaceViewTest, ASidebarTabsFocusRingIsWhole) {
+  MainWorkspaceView& view = open();
+  const int ring = vorn::focusRing::margin;
+  for (const CleanModuleTab tab : allCleanModuleTabs()) {
+    SCOPED_TRACE(rawValue(tab));
+    const SidebarTabButton& button = *view.sidebar().tabButton(tab);
+    const QRect ringed = button.geometry().adjusted(-ring, -ring, ring, ring);
+    EXPECT_TRUE(button.parentWidget()->rect().contains(ringed))
+        << ringed.left() << ".." << ringed.right() << " in 0.." << button.parentWidget()->width() - 1;
+  }
 }
 
 // The toolbar's pill, the offload banner and the Performance panel's card

@@ -16,6 +16,7 @@
 #include "SorvikApp/Views/Junk/SystemJunkView.h"
 #include "SorvikApp/Views/Performance/PerformanceMaintenanceView.h"
 #include "SorvikApp/Views/Shared/ConfirmationDialog.h"
+#include "SorvikApp/Views/Shared/FocusPlace.h"
 #include "SorvikApp/Views/SmartCare/SmartCareDashboardView.h"
 #include "SorvikApp/Views/SmartCare/SmartCarePresenter.h"
 #include "SorvikApp/Views/Tools/DockerDiskPanelView.h"
@@ -198,6 +199,32 @@ TEST_F(MainWorkspaceViewTest, ASidebarTitleIsWholeBesideItsBadge) {
     EXPECT_TRUE(junk.toolTip().isEmpty());
     EXPECT_LE(view.sidebar().width(), ModuleSidebar::widestWidth);
   }
+}
+
+// Keys that were in a module's panel when another module was chosen (by a
+// menu's shortcut, a card of the dashboard) go on in the new module's panel,
+// not on the window's first control; keys on the sidebar stay there.
+TEST_F(MainWorkspaceViewTest, TheKeysInAPanelGoOnInThePanelOfTheModuleChosen) {
+  viewModel->selectedTab.set(CleanModuleTab::diskMap);
+  MainWorkspaceView& view = open();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  QWidget* first = focusPlace::firstControl(*view.panel());
+  ASSERT_NE(first, nullptr);
+  first->setFocus(Qt::TabFocusReason);
+
+  viewModel->selectedTab.set(CleanModuleTab::shredder);
+  settle();
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_TRUE(view.panel()->isAncestorOf(focused)) << focused->metaObject()->className();
+
+  SidebarTabButton* junk = view.sidebar().tabButton(CleanModuleTab::systemJunk);
+  junk->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(junk, Qt::Key_Space);
+  settle();
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::systemJunk);
+  EXPECT_EQ(QApplication::focusWidget(), junk);
 }
 
 // The focus ring lies just outside what has the focus: a sidebar tab's is

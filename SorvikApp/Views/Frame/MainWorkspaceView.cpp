@@ -102,6 +102,8 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
   overlay_ = new ScanOverlayView(viewModel_.progressMonitor, viewModel_.language.get(),
                                  [this] { viewModel_.cancelActiveScan(); }, this);
   overlay_->setFocusArea([this] { return panel_; });
+  // A scan's button, disabled while its scan runs, has the keys back after.
+  new focusPlace::DisabledControlKeeper(*this);
   highlight_ = new DropHighlight(this);
   toast_ = new ToastLayer(viewModel_, this);
 

@@ -1,7 +1,10 @@
 #include "SorvikApp/Views/Shared/FocusPlace.h"
 
+#include "SorvikApp/ViewModels/ThreadHandOff.h"
 #include "VornKit/Design/VornFocusRing.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QStackedWidget>
 #include <QWidget>
 
@@ -46,6 +49,59 @@ QWidget* replacement(const QWidget* before, QWidget* area) {
 
 Qt::FocusReason movedFocusReason() {
   return vorn::VornFocusRingTracker::showsRings() ? Qt::OtherFocusReason : Qt::MouseFocusReason;
+}
+
+DisabledControlKeeper::DisabledControlKeeper(QWidget& window) : QObject(&window), window_(window) {
+  connect(qApp, &QApplication::focusChanged, this, &DisabledControlKeeper::focusChanged);
+  qApp->installEventFilter(this);
+}
+
+DisabledControlKeeper::~DisabledControlKeeper() {
+  forget();
+  qApp->removeEventFilter(this);
+}
+
+void DisabledControlKeeper::forget() {
+  if (waiting_ != nullptr) {
+    waiting_->removeEventFilter(this);
+  }
+  waiting_ = nullptr;
+}
+
+void DisabledControlKeeper::focusChanged(QWidget* old, QWidget* now) {
+  if (old == nullptr || now == nullptr || old->isEnabled() || !old->isVisible() || !window_.isAncestorOf(old)) {
+    return;
+  }
+  forget();
+  waiting_ = old;
+  waiting_->installEventFilter(this);
+}
+
+bool DisabledControlKeeper::eventFilter(QObject* watched, QEvent* event) {
+  // As an application filter it sees the events posted from workers too,
+  // which their senders release under the event's own address.
+  threadHandOff::acquired(event);
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+      // The user moves on: the keys are theirs to place.
+      if (waiting_ != nullptr && event->spontaneous()) {
+        forget();
+      }
+      break;
+    case QEvent::EnabledChange:
+      if (watched == waiting_ && waiting_->isEnabled()) {
+        QWidget* control = waiting_;
+        forget();
+        if (control->isVisible() && window_.isActiveWindow() && !control->hasFocus()) {
+          control->setFocus(movedFocusReason());
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return false;
 }
 
 }  // namespace sorvik::focusPlace

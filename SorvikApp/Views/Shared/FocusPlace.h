@@ -4,6 +4,8 @@
 // goes): into what took its place, never on to the window's first control,
 // where Qt's focus chain would leave it. GUI thread only.
 
+#include <QObject>
+#include <QPointer>
 #include <Qt>
 
 class QWidget;
@@ -27,5 +29,25 @@ QWidget* replacement(const QWidget* before, QWidget* area);
 // The reason a focus moved for the user is given with: it keeps the ring as
 // it was, shown after a key and hidden after a click (VornFocusRingTracker).
 Qt::FocusReason movedFocusReason();
+
+// A control disabled while it has the keys (a scan's button, while its scan
+// runs) loses them to the next control, as Qt does; once it is enabled
+// again, the keys come back to it, unless the user pressed a key or a button
+// meanwhile. One per window, for the widgets of `window`.
+class DisabledControlKeeper : public QObject {
+ public:
+  explicit DisabledControlKeeper(QWidget& window);
+  ~DisabledControlKeeper() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void focusChanged(QWidget* old, QWidget* now);
+  void forget();
+
+  QWidget& window_;
+  QPointer<QWidget> waiting_;
+};
 
 }  // namespace sorvik::focusPlace

@@ -227,6 +227,40 @@ TEST_F(MainWorkspaceViewTest, TheKeysInAPanelGoOnInThePanelOfTheModuleChosen) {
   EXPECT_EQ(QApplication::focusWidget(), junk);
 }
 
+// A button disabled while its work runs (a scan's) loses the keys to the
+// next control; once its work is done they come back to it, unless the user
+// pressed a key meanwhile.
+TEST_F(MainWorkspaceViewTest, AButtonDisabledWhileItsScanRunsHasTheKeysBackAfter) {
+  viewModel->selectedTab.set(CleanModuleTab::duplicates);
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  MainWorkspaceView& view = open();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  vorn::VornGlassButton* find = nullptr;
+  for (auto* button : view.panel()->findChildren<vorn::VornGlassButton*>()) {
+    if (button->label() == QStringLiteral("Find Similar Photos")) {
+      find = button;
+    }
+  }
+  ASSERT_NE(find, nullptr);
+  for (const bool userPressesAKey : {false, true}) {
+    SCOPED_TRACE(userPressesAKey ? "a key pressed meanwhile" : "left alone");
+    find->setFocus(Qt::TabFocusReason);
+    viewModel->isScanning.set(true);
+    settle();
+    ASSERT_FALSE(find->isEnabled());
+    QWidget* meanwhile = QApplication::focusWidget();
+    ASSERT_NE(meanwhile, find);
+    if (userPressesAKey) {
+      QTest::keyClick(meanwhile, Qt::Key_Shift);
+    }
+    viewModel->isScanning.set(false);
+    settle();
+    ASSERT_TRUE(find->isEnabled());
+    EXPECT_EQ(find->hasFocus(), !userPressesAKey);
+  }
+}
+
 // The focus ring lies just outside what has the focus: a sidebar tab's is
 // whole, its sides inside the column the sidebar's scroll area shows.
 TEST_F(MainWorkspaceViewTest, ASidebarTabsFocusRingIsWhole) {

@@ -53,16 +53,26 @@ bool SpaceKeyPreviewFilter::eventFilter(QObject* watched, QEvent* event) {
   if (!offersToHook(*static_cast<QKeyEvent*>(event), QApplication::focusWidget())) {
     return false;
   }
-  return hook_();
+  return hook_(QApplication::focusWidget());
 }
 
 SpaceKeyPreviewFilter::Hook makeSpacePreviewHook(QObject* guard, SpacePreviewTarget* target) {
-  return [guard = QPointer<QObject>(guard), target] {
+  return [guard = QPointer<QObject>(guard), target](QWidget* focus) {
     if (!guard || target == nullptr) {
       return false;
     }
     if (target->isFullScreenOverlayShown()) {
       return false;
+    }
+    if (const auto* list = qobject_cast<const QAbstractItemView*>(focus)) {
+      // The row the keyboard is on, never an item chosen elsewhere before.
+      const auto* rows = qobject_cast<const RowActionDelegate*>(list->itemDelegate());
+      const std::optional<std::string> path = rows != nullptr ? rows->focusedItemPath() : std::nullopt;
+      if (!path) {
+        return false;
+      }
+      target->toggleQuickLook(*path);
+      return true;
     }
     target->toggleQuickLookForFocusedItem();
     return true;

@@ -11,7 +11,7 @@ TrayLabel TrayLabel::from(const TrayLabelInput& input) {
   if (!input.primaryVolumeAvailableBytes) {
     return {"Sorvik", "chart.pie.fill"};
   }
-  return {vorn::VornByteFormatter::format(*input.primaryVolumeAvailableBytes),
+  return {vorn::VornByteFormatter::format(*input.primaryVolumeAvailableBytes, input.language),
           input.isPrimaryDiskBelowThreshold ? "exclamationmark.triangle.fill" : "chart.pie.fill"};
 }
 

@@ -4,6 +4,8 @@
 // order of precedence. A plain function of its inputs; the tray shows the
 // text as its tool tip and title and draws the symbol as its icon.
 
+#include "VornKit/Localization/VornLanguage.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +18,8 @@ struct TrayLabelInput {
   // The first volume's available bytes; nothing while no volume is known.
   std::optional<int64_t> primaryVolumeAvailableBytes;
   bool isPrimaryDiskBelowThreshold = false;
+  // The interface language: the free space's decimal sign is its.
+  vorn::VornLanguage language = vorn::VornLanguage::en;
 };
 
 struct TrayLabel {

@@ -40,6 +40,7 @@ TrayLabelInput ViewModelWorkspace::trayLabelInput() const {
     input.primaryVolumeAvailableBytes = volume->availableBytes;
   }
   input.isPrimaryDiskBelowThreshold = viewModel_.isPrimaryDiskBelowThreshold();
+  input.language = viewModel_.language.get();
   return input;
 }
 
@@ -128,6 +129,7 @@ void ViewModelWorkspace::exportCurrentReport(ReportFormat format) {
 void ViewModelWorkspace::scanActiveTab() { viewModel_.scanActiveTab(); }
 void ViewModelWorkspace::cancelActiveScan() { viewModel_.cancelActiveScan(); }
 void ViewModelWorkspace::toggleQuickLookForFocusedItem() { viewModel_.toggleQuickLookForFocusedItem(); }
+void ViewModelWorkspace::toggleQuickLook(const std::string& path) { viewModel_.previewWithQuickLook(path); }
 void ViewModelWorkspace::openItems(const std::vector<std::string>& paths) {
   // A drop counts only its first item; the desktop opens each item with
   // the application on its own, so each is handled as a drop of one, and

@@ -60,6 +60,7 @@ class ViewModelWorkspace : public QObject, public WorkspaceCommands {
   void scanActiveTab() override;
   void cancelActiveScan() override;
   void toggleQuickLookForFocusedItem() override;
+  void toggleQuickLook(const std::string& path) override;
   void openItems(const std::vector<std::string>& paths) override;
   void holdWork() override { viewModel_.holdWork(); }
   void releaseWork() override { viewModel_.releaseWork(); }

@@ -126,7 +126,7 @@ void PreviewWindow::showContent(const PreviewContent& content) {
       iconLabel_->setPixmap(FileIconCache::drawIcon(content.iconNames, 128));
       const QString detail = content.isFolder
                                  ? text("Folder", "Klasör")
-                                 : QString::fromStdString(vorn::VornByteFormatter::format(content.size));
+                                 : QString::fromStdString(vorn::VornByteFormatter::format(content.size, vorn::VornLanguage::current()));
       QString summary = content.name + QLatin1Char('\n') + detail;
       if (!content.isFolder && !content.typeName.isEmpty()) {
         summary += QLatin1Char('\n') + content.typeName;

@@ -351,7 +351,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void drillUp();
   // The node becomes the drill node; the hover is cleared, the selection kept.
   void jumpToBreadcrumb(const DiskNode& node);
-  // Shows the item selected in the desktop's file manager.
+  // Shows the item selected in the desktop's file manager; an error toast
+  // names it when nothing could show it (no file manager, no xdg-open).
   void revealInFinder(const std::string& path);
 
   // ---- Automatic selection ----
@@ -935,6 +936,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // groups: what a move pruned goes back only into the list it left.
   uint64_t devArtifactScans_ = 0;
   uint64_t similarPhotoScans_ = 0;
+  // The folder whose similar photos are published, if any.
+  std::optional<std::string> similarPhotosFolder_;
   // The memory of the cleanup a running undo puts back, taken when it
   // starts: a cleanup that ends meanwhile replaces the memory above.
   std::optional<TrashedDuplicateCopies> restoringDuplicateCopies_;
@@ -979,10 +982,15 @@ class CleanWorkspaceViewModel : public ObservableObject {
   struct DuplicateFlowResult {
     DuplicateScanResult found;
     DuplicateTreeNodeRef tree;
-    // The folder the tree was rooted at, and what cleanups removed while
-    // the pass ran (see PassRemovalWatch).
+    // The folder searched (standardised), which the tree is rooted at, and
+    // what cleanups removed while the pass ran (see PassRemovalWatch).
     std::string anchor;
     std::shared_ptr<const PassRemovalWatch> removals;
+  };
+  struct SimilarPhotoFlowResult {
+    SimilarPhotoScanResult found;
+    std::string root;  // the folder searched, standardised
+    std::shared_ptr<const PassRemovalWatch> removals;  // see PassRemovalWatch
   };
   // What a duplicate pass found, published: less what cleanups removed while
   // it ran; the groups' count and reclaimable bytes as published, for its toast.
@@ -1013,11 +1021,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
                          vorn::VornBilingualText (CleanWorkspaceViewModel::*success)(Result));
   vorn::VornBilingualText finishDevArtifactScan(DevArtifactScanResult result);
   vorn::VornBilingualText finishDuplicateScan(DuplicateFlowResult result);
-  struct SimilarPhotoFlowResult {
-    SimilarPhotoScanResult found;
-    std::shared_ptr<const PassRemovalWatch> removals;  // see PassRemovalWatch
-  };
   vorn::VornBilingualText finishSimilarPhotoScan(SimilarPhotoFlowResult result);
+  // Takes away the similar photos of a folder other than `root`, whose
+  // results came now: beside them they would read as that folder's.
+  void forgetSimilarPhotosOutside(const std::string& root);
   vorn::VornBilingualText finishAppLeftoverScan(AppLeftoverFlowResult result);
   // What the screening of one Trash request found: the items kept in the
   // caller's order (those of them deleted for good apart), the size of the

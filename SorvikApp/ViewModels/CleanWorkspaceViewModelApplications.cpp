@@ -142,9 +142,10 @@ void CleanWorkspaceViewModel::finishApplicationsCatalog(WorkOutcome<ApplicationC
     keptBytes.add(item->sizeBytes);
   }
   const std::string kept = std::to_string(orphanedLeftovers.get().size());
-  const std::string size = vorn::VornByteFormatter::format(keptBytes.value());
-  showToast(t("Cataloged " + apps + " installed " + installed + " & " + kept + " ghost leftover(s) (" + size + ").",
-              apps + " kurulu uygulama ve " + kept + " hayalet artık (" + size + ") listelendi."),
+  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(keptBytes.value());
+  showToast(t("Cataloged " + apps + " installed " + installed + " & " + kept + " ghost leftover(s) (" + size.english +
+                  ").",
+              apps + " kurulu uygulama ve " + kept + " hayalet artık (" + size.turkish + ") listelendi."),
             false);
 }
 

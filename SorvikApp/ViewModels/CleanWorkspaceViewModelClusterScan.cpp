@@ -6,8 +6,8 @@
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
-#include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -338,12 +338,14 @@ void CleanWorkspaceViewModel::finishSequentialClusters(uint64_t runId, const Dis
   }
   refreshVolumes();
   const std::string n = std::to_string(flow.clusterProgress.size());
-  const std::string time = vorn::number::fixed(seconds, 1) + "s";
-  const std::string size = vorn::VornByteFormatter::format(totalBytes);
+  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(totalBytes);
   const std::string clusters =
       vorn::englishNoun(static_cast<int64_t>(flow.clusterProgress.size()), "cluster", "clusters");
-  showDiskScanReadyToast("All " + n + " " + clusters + " ready in " + time + ": " + size + ".",
-                         n + " kümenin tamamı " + time + " içinde hazır: " + size + ".", skippedEntries);
+  showDiskScanReadyToast("All " + n + " " + clusters + " ready in " + vorn::vornDecimal(seconds, 1, vorn::VornLanguage::en) +
+                             "s: " + size.english + ".",
+                         n + " kümenin tamamı " + vorn::vornDecimal(seconds, 1, vorn::VornLanguage::tr) +
+                             "s içinde hazır: " + size.turkish + ".",
+                         skippedEntries);
   if (flow.options.includeDuplicatesInBackground && !candidates.empty()) {
     // The clusters' merged tree, which the candidates were gathered beside.
     const std::optional<DiskScanResult>& merged = diskScanResult.get();

@@ -187,9 +187,25 @@ void CleanWorkspaceViewModel::jumpToBreadcrumb(const DiskNode& node) {
 }
 
 void CleanWorkspaceViewModel::revealInFinder(const std::string& path) {
-  if (services_.fileManager) {
-    services_.fileManager->showItem(path);
+  const auto nothingShowedIt = [path](CleanWorkspaceViewModel& viewModel) {
+    const std::string shown = vorn::unicode::displayText(path);
+    viewModel.showToast(
+        viewModel.t("No file manager was found to show '" + shown +
+                        "'. Install a file manager, or xdg-open (package xdg-utils).",
+                    "'" + shown +
+                        "' gösterilemedi: dosya yöneticisi bulunamadı. Bir dosya yöneticisi ya da xdg-open "
+                        "(xdg-utils paketi) kurun."),
+        true);
+  };
+  if (!services_.fileManager) {
+    nothingShowedIt(*this);
+    return;
   }
+  services_.fileManager->showItem(path, [back = wayBack(), nothingShowedIt](bool shown) {
+    if (!shown) {
+      back.post(nothingShowedIt);
+    }
+  });
 }
 
 // ---- Automatic selection ----

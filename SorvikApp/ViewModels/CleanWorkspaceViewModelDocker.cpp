@@ -30,7 +30,8 @@ void CleanWorkspaceViewModel::inspectDockerDisk() {
                                       vorn::VornByteFormatter::format(report.totalReclaimableBytes()) +
                                       " safely reclaimable.",
                                   "Docker tarandı — " +
-                                      vorn::VornByteFormatter::format(report.totalReclaimableBytes()) +
+                                      vorn::VornByteFormatter::format(report.totalReclaimableBytes(),
+                                                                      vorn::VornLanguage::tr) +
                                       " güvenle kazanılabilir.");
       viewModel.dockerReport.set(std::move(report));
       viewModel.isCheckingDocker.set(false);

@@ -4,6 +4,7 @@
 #include "SorvikCore/Protection/ProtectionScanReport.h"
 #include "SorvikCore/Reports/CleanupReportExporter.h"
 #include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/UnicodeText.h"
 
 #include <ctime>
 #include <filesystem>
@@ -154,9 +155,23 @@ void CleanWorkspaceViewModel::finishReportExport(uint64_t runId, const std::stri
   }
   const std::string fileName = std::filesystem::path(destination).filename().string();
   showToast(t("Saved audit report to " + fileName + ".", "Denetim raporu kaydedildi: " + fileName + "."), false);
-  if (services_.fileManager) {
-    services_.fileManager->showItem(destination);
+  // Where nothing shows the report, the toast says where it was saved.
+  const auto nothingShowedIt = [destination](CleanWorkspaceViewModel& viewModel) {
+    const std::string place = vorn::unicode::displayText(destination);
+    viewModel.showToast(viewModel.t("Saved audit report to " + place + " (no file manager was found to show it).",
+                                    "Denetim raporu kaydedildi: " + place +
+                                        " (gösterecek bir dosya yöneticisi bulunamadı)."),
+                        false);
+  };
+  if (!services_.fileManager) {
+    nothingShowedIt(*this);
+    return;
   }
+  services_.fileManager->showItem(destination, [back = wayBack(), nothingShowedIt](bool shown) {
+    if (!shown) {
+      back.post(nothingShowedIt);
+    }
+  });
 }
 
 }  // namespace sorvik

@@ -156,9 +156,9 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishDevArtifactScan(DevArtifa
   devArtifacts.set(std::move(items));
   rebuildVadUdaraDisplayCaches();
   selectedDevArtifactIDs.set({});
-  const std::string size = vorn::VornByteFormatter::format(total.value());
-  return t("Found " + count + " developer " + caches + " (" + size + " reclaimable).",
-           count + " geliştirici önbelleği bulundu (" + size + " kazanılabilir).");
+  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(total.value());
+  return t("Found " + count + " developer " + caches + " (" + size.english + " reclaimable).",
+           count + " geliştirici önbelleği bulundu (" + size.turkish + " kazanılabilir).");
 }
 
 // ---- Exact duplicates ----
@@ -198,9 +198,9 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFl
   const auto [groupCount, reclaimable] = publishDuplicateResult(std::move(result));
   const std::string count = std::to_string(groupCount);
   const std::string groups = vorn::englishNoun(static_cast<int64_t>(groupCount), "group", "groups");
-  const std::string size = vorn::VornByteFormatter::format(reclaimable);
-  return t("Verified " + count + " SHA-256 duplicate " + groups + " (" + size + " reclaimable).",
-           count + " SHA-256 kopya grubu doğrulandı (" + size + " kazanılabilir).");
+  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(reclaimable);
+  return t("Verified " + count + " SHA-256 duplicate " + groups + " (" + size.english + " reclaimable).",
+           count + " SHA-256 kopya grubu doğrulandı (" + size.turkish + " kazanılabilir).");
 }
 
 std::pair<size_t, int64_t> CleanWorkspaceViewModel::publishDuplicateResult(DuplicateFlowResult result) {
@@ -259,6 +259,7 @@ std::pair<size_t, int64_t> CleanWorkspaceViewModel::publishDuplicateResult(Dupli
   duplicateUnreadablePlaces.set(std::move(result.found.unreadablePlaces));
   duplicateTreeRoot.set(result.tree ? std::optional<DuplicateTreeNode>(*result.tree) : std::nullopt);
   selectedDuplicateURLs.set({});
+  forgetSimilarPhotosOutside(result.anchor);
   return {count, reclaimable.value()};
 }
 
@@ -273,12 +274,13 @@ void CleanWorkspaceViewModel::scanSimilarPhotos(const std::string& folder) {
   }
   runForegroundScan<SimilarPhotoFlowResult>(
       run,
-      [engines = services_.engines, folder, tree = std::move(tree), onProgress = makeProgressHandler(run.runId, 0.0, 1.0),
+      [engines = services_.engines, folder, root, tree = std::move(tree),
+       onProgress = makeProgressHandler(run.runId, 0.0, 1.0),
        removals = passRemovals_.start()](const vorn::CancellationToken& cancellation) {
         const auto finder = engines->makeSimilarPhotoFinder();
         return SimilarPhotoFlowResult{tree ? finder->fromDiskTree(*tree, onProgress, cancellation)
                                            : finder->inFolder(folder, onProgress, cancellation),
-                                      removals};
+                                      root, removals};
       },
       &CleanWorkspaceViewModel::finishSimilarPhotoScan);
 }
@@ -300,6 +302,7 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarP
   const std::string found = vorn::englishNoun(static_cast<int64_t>(result.groups.size()), "group", "groups");
   const SimilarPhotoCounts counts = result.counts;
   ++similarPhotoScans_;
+  similarPhotosFolder_ = std::move(flow.root);
   similarPhotoGroups.set(std::move(result.groups));
   similarPhotoCounts.set(counts);
   similarPhotoUnreadablePlaces.set(std::move(result.unreadablePlaces));
@@ -313,6 +316,20 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarP
     text += similarPhotosComparedNote(counts);
   }
   return text;
+}
+
+void CleanWorkspaceViewModel::forgetSimilarPhotosOutside(const std::string& root) {
+  if (!similarPhotosFolder_ || *similarPhotosFolder_ == root) {
+    return;
+  }
+  similarPhotosFolder_.reset();
+  // An undo of a move out of these groups has no group to put its photos
+  // back into.
+  ++similarPhotoScans_;
+  similarPhotoGroups.set({});
+  similarPhotoCounts.set({});
+  similarPhotoUnreadablePlaces.set({});
+  selectedSimilarPhotoURLs.set({});
 }
 
 vorn::VornBilingualText CleanWorkspaceViewModel::similarPhotosComparedNote(const SimilarPhotoCounts& counts) {

@@ -181,7 +181,7 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
   }
   const std::string files = std::to_string(outcome.shreddedFiles);
   const std::string passes = std::to_string(passCount(mode));
-  const std::string size = vorn::VornByteFormatter::format(outcome.shreddedBytes);
+  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.shreddedBytes);
   const std::string unlinked = std::to_string(unlinkedOnly);
   std::string summary = cleanupSummary::text(cleanupSummary::Form::shredded, {files, passes}, language.get());
   if (unlinkedOnly > 0) {
@@ -198,12 +198,12 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
   const std::string kept = std::to_string(survivingItems);
   vorn::VornBilingualText text;
   if (outcome.shreddedFiles >= 1 && outcome.failures.empty()) {
-    text = t("Permanently shredded " + files + " file(s) (" + size + ") with " + passes + "-pass overwrite.",
-             files + " dosya (" + size + ") " + passes + " geçişli üzerine yazma ile kalıcı silindi.");
+    text = t("Permanently shredded " + files + " file(s) (" + size.english + ") with " + passes + "-pass overwrite.",
+             files + " dosya (" + size.turkish + ") " + passes + " geçişli üzerine yazma ile kalıcı silindi.");
   } else if (outcome.shreddedFiles >= 1) {
-    text = t("Shredded " + files + " file(s) (" + size + "), but " + failures + " file(s) could not be shredded; " +
-                 kept + " item(s) stay in the queue.",
-             files + " dosya (" + size + ") öğütüldü, ancak " + failures + " dosya öğütülemedi; " + kept +
+    text = t("Shredded " + files + " file(s) (" + size.english + "), but " + failures +
+                 " file(s) could not be shredded; " + kept + " item(s) stay in the queue.",
+             files + " dosya (" + size.turkish + ") öğütüldü, ancak " + failures + " dosya öğütülemedi; " + kept +
                  " öğe kuyrukta kalıyor.");
   }
   if (unlinkedOnly > 0) {

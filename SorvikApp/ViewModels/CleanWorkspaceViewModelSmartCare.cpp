@@ -7,9 +7,9 @@
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
 #include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
-#include <charconv>
 #include <type_traits>
 #include <variant>
 
@@ -22,11 +22,10 @@
 namespace sorvik {
 namespace {
 
-// Seconds with one decimal, whatever the C locale says.
-std::string oneDecimal(double seconds) {
-  char buffer[32];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 1);
-  return std::string(buffer, written.ptr);
+// Seconds with one decimal, whatever the C locale says, with the decimal
+// sign of the text's language.
+std::string oneDecimal(double seconds, vorn::VornLanguage language) {
+  return vorn::vornDecimal(seconds, 1, language);
 }
 
 }  // namespace
@@ -154,12 +153,12 @@ void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared
   });
   refreshVolumes();
 
-  const std::string duration = oneDecimal(report->durationSeconds) + "s";
   const std::string score = std::to_string(report->health.overallScore);
-  const std::string size = vorn::VornByteFormatter::format(smartCareReclaimableBytes());
-  showToast(t("Smart Care complete in " + duration + " — Score " + score + "/100 · " + size + " reclaimable.",
-              "Akıllı Bakım " + duration + " içinde tamamlandı — Skor " + score + "/100 · " + size +
-                  " kazanılabilir."),
+  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(smartCareReclaimableBytes());
+  showToast(t("Smart Care complete in " + oneDecimal(report->durationSeconds, vorn::VornLanguage::en) + "s — Score " +
+                  score + "/100 · " + size.english + " reclaimable.",
+              "Akıllı Bakım " + oneDecimal(report->durationSeconds, vorn::VornLanguage::tr) +
+                  "s içinde tamamlandı — Skor " + score + "/100 · " + size.turkish + " kazanılabilir."),
             false);
 }
 

@@ -235,15 +235,15 @@ void CleanWorkspaceViewModel::finishSystemJunkScan(WorkOutcome<PreparedJunkRepor
   }
   const SystemJunkScanReport& scanned = outcome.value->report;
   const std::string count = std::to_string(scanned.items.size());
-  const std::string total = vorn::VornByteFormatter::format(scanned.totalBytes());
-  const std::string safe = vorn::VornByteFormatter::format(scanned.safeBytes());
+  const vorn::VornBilingualText total = vorn::VornByteFormatter::formatBilingual(scanned.totalBytes());
+  const vorn::VornBilingualText safe = vorn::VornByteFormatter::formatBilingual(scanned.safeBytes());
   publishSystemJunkReport(std::move(*outcome.value));
   isScanningSystemJunk.set(false);
   refreshVolumes();
   showToast(t("Found " + count + " system/AI " +
-                  vorn::englishNoun(static_cast<int64_t>(scanned.items.size()), "item", "items") + " (" + total +
-                  " total · " + safe + " safe).",
-              count + " sistem/AI öğesi bulundu (" + total + " toplam · " + safe + " güvenli)."),
+                  vorn::englishNoun(static_cast<int64_t>(scanned.items.size()), "item", "items") + " (" +
+                  total.english + " total · " + safe.english + " safe).",
+              count + " sistem/AI öğesi bulundu (" + total.turkish + " toplam · " + safe.turkish + " güvenli)."),
             false);
 }
 
@@ -557,7 +557,7 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
   vorn::VornBilingualText text;
   if (outcome.succeededCount() >= 1) {
     const std::string count = std::to_string(outcome.succeededCount());
-    const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
+    const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.reclaimedBytes);
     lastRestorableCleanup.set(std::nullopt);
     services_.workQueues->destroyOnWorker(
         std::make_tuple(std::exchange(prunedByLastCleanup_, nullptr), std::exchange(restorableRecords_, nullptr)));
@@ -581,8 +581,8 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
       return store.recordTrashEmptied("trash", items, notRemoved, entry);
     });
     text = t("Emptied Trash (" + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " · " +
-                 size + " freed).",
-             "Çöp Sepeti boşaltıldı (" + count + " öğe · " + size + " açıldı).") +
+                 size.english + " freed).",
+             "Çöp Sepeti boşaltıldı (" + count + " öğe · " + size.turkish + " açıldı).") +
            summary.leftOver;
   } else {
     // Nothing held, or nothing removable: the summary says which. A run in

@@ -375,11 +375,11 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
     // Only what went to the Trash can come back from it.
     if (outcome.succeededCount() >= 1) {
       // The items lie in the Trash: the space comes free when it is emptied.
-      const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
+      const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.reclaimedBytes);
       const std::string count = std::to_string(outcome.succeededCount());
-      text = t("Moved " + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " (" + size +
-                   ") to the Trash.",
-               count + " öğe (" + size + ") Çöp Sepetine taşındı.");
+      text = t("Moved " + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " (" +
+                   size.english + ") to the Trash.",
+               count + " öğe (" + size.turkish + ") Çöp Sepetine taşındı.");
       // The memories of the cleanup before are freed on a worker.
       std::optional<TrashedDuplicateCopies> previousCopies =
           std::exchange(trashedDuplicateCopies_, std::move(trashedCopies));
@@ -407,12 +407,13 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
         const CleanupHistoryStore::EmptyingCount fresh = CleanupHistoryStore::countOfEmptying(store.load(), removed);
         return store.recordCleanup(module, fresh.items, fresh.bytes, title);
       });
-      const std::string size = vorn::VornByteFormatter::format(removedForGood.reclaimedBytes);
+      const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(removedForGood.reclaimedBytes);
       const std::string count = std::to_string(removedForGood.succeededCount());
       text += (text.empty() ? "" : " ") +
               t("Deleted " + count + " " + vorn::englishNoun(removedForGood.succeededCount(), "item", "items") +
-                    " of a volume's Trash for good — freed " + size + ".",
-                "Bir birimin Çöp Sepetindeki " + count + " öğe kalıcı olarak silindi — " + size + " alan açıldı.");
+                    " of a volume's Trash for good — freed " + size.english + ".",
+                "Bir birimin Çöp Sepetindeki " + count + " öğe kalıcı olarak silindi — " + size.turkish +
+                    " alan açıldı.");
     }
     if (failures > 0) {
       text += " (" + std::to_string(failures) + " " + t("failed", "başarısız") + ")";

@@ -8,7 +8,6 @@
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Platform/HugePageHeap.h"
-#include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/TimelineMarks.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -39,7 +38,11 @@ int64_t activeProcessorCount() {
   return 1;
 }
 
-std::string secondsText(double seconds) { return vorn::number::fixed(seconds, 1) + "s"; }
+// Seconds with one decimal, with the decimal sign of the text's language.
+vorn::VornBilingualText secondsText(double seconds) {
+  return {vorn::vornDecimal(seconds, 1, vorn::VornLanguage::en) + "s",
+          vorn::vornDecimal(seconds, 1, vorn::VornLanguage::tr) + "s"};
+}
 
 bool isCancellation(const std::exception_ptr& failure) {
   try {
@@ -207,8 +210,11 @@ void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow
   duplicateUnreadablePlaces.set({});
   duplicateTreeRoot.set(std::nullopt);
   selectedDuplicateURLs.set({});
+  forgetSimilarPhotosOutside(root.path());
   if (flow.withArtifactPass()) {
-    const std::string summary = vorn::VornByteFormatter::format(root.effectiveSize()) + " · " +
+    // Both in the interface language: the size's decimal sign and the
+    // count's grouping are never the same mark.
+    const std::string summary = vorn::VornByteFormatter::format(root.effectiveSize(), language.get()) + " · " +
                                 vorn::vornGroupedCount(root.fileCount(), language.get());
     progressMonitor.advanceStage(1, summary, 2, flow.stage2Text, 0.88);
   }
@@ -230,20 +236,22 @@ void CleanWorkspaceViewModel::finishDiskScan(uint64_t runId, const DiskScanFlow&
   refreshVolumes();
 
   const bool background = flow.options.includeDuplicatesInBackground && !result.duplicateCandidates.empty();
-  const std::string seconds = secondsText(result.durationSeconds);
-  const std::string disk = vorn::VornByteFormatter::format(result.root.effectiveSize());
-  const std::string vad = vorn::VornByteFormatter::format(artifactSize);
+  const vorn::VornBilingualText seconds = secondsText(result.durationSeconds);
+  const vorn::VornBilingualText disk = vorn::VornByteFormatter::formatBilingual(result.root.effectiveSize());
+  const vorn::VornBilingualText vad = vorn::VornByteFormatter::formatBilingual(artifactSize);
   if (flow.kind == DiskScanFlow::Kind::turbo) {
     const std::string englishTail = background ? " · SHA-256 running in background" : "";
     const std::string turkishTail = background ? " · SHA-256 arka planda devam ediyor" : "";
-    showDiskScanReadyToast(
-        "Turbo scan ready in " + seconds + ": " + disk + " disk · " + vad + " VadUdara" + englishTail + ".",
-        "Turbo tarama " + seconds + " içinde hazır: " + disk + " disk · " + vad + " VadUdara" + turkishTail + ".",
-        result.skippedEntries);
-  } else {
-    showDiskScanReadyToast("Cluster scan ready in " + seconds + ": " + disk + " · " + vad + " VadUdara.",
-                           "Küme taraması " + seconds + " içinde hazır: " + disk + " · " + vad + " VadUdara.",
+    showDiskScanReadyToast("Turbo scan ready in " + seconds.english + ": " + disk.english + " disk · " + vad.english +
+                               " VadUdara" + englishTail + ".",
+                           "Turbo tarama " + seconds.turkish + " içinde hazır: " + disk.turkish + " disk · " +
+                               vad.turkish + " VadUdara" + turkishTail + ".",
                            result.skippedEntries);
+  } else {
+    showDiskScanReadyToast(
+        "Cluster scan ready in " + seconds.english + ": " + disk.english + " · " + vad.english + " VadUdara.",
+        "Küme taraması " + seconds.turkish + " içinde hazır: " + disk.turkish + " · " + vad.turkish + " VadUdara.",
+        result.skippedEntries);
   }
   if (background) {
     auto pass = [this, candidates = std::move(result.duplicateCandidates), root = result.root,
@@ -386,11 +394,11 @@ void CleanWorkspaceViewModel::finishBackgroundDuplicates(uint64_t runId, const s
   }
   if (groupCount > 0) {
     const std::string count = std::to_string(groupCount);
-    const std::string size = vorn::VornByteFormatter::format(reclaimable);
+    const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(reclaimable);
     showToast(t("Background SHA-256 ready: " + count + " duplicate " +
-                    vorn::englishNoun(static_cast<int64_t>(groupCount), "group", "groups") + " (" + size +
+                    vorn::englishNoun(static_cast<int64_t>(groupCount), "group", "groups") + " (" + size.english +
                     " reclaimable).",
-                "Arka plan SHA-256 hazır: " + count + " kopya grubu (" + size + " kazanılabilir)."),
+                "Arka plan SHA-256 hazır: " + count + " kopya grubu (" + size.turkish + " kazanılabilir)."),
               false);
   }
 }

@@ -389,9 +389,9 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId,
                    entry = std::string(cleanupSummary::text(cleanupSummary::Form::undoRestored, {count}, language.get()))](
                       const CleanupHistoryStore& store) { return store.recordRestore("undo", *items, entry); });
 
-  const std::string size = vorn::VornByteFormatter::format(outcome.restoredBytes);
-  vorn::VornBilingualText text = t("Restored " + count + " item(s) (" + size + ") back to original locations.",
-                                   count + " öğe (" + size + ") orijinal konumlarına geri yüklendi.");
+  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.restoredBytes);
+  vorn::VornBilingualText text = t("Restored " + count + " item(s) (" + size.english + ") back to original locations.",
+                                   count + " öğe (" + size.turkish + ") orijinal konumlarına geri yüklendi.");
   if (notRestored > 0) {
     const std::string failed = std::to_string(notRestored);
     text += outcome.failures.empty()

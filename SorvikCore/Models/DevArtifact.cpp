@@ -20,6 +20,8 @@ struct KindRow {
   uint32_t accent;
   std::string_view english;
   std::string_view turkish;
+  // The ecosystem's label in Turkish, where it is not a product's name.
+  std::string_view turkishEcosystem = {};
 };
 
 constexpr std::array<KindRow, 14> kindTable{{
@@ -34,9 +36,9 @@ constexpr std::array<KindRow, 14> kindTable{{
     {DevArtifactKind::xcodeDeviceSupport, "xcodeDeviceSupport", "Xcode iOS", "iOS DeviceSupport", "iphone.gen3",
      0x38BDF8, "iOS DeviceSupport", "iOS DeviceSupport"},
     {DevArtifactKind::xcodeArchives, "xcodeArchives", "Xcode Archives", "Archives", "doc.zipper", 0x60A5FA,
-     "Xcode Archives", "Xcode Arşivleri"},
+     "Xcode Archives", "Xcode Arşivleri", "Xcode Arşivleri"},
     {DevArtifactKind::xcodeSimulatorCaches, "xcodeSimulatorCaches", "Xcode Simulators", "CoreSimulator/Caches",
-     "apps.iphone", 0x818CF8, "Simulator Caches", "Simülatör Önbelleği"},
+     "apps.iphone", 0x818CF8, "Simulator Caches", "Simülatör Önbelleği", "Xcode Simülatörleri"},
     {DevArtifactKind::pythonVenv, "pythonVenv", "Python", ".venv", "terminal.fill", 0xFFD166,
      "Python Virtual Env", "Python Sanal Ortamı"},
     {DevArtifactKind::gradleCache, "gradleCache", "Gradle", ".gradle", "cube.box.fill", 0x38D9A9, "Gradle Cache",
@@ -50,7 +52,7 @@ constexpr std::array<KindRow, 14> kindTable{{
      "Homebrew Cache", "Homebrew Önbelleği"},
     {DevArtifactKind::packageManagerCaches, "packageManagerCaches", "Package Caches", "npm / pnpm / Cargo",
      "externaldrive.badge.timemachine", 0x2DD4BF, "Package Caches (npm/pnpm/Cargo)",
-     "Paket Önbellekleri (npm/pnpm/Cargo)"},
+     "Paket Önbellekleri (npm/pnpm/Cargo)", "Paket Önbellekleri"},
 }};
 
 const KindRow& row(DevArtifactKind kind) { return kindTable[static_cast<size_t>(kind)]; }
@@ -81,6 +83,12 @@ std::string_view ecosystemName(DevArtifactKind kind) { return row(kind).ecosyste
 std::string_view folderPattern(DevArtifactKind kind) { return row(kind).pattern; }
 std::string_view symbolName(DevArtifactKind kind) { return row(kind).symbol; }
 uint32_t accentHex(DevArtifactKind kind) { return row(kind).accent; }
+
+std::string ecosystemDisplayName(DevArtifactKind kind, vorn::VornLanguage language) {
+  const KindRow& kindRow = row(kind);
+  return kindRow.turkishEcosystem.empty() ? std::string(kindRow.ecosystem)
+                                          : vorn::vornText(kindRow.ecosystem, kindRow.turkishEcosystem, language);
+}
 
 std::string displayName(DevArtifactKind kind, vorn::VornLanguage language) {
   return vorn::vornText(row(kind).english, row(kind).turkish, language);

@@ -44,7 +44,13 @@ std::string_view rawValue(DevArtifactKind kind);
 // Exact and case-sensitive; nothing for any other text.
 std::optional<DevArtifactKind> devArtifactKindFromRawValue(std::string_view raw);
 
+// The ecosystem's label as reports and exports name it: one text in every
+// language.
 std::string_view ecosystemName(DevArtifactKind kind);
+// The same as the interface shows it: where the label is a description
+// rather than a product's name (package caches, archives, simulators), in
+// `language`.
+std::string ecosystemDisplayName(DevArtifactKind kind, vorn::VornLanguage language);
 // A label shown with the kind; the detector's matching rules are its own.
 std::string_view folderPattern(DevArtifactKind kind);
 std::string_view symbolName(DevArtifactKind kind);

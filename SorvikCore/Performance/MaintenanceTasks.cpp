@@ -87,9 +87,9 @@ struct CacheClearing {
   // "3 file(s) deleted for good (12 KB)" and its Turkish.
   VornBilingualText deleted() const {
     const std::string count = std::to_string(files);
-    const std::string size = vorn::VornByteFormatter::format(bytes);
-    return {count + " file(s) deleted for good (" + size + ")",
-            count + " dosya kalıcı olarak silindi (" + size + ")"};
+    const VornBilingualText size = vorn::VornByteFormatter::formatBilingual(bytes);
+    return {count + " file(s) deleted for good (" + size.english + ")",
+            count + " dosya kalıcı olarak silindi (" + size.turkish + ")"};
   }
   // "; 2 item(s) left. First: <path>: <reason>" and its Turkish.
   VornBilingualText leftOver() const {
@@ -443,10 +443,10 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::relieveMemoryPressure() 
   const MemoryTelemetrySnapshot before = environment_.sampleMemory();
   const auto sentence = [](const MemoryTelemetrySnapshot& sample, std::string_view englishStart,
                            std::string_view turkishStart) {
-    const std::string size = vorn::VornByteFormatter::format(sample.freeBytes);
-    return VornBilingualText(std::string(englishStart) + " — " + size + " available, pressure: " +
+    const VornBilingualText size = vorn::VornByteFormatter::formatBilingual(sample.freeBytes);
+    return VornBilingualText(std::string(englishStart) + " — " + size.english + " available, pressure: " +
                                  displayName(sample.pressure, vorn::VornLanguage::en) + ".",
-                             std::string(turkishStart) + " — " + size + " boş, basınç: " +
+                             std::string(turkishStart) + " — " + size.turkish + " boş, basınç: " +
                                  displayName(sample.pressure, vorn::VornLanguage::tr) + ".");
   };
   const std::shared_ptr<const MemoryOffloadSibling>& sibling = environment_.memorySibling;
@@ -465,10 +465,10 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::relieveMemoryPressure() 
     return resultOf(kind, true, VornBilingualText::untranslated(outcome.summary), outcome.stdout);
   }
   const MemoryTelemetrySnapshot after = environment_.sampleMemory();
-  const std::string size = vorn::VornByteFormatter::format(after.freeBytes);
+  const VornBilingualText size = vorn::VornByteFormatter::formatBilingual(after.freeBytes);
   return resultOf(kind, true,
-                  {"Tindle offload completed (Available: " + size + ").",
-                   "Tindle bellek rahatlatma tamamlandı (Boş: " + size + ")."},
+                  {"Tindle offload completed (Available: " + size.english + ").",
+                   "Tindle bellek rahatlatma tamamlandı (Boş: " + size.turkish + ")."},
                   outcome.stdout);
 }
 

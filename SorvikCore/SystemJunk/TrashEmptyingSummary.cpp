@@ -14,15 +14,15 @@ TrashEmptyingSummary TrashEmptyingSummary::of(const CleanupOutcome& outcome) {
   }
   const std::string removed = std::to_string(outcome.succeededCount());
   if (outcome.succeededCount() > 0) {
-    const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
+    const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.reclaimedBytes);
     if (!outcome.failures.empty()) {
       const std::string failed = std::to_string(outcome.failures.size());
       const std::string& reason = outcome.failures.front().reason;
       result.leftOver = {" " + failed + " item(s) could not be removed; first reason: " + reason,
                          " " + failed + " öğe silinemedi; ilk neden: " + reason};
     }
-    result.summary = vorn::VornBilingualText("Emptied " + removed + " item(s) from Trash — freed " + size + ".",
-                                             "Çöp Sepetinden " + removed + " öğe silindi — " + size +
+    result.summary = vorn::VornBilingualText("Emptied " + removed + " item(s) from Trash — freed " + size.english + ".",
+                                             "Çöp Sepetinden " + removed + " öğe silindi — " + size.turkish +
                                                  " alan açıldı.") +
                      result.leftOver;
   } else if (outcome.failures.empty()) {

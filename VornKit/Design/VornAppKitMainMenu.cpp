@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
@@ -152,8 +153,13 @@ VornAppMenuController::VornAppMenuController(QMenuBar& bar, VornAppMenuConfigura
   }
   if (!configuration_.openFeedback) {
     configuration_.openFeedback = [this] {
-      VornFeedbackService::openInBrowser(configuration_.appName, VornAppVersion::current(VornBundle::main(), "1.0.0", "100"),
-                    VornFeedbackKind::feature, configuration_.language(), std::nullopt);
+      if (const std::optional<QUrl> page = VornFeedbackService::openInBrowser(
+              configuration_.appName, VornAppVersion::current(VornBundle::main(), "1.0.0", "100"),
+              VornFeedbackKind::feature, configuration_.language(), std::nullopt)) {
+        QMessageBox::information(nullptr, QString::fromStdString(configuration_.appName),
+                                 QString::fromStdString(
+                                     VornFeedbackService::browserNotFoundText(*page, configuration_.language())));
+      }
     };
   }
 

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -90,7 +91,12 @@ std::string VornFeedbackButton::labelText(VornLanguage language) {
 void VornFeedbackButton::open() const {
   const std::optional<std::string_view> base =
       baseURL_ ? std::optional<std::string_view>(*baseURL_) : std::nullopt;
-  VornFeedbackService::openInBrowser(appName_, version_, kind_, language_, base, opener_);
+  if (const std::optional<QUrl> page =
+          VornFeedbackService::openInBrowser(appName_, version_, kind_, language_, base, opener_)) {
+    // Nothing opened it: the page is named, for the user to open it.
+    QToolTip::showText(button_->mapToGlobal(QPoint(0, button_->height())),
+                       QString::fromStdString(VornFeedbackService::browserNotFoundText(*page, language_)), button_);
+  }
 }
 
 }  // namespace vorn

@@ -31,7 +31,9 @@
 
 namespace vorn {
 
-std::string VornFeedbackScreenshot::formattedSize() const { return VornByteFormatter::format(data.size()); }
+std::string VornFeedbackScreenshot::formattedSize(VornLanguage language) const {
+  return VornByteFormatter::format(data.size(), language);
+}
 
 namespace VornFeedbackService {
 namespace {
@@ -267,14 +269,24 @@ std::optional<QUrl> webFeedbackURL(std::string_view appName, const VornAppVersio
 }
 
 UrlOpener desktopOpener() {
-  return [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
-void openInBrowser(std::string_view appName, const VornAppVersion& version, VornFeedbackKind kind,
-                   VornLanguage language, std::optional<std::string_view> baseURL, const UrlOpener& opener) {
+std::optional<QUrl> openInBrowser(std::string_view appName, const VornAppVersion& version, VornFeedbackKind kind,
+                                  VornLanguage language, std::optional<std::string_view> baseURL,
+                                  const UrlOpener& opener) {
   if (const std::optional<QUrl> url = webFeedbackURL(appName, version, kind, language, baseURL); url && opener) {
-    opener(*url);
+    if (!opener(*url)) {
+      return url;
+    }
   }
+  return std::nullopt;
+}
+
+std::string browserNotFoundText(const QUrl& page, VornLanguage language) {
+  const std::string address = page.toString(QUrl::FullyEncoded).toStdString();
+  return vornText("No web browser was found to open " + address + ".",
+                  address + " adresini açacak bir web tarayıcısı bulunamadı.", language);
 }
 
 std::optional<ClipboardPicture> clipboardPicture(const QMimeData& mime) {

@@ -49,8 +49,9 @@ struct VornFeedbackScreenshot {
   std::string mimeType;
   QByteArray data;
 
-  // The byte count in decimal units ("1.2 MB").
-  std::string formattedSize() const;
+  // The byte count in decimal units, with the decimal sign of `language`
+  // ("1.2 MB", "1,2 MB").
+  std::string formattedSize(VornLanguage language) const;
 };
 
 struct VornFeedbackReceipt {
@@ -115,13 +116,17 @@ std::string osDescription(std::string_view systemName, std::string_view release,
 std::optional<QUrl> webFeedbackURL(std::string_view appName, const VornAppVersion& version, VornFeedbackKind kind,
                                    VornLanguage language, std::optional<std::string_view> baseURL);
 
-using UrlOpener = std::function<void(const QUrl&)>;
+// Opens an address; false when nothing could (no web browser found).
+using UrlOpener = std::function<bool(const QUrl&)>;
 // The desktop's default browser (QDesktopServices).
 UrlOpener desktopOpener();
 // Opens the page of webFeedbackURL; does nothing when there is none.
-void openInBrowser(std::string_view appName, const VornAppVersion& version, VornFeedbackKind kind,
-                   VornLanguage language, std::optional<std::string_view> baseURL,
-                   const UrlOpener& opener = desktopOpener());
+// Returns the page when nothing could open it, for the caller to name.
+std::optional<QUrl> openInBrowser(std::string_view appName, const VornAppVersion& version, VornFeedbackKind kind,
+                                  VornLanguage language, std::optional<std::string_view> baseURL,
+                                  const UrlOpener& opener = desktopOpener());
+// What the user is told when nothing could open `page`.
+std::string browserNotFoundText(const QUrl& page, VornLanguage language);
 
 // An image of the clipboard's data as it was taken there: its PNG data,
 // else its TIFF data and any image it holds.

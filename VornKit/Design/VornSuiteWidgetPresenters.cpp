@@ -109,8 +109,8 @@ VornOffloadBannerLook offloadBannerLook(const TindleOffloadLiveProgress& progres
                                                  "/" + std::to_string(progress.totalSteps);
   look.phaseTitle = text(progress.phaseTitleEN, progress.phaseTitleTR, language);
   if (progress.targetBytes > 0 && progress.isRunning) {
-    look.byteProgress = VornByteFormatter::format(progress.allocatedBytes) + " / " +
-                        VornByteFormatter::format(progress.targetBytes);
+    look.byteProgress = VornByteFormatter::format(progress.allocatedBytes, language) + " / " +
+                        VornByteFormatter::format(progress.targetBytes, language);
   }
   // Half away from zero, as std::round does. A decoded fraction is shown as
   // sent (1.7 as 170%); one whose percentage no whole number holds is shown
@@ -245,7 +245,7 @@ std::optional<std::string> joined(const std::vector<std::string>& names) {
 
 VornVirtualMemoryCardLook virtualMemoryCardLook(const VornVirtualMemorySummary& summary, VornLanguage language,
                                                 VornColor accent, VornMemorySiblingPresence presence) {
-  const auto bytes = [](int64_t count) { return VornByteFormatter::format(count); };
+  const auto bytes = [language](int64_t count) { return VornByteFormatter::format(count, language); };
   const bool expansion =
       summary.activeDiskPoolCount >= 1 || summary.mountedSparseDiskCount >= 1 || summary.mountedRAMDiskCount >= 1;
   VornVirtualMemoryCardLook look;

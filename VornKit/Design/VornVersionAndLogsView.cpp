@@ -13,6 +13,7 @@
 #include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Localization/VornText.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -297,7 +299,21 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
     copyButton_->setLabel(qs(model_.copyButtonText()));
   });
   folderButton_ = new VornGlassButton("folder", qs(model_.folderButtonText()));
-  connect(folderButton_, &QAbstractButton::clicked, this, [this] { model_.revealFolder(); });
+  connect(folderButton_, &QAbstractButton::clicked, this, [this] {
+    folderNote_->hide();
+    // Told on the file manager's worker, shown on the GUI thread.
+    model_.revealFolder([view = QPointer<VornVersionAndLogsView>(this)](bool shown) {
+      QMetaObject::invokeMethod(
+          qApp,
+          [view, shown] {
+            if (view != nullptr && !shown) {
+              view->folderNote_->setText(qs(view->model_.folderNotShownText()));
+              view->folderNote_->show();
+            }
+          },
+          Qt::QueuedConnection);
+    });
+  });
   clearButton_ = new VornGlassButton("trash", qs(model_.clearButtonText()));
   connect(clearButton_, &QAbstractButton::clicked, this, [this] {
     model_.clear();
@@ -310,6 +326,11 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
     toolbar->addWidget(button, 0, Qt::AlignVCenter);
   }
   column->addWidget(toolbar_);
+  folderNote_ = textLabel(QString(), captionFont(), qColor(VornGlassTokens::warning));
+  folderNote_->setWordWrap(true);
+  folderNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  folderNote_->hide();
+  column->addWidget(folderNote_);
 
   noEntriesLabel_ = textLabel(qs(model_.noEntriesText()), captionFont(), qColor(VornGlassTokens::textSecondary));
   noEntriesLabel_->setContentsMargins(0, 8, 0, 8);

@@ -67,6 +67,8 @@ class VornVersionAndLogsView : public QWidget {
   const std::vector<QWidget*>& entryRows() const { return entryRowWidgets_; }
   QLabel* noReleasesLabel() const { return noReleasesLabel_; }
   QLabel* noEntriesLabel() const { return noEntriesLabel_; }
+  // Says where the log lies when the folder button found nothing to show it.
+  QLabel* folderNote() const { return folderNote_; }
 
   static constexpr int levelPickerWidth = 230;
 
@@ -101,6 +103,7 @@ class VornVersionAndLogsView : public QWidget {
   QVBoxLayout* entryList_ = nullptr;
   QLabel* noReleasesLabel_ = nullptr;
   QLabel* noEntriesLabel_ = nullptr;
+  QLabel* folderNote_ = nullptr;
   std::vector<QWidget*> releaseRowWidgets_;
   std::vector<QWidget*> entryRowWidgets_;
 };

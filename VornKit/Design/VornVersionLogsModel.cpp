@@ -37,7 +37,9 @@ void VornVersionLogsModel::copy(const PasteboardWriter& pasteboard) {
   copiedToast_ = true;
 }
 
-void VornVersionLogsModel::revealFolder() const { logger_.revealInFileManager(); }
+void VornVersionLogsModel::revealFolder(FileManager::Outcome outcome) const {
+  logger_.revealInFileManager(std::move(outcome));
+}
 
 void VornVersionLogsModel::clear() {
   logger_.clear();
@@ -133,6 +135,15 @@ std::string VornVersionLogsModel::copyButtonText() const {
 }
 
 std::string VornVersionLogsModel::folderButtonText() const { return vornText("Folder", "Klasör", language_); }
+
+std::string VornVersionLogsModel::folderNotShownText() const {
+  const std::string folder = unicode::displayText(logger_.logDirectoryURL().string());
+  return vornText("No file manager was found to show the log; it lies in " + folder +
+                      ". Install a file manager, or xdg-open (package xdg-utils).",
+                  "Günlüğü gösterecek bir dosya yöneticisi bulunamadı; günlük " + folder +
+                      " klasöründe. Bir dosya yöneticisi ya da xdg-open (xdg-utils paketi) kurun.",
+                  language_);
+}
 
 std::string VornVersionLogsModel::clearButtonText() const { return vornText("Clear", "Temizle", language_); }
 

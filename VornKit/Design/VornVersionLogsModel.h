@@ -5,9 +5,9 @@
 // the newest 120 runtime log lines at or above a chosen level, which can be
 // refreshed, copied (up to 250 lines, oldest first), revealed in the file
 // manager and cleared. "Copied" stays once the log was copied, for the life
-// of the model. Nothing here reports an error: an unreadable release log or
-// log file shows as empty. GUI thread only; the logger serialises its own
-// file access.
+// of the model. An unreadable release log or log file shows as empty; a log
+// that nothing could show in a file manager is named with the folder it
+// lies in. GUI thread only; the logger serialises its own file access.
 
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Localization/VornLanguage.h"
@@ -72,7 +72,9 @@ class VornVersionLogsModel {
   void refresh();
   // Writes up to 250 lines at or above the level to the clipboard.
   void copy(const PasteboardWriter& pasteboard);
-  void revealFolder() const;
+  // Shows the log in the file manager; `outcome` is told whether anything
+  // showed it, on any thread (see FileManager).
+  void revealFolder(FileManager::Outcome outcome) const;
   // Deletes the log files, without asking, and shows what is left.
   void clear();
 
@@ -102,6 +104,8 @@ class VornVersionLogsModel {
   std::string refreshHelp() const;
   std::string copyButtonText() const;
   std::string folderButtonText() const;
+  // Where the log lies, for the user to open it: nothing could show it.
+  std::string folderNotShownText() const;
   std::string clearButtonText() const;
   // The version pill's hover text: "Version v1.4.0 (212) — Click to view ...".
   static std::string badgeHelp(const VornAppVersion& version, VornLanguage language);

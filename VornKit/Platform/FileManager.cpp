@@ -58,10 +58,9 @@ ShowOutcome askFileManagerToShow(const std::filesystem::path& item, GCancellable
   return ShowOutcome::shown;
 }
 
-void openWithXdgOpen(const std::filesystem::path& folder) {
-  if (const auto opener = VornBinaryLocator::locate("xdg-open")) {
-    ChildProcess::launchDetached(*opener, {folder.string()});
-  }
+bool openWithXdgOpen(const std::filesystem::path& folder) {
+  const auto opener = VornBinaryLocator::locate("xdg-open");
+  return opener && ChildProcess::launchDetached(*opener, {folder.string()});
 }
 
 // One worker, started with the first item, asks for the items in the order
@@ -89,10 +88,10 @@ class DesktopFileManager final : public FileManager {
     g_object_unref(cancellable_);
   }
 
-  void showItem(const std::filesystem::path& item) override {
+  void showItem(const std::filesystem::path& item, Outcome outcome) override {
     {
       const std::lock_guard lock(mutex_);
-      pending_.push_back(item);
+      pending_.push_back({item, std::move(outcome)});
       if (!worker_.joinable()) {
         worker_ = std::thread([this] { work(); });
       }
@@ -100,7 +99,12 @@ class DesktopFileManager final : public FileManager {
     wake_.notify_all();
   }
 
-  void openFolder(const std::filesystem::path& folder) override { openFolder_(folder); }
+  void openFolder(const std::filesystem::path& folder, Outcome outcome) override {
+    const bool opened = openFolder_(folder);
+    if (outcome) {
+      outcome(opened);
+    }
+  }
 
  private:
   void work() {
@@ -110,12 +114,15 @@ class DesktopFileManager final : public FileManager {
       if (pending_.empty()) {
         return;  // stopping, and every item asked for
       }
-      const std::filesystem::path item = std::move(pending_.front());
+      const Request request = std::move(pending_.front());
       pending_.pop_front();
       asking_ = true;
       lock.unlock();
-      if (askFileManagerToShow(item, cancellable_) == ShowOutcome::refused) {
-        openFolder_(item.parent_path());
+      const ShowOutcome asked = askFileManagerToShow(request.item, cancellable_);
+      const bool shown =
+          asked == ShowOutcome::shown || (asked == ShowOutcome::refused && openFolder_(request.item.parent_path()));
+      if (request.outcome && asked != ShowOutcome::givenUp) {
+        request.outcome(shown);
       }
       lock.lock();
       asking_ = false;
@@ -128,7 +135,11 @@ class DesktopFileManager final : public FileManager {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;  // the worker has nothing in hand
-  std::deque<std::filesystem::path> pending_;
+  struct Request {
+    std::filesystem::path item;
+    Outcome outcome;
+  };
+  std::deque<Request> pending_;
   bool asking_ = false;
   bool stopping_ = false;
   std::thread worker_;

@@ -308,16 +308,19 @@ std::string VornAppLogger::exportPlainText(size_t limit, VornLogLevel minimumLev
   return text;
 }
 
-void VornAppLogger::revealInFileManager() const {
+void VornAppLogger::revealInFileManager(FileManager::Outcome outcome) const {
   std::error_code error;
   std::filesystem::create_directories(logDirectoryURL_, error);
   if (!services_.fileManager) {
+    if (outcome) {
+      outcome(false);
+    }
     return;
   }
   if (std::filesystem::exists(currentLogFileURL_, error)) {
-    services_.fileManager->showItem(currentLogFileURL_);
+    services_.fileManager->showItem(currentLogFileURL_, std::move(outcome));
   } else {
-    services_.fileManager->openFolder(logDirectoryURL_);
+    services_.fileManager->openFolder(logDirectoryURL_, std::move(outcome));
   }
 }
 

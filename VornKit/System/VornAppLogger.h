@@ -107,8 +107,9 @@ class VornAppLogger {
   // "[<timestamp>] [<LEVEL>] [v<version>#<build>] [<category>] <message>".
   std::string exportPlainText(size_t limit, VornLogLevel minimumLevel) const;
   // Shows the current file (or, before the first line, the log folder) in
-  // the file manager.
-  void revealInFileManager() const;
+  // the file manager; `outcome` is told whether anything showed it (see
+  // FileManager), false at once without a file manager.
+  void revealInFileManager(FileManager::Outcome outcome) const;
   // Deletes the current and every rotated file; the folder stays.
   void clear();
 

@@ -1,5 +1,6 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
@@ -24,6 +25,12 @@ std::string format(int64_t bytes) {
     return number::fixed(value / 1e9, 2) + " GB";
   }
   return number::fixed(value / 1e12, 2) + " TB";
+}
+
+std::string format(int64_t bytes, VornLanguage language) { return vornDecimalText(format(bytes), language); }
+
+VornBilingualText formatBilingual(int64_t bytes) {
+  return {format(bytes, VornLanguage::en), format(bytes, VornLanguage::tr)};
 }
 
 std::string formatDuration(double seconds) {
@@ -58,6 +65,10 @@ std::string formatRate(double bytesPerSecond) {
     return number::fixed(rate / 1e6, 1) + " MB/s";
   }
   return number::fixed(rate / 1e9, 2) + " GB/s";
+}
+
+std::string formatRate(double bytesPerSecond, VornLanguage language) {
+  return vornDecimalText(formatRate(bytesPerSecond), language);
 }
 
 double savingsPercent(int64_t original, int64_t optimized) {

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -175,8 +176,11 @@ class RecordingUrlOpener final : public vorn::UrlOpener {
       opened_.emplace_back(address);
     }
     changed_.notify_all();
-    return true;
+    return opens;
   }
+
+  // False: no web browser is found (what was asked is still recorded).
+  std::atomic<bool> opens = true;
 
   std::vector<std::string> opened() const {
     const std::lock_guard guard(lock_);

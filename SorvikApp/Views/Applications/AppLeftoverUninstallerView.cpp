@@ -78,6 +78,9 @@ void LeftoverListModel::refresh() {
   groups_ = std::move(groups);
   entries_ = std::move(entries);
   ids_ = std::move(ids);
+  // Another application's leftovers are another list.
+  setProperty(RowActionDelegate::listPlaceProperty,
+              report ? QByteArray::fromStdString(report->appURL) : QByteArray());
   endResetModel();
 }
 
@@ -112,7 +115,7 @@ QVariant LeftoverListModel::data(const QModelIndex& index, int role) const {
   const vorn::VornLanguage language = viewModel_.language.get();
   if (const AppLeftoverItem* leftover = item(index.row())) {
     return qs(displayName(leftover->category, language)) + QStringLiteral(": ") + qs(leftover->url) +
-           QStringLiteral(", ") + qs(vorn::VornByteFormatter::format(leftover->sizeBytes));
+           QStringLiteral(", ") + qs(vorn::VornByteFormatter::format(leftover->sizeBytes, language));
   }
   if (const P::LeftoverGroup* owner = group(index.row())) {
     return P::groupTitle(*owner, language);
@@ -180,7 +183,7 @@ void LeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
   if (model_.isHeader(row)) {
     if (const P::LeftoverGroup* group = model_.group(row)) {
       const QRectF rect = QRectF(option.rect).adjusted(4, 6, -18, -2);
-      const QString total = qs(vorn::VornByteFormatter::format(group->totalBytes));
+      const QString total = qs(vorn::VornByteFormatter::format(group->totalBytes, language));
       const QFont totalFont = S::mono(S::caption, QFont::DemiBold);
       painter.setFont(totalFont);
       painter.setPen(S::accent());
@@ -231,7 +234,12 @@ void LeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
   painter.setFont(S::mono(12.5, QFont::DemiBold));
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
-                   qs(vorn::VornByteFormatter::format(leftover->sizeBytes)));
+                   qs(vorn::VornByteFormatter::format(leftover->sizeBytes, language)));
+}
+
+std::optional<std::string> LeftoverDelegate::itemPath(const QModelIndex& index) const {
+  const AppLeftoverItem* item = model_.item(index.row());
+  return item != nullptr ? std::optional<std::string>(item->url) : std::nullopt;
 }
 
 bool LeftoverDelegate::activate(int row, Part part) {

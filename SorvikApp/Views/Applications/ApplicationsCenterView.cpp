@@ -106,7 +106,7 @@ QVariant InstalledAppListModel::data(const QModelIndex& index, int role) const {
   }
   const vorn::VornLanguage language = viewModel_.language.get();
   QString text = qs(shown->name) + QStringLiteral(", ") + P::architectureBadge(shown->architecture, language) +
-                 QStringLiteral(", ") + qs(vorn::VornByteFormatter::format(shown->appSizeBytes));
+                 QStringLiteral(", ") + qs(vorn::VornByteFormatter::format(shown->appSizeBytes, language));
   if (shown->isRunning) {
     text += QStringLiteral(", ") + qs(vorn::vornText("Running", "Çalışıyor", language));
   }
@@ -262,7 +262,12 @@ void InstalledAppDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   painter.setFont(S::mono(13, QFont::Bold));
   painter.setPen(S::accent());
   painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
-                   qs(vorn::VornByteFormatter::format(app->appSizeBytes)));
+                   qs(vorn::VornByteFormatter::format(app->appSizeBytes, language)));
+}
+
+std::optional<std::string> InstalledAppDelegate::itemPath(const QModelIndex& index) const {
+  const InstalledAppInfo* app = model_.app(index.row());
+  return app != nullptr ? std::optional<std::string>(app->url) : std::nullopt;
 }
 
 bool InstalledAppDelegate::activate(int row, Part part) {
@@ -317,7 +322,7 @@ QVariant GhostLeftoverListModel::data(const QModelIndex& index, int role) const 
     return {};
   }
   return qs(shown->name) + QStringLiteral(", ") + qs(displayName(shown->category, viewModel_.language.get())) +
-         QStringLiteral(", ") + qs(vorn::VornByteFormatter::format(shown->sizeBytes));
+         QStringLiteral(", ") + qs(vorn::VornByteFormatter::format(shown->sizeBytes, viewModel_.language.get()));
 }
 
 GhostLeftoverDelegate::GhostLeftoverDelegate(CleanWorkspaceViewModel& viewModel, GhostLeftoverListModel& model,
@@ -405,7 +410,12 @@ void GhostLeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewIt
   painter.setFont(S::mono(12.5, QFont::Bold));
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
-                   qs(vorn::VornByteFormatter::format(item->sizeBytes)));
+                   qs(vorn::VornByteFormatter::format(item->sizeBytes, language)));
+}
+
+std::optional<std::string> GhostLeftoverDelegate::itemPath(const QModelIndex& index) const {
+  const OrphanedLeftoverItem* item = model_.item(index.row());
+  return item != nullptr ? std::optional<std::string>(item->url) : std::nullopt;
 }
 
 bool GhostLeftoverDelegate::activate(int row, Part part) {

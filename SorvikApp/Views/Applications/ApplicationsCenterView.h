@@ -92,6 +92,7 @@ class InstalledAppDelegate : public RowActionDelegate {
   std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override { return activate(row, static_cast<Part>(id)); }
+  std::optional<std::string> itemPath(const QModelIndex& index) const override;
   // The application's path, where no button has a tip of its own.
   QString rowToolTip(const QModelIndex& index) const override;
 
@@ -145,6 +146,7 @@ class GhostLeftoverDelegate : public RowActionDelegate {
   std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override { return activate(row, static_cast<Part>(id)); }
+  std::optional<std::string> itemPath(const QModelIndex& index) const override;
 
  private:
   CleanWorkspaceViewModel& viewModel_;

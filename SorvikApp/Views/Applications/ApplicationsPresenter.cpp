@@ -56,7 +56,7 @@ bool showsUniversalCapsule(int64_t totalNonNativeBytes, ApplicationsSubMode mode
 
 QString universalCapsuleText(int64_t totalNonNativeBytes, vorn::VornLanguage language) {
   return localized("Universal Non-Native Slices", "Evrensel Ek Mimari", language) + QStringLiteral(": ") +
-         qs(vorn::VornByteFormatter::format(totalNonNativeBytes));
+         qs(vorn::VornByteFormatter::format(totalNonNativeBytes, language));
 }
 
 QString filterLabel(AppFilterMode mode, vorn::VornLanguage language) {
@@ -132,7 +132,7 @@ QString quitButton(vorn::VornLanguage language) { return localized("Quit", "Kapa
 
 QString cleanSelectedLabel(int64_t selectedBytes, vorn::VornLanguage language) {
   return localized("Clean Selected", "Seçilenleri Temizle", language) + QStringLiteral(" (") +
-         qs(vorn::VornByteFormatter::format(selectedBytes)) + QStringLiteral(")");
+         qs(vorn::VornByteFormatter::format(selectedBytes, language)) + QStringLiteral(")");
 }
 
 TrashRequest ghostTrashRequest(const std::vector<Shared<OrphanedLeftoverItem>>& orphans,
@@ -175,17 +175,17 @@ QString inspectorTrashLabel(const TrashRequest& request, vorn::VornLanguage lang
     return localized("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language);
   }
   return localized("Trash", "Çöpe Taşı", language) + QStringLiteral(" (") +
-         qs(vorn::VornByteFormatter::format(request.estimatedBytes)) + QStringLiteral(")");
+         qs(vorn::VornByteFormatter::format(request.estimatedBytes, language)) + QStringLiteral(")");
 }
 
 QString includeApplicationLabel(int64_t appSizeBytes, vorn::VornLanguage language) {
   return localized("Also move the application to Trash", "Uygulamayı da Çöpe taşı", language) + QStringLiteral(" (") +
-         qs(vorn::VornByteFormatter::format(appSizeBytes)) + QStringLiteral(")");
+         qs(vorn::VornByteFormatter::format(appSizeBytes, language)) + QStringLiteral(")");
 }
 
 QString leftoverSummary(const AppBundleReport& report, vorn::VornLanguage language) {
   return QString::number(report.leftovers.size()) + QStringLiteral(" ") + localized("item(s)", "öğe", language) +
-         QStringLiteral(" • ") + qs(vorn::VornByteFormatter::format(report.totalLeftoverBytes()));
+         QStringLiteral(" • ") + qs(vorn::VornByteFormatter::format(report.totalLeftoverBytes(), language));
 }
 
 QString emptyReportMessage(const std::string& bundleIdentifier, vorn::VornLanguage language) {

@@ -2,8 +2,8 @@
 
 #include "SorvikApp/Views/DiskMap/DiskMapParts.h"
 #include "SorvikApp/Views/DiskMap/SunburstLayoutCache.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
-#include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <algorithm>
@@ -23,10 +23,10 @@ DiskBreakdownRowPresentation present(const DiskNode& child, long long colorIndex
                                      vorn::VornLanguage language) {
   DiskBreakdownRowPresentation row;
   row.size = child.effectiveSize();
-  row.sizeText = vorn::VornByteFormatter::format(row.size);
+  row.sizeText = vorn::VornByteFormatter::format(row.size, language);
   row.share = share(row.size, parentTotal);
   row.percentage = static_cast<double>(row.size) / static_cast<double>(parentTotal) * 100.0;
-  row.percentageText = vorn::number::fixed(row.percentage, 1) + "%";
+  row.percentageText = vorn::vornDecimal(row.percentage, 1, language) + "%";
   row.color = SunburstLayoutCache::paletteColor(colorIndex);
   if (child.isDirectory()) {
     row.symbol = "folder.fill";

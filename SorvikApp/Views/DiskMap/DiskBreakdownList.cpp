@@ -39,6 +39,9 @@ void DiskBreakdownListModel::setFolder(const std::optional<DiskNode>& folder) {
   beginResetModel();
   folder_ = folder;
   rows_ = folder_ ? static_cast<int>(std::min<size_t>(folder_->childCount(), maximumRows)) : 0;
+  // Another folder's children are another list: the keys start at its top.
+  setProperty(RowActionDelegate::listPlaceProperty,
+              folder_ ? QByteArray::fromStdString(folder_->path()) : QByteArray());
   endResetModel();
 }
 
@@ -176,6 +179,13 @@ bool DiskBreakdownDelegate::trigger(int row, int id) {
     Q_EMIT rowAction(row, static_cast<DiskBreakdownAction>(id - 1));
   }
   return true;
+}
+
+std::optional<std::string> DiskBreakdownDelegate::itemPath(const QModelIndex& index) const {
+  if (index.row() < 0 || index.row() >= model_.rowCount()) {
+    return std::nullopt;
+  }
+  return model_.child(index.row()).path();
 }
 
 QString DiskBreakdownDelegate::dynamicName(const QModelIndex& index, int id) const {

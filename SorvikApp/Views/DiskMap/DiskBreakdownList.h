@@ -103,6 +103,7 @@ class DiskBreakdownDelegate : public RowActionDelegate {
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override;
   QString dynamicName(const QModelIndex& index, int id) const override;
+  std::optional<std::string> itemPath(const QModelIndex& index) const override;
 
  private:
   DiskBreakdownListModel& model_;

@@ -132,7 +132,7 @@ std::string unreadableText(const DiskNode& node, vorn::VornLanguage language) {
 
 std::string summarisedText(const DiskNode& folder, vorn::VornLanguage language) {
   const std::string files = DiskMapTexts::fileCount(folder.fileCount(), language);
-  const std::string size = vorn::VornByteFormatter::format(folder.effectiveSize());
+  const std::string size = vorn::VornByteFormatter::format(folder.effectiveSize(), language);
   // A folder without listed children was summarised: by the scan's
   // build-folder rule when its name is one of those (the marker beside
   // "target", "Pods" or "vendor" was there, or it would have been walked).

@@ -384,7 +384,7 @@ void SunburstDiskMapView::readViewModel() {
     readBreadcrumbs(chain, language);
     up_->setLabel(qs(std::string(vm_.t("Up", "Yukarı"))));
     up_->setAccessibleName(up_->label());
-    size_->setText(qs(vorn::VornByteFormatter::format(active->effectiveSize())));
+    size_->setText(qs(vorn::VornByteFormatter::format(active->effectiveSize(), language)));
     files_->setText(qs(DiskMapTexts::fileCount(active->fileCount(), language)));
     listTitle_->setText(qs(std::string(vm_.t("Largest Items", "En Büyük Öğeler"))));
     listCount_->setText(qs(DiskMapTexts::entryCount(static_cast<int64_t>(active->childCount()), language)));

@@ -8,8 +8,8 @@
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
-#include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/TimelineMarks.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -117,7 +117,7 @@ SunburstPictureInputs SunburstInteractiveCanvas::pictureInputs() const {
   QString hub = QStringLiteral("%1 %2 %3").arg(lit ? 1 : 0).arg(canDrillUp_ ? 1 : 0).arg(static_cast<int>(language_));
   if (activeNode_) {
     hub += QLatin1Char('\n') + nodeName(*activeNode_) + QLatin1Char('\n') +
-           qs(vorn::VornByteFormatter::format(activeNode_->effectiveSize())) + QLatin1Char('\n') +
+           qs(vorn::VornByteFormatter::format(activeNode_->effectiveSize(), language_)) + QLatin1Char('\n') +
            qs(hubCountText(*activeNode_, language_));
   }
   return {pictures_.sectors(), size(), devicePixelRatioF(), hoverMonitor_.hoveredNodeID.get(), std::move(hub)};
@@ -223,7 +223,7 @@ void SunburstInteractiveCanvas::paintHubLabel(QPainter& painter, const SunburstG
   painter.setFont(sizeFont);
   painter.setPen(accent());
   painter.drawText(QRectF(left - 20, y, width + 40, sizeMetrics.height()), Qt::AlignCenter,
-                   qs(vorn::VornByteFormatter::format(activeNode_->effectiveSize())));
+                   qs(vorn::VornByteFormatter::format(activeNode_->effectiveSize(), language_)));
   y += sizeMetrics.height() + hubLabelSpacing;
   painter.setFont(countFont);
   painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
@@ -244,8 +244,8 @@ struct TooltipTexts {
 TooltipTexts tooltipTexts(const SunburstSegment& segment, vorn::VornLanguage language) {
   TooltipTexts texts;
   texts.name = qs(DiskMapParts::label(segment.node, language));
-  texts.size = qs(vorn::VornByteFormatter::format(segment.node.effectiveSize()));
-  texts.percentage = qs(vorn::number::fixed(segment.percentOfRoot, 1) + "%");
+  texts.size = qs(vorn::VornByteFormatter::format(segment.node.effectiveSize(), language));
+  texts.percentage = qs(vorn::vornDecimal(segment.percentOfRoot, 1, language) + "%");
   // The unlisted part is never opened.
   const bool opens = segment.node.isDirectory() && !DiskMapParts::isUnlistedPart(segment.id);
   if (segment.node.isUnreadable()) {

@@ -9,8 +9,8 @@
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
-#include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QFontMetricsF>
@@ -37,7 +37,7 @@ std::string tileSizeText(const DiskNode& node, vorn::VornLanguage language) {
   if (DiskMapParts::couldNotBeReadAtAll(node)) {
     return DiskMapParts::unreadableText(node, language);
   }
-  return vorn::VornByteFormatter::format(node.effectiveSize());
+  return vorn::VornByteFormatter::format(node.effectiveSize(), language);
 }
 
 QRectF qRect(const TreemapRect& rect) { return QRectF(rect.x, rect.y, rect.width, rect.height); }
@@ -256,7 +256,7 @@ TooltipLayout tooltipLayout(const TreemapTile& tile, const TreemapCanvasFonts& f
   // A stand-in's share is no share of the folder's bytes.
   layout.percentage = DiskMapParts::couldNotBeReadAtAll(tile.node)
                           ? QString()
-                          : QString::fromStdString(vorn::number::fixed(tile.percentOfParent, 1) + "%");
+                          : QString::fromStdString(vorn::vornDecimal(tile.percentOfParent, 1, language) + "%");
   const QFontMetricsF& name = fonts.tipNameMetrics;
   const QFontMetricsF& size = fonts.tipSizeMetrics;
   const QFontMetricsF& percentage = fonts.tipPercentageMetrics;

@@ -347,6 +347,26 @@ bool DuplicateGroupCardDelegate::activate(const QRect& rect, int row, const QPoi
   return id != noTarget && trigger(row, id);
 }
 
+std::optional<std::string> DuplicateGroupCardDelegate::itemPath(const QModelIndex& index) const {
+  const DuplicateGroup* group = model_.group(index.row());
+  if (group == nullptr || group->files.empty()) {
+    return std::nullopt;
+  }
+  return std::string(group->files[0]);
+}
+
+std::optional<std::string> DuplicateGroupCardDelegate::focusedItemPath() const {
+  if (view() == nullptr) {
+    return std::nullopt;
+  }
+  const DuplicateGroup* group = model_.group(view()->currentIndex().row());
+  const size_t file = focusedTarget() == noTarget ? 0 : static_cast<size_t>(focusedTarget() / 3);
+  if (group == nullptr || file >= group->files.size()) {
+    return std::nullopt;
+  }
+  return std::string(group->files[file]);
+}
+
 bool DuplicateGroupCardDelegate::trigger(int row, int id) {
   const DuplicateGroup* group = model_.group(row);
   const size_t file = static_cast<size_t>(id / 3);

@@ -105,6 +105,14 @@ class DuplicateGroupCardDelegate : public RowActionDelegate {
   bool trigger(int row, int id) override;
   QString dynamicName(const QModelIndex& index, int id) const override;
   int buttonOf(int id) const override { return id % 3; }
+  std::optional<std::string> itemPath(const QModelIndex& index) const override;
+
+ public:
+  // The file of the card whose control has the focus (the card itself: its
+  // first file).
+  std::optional<std::string> focusedItemPath() const override;
+
+ protected:
 
  private:
   CleanWorkspaceViewModel& viewModel_;

@@ -37,7 +37,9 @@ QString fittedName(const QFontMetricsF& metrics, const QString& name, double nam
   return nameWidth >= fullWidth ? name : metrics.elidedText(name, Qt::ElideRight, nameWidth + 1);
 }
 
-QString bytes(int64_t count) { return QString::fromStdString(vorn::VornByteFormatter::format(count)); }
+QString bytes(int64_t count, vorn::VornLanguage language) {
+  return QString::fromStdString(vorn::VornByteFormatter::format(count, language));
+}
 
 QRectF centredSquare(double x, double centreY, double side) { return {x, centreY - side / 2, side, side}; }
 
@@ -156,7 +158,7 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
       const double selectWidth = buttonWidth(caption2MediumMetrics_, texts.selectCopies, false);
       layout.selectCopies = QRectF(right - selectWidth, centre - buttonHeight / 2, selectWidth, buttonHeight);
       right = layout.selectCopies.left() - 8;
-      layout.sizeText = bytes(node.totalBytes());
+      layout.sizeText = bytes(node.totalBytes(), language);
       const double sizeWidth = captionSemiboldMetrics_.horizontalAdvance(layout.sizeText);
       layout.size = QRectF(right - sizeWidth, layout.row.top(), sizeWidth, layout.row.height());
       right = layout.size.left() - 8;
@@ -182,7 +184,7 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
       layout.reveal = centredSquare(right - symbolSide, centre, symbolSide);
       layout.quickLook = centredSquare(layout.reveal.left() - 8 - symbolSide, centre, symbolSide);
       right = layout.quickLook.left() - 8;
-      layout.sizeText = bytes(node.totalBytes());
+      layout.sizeText = bytes(node.totalBytes(), language);
       const double sizeWidth = badgeMetrics_.horizontalAdvance(layout.sizeText);
       layout.size = QRectF(right - sizeWidth, layout.row.top(), sizeWidth, layout.row.height());
       right = layout.size.left() - 8;
@@ -394,6 +396,17 @@ bool DuplicateTreeDelegate::activate(const QRect& rect, int row, const QPointF& 
   }
   const int id = targetAt(rect, model_.index(row, 0), point);
   return id != noTarget && trigger(row, id);
+}
+
+std::optional<std::string> DuplicateTreeDelegate::itemPath(const QModelIndex& index) const {
+  const int row = index.row();
+  if (row < 0 || row >= model_.rowCount()) {
+    return std::nullopt;
+  }
+  if (model_.kind(row) == DuplicateTreeModel::Kind::copy) {
+    return model_.copyURL(row);
+  }
+  return model_.treeRow(row).node->path();
 }
 
 bool DuplicateTreeDelegate::trigger(int row, int id) {

@@ -77,6 +77,7 @@ class DuplicateTreeDelegate : public RowActionDelegate {
   std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override;
+  std::optional<std::string> itemPath(const QModelIndex& index) const override;
   QString dynamicName(const QModelIndex& index, int id) const override;
 
  private:

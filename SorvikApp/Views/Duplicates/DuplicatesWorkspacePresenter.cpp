@@ -21,7 +21,7 @@ namespace {
 
 using shellWidgets::qs;
 
-std::string bytes(int64_t count) { return vorn::VornByteFormatter::format(count); }
+std::string bytes(int64_t count, vorn::VornLanguage language) { return vorn::VornByteFormatter::format(count, language); }
 
 }  // namespace
 
@@ -56,7 +56,7 @@ QString trashButtonLabel(bool hasSelection, int64_t selectedBytes, vorn::VornLan
   if (!hasSelection) {
     return qs(vorn::vornText("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language));
   }
-  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + bytes(selectedBytes) + ")");
+  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + bytes(selectedBytes, language) + ")");
 }
 
 TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, const std::set<std::string>& selected,
@@ -133,7 +133,8 @@ FunnelValues funnelValues(const DuplicateScanStats& stats, const std::vector<Dup
       qs(vorn::vornGroupedCount(stats.totalFilesScanned, language)),
       qs(vorn::vornGroupedCount(stats.stage1SizeCandidates, language)),
       qs(vorn::vornGroupedCount(stats.stage2PartialCandidates, language)),
-      QString::number(groups.size()) + QStringLiteral(" (") + qs(bytes(reclaimable.value())) + QStringLiteral(")"),
+      QString::number(groups.size()) + QStringLiteral(" (") + qs(bytes(reclaimable.value(), language)) +
+          QStringLiteral(")"),
   };
 }
 
@@ -155,12 +156,12 @@ QString hashLine(const std::string& hash) {
 
 QString sizeEach(std::pair<int64_t, int64_t> freedRange, vorn::VornLanguage language) {
   const auto [least, most] = freedRange;
-  const std::string size = least == most ? bytes(least) : bytes(least) + "–" + bytes(most);
+  const std::string size = least == most ? bytes(least, language) : bytes(least, language) + "–" + bytes(most, language);
   return qs(size) + QLatin1Char(' ') + qs(vorn::vornText("each", "adet", language));
 }
 
 QString saving(int64_t count, vorn::VornLanguage language) {
-  return qs(vorn::vornText("Save", "Kazanç", language)) + QStringLiteral(": ") + qs(bytes(count));
+  return qs(vorn::vornText("Save", "Kazanç", language)) + QStringLiteral(": ") + qs(bytes(count, language));
 }
 
 std::string parentFolder(const std::string& path) {

@@ -74,7 +74,7 @@ SimilarPhotoTile::SimilarPhotoTile(CleanWorkspaceViewModel& viewModel, const std
   name->setText(QFontMetrics(name->font()).elidedText(qs(fileName(path)), Qt::ElideRight, thumbnailWidth));
   column->addWidget(name);
   auto* size = fontLabel(S::mono(S::caption2), S::token(Tokens::textSecondary), this);
-  size->setText(qs(vorn::VornByteFormatter::format(bytes)));
+  size->setText(qs(vorn::VornByteFormatter::format(bytes, viewModel_.language.get())));
   column->addWidget(size);
   refresh();
 }
@@ -387,7 +387,7 @@ void SimilarPhotosView::showTexts(size_t index) {
   card.count->setText(card.holder->accessibleName());
   card.badge->setText(W::matchBadge(group.averageDistance, language));
   card.reclaim->setText(qs(vorn::vornText("Reclaimable", "Kazanılabilir", language)) + QStringLiteral(": ") +
-                        qs(vorn::VornByteFormatter::format(group.reclaimableBytes())));
+                        qs(vorn::VornByteFormatter::format(group.reclaimableBytes(), language)));
 }
 
 void SimilarPhotosView::refresh() {

@@ -12,14 +12,17 @@
 #include "SorvikApp/Views/Frame/TrashPresenter.h"
 #include "SorvikApp/Views/Frame/WorkspaceToolbar.h"
 #include "SorvikApp/Views/Shared/ConfirmationDialog.h"
+#include "SorvikApp/Views/Shared/FocusPlace.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Design/VornGroundBackground.h"
 #include "VornKit/Design/VornTitlebarMetricsObserver.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -98,6 +101,9 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
 
   overlay_ = new ScanOverlayView(viewModel_.progressMonitor, viewModel_.language.get(),
                                  [this] { viewModel_.cancelActiveScan(); }, this);
+  overlay_->setFocusArea([this] { return panel_; });
+  // A scan's button, disabled while its scan runs, has the keys back after.
+  new focusPlace::DisabledControlKeeper(*this);
   highlight_ = new DropHighlight(this);
   toast_ = new ToastLayer(viewModel_, this);
 
@@ -191,6 +197,11 @@ void MainWorkspaceView::readViewModel() {
 }
 
 void MainWorkspaceView::showPanel(CleanModuleTab tab) {
+  // The keys that were in the old panel (a menu's shortcut, a card that
+  // opens another module) go on in the new one, not on the window's first
+  // control, where hiding the old one leaves them.
+  const QWidget* focused = QApplication::focusWidget();
+  const bool keysInPanel = panel_ != nullptr && focused != nullptr && panel_->isAncestorOf(focused);
   // The old panel goes and the new one comes: only the selected tab's
   // panel exists.
   if (panel_ != nullptr) {
@@ -214,6 +225,15 @@ void MainWorkspaceView::showPanel(CleanModuleTab tab) {
     layout->invalidate();
   }
   panelArea_->layout()->addWidget(panel_);
+  if (keysInPanel) {
+    // Once it is laid out and shown; a panel built in portions has its
+    // first control by then or soon after.
+    QTimer::singleShot(0, panel_, [panel = panel_] {
+      if (QWidget* place = focusPlace::replacement(nullptr, panel)) {
+        place->setFocus(focusPlace::movedFocusReason());
+      }
+    });
+  }
 }
 
 void MainWorkspaceView::syncTrashDialog() {

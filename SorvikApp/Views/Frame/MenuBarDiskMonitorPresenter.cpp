@@ -23,7 +23,7 @@ bool isMonitorVolumeLow(const VolumeTelemetry& volume, bool isPrimaryDiskBelowTh
 
 MenuBarMonitorPresentation presentMenuBarMonitor(const MenuBarMonitorInput& input) {
   const auto text = [&](std::string_view en, std::string_view tr) { return vorn::vornText(en, tr, input.language); };
-  const auto bytes = [](int64_t count) { return vorn::VornByteFormatter::format(count); };
+  const auto bytes = [&input](int64_t count) { return vorn::VornByteFormatter::format(count, input.language); };
   MenuBarMonitorPresentation p;
   p.title = "Sorvik Pro";
   if (const std::optional<int> score = input.reportHealthScore ? input.reportHealthScore : input.recordedHealthScore) {

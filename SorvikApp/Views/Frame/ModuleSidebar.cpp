@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/Frame/SidebarPresenter.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "SorvikCore/Scanner/VolumeTelemetryService.h"
+#include "VornKit/Design/VornFocusRing.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -15,12 +16,18 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace sorvik {
 namespace {
@@ -32,6 +39,7 @@ using shellWidgets::qs;
 using vorn::VornGlassTokens;
 
 constexpr int tabSymbolSide = 14;
+constexpr int cardPadding = 12;
 constexpr double captionSize = 12;
 constexpr double caption2Size = 11;
 
@@ -117,7 +125,11 @@ SidebarTabButton::SidebarTabButton(CleanModuleTab tab, QWidget* parent) : QAbstr
   }();
   (void)factoryInstalled;
   setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // Its height follows its width (a title on two lines): a fixed height
+  // would hold it to one.
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   setFont(vorn::VornFonts::system(13, QFont::Medium));
 }
 
@@ -133,6 +145,8 @@ void SidebarTabButton::present(const QString& title, const std::optional<std::st
   setText(title);
   setAccessibleName(badgeText.isEmpty() ? title : title + QStringLiteral(" (") + badgeText + QLatin1Char(')'));
   setFont(vorn::VornFonts::system(13, selected ? QFont::DemiBold : QFont::Medium));
+  // The room it needs, and its height, follow its title and badge.
+  updateGeometry();
   updateTitleTip();
   if (selectionChanged) {
     QAccessible::State changed;
@@ -143,7 +157,41 @@ void SidebarTabButton::present(const QString& title, const std::optional<std::st
   update();
 }
 
-QSize SidebarTabButton::sizeHint() const { return {200, fontMetrics().height() + 16}; }
+QFont SidebarTabButton::widestTitleFont() { return vorn::VornFonts::system(13, QFont::DemiBold); }
+
+int SidebarTabButton::widthBesideTitle() const {
+  const int badge = badge_.isEmpty() ? 0 : 6 + static_cast<int>(std::ceil(badgeRect().width()));
+  return 10 + 20 + 9 + badge + 10;
+}
+
+bool SidebarTabButton::titleFitsOneLine(int titleRoom) const {
+  return QFontMetricsF(widestTitleFont()).horizontalAdvance(title_) <= titleRoom;
+}
+
+int SidebarTabButton::twoLineTitleWidth() const {
+  const QFontMetricsF metrics(widestTitleFont());
+  double best = metrics.horizontalAdvance(title_);
+  for (qsizetype space = title_.indexOf(QLatin1Char(' ')); space >= 0;
+       space = title_.indexOf(QLatin1Char(' '), space + 1)) {
+    best = std::min(best, std::max(metrics.horizontalAdvance(title_.left(space)),
+                                   metrics.horizontalAdvance(title_.mid(space + 1))));
+  }
+  return static_cast<int>(std::ceil(best));
+}
+
+QSize SidebarTabButton::sizeHint() const {
+  const int title = static_cast<int>(std::ceil(QFontMetricsF(widestTitleFont()).horizontalAdvance(title_)));
+  return {widthBesideTitle() + title, fontMetrics().height() + 16};
+}
+
+QSize SidebarTabButton::minimumSizeHint() const {
+  return {widthBesideTitle() + twoLineTitleWidth(), fontMetrics().height() + 16};
+}
+
+int SidebarTabButton::heightForWidth(int width) const {
+  const int lines = titleFitsOneLine(width - widthBesideTitle()) ? 1 : 2;
+  return lines * fontMetrics().lineSpacing() + (fontMetrics().height() - fontMetrics().lineSpacing()) + 16;
+}
 
 QFont SidebarTabButton::badgeFont() { return vorn::VornFonts::system(caption2Size, QFont::DemiBold); }
 
@@ -166,7 +214,7 @@ QRect SidebarTabButton::titleRect() const {
 
 void SidebarTabButton::updateTitleTip() {
   // A title shortened to its room is read whole from the tooltip.
-  const QString tip = fontMetrics().horizontalAdvance(title_) > titleRect().width() ? title_ : QString();
+  const QString tip = twoLineTitleWidth() > titleRect().width() ? title_ : QString();
   if (toolTip() != tip) {
     setToolTip(tip);
   }
@@ -199,8 +247,13 @@ void SidebarTabButton::paintEvent(QPaintEvent* /*event*/) {
   painter.setFont(font());
   painter.setPen(selected_ ? QColor(Qt::white) : color(VornGlassTokens::textSecondary));
   const QRect title = titleRect();
-  painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-                   fontMetrics().elidedText(title_, Qt::ElideRight, title.width()));
+  if (titleFitsOneLine(title.width()) || twoLineTitleWidth() > title.width()) {
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(title_, Qt::ElideRight, title.width()));
+    return;
+  }
+  // Two lines, broken between words, centred as one line is.
+  painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, title_);
 }
 
 // ---- Volume card ----
@@ -271,12 +324,16 @@ class ModuleSidebar::VolumeCard : public QWidget {
 ModuleSidebar::ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel) {
   setObjectName(QStringLiteral("moduleSidebar"));
-  setFixedWidth(fixedWidth);
+  setFixedWidth(narrowestWidth);
   setAttribute(Qt::WA_TranslucentBackground);
 
   auto* tabsColumn = new QWidget;
   tabsColumn->setAttribute(Qt::WA_TranslucentBackground);
   auto* tabsLayout = shellWidgets::column(tabsColumn, 10);
+  // Room for the focus ring around a row, which lies just outside it: the
+  // column is what the scroll area shows, and cuts what leaves it.
+  const int ring = vorn::focusRing::margin;
+  tabsLayout->setContentsMargins(ring, ring, ring, ring);
   const auto& sections = allCleanSidebarSections();
   for (size_t index = 0; index < sections.size(); ++index) {
     auto* block = new QVBoxLayout;
@@ -351,7 +408,7 @@ ModuleSidebar::ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent
   column->addSpacing(4);
   column->addWidget(volumeCard_);
   column->addWidget(footer);
-  auto* card = new vorn::VornGlassCard(12, 16, content);
+  auto* card = new vorn::VornGlassCard(cardPadding, 16, content);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(card);
@@ -396,13 +453,66 @@ void ModuleSidebar::readViewModel() {
     volumeCard_->setVisible(true);
     const QColor state = vm.isPrimaryDiskBelowThreshold() ? color(VornGlassTokens::warning) : accent();
     volumeCard_->present(qs(VolumeTelemetryService::displayName(*volume, lang)),
-                      qs(vorn::VornByteFormatter::format(volume->availableBytes)),
+                      qs(vorn::VornByteFormatter::format(volume->availableBytes, lang)),
                       qs(present::volumeCaption(volume->totalBytes, lang)), state, present::barFraction(*volume));
   } else {
     volumeCard_->setVisible(false);
   }
   shellWidgets::setTextIfChanged(*footerTitle_, qs(present::footerTitle(lang)));
   shellWidgets::setTextIfChanged(*footerLine_, qs(present::footerLine(lang)));
+  fitWidthToTabs();
+}
+
+int ModuleSidebar::widestWidthInWindow() const {
+  const QWidget* shell = window();
+  if (shell == this || shell->minimumWidth() <= 0) {
+    return widestWidth;
+  }
+  // The module panel keeps the room it has in the smallest window, where
+  // the sidebar is at its narrowest: what the window is wider than that may
+  // go to the sidebar.
+  return std::clamp(narrowestWidth + shell->width() - shell->minimumWidth(), narrowestWidth, widestWidth);
+}
+
+bool ModuleSidebar::event(QEvent* event) {
+  if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+    if (watchedWindow_ != window()) {
+      if (watchedWindow_ != nullptr) {
+        watchedWindow_->removeEventFilter(this);
+      }
+      watchedWindow_ = window();
+      watchedWindow_->installEventFilter(this);
+    }
+    fitWidthToTabs();
+  }
+  return QWidget::event(event);
+}
+
+bool ModuleSidebar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::Resize) {
+    fitWidthToTabs();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ModuleSidebar::fitWidthToTabs() {
+  if (scroll_ == nullptr || scroll_->widget() == nullptr) {
+    return;  // still being made
+  }
+  int widestTab = 0;
+  for (const SidebarTabButton* tab : tabs_) {
+    widestTab = std::max(widestTab, tab->sizeHint().width());
+  }
+  // The card's padding, the column's room for the ring and the scroll bar's
+  // place, kept whether it shows or not: the sidebar's width never turns on
+  // its height.
+  const QMargins column = scroll_->widget()->layout()->contentsMargins();
+  const int needed = widestTab + column.left() + column.right() + 2 * cardPadding +
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_->verticalScrollBar());
+  const int width = std::min(std::clamp(needed, narrowestWidth, widestWidth), widestWidthInWindow());
+  if (width != this->width() || minimumWidth() != width) {
+    setFixedWidth(width);
+  }
 }
 
 void ModuleSidebar::rebuildFolders(const std::vector<std::string>& folders,

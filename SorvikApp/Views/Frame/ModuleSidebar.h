@@ -9,6 +9,7 @@
 #include "SorvikApp/ViewModels/CleanModuleTab.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -25,8 +26,10 @@ namespace sorvik {
 class CleanWorkspaceViewModel;
 class ViewRefresh;
 
-// One tab row: symbol, title and badge; drawn selected or not. A title
-// shortened to fit beside its badge is whole in the tooltip.
+// One tab row: symbol, title and badge; drawn selected or not. Its size hint
+// is the width its title and badge need on one line; narrower, the title
+// takes two lines (the row grows), and only a title that two lines cannot
+// hold is shortened, whole in the tooltip.
 class SidebarTabButton : public QAbstractButton {
   Q_OBJECT
 
@@ -40,7 +43,10 @@ class SidebarTabButton : public QAbstractButton {
   QString badge() const { return badge_; }
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  // The width at which the title still fits on two lines.
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -48,8 +54,16 @@ class SidebarTabButton : public QAbstractButton {
 
  private:
   static QFont badgeFont();
+  // The selected look's title font: the wider of the two, by which the
+  // row's needs are measured (they do not change as it is chosen).
+  static QFont widestTitleFont();
   QRectF badgeRect() const;
   QRect titleRect() const;
+  // What the row needs beside its title: its padding, symbol and badge.
+  int widthBesideTitle() const;
+  // The room a title needs on two lines: its longer half, broken at a space.
+  int twoLineTitleWidth() const;
+  bool titleFitsOneLine(int titleRoom) const;
   void updateTitleTip();
 
   CleanModuleTab tab_;
@@ -66,7 +80,13 @@ class ModuleSidebar : public QWidget {
 
   void refresh();
 
-  static constexpr int fixedWidth = 240;
+  // The sidebar is as wide as its widest tab asks, in the language shown
+  // and with the badges shown, between these two: a title is cut only past
+  // the widest.
+  // A narrow window keeps the module panel the room it has in the smallest
+  // window: there, titles take two lines instead.
+  static constexpr int narrowestWidth = 240;
+  static constexpr int widestWidth = 320;
   static constexpr size_t shownFolders = 5;
 
   SidebarTabButton* tabButton(CleanModuleTab tab) const;
@@ -89,11 +109,17 @@ class ModuleSidebar : public QWidget {
  private:
   class VolumeCard;
   void readViewModel();
+  void fitWidthToTabs();
+  // As wide as the window leaves beside the module panel's least room.
+  int widestWidthInWindow() const;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
   void rebuildFolders(const std::vector<std::string>& folders, const std::optional<std::string>& selected);
 
   CleanWorkspaceViewModel& viewModel_;
-  ViewRefresh* refresh_;
-  QScrollArea* scroll_;
+  ViewRefresh* refresh_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QPointer<QWidget> watchedWindow_;
   CleanModuleTab shownSelectedTab_ = CleanModuleTab::smartCare;
   std::array<QLabel*, 4> sectionTitles_{};
   std::array<SidebarTabButton*, 10> tabs_{};

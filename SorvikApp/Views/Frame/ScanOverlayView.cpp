@@ -3,9 +3,9 @@
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/ScanProgressMonitor.h"
 #include "SorvikApp/Views/Frame/ScanProgressPresenter.h"
+#include "SorvikApp/Views/Shared/FocusPlace.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Design/VornBrandMark.h"
-#include "VornKit/Design/VornFocusRing.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -547,7 +547,7 @@ void ScanOverlayView::readMonitor() {
       *stage_, qs(present::overlayStageLine(m.stageText.get(), progress ? std::optional(progress->phase) : std::nullopt,
                                             lang)));
   static_cast<ElidedLabel*>(path_)->setFullText(progress ? qs(progress->currentPath) : QString());
-  setTextIfChanged(*elapsed_, qs(present::elapsedUnderBar(m.elapsedSeconds.get())));
+  setTextIfChanged(*elapsed_, qs(present::elapsedUnderBar(m.elapsedSeconds.get(), lang)));
 
   const int64_t totalStages = m.totalStages.get();
   pipeline_->setVisible(present::showsPipeline(totalStages));
@@ -565,7 +565,7 @@ void ScanOverlayView::readMonitor() {
   const int64_t items = progress ? progress->scannedItems : 0;
   const int64_t bytes = progress ? progress->scannedBytes : 0;
   tiles_[0]->display(present::tileLabel(present::Tile::items, lang), vorn::vornGroupedCount(items, lang));
-  tiles_[1]->display(present::tileLabel(present::Tile::volume, lang), vorn::VornByteFormatter::format(bytes));
+  tiles_[1]->display(present::tileLabel(present::Tile::volume, lang), vorn::VornByteFormatter::format(bytes, lang));
   tiles_[2]->display(present::tileLabel(present::Tile::speed, lang), present::speedText(m.itemsPerSecond(), lang));
   tiles_[3]->display(present::tileLabel(present::Tile::elapsed, lang),
                   vorn::VornByteFormatter::formatDuration(m.elapsedSeconds.get()));
@@ -644,20 +644,10 @@ void ScanOverlayView::fadeOver(QPixmap picture, double opacity, bool fadingIn) {
   veil_ = new FadeVeil(*this, std::move(picture), std::min(opacity, 1.0), fadingIn);
 }
 
-namespace {
-
-// The focus moved for the user keeps the ring as it was: shown after a key,
-// not after a click (VornFocusRingTracker).
-Qt::FocusReason movedFocusReason() {
-  return vorn::VornFocusRingTracker::showsRings() ? Qt::OtherFocusReason : Qt::MouseFocusReason;
-}
-
-}  // namespace
-
 void ScanOverlayView::takeKeys() {
   QWidget* focused = window()->focusWidget();
   focusBefore_ = focused != nullptr && focused != this && !isAncestorOf(focused) ? focused : nullptr;
-  background_->setFocus(movedFocusReason());
+  background_->setFocus(focusPlace::movedFocusReason());
   // What lies under the overlay takes neither keys, nor focus, nor
   // shortcuts while it shows.
   for (QObject* child : parentWidget()->children()) {
@@ -683,11 +673,16 @@ void ScanOverlayView::giveKeysBack() {
   const bool holdsFocus = focused != nullptr && (focused == this || isAncestorOf(focused));
   QWidget* before = focusBefore_;
   focusBefore_ = nullptr;
-  // Where the focus was, if it can still take it; else the window moves it
-  // on when the overlay hides.
-  if (holdsFocus && before != nullptr && before->isEnabled() && before->isVisibleTo(window()) &&
+  if (!holdsFocus) {
+    return;
+  }
+  // Where the focus was, if it can still take it; else into what took its
+  // place, never on to the window's first control.
+  if (before != nullptr && before->isEnabled() && before->isVisibleTo(window()) &&
       before->focusPolicy() != Qt::NoFocus) {
-    before->setFocus(movedFocusReason());
+    before->setFocus(focusPlace::movedFocusReason());
+  } else if (QWidget* place = focusPlace::replacement(before, focusArea_ ? focusArea_() : nullptr)) {
+    place->setFocus(focusPlace::movedFocusReason());
   }
 }
 

@@ -20,7 +20,9 @@
 // Keys: while it shows, the overlay holds the window's keyboard focus (its
 // first button takes it; Tab goes round its buttons) and what lies under it
 // takes neither keys nor focus; when it goes, the focus returns to where it
-// was. GUI thread only; the monitor outlives the overlay.
+// was, or, where that is gone or hidden meanwhile (the scan opened another
+// page), into what took its place (FocusPlace.h) within the area the window
+// names. GUI thread only; the monitor outlives the overlay.
 
 #include "VornKit/Localization/VornLanguage.h"
 
@@ -125,6 +127,9 @@ class ScanOverlayView : public QWidget {
   void setLanguage(vorn::VornLanguage language);
   // Reads the monitor now (a test, the first reading).
   void refresh();
+  // Where the focus goes back when the place it had is gone: the module
+  // panel shown then.
+  void setFocusArea(std::function<QWidget*()> area) { focusArea_ = std::move(area); }
 
   // Whether the monitor wants the overlay shown now.
   bool wantsToShow() const;
@@ -189,6 +194,7 @@ class ScanOverlayView : public QWidget {
   QPointer<FadeVeil> veil_;
   // The focus before the overlay took it, and what it made inert under it.
   QPointer<QWidget> focusBefore_;
+  std::function<QWidget*()> focusArea_;
   std::vector<QPointer<QWidget>> madeInert_;
 
   ScanRingGauge* ring_;

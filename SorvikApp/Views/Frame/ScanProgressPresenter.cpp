@@ -169,10 +169,9 @@ std::string speedText(int64_t itemsPerSecond, VornLanguage language) {
   return vorn::vornGroupedCount(itemsPerSecond, language) + " /s";
 }
 
-std::string elapsedUnderBar(double elapsedSeconds) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.1fs", std::isfinite(elapsedSeconds) ? std::max(elapsedSeconds, 0.0) : 0.0);
-  return text;
+std::string elapsedUnderBar(double elapsedSeconds, VornLanguage language) {
+  // Never printf's: Qt gives the process the user's locale.
+  return vorn::vornDecimal(std::isfinite(elapsedSeconds) ? std::max(elapsedSeconds, 0.0) : 0.0, 1, language) + "s";
 }
 
 std::string runInBackgroundTitle(VornLanguage language) {
@@ -207,7 +206,7 @@ std::string pillStatusLine(double overallFraction, const std::optional<std::stri
 
 std::string pillCountsLine(const ScanProgress& progress, VornLanguage language) {
   return vorn::vornGroupedCount(progress.scannedItems, language) + " • " +
-         vorn::VornByteFormatter::format(progress.scannedBytes);
+         vorn::VornByteFormatter::format(progress.scannedBytes, language);
 }
 
 std::string pillBodyTooltip(bool isBackgroundPhase, VornLanguage language) {

@@ -68,8 +68,9 @@ std::string_view tileSymbol(Tile tile);
 // "—" below one item a second, else the rate grouped as `language` groups
 // counts (vornGroupedCount) and " /s".
 std::string speedText(int64_t itemsPerSecond, vorn::VornLanguage language);
-// The elapsed time under the bar: one decimal and "s" ("12.3s").
-std::string elapsedUnderBar(double elapsedSeconds);
+// The elapsed time under the bar: one decimal, with the decimal sign of
+// `language`, and "s" ("12.3s", "12,3s").
+std::string elapsedUnderBar(double elapsedSeconds, vorn::VornLanguage language);
 
 // The two buttons.
 std::string runInBackgroundTitle(vorn::VornLanguage language);

@@ -117,6 +117,14 @@ std::vector<RowActionDelegate::Target> IgnoreListDelegate::targets(const QRect& 
   return {{restoreId, QRectF(restoreRect(rowRect)), 0}};
 }
 
+std::optional<std::string> IgnoreListDelegate::itemPath(const QModelIndex& index) const {
+  const auto* entries = dynamic_cast<const IgnoreListModel*>(index.model());
+  if (entries == nullptr || index.row() < 0 || index.row() >= entries->rowCount()) {
+    return std::nullopt;
+  }
+  return entries->pathAt(index.row());
+}
+
 bool IgnoreListDelegate::trigger(int row, int id) {
   if (id != restoreId) {
     return false;

@@ -86,6 +86,7 @@ class IgnoreListDelegate : public RowActionDelegate {
   std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override;
+  std::optional<std::string> itemPath(const QModelIndex& index) const override;
   QString dynamicName(const QModelIndex&, int) const override { return restoreText_; }
 
  private:

@@ -16,7 +16,7 @@ namespace {
 using vorn::VornLanguage;
 using vorn::vornText;
 
-std::string size(int64_t bytes) { return vorn::VornByteFormatter::format(bytes); }
+std::string size(int64_t bytes, vorn::VornLanguage language) { return vorn::VornByteFormatter::format(bytes, language); }
 
 constexpr double thinnestBar = 0.02;
 
@@ -39,6 +39,7 @@ SidebarBadgeInput SidebarBadgeInput::from(const CleanWorkspaceViewModel& vm) {
     input.diskRootBytes = result->root.effectiveSize();
   }
   input.isAnalyzingDuplicatesInBackground = vm.isAnalyzingDuplicatesInBackground.get();
+  input.language = vm.language.get();
   input.duplicateGroupCount = static_cast<int64_t>(vm.duplicateGroups.get().size());
   if (input.duplicateGroupCount > 0) {
     input.duplicateReclaimableBytes = vm.totalDuplicateReclaimableBytes();
@@ -72,17 +73,17 @@ std::optional<std::string> badgeText(const SidebarBadgeInput& in, CleanModuleTab
       return std::nullopt;
     case CleanModuleTab::systemJunk:
       if (in.junkTotalBytes && *in.junkTotalBytes >= 1) {
-        return size(*in.junkTotalBytes);
+        return size(*in.junkTotalBytes, in.language);
       }
       return std::nullopt;
     case CleanModuleTab::vadUdara:
       if (in.hasDevArtifacts) {
-        return size(in.devReclaimableBytes);
+        return size(in.devReclaimableBytes, in.language);
       }
       return std::nullopt;
     case CleanModuleTab::diskMap:
       if (in.diskRootBytes) {
-        return size(*in.diskRootBytes);
+        return size(*in.diskRootBytes, in.language);
       }
       return std::nullopt;
     case CleanModuleTab::duplicates:
@@ -90,7 +91,7 @@ std::optional<std::string> badgeText(const SidebarBadgeInput& in, CleanModuleTab
         return "SHA…";
       }
       if (in.duplicateGroupCount > 0) {
-        return size(in.duplicateReclaimableBytes);
+        return size(in.duplicateReclaimableBytes, in.language);
       }
       return std::nullopt;
     case CleanModuleTab::largeFiles:
@@ -138,7 +139,7 @@ std::string recentFoldersHeading(VornLanguage language) {
 }
 
 std::string volumeCaption(int64_t totalBytes, VornLanguage language) {
-  return vornText("Free of", "Boş /", language) + " " + size(totalBytes);
+  return vornText("Free of", "Boş /", language) + " " + size(totalBytes, language);
 }
 
 // No System Integrity Protection here: the guard that runs is the

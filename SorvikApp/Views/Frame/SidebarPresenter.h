@@ -34,6 +34,8 @@ struct SidebarBadgeInput {
   int64_t orphanCount = 0;
   int64_t installedAppCount = 0;
   int64_t shredQueueCount = 0;
+  // The interface language: a size's decimal sign is its.
+  vorn::VornLanguage language = vorn::VornLanguage::en;
 
   // The summary of the view model as it stands.
   static SidebarBadgeInput from(const CleanWorkspaceViewModel& viewModel);

@@ -9,7 +9,7 @@ namespace {
 using vorn::VornLanguage;
 using vorn::vornText;
 
-std::string size(int64_t bytes) { return vorn::VornByteFormatter::format(bytes); }
+std::string size(int64_t bytes, vorn::VornLanguage language) { return vorn::VornByteFormatter::format(bytes, language); }
 
 }  // namespace
 
@@ -19,8 +19,8 @@ std::string moveTitle(VornLanguage language) {
 
 std::string moveButton(int64_t itemCount, int64_t estimatedBytes, VornLanguage language) {
   const std::string count = std::to_string(itemCount);
-  return vornText("Move " + count + " Item(s) to Trash (" + size(estimatedBytes) + ")",
-                  count + " Öğeyi Çöpe Taşı (" + size(estimatedBytes) + ")", language);
+  return vornText("Move " + count + " Item(s) to Trash (" + size(estimatedBytes, language) + ")",
+                  count + " Öğeyi Çöpe Taşı (" + size(estimatedBytes, language) + ")", language);
 }
 
 std::string moveMessage(const std::string& requestTitle, size_t itemCount, size_t removedForGood,
@@ -59,8 +59,8 @@ std::string deleteForGoodTitle(VornLanguage language) {
 
 std::string deleteForGoodButton(int64_t itemCount, int64_t estimatedBytes, VornLanguage language) {
   const std::string count = std::to_string(itemCount);
-  return vornText("Delete " + count + " Item(s) Permanently (" + size(estimatedBytes) + ")",
-                  count + " Öğeyi Kalıcı Olarak Sil (" + size(estimatedBytes) + ")", language);
+  return vornText("Delete " + count + " Item(s) Permanently (" + size(estimatedBytes, language) + ")",
+                  count + " Öğeyi Kalıcı Olarak Sil (" + size(estimatedBytes, language) + ")", language);
 }
 
 std::string cancelButton(VornLanguage language) { return vornText("Cancel", "İptal", language); }
@@ -73,8 +73,8 @@ std::string emptyButton(int64_t trashBinBytes, VornLanguage language) {
   if (trashBinBytes < 1) {
     return vornText("Empty Trash Permanently", "Çöpü Kalıcı Olarak Boşalt", language);
   }
-  return vornText("Empty Trash Permanently (" + size(trashBinBytes) + ")",
-                  "Çöpü Kalıcı Olarak Boşalt (" + size(trashBinBytes) + ")", language);
+  return vornText("Empty Trash Permanently (" + size(trashBinBytes, language) + ")",
+                  "Çöpü Kalıcı Olarak Boşalt (" + size(trashBinBytes, language) + ")", language);
 }
 
 std::string emptyMessage(VornLanguage language) {
@@ -94,13 +94,13 @@ std::string bannerTitle(const std::string& appName, VornLanguage language) {
 // ~/.cache), not in a ~/Library.
 std::string bannerDetail(int64_t leftoverCount, int64_t totalBytes, VornLanguage language) {
   const std::string count = std::to_string(leftoverCount);
-  return vornText("Found " + count + " leftover item(s) in your home folder occupying " + size(totalBytes) + ".",
-                  "Ana klasörünüzde " + size(totalBytes) + " yer kaplayan " + count + " artık öğe tespit edildi.",
+  return vornText("Found " + count + " leftover item(s) in your home folder occupying " + size(totalBytes, language) + ".",
+                  "Ana klasörünüzde " + size(totalBytes, language) + " yer kaplayan " + count + " artık öğe tespit edildi.",
                   language);
 }
 
 std::string bannerCleanButton(int64_t totalBytes, VornLanguage language) {
-  return vornText("Clean Leftovers (" + size(totalBytes) + ")", "Artıkları Temizle (" + size(totalBytes) + ")",
+  return vornText("Clean Leftovers (" + size(totalBytes, language) + ")", "Artıkları Temizle (" + size(totalBytes, language) + ")",
                   language);
 }
 

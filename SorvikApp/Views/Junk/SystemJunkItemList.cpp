@@ -115,7 +115,7 @@ QVariant SystemJunkListModel::data(const QModelIndex& index, int role) const {
         return qs(entry->name);
       case Qt::AccessibleTextRole:
         return qs(entry->name + ", " + displayName(entry->safetyLevel, language) + ", " +
-                  vorn::VornByteFormatter::format(entry->sizeBytes));
+                  vorn::VornByteFormatter::format(entry->sizeBytes, language));
       case Qt::AccessibleDescriptionRole:
       case Qt::ToolTipRole:
         return qs(entry->detail);
@@ -130,7 +130,7 @@ QVariant SystemJunkListModel::data(const QModelIndex& index, int role) const {
   }
   if (const JunkCategorySection* owner = section(row)) {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-      return qs(displayName(owner->category, language) + " · " + vorn::VornByteFormatter::format(owner->totalBytes));
+      return qs(displayName(owner->category, language) + " · " + vorn::VornByteFormatter::format(owner->totalBytes, language));
     }
   }
   return {};
@@ -230,6 +230,11 @@ std::vector<RowActionDelegate::Target> SystemJunkRowDelegate::targets(const QRec
   return found;
 }
 
+std::optional<std::string> SystemJunkRowDelegate::itemPath(const QModelIndex& index) const {
+  const SystemJunkItem* item = model_.item(index.row());
+  return item != nullptr ? std::optional<std::string>(item->url) : std::nullopt;
+}
+
 bool SystemJunkRowDelegate::trigger(int row, int id) {
   Q_EMIT actionRequested(row, static_cast<JunkRowAction>(id));
   return true;
@@ -296,7 +301,7 @@ void SystemJunkRowDelegate::paintHeader(QPainter& painter, const QRect& rect, in
   RowPaint::paintSymbol(painter, QRect(left + 6, top + 6, 14, 14), symbolName(section->category), accent);
   // The total, then the title column in what is left.
   const QFont totalFont = S::font(13.5, QFont::Bold);
-  const QString total = qs(vorn::VornByteFormatter::format(section->totalBytes));
+  const QString total = qs(vorn::VornByteFormatter::format(section->totalBytes, language));
   const int totalWidth = QFontMetrics(totalFont).horizontalAdvance(total);
   painter.setFont(totalFont);
   painter.setPen(accent);
@@ -385,7 +390,7 @@ void SystemJunkRowDelegate::paintItem(QPainter& painter, const QRect& rect, int 
   painter.setFont(S::font(12.5, QFont::DemiBold));
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(geometry.size, Qt::AlignRight | Qt::AlignVCenter,
-                   qs(vorn::VornByteFormatter::format(item->sizeBytes)));
+                   qs(vorn::VornByteFormatter::format(item->sizeBytes, language)));
   if (!geometry.evict.isEmpty()) {
     const bool enabled = !viewModel_.isEvictingCloudItem.get();
     painter.setOpacity(enabled ? 1.0 : 0.45);

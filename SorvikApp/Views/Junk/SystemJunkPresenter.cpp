@@ -28,7 +28,7 @@ std::string headerSubtitle(vorn::VornLanguage language) {
 
 std::string countLine(const JunkTotals& shown, vorn::VornLanguage language) {
   return std::to_string(shown.count) + " " + vorn::vornCountNoun(shown.count, "item", "items", "öğe", language) +
-         " · " + format(shown.bytes);
+         " · " + format(shown.bytes, language);
 }
 
 std::optional<std::string> purgeablePill(const SystemJunkScanReport& report) {
@@ -47,7 +47,7 @@ std::string cleanButton(bool hasSelection, int64_t selectedBytes, vorn::VornLang
   if (!hasSelection) {
     return vornText("Clean Selected", "Seçilenleri Temizle", language);
   }
-  return vornText("Trash", "Çöpe Taşı", language) + " (" + format(selectedBytes) + ")";
+  return vornText("Trash", "Çöpe Taşı", language) + " (" + format(selectedBytes, language) + ")";
 }
 
 bool cleanButtonEnabled(bool hasSelection, bool isTrashing) { return hasSelection && !isTrashing; }
@@ -69,7 +69,7 @@ std::vector<Chip> chips(const std::map<SystemJunkCategory, JunkCategoryStat>& st
       continue;
     }
     const int64_t bytes = found == stats.end() ? 0 : found->second.bytes;
-    result.push_back({category, displayName(category, language) + " · " + format(bytes), active});
+    result.push_back({category, displayName(category, language) + " · " + format(bytes, language), active});
   }
   return result;
 }

@@ -49,7 +49,7 @@ QString trashButtonLabel(size_t selectedCount, int64_t selectedBytes, vorn::Vorn
   if (selectedCount == 0) {
     return qs(vorn::vornText("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language));
   }
-  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + vorn::VornByteFormatter::format(selectedBytes) +
+  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + vorn::VornByteFormatter::format(selectedBytes, language) +
             ")");
 }
 

@@ -83,7 +83,7 @@ QVariant LargeFileListModel::data(const QModelIndex& index, int role) const {
     const vorn::VornLanguage language = viewModel_.language.get();
     return qs(file->name) + QStringLiteral(", ") + qs(P::containingFolder(file->url)) + QStringLiteral(", ") +
            P::ageBadge(file->daysSinceModified(), language).text + QStringLiteral(", ") +
-           qs(vorn::VornByteFormatter::format(file->effectiveSize()));
+           qs(vorn::VornByteFormatter::format(file->effectiveSize(), language));
   }
   return {};
 }
@@ -246,7 +246,12 @@ void LargeFileRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   painter.setFont(S::mono(13, QFont::Bold));
   painter.setPen(S::accent());
   painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
-                   qs(vorn::VornByteFormatter::format(file->effectiveSize())));
+                   qs(vorn::VornByteFormatter::format(file->effectiveSize(), language)));
+}
+
+std::optional<std::string> LargeFileRowDelegate::itemPath(const QModelIndex& index) const {
+  const LargeFileItem* item = model_.item(index.row());
+  return item != nullptr ? std::optional<std::string>(item->url) : std::nullopt;
 }
 
 bool LargeFileRowDelegate::activate(int row, Part part) {

@@ -14,7 +14,9 @@ namespace {
 
 using vorn::viewParts::localized;
 
-QString bytes(int64_t value) { return QString::fromStdString(vorn::VornByteFormatter::format(value)); }
+QString bytes(int64_t value, vorn::VornLanguage language) {
+  return QString::fromStdString(vorn::VornByteFormatter::format(value, language));
+}
 
 }  // namespace
 
@@ -30,16 +32,16 @@ MemoryBar memoryBar(const MemoryTelemetrySnapshot& memory, double width) {
 
 std::array<MemoryPill, 5> memoryPills(const MemoryTelemetrySnapshot& memory, vorn::VornLanguage language) {
   return {{
-      {localized("Used", "Kullanılan", language), bytes(memory.usedBytes), QColor(0x47, 0xE6, 0xC1)},
-      {localized("Wired", "Çekirdek", language), bytes(memory.wiredBytes), QColor(0x38, 0xBD, 0xF8)},
-      {localized("Compressed", "Sıkıştırılmış", language), bytes(memory.compressedBytes), QColor(0xFB, 0xBF, 0x24)},
-      {localized("Available", "Boş", language), bytes(memory.freeBytes), QColor(255, 255, 255, 115)},
-      {QStringLiteral("Swap"), bytes(memory.swapUsedBytes), QColor(0xA7, 0x8B, 0xFA)},
+      {localized("Used", "Kullanılan", language), bytes(memory.usedBytes, language), QColor(0x47, 0xE6, 0xC1)},
+      {localized("Wired", "Çekirdek", language), bytes(memory.wiredBytes, language), QColor(0x38, 0xBD, 0xF8)},
+      {localized("Compressed", "Sıkıştırılmış", language), bytes(memory.compressedBytes, language), QColor(0xFB, 0xBF, 0x24)},
+      {localized("Available", "Boş", language), bytes(memory.freeBytes, language), QColor(255, 255, 255, 115)},
+      {QStringLiteral("Swap"), bytes(memory.swapUsedBytes, language), QColor(0xA7, 0x8B, 0xFA)},
   }};
 }
 
 QString totalMemory(const MemoryTelemetrySnapshot& memory, vorn::VornLanguage language) {
-  return localized("Total RAM", "Toplam RAM", language) + QStringLiteral(": ") + bytes(memory.totalBytes);
+  return localized("Total RAM", "Toplam RAM", language) + QStringLiteral(": ") + bytes(memory.totalBytes, language);
 }
 
 QColor pressureColour(MemoryPressureLevel level) { return QColor::fromRgb(static_cast<QRgb>(accentHex(level))); }

@@ -110,6 +110,11 @@ std::vector<RowActionDelegate::Target> BrowserExtensionDelegate::targets(const Q
   return {{static_cast<int>(ProtectionRowAction::reveal), QRectF(revealRect(rowRect)), 0}};
 }
 
+std::optional<std::string> BrowserExtensionDelegate::itemPath(const QModelIndex& index) const {
+  const BrowserExtensionFinding* extension = model_.extension(index.row());
+  return extension != nullptr ? std::optional<std::string>(extension->url) : std::nullopt;
+}
+
 bool BrowserExtensionDelegate::trigger(int row, int id) {
   Q_EMIT actionRequested(row, static_cast<ProtectionRowAction>(id));
   return true;
@@ -313,6 +318,11 @@ std::vector<RowActionDelegate::Target> PrivacyTraceDelegate::targets(const QRect
           {static_cast<int>(ProtectionRowAction::reveal), QRectF(geometry.reveal), 0}};
 }
 
+std::optional<std::string> PrivacyTraceDelegate::itemPath(const QModelIndex& index) const {
+  const PrivacyTraceItem* trace = model_.trace(index.row());
+  return trace != nullptr ? std::optional<std::string>(trace->url) : std::nullopt;
+}
+
 bool PrivacyTraceDelegate::trigger(int row, int id) {
   Q_EMIT actionRequested(row, static_cast<ProtectionRowAction>(id));
   return true;
@@ -366,7 +376,7 @@ void PrivacyTraceDelegate::paintRow(QPainter& p, const QStyleOptionViewItem& opt
       Qt::AlignLeft | Qt::AlignVCenter, detailMetrics.elidedText(qs(trace->detail), Qt::ElideRight, text.width()));
   p.setFont(S::font(S::caption, QFont::DemiBold));
   p.setPen(S::token(Tokens::textPrimary));
-  p.drawText(geometry.size, Qt::AlignRight | Qt::AlignVCenter, qs(vorn::VornByteFormatter::format(trace->sizeBytes)));
+  p.drawText(geometry.size, Qt::AlignRight | Qt::AlignVCenter, qs(vorn::VornByteFormatter::format(trace->sizeBytes, language)));
   RowPaint::paintSymbol(p, geometry.reveal.adjusted(1, 1, -1, -1), "magnifyingglass.circle",
                         S::token(Tokens::textSecondary));
 }

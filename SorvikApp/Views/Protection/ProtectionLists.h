@@ -60,6 +60,7 @@ class BrowserExtensionDelegate : public RowActionDelegate {
   std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override;
+  std::optional<std::string> itemPath(const QModelIndex& index) const override;
 
  private:
   CleanWorkspaceViewModel& viewModel_;
@@ -127,6 +128,7 @@ class PrivacyTraceDelegate : public RowActionDelegate {
   std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override;
+  std::optional<std::string> itemPath(const QModelIndex& index) const override;
 
  private:
   CleanWorkspaceViewModel& viewModel_;

@@ -172,7 +172,7 @@ std::string privacyCaption(vorn::VornLanguage language) {
 
 std::string clearButton(int64_t selectedBytes, vorn::VornLanguage language) {
   return vornText("Clear Selected", "İzleri Temizle", language) + " (" +
-         vorn::VornByteFormatter::format(selectedBytes) + ")";
+         vorn::VornByteFormatter::format(selectedBytes, language) + ")";
 }
 
 bool clearEnabled(bool hasSelection, bool isTrashing) { return hasSelection && !isTrashing; }

@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Design/VornFocusRing.h"
 #include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Utilities/PathText.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -306,7 +307,83 @@ void RowActionDelegate::announceFocus() {
   }
 }
 
+std::optional<std::string> RowActionDelegate::focusedItemPath() const {
+  if (view() == nullptr || !view()->currentIndex().isValid()) {
+    return std::nullopt;
+  }
+  return itemPath(view()->currentIndex());
+}
+
+void RowActionDelegate::notePlace() {
+  placeBeforeReset_ = {};
+  if (view() == nullptr) {
+    return;
+  }
+  placeBeforeReset_.list = view()->model()->property(listPlaceProperty);
+  if (const QModelIndex current = view()->currentIndex(); current.isValid()) {
+    placeBeforeReset_.row = current.row();
+    // The item as it was ringed: a model that reads its rows from the
+    // workspace may already show another one in that row.
+    placeBeforeReset_.item = currentItem_;
+  }
+}
+
+int RowActionDelegate::rowAfterReset() const {
+  const Place& place = placeBeforeReset_;
+  const QAbstractItemModel& model = *view()->model();
+  const QModelIndex root = view()->rootIndex();
+  const int rows = model.rowCount(root);
+  const bool sameList = model.property(listPlaceProperty) == place.list;
+  // Nearest to the old row first: a removal or an undo moves the rows
+  // around it by a few.
+  const auto nearest = [&](const std::function<bool(const std::string&)>& matches) {
+    const auto matchesAt = [&](int row) {
+      const std::optional<std::string> item =
+          row >= 0 && row < rows ? itemPath(model.index(row, 0, root)) : std::nullopt;
+      return item && matches(*item);
+    };
+    for (int distance = 0; place.row - distance >= 0 || place.row + distance < rows; ++distance) {
+      if (matchesAt(place.row - distance)) {
+        return place.row - distance;
+      }
+      if (distance > 0 && matchesAt(place.row + distance)) {
+        return place.row + distance;
+      }
+    }
+    return -1;
+  };
+  if (place.item) {
+    if (const int same = nearest([&](const std::string& item) { return item == *place.item; }); same >= 0) {
+      return same;
+    }
+    if (!sameList) {
+      // On the way up, the folder the item lay in.
+      if (const int folder =
+              nearest([&](const std::string& item) { return vorn::pathLiesUnder(*place.item, item); });
+          folder >= 0) {
+        return folder;
+      }
+    }
+  }
+  return sameList ? std::min(place.row, rows - 1) : 0;
+}
+
+void RowActionDelegate::restorePlace() {
+  if (view() == nullptr || placeBeforeReset_.row < 0 || view()->model()->rowCount(view()->rootIndex()) == 0) {
+    placeBeforeReset_ = {};
+    currentItem_.reset();
+    return;
+  }
+  const QModelIndex index = view()->model()->index(rowAfterReset(), 0, view()->rootIndex());
+  placeBeforeReset_ = {};
+  // The reset cleared the current row without a word: the control that had
+  // the focus goes on to the new current row as a move does.
+  view()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  view()->scrollTo(index);
+}
+
 void RowActionDelegate::currentRowChanged(const QModelIndex& current, const QModelIndex& previous) {
+  currentItem_ = current.isValid() ? itemPath(current) : std::nullopt;
   updateRow(previous);
   // The same control on the new row where it has one (moving down the
   // Uninstall column stays on Uninstall), else its first.
@@ -459,9 +536,11 @@ void RowActionDelegate::install(QAbstractItemView& view) {
   view.viewport()->installEventFilter(this);
   view.viewport()->setMouseTracking(true);
   connect(view.selectionModel(), &QItemSelectionModel::currentChanged, this, &RowActionDelegate::currentRowChanged);
+  connect(view.model(), &QAbstractItemModel::modelAboutToBeReset, this, &RowActionDelegate::notePlace);
   connect(view.model(), &QAbstractItemModel::modelReset, this, [this] {
     hoveredIndex_ = QPersistentModelIndex();
     hoveredTarget_ = noTarget;
+    restorePlace();
   });
   rowAccessibility::adopt(view);
 }

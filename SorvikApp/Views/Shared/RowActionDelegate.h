@@ -13,6 +13,10 @@
 //   Space and Return work the control that has the focus (Space toggles a
 //   check box), the Menu key or Shift+F10 lists the row's controls in a
 //   menu, Delete asks for the Trash where the row offers it;
+// - the keyboard's place when the list is made anew (a removal, an undo, a
+//   new folder): the row of the same item where it is still listed, else
+//   the row that took its place in the same list, else the first row of a
+//   new one (or the folder the item lay in, on the way up);
 // - the focus ring (the kit's) around the control that has the focus;
 // - what assistive technology reads: each row's controls are children of
 //   the row with their name, role, state and action
@@ -27,9 +31,11 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QRectF>
+#include <QVariant>
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -144,6 +150,15 @@ class RowActionDelegate : public QStyledItemDelegate {
   // The view's property, true while one of its painted controls has the
   // keyboard focus: Space is that control's, not the preview's.
   static constexpr const char* controlHasFocusProperty = "rowControlHasFocus";
+  // The model's property that names the list it holds now (the folder a
+  // folder's list shows): rows made anew under another name are a new list,
+  // where the keyboard starts at the top. A model without it holds one list.
+  static constexpr const char* listPlaceProperty = "rowListPlace";
+
+  // The file or folder the keyboard is on: the item of the current row, or,
+  // where a row holds several, the one whose control has the focus. What
+  // Space previews; none where the row shows no file.
+  virtual std::optional<std::string> focusedItemPath() const;
 
  Q_SIGNALS:
   // The keyboard focus moved to another row or control (for assistive
@@ -164,6 +179,10 @@ class RowActionDelegate : public QStyledItemDelegate {
   virtual bool trigger(int row, int id) = 0;
   // The tooltip over the row where no button has one of its own.
   virtual QString rowToolTip(const QModelIndex&) const { return {}; }
+  // The path of the file or folder the row shows, if it shows one: what
+  // Space previews, and what the keyboard's place follows when the list is
+  // made anew.
+  virtual std::optional<std::string> itemPath(const QModelIndex&) const { return std::nullopt; }
   // The id of the Button that describes target `id`, where a row holds
   // several controls of one kind (a card's files); the same id by default.
   virtual int buttonOf(int id) const { return id; }
@@ -209,6 +228,11 @@ class RowActionDelegate : public QStyledItemDelegate {
   void showRowMenu(const QModelIndex& index, const QPoint& globalPosition);
   void setHovered(const QModelIndex& index, int id);
   void currentRowChanged(const QModelIndex& current, const QModelIndex& previous);
+  // Before and after the model is made anew: where the keyboard was, and
+  // the row it goes on from.
+  void notePlace();
+  void restorePlace();
+  int rowAfterReset() const;
   void announceFocus();
   // Whether Space works the focused control (a check box, a button) rather
   // than what the list does with it (the preview); the view's property.
@@ -225,6 +249,16 @@ class RowActionDelegate : public QStyledItemDelegate {
   QPersistentModelIndex hoveredIndex_;
   int hoveredTarget_ = noTarget;
   int focusedTarget_ = noTarget;
+  // The keyboard's place before a reset of the model: its row (-1 for
+  // none), that row's item and the list's name.
+  struct Place {
+    int row = -1;
+    std::optional<std::string> item;
+    QVariant list;
+  };
+  Place placeBeforeReset_;
+  // The item of the current row when it became current.
+  std::optional<std::string> currentItem_;
 };
 
 }  // namespace sorvik

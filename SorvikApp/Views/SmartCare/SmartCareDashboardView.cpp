@@ -658,7 +658,7 @@ void SmartCareDashboardView::readViewModel() {
   }
   const CleanupLifetimeStats& stats = vm.lifetimeStats.get();
   shellWidgets::setTextIfChanged(*lifetimeCaption_, t("Lifetime Reclaimed by Sorvik", "Sorvik ile Toplam Kazanılan Alan"));
-  shellWidgets::setTextIfChanged(*lifetimeBytes_, qs(vorn::VornByteFormatter::format(stats.totalReclaimedBytes)));
+  shellWidgets::setTextIfChanged(*lifetimeBytes_, qs(vorn::VornByteFormatter::format(stats.totalReclaimedBytes, language)));
   shellWidgets::setTextIfChanged(*itemsCaption_, t("Items Cleaned", "Temizlenen Öğe"));
   shellWidgets::setTextIfChanged(*itemsCleaned_, qs(vorn::vornGroupedCount(stats.totalItemsCleaned, language)));
 
@@ -673,7 +673,7 @@ void SmartCareDashboardView::readViewModel() {
     if (index < rows.size()) {
       shellWidgets::setTextIfChanged(*entry.summary, care::historySummary(rows[index], language));
       shellWidgets::setTextIfChanged(*entry.time, care::historyTimestamp(rows[index], language));
-      shellWidgets::setTextIfChanged(*entry.bytes, care::historyBytes(rows[index]));
+      shellWidgets::setTextIfChanged(*entry.bytes, care::historyBytes(rows[index], language));
     }
   }
 }

@@ -30,7 +30,7 @@ using shellWidgets::localized;
 using vorn::VornLanguage;
 using vorn::vornText;
 
-std::string bytes(int64_t value) { return vorn::VornByteFormatter::format(value); }
+std::string bytes(int64_t value, vorn::VornLanguage language) { return vorn::VornByteFormatter::format(value, language); }
 std::string number(int64_t value) { return std::to_string(value); }
 QColor hex(uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 QColor accent() { return vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)); }
@@ -137,8 +137,8 @@ QString progressLine(int64_t completedCount, const std::string& stageText) {
 }
 
 QString summary(int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes, VornLanguage language) {
-  const std::string total = bytes(totalReclaimableBytes);
-  const std::string safe = bytes(safeAutoCleanBytes);
+  const std::string total = bytes(totalReclaimableBytes, language);
+  const std::string safe = bytes(safeAutoCleanBytes, language);
   const std::string english =
       total + " total reclaimable across System, AI & Dev caches · " + safe + " ready for 1-click Safe Clean.";
   const std::string turkish = "Sistem, AI ve Geliştirici önbelleklerinde toplam " + total + " kazanılabilir · " + safe +
@@ -178,14 +178,14 @@ std::optional<QString> safeCleanLabel(const HeroInputs& inputs, VornLanguage lan
     return std::nullopt;
   }
   return localized("Safe Smart Clean", "Güvenli Akıllı Temizlik", language) +
-         qs(" (" + bytes(inputs.report->safeAutoCleanBytes) + ")");
+         qs(" (" + bytes(inputs.report->safeAutoCleanBytes, language) + ")");
 }
 
 std::optional<QString> emptyTrashLabel(int64_t trashBinBytes, VornLanguage language) {
   if (trashBinBytes < 1) {
     return std::nullopt;
   }
-  return localized("Empty Trash", "Çöpü Boşalt", language) + qs(" (" + bytes(trashBinBytes) + ")");
+  return localized("Empty Trash", "Çöpü Boşalt", language) + qs(" (" + bytes(trashBinBytes, language) + ")");
 }
 
 // ---- The dashboard ----
@@ -245,8 +245,8 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
                   "wand.and.stars", hex(0x47E6C1), CleanModuleTab::systemJunk};
   if (in.systemJunk) {
     const std::string n = number(static_cast<int64_t>(in.systemJunk->itemCount));
-    const std::string safe = bytes(in.systemJunk->safeBytes);
-    junk.metric = qs(bytes(in.systemJunk->totalBytes));
+    const std::string safe = bytes(in.systemJunk->safeBytes, language);
+    junk.metric = qs(bytes(in.systemJunk->totalBytes, language));
     junk.subtitle = localized(n + " " + vorn::englishNoun(static_cast<int64_t>(in.systemJunk->itemCount), "item", "items") +
                              " · " + safe + " safe",
                          n + " öğe · " + safe + " güvenli", language);
@@ -254,7 +254,7 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
 
   const std::string devCount = number(static_cast<int64_t>(in.devArtifactCount));
   PillarCard dev{localized("VadUdara Pro", "VadUdara Pro", language),
-                 in.devArtifactCount == 0 ? none : qs(bytes(in.devReclaimableBytes)),
+                 in.devArtifactCount == 0 ? none : qs(bytes(in.devReclaimableBytes, language)),
                  // What the sweep finds here: build folders and package caches.
                  localized(devCount + " build & package " +
                           vorn::englishNoun(static_cast<int64_t>(in.devArtifactCount), "cache", "caches"),
@@ -300,14 +300,14 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
     const std::string a = number(static_cast<int64_t>(in.appCount));
     const std::string g = number(static_cast<int64_t>(in.orphanCount));
     const std::string u = number(static_cast<int64_t>(in.unusedAppCount));
-    apps.metric = qs(bytes(in.orphanBytes));
+    apps.metric = qs(bytes(in.orphanBytes, language));
     apps.subtitle = localized(a + " " + vorn::englishNoun(static_cast<int64_t>(in.appCount), "app", "apps") + " · " + g +
                              " ghost · " + u + " unused",
                          a + " uygulama · " + g + " hayalet · " + u + " pasif", language);
   }
 
   PillarCard disk{localized("Disk Map & Duplicates", "Disk Haritası & Kopyalar", language),
-                  in.diskRootBytes ? qs(bytes(*in.diskRootBytes)) : localized("Turbo", "Turbo", language),
+                  in.diskRootBytes ? qs(bytes(*in.diskRootBytes, language)) : localized("Turbo", "Turbo", language),
                   localized("60fps Sunburst/Treemap + SHA-256 & Similar Photos",
                        "60fps Sunburst/Treemap + SHA-256 & Benzer Foto", language),
                   "chart.pie.fill", hex(0x2DD4BF), CleanModuleTab::diskMap};
@@ -324,7 +324,7 @@ QString storageTitle(VornLanguage language) {
 }
 
 QString volumeFigures(int64_t availableBytes, int64_t totalBytes, VornLanguage language) {
-  return qs(bytes(availableBytes) + " " + vornText("free", "boş", language) + " / " + bytes(totalBytes));
+  return qs(bytes(availableBytes, language) + " " + vornText("free", "boş", language) + " / " + bytes(totalBytes, language));
 }
 
 double usageBarFraction(const VolumeTelemetry& volume) { return std::max(volume.usageFraction(), 0.02); }
@@ -337,7 +337,7 @@ std::optional<QString> purgeableLine(int64_t purgeableBytes, VornLanguage langua
   if (purgeableBytes < 1) {
     return std::nullopt;
   }
-  const std::string size = bytes(purgeableBytes);
+  const std::string size = bytes(purgeableBytes, language);
   return localized("Purgeable Space: " + size + " (freed on demand by the file system & snapshot thinning)",
               "Temizlenebilir Alan: " + size + " (dosya sistemi ve anlık görüntü seyreltme ile boşaltılır)", language);
 }
@@ -360,13 +360,13 @@ QString historyTimestamp(const CleanupHistoryEntry& entry, VornLanguage language
   return qs(vorn::vornDateTimeText(entry.timestamp, language));
 }
 
-QString historyBytes(const CleanupHistoryEntry& entry) {
+QString historyBytes(const CleanupHistoryEntry& entry, VornLanguage language) {
   if (entry.reclaimedBytes < 0) {
     const int64_t back = entry.reclaimedBytes == std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::max()
                                                                                       : -entry.reclaimedBytes;
-    return QString(QChar(0x2212)) + qs(bytes(back));
+    return QString(QChar(0x2212)) + qs(bytes(back, language));
   }
-  return qs(bytes(entry.reclaimedBytes));
+  return qs(bytes(entry.reclaimedBytes, language));
 }
 
 }  // namespace sorvik::SmartCarePresenter

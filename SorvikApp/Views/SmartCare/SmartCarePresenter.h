@@ -180,6 +180,6 @@ QString historySummary(const CleanupHistoryEntry& entry, vorn::VornLanguage lang
 // interface language ("16 Ara 2026 05:47"), not in the system locale's.
 QString historyTimestamp(const CleanupHistoryEntry& entry, vorn::VornLanguage language);
 // The bytes of an entry; an undo's, which it took back, with a minus sign.
-QString historyBytes(const CleanupHistoryEntry& entry);
+QString historyBytes(const CleanupHistoryEntry& entry, vorn::VornLanguage language);
 
 }  // namespace sorvik::SmartCarePresenter

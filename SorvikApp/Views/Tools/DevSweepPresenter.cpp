@@ -37,7 +37,7 @@ std::vector<KindChip> kindChips(size_t allCount, const std::map<DevArtifactKind,
       continue;
     }
     chips.push_back(
-        {kind, qs(std::string(ecosystemName(kind)) + " (" + std::to_string(found->second) + ")"), filter == kind});
+        {kind, qs(ecosystemDisplayName(kind, language) + " (" + std::to_string(found->second) + ")"), filter == kind});
   }
   return chips;
 }
@@ -94,7 +94,7 @@ QColor kindColour(DevArtifactKind kind, double opacity) {
 }
 
 QString groupTitle(DevArtifactKind kind, vorn::VornLanguage language) {
-  return qs(std::string(ecosystemName(kind)) + " — " + displayName(kind, language));
+  return qs(ecosystemDisplayName(kind, language) + " — " + displayName(kind, language));
 }
 
 QString groupSubtitle(DevArtifactKind kind, size_t count, vorn::VornLanguage language) {
@@ -106,7 +106,7 @@ QString trashButtonLabel(bool hasSelection, int64_t selectedBytes, vorn::VornLan
   if (!hasSelection) {
     return qs(vorn::vornText("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language));
   }
-  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + vorn::VornByteFormatter::format(selectedBytes) +
+  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + vorn::VornByteFormatter::format(selectedBytes, language) +
             ")");
 }
 

@@ -30,14 +30,14 @@ CardState cardState(const std::optional<DockerDiskReport>& report, bool isChecki
     state.subtitle = qs(report->diagnosticMessage->in(language));
   } else {
     state.subtitle = qs(vorn::vornText("Total Docker footprint: ", "Toplam Docker alanı: ", language) +
-                       vorn::VornByteFormatter::format(report->totalSizeBytes()));
+                       vorn::VornByteFormatter::format(report->totalSizeBytes(), language));
   }
   if (!report->isDaemonRunning) {
     return state;
   }
   state.showsPrune = true;
   state.reclaimable = qs(vorn::vornText("Reclaimable", "Kazanılabilir", language) + ": " +
-                        vorn::VornByteFormatter::format(report->totalReclaimableBytes()));
+                        vorn::VornByteFormatter::format(report->totalReclaimableBytes(), language));
   const std::string reclaim = vorn::vornText("Reclaim", "Açılır", language);
   for (const DockerDiskCategory& category : report->categories) {
     state.tiles.push_back({qs(category.type), qs(category.sizeText), qs(reclaim + ": " + category.reclaimableText)});

@@ -155,6 +155,13 @@ void ShredQueueDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem&
                                  QFontMetricsF(pathFont).elidedText(path, Qt::ElideMiddle, layout.path.width()));
 }
 
+std::optional<std::string> ShredQueueDelegate::itemPath(const QModelIndex& index) const {
+  if (index.row() < 0 || index.row() >= model_.rowCount()) {
+    return std::nullopt;
+  }
+  return model_.url(index.row());
+}
+
 bool ShredQueueDelegate::activate(int row, Part part) {
   if (row < 0 || row >= model_.rowCount() || part == Part::none) {
     return false;

@@ -107,7 +107,7 @@ QVariant DevArtifactListModel::data(const QModelIndex& index, int role) const {
   }
   if (const DevArtifactItem* artifact = item(index.row())) {
     return qs(V::rowLabel(*artifact)) + QStringLiteral(", ") +
-           qs(vorn::VornByteFormatter::format(artifact->reclaimableBytes));
+           qs(vorn::VornByteFormatter::format(artifact->reclaimableBytes, language));
   }
   if (const DevKindSection* owner = section(index.row())) {
     return V::groupTitle(owner->kind, language);
@@ -187,7 +187,7 @@ void DevArtifactDelegate::paintHeader(QPainter& painter, const QRectF& rect, con
   painter.setBrush(V::kindColour(section.kind, 0.16));
   painter.drawRoundedRect(square, 7, 7);
   symbols().draw(painter, square.adjusted(6, 6, -6, -6), symbolName(section.kind), colour);
-  const QString total = qs(vorn::VornByteFormatter::format(section.totalBytes));
+  const QString total = qs(vorn::VornByteFormatter::format(section.totalBytes, language));
   const QFont totalFont = S::mono(13.5, QFont::Bold);
   const double totalWidth = QFontMetricsF(totalFont).horizontalAdvance(total) + 2;
   painter.setFont(totalFont);
@@ -268,7 +268,12 @@ void DevArtifactDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem
   painter.setFont(S::mono(12.5, QFont::DemiBold));
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
-                   qs(vorn::VornByteFormatter::format(artifact.reclaimableBytes)));
+                   qs(vorn::VornByteFormatter::format(artifact.reclaimableBytes, language)));
+}
+
+std::optional<std::string> DevArtifactDelegate::itemPath(const QModelIndex& index) const {
+  const DevArtifactItem* item = model_.item(index.row());
+  return item != nullptr ? std::optional<std::string>(item->url) : std::nullopt;
 }
 
 bool DevArtifactDelegate::activate(int row, Part part) {
@@ -531,7 +536,7 @@ void VadUdaraView::readViewModel() {
     }
   }
   reclaimableCaption_->setText(text("Reclaimable", "Kazanılabilir"));
-  reclaimable_->setText(qs(vorn::VornByteFormatter::format(vm.cachedTotalDevReclaimableBytes.get())));
+  reclaimable_->setText(qs(vorn::VornByteFormatter::format(vm.cachedTotalDevReclaimableBytes.get(), vm.language.get())));
   S::setButtonText(scan_, text("Scan Caches", "Önbellekleri Tara"));
   scan_->setEnabled(!vm.isScanning.get());
   const bool hasSelection = !vm.selectedDevArtifactIDs.get().empty();

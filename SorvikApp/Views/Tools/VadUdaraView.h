@@ -106,6 +106,7 @@ class DevArtifactDelegate : public RowActionDelegate {
   std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override { return activate(row, static_cast<Part>(id)); }
+  std::optional<std::string> itemPath(const QModelIndex& index) const override;
 
  private:
   void paintHeader(QPainter& painter, const QRectF& rect, const DevKindSection& section) const;

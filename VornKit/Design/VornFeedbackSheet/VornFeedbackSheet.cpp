@@ -565,7 +565,7 @@ void VornFeedbackSheet::rebuildThumbnails() {
           [this, id = shot.id](QImage image) { showThumbnail(id, image); });
     }
     auto* sizeRow = row(nullptr, 4);
-    sizeRow->addWidget(textLabel(qs(shot.formattedSize()), VornFonts::monospaced(caption2Size),
+    sizeRow->addWidget(textLabel(qs(shot.formattedSize(language_)), VornFonts::monospaced(caption2Size),
                                  token(VornGlassTokens::textMuted), tile));
     sizeRow->addStretch(1);
     auto* remove = new SymbolButton("xmark.circle.fill", 12, token(VornGlassTokens::danger),

@@ -357,11 +357,14 @@ void VornFeedbackSheetState::sendAnotherNote() {
   Q_EMIT changed();
 }
 
-void VornFeedbackSheetState::openInBrowser() const {
-  VornFeedbackService::openInBrowser(context_.appName, context_.version, kind_, context_.language,
-                                     context_.baseURL ? std::optional<std::string_view>(*context_.baseURL)
-                                                      : std::nullopt,
-                                     services_.openURL);
+void VornFeedbackSheetState::openInBrowser() {
+  const std::optional<QUrl> page = VornFeedbackService::openInBrowser(
+      context_.appName, context_.version, kind_, context_.language,
+      context_.baseURL ? std::optional<std::string_view>(*context_.baseURL) : std::nullopt, services_.openURL);
+  if (page) {
+    errorMessage_ = VornFeedbackService::browserNotFoundText(*page, context_.language);
+    Q_EMIT changed();
+  }
 }
 
 std::string VornFeedbackSheetState::attachmentName(std::string_view path, std::string_view mimeType) {

@@ -128,7 +128,8 @@ class VornFeedbackSheetState : public QObject {
   // e-mail, name and hint kept.
   void sendAnotherNote();
   // The footer's "Open in Browser".
-  void openInBrowser() const;
+  // Opens the feedback page; where nothing could, the error message names it.
+  void openInBrowser();
 
   // The name an attachment of `mimeType` ("image/png" or "image/jpeg") is
   // sent under: the file's last path component, its extension replaced (or

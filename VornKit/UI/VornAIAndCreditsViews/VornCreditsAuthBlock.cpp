@@ -110,6 +110,11 @@ VornCreditsAuthBlock::VornCreditsAuthBlock(std::shared_ptr<VornCreditsAccountSto
   code->addWidget(open_);
   code->addStretch(1);
   controlsColumn->addWidget(codeRow_);
+  openNote_ = textLabel(11, QFont::Normal, qColor(VornGlassTokens::warning), controls_);
+  openNote_->setWordWrap(true);
+  openNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  openNote_->hide();
+  controlsColumn->addWidget(openNote_);
 
   // The connect page while the browser sign-in waits: read-only, selectable
   // and scrollable (an address is longer than the block is wide).
@@ -185,6 +190,9 @@ void VornCreditsAuthBlock::refresh() {
   cancel_->setAccessibleName(qs(look_.cancelText));
 
   codeRow_->setVisible(look_.deviceCodeRow.has_value());
+  if (!look_.deviceCodeRow) {
+    openNote_->hide();
+  }
   if (look_.deviceCodeRow) {
     userCode_->setText(qs(look_.deviceCodeRow->userCode));
     copy_->setLabel(qs(look_.deviceCodeRow->copyText));
@@ -261,7 +269,14 @@ void VornCreditsAuthBlock::openVerificationPage() {
     return;
   }
   if (const auto address = creditsAuth::deviceOpenAddress(*pending)) {
-    urlOpener_->open(*address);  // the outcome is not shown
+    const bool opened = urlOpener_->open(*address);
+    // Nothing opened the page: it is named, for the user to open it.
+    openNote_->setText(opened ? QString()
+                              : QString::fromStdString(vornText("No web browser was found to open " + *address + ".",
+                                                                *address +
+                                                                    " adresini açacak bir web tarayıcısı bulunamadı.",
+                                                                language_)));
+    openNote_->setVisible(!opened);
   }
 }
 

@@ -67,6 +67,8 @@ class VornCreditsAuthBlock : public QWidget {
   QLineEdit* connectLinkField() const { return linkField_; }
   VornGlassButton* copyLinkButton() const { return copyLink_; }
   VornGlassButton* openButton() const { return open_; }
+  // Names the verification page when nothing could open it.
+  QLabel* openNote() const { return openNote_; }
   QWidget* manualTokenRow() const { return tokenRow_; }
   QLineEdit* tokenField() const { return tokenField_; }
   VornPrimaryButton* saveButton() const { return save_; }
@@ -100,6 +102,7 @@ class VornCreditsAuthBlock : public QWidget {
   QLineEdit* linkField_;
   VornGlassButton* copyLink_;
   QLabel* userCode_;
+  QLabel* openNote_;
   VornGlassButton* copy_;
   VornGlassButton* open_;
   QWidget* tokenRow_;

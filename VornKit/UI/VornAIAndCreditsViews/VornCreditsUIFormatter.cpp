@@ -1,5 +1,6 @@
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsUIFormatter.h"
 
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
@@ -105,13 +106,13 @@ std::string formatContextWindow(int64_t tokens) {
   return number::fixed(millions, 1) + "M ctx";
 }
 
-std::string formatBytes(int64_t bytes) {
+std::string formatBytes(int64_t bytes, VornLanguage language) {
   if (bytes < 1) {
     return {};
   }
   const double gib = static_cast<double>(bytes) / 1'073'741'824.0;
   if (gib >= 1) {
-    return number::fixed(gib, 1) + " GB";
+    return vornDecimal(gib, 1, language) + " GB";
   }
   return number::fixed(static_cast<double>(bytes) / 1'048'576.0, 0) + " MB";
 }

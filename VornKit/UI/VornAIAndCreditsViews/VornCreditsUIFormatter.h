@@ -23,8 +23,9 @@ std::string formatCredits(double credits, VornLanguage language);
 // "512 ctx", "128K ctx", "1M ctx", "1.5M ctx"; empty below 1.
 std::string formatContextWindow(int64_t tokens);
 
-// "8.0 GB" from 1 GiB up, else "500 MB"; empty below 1 byte.
-std::string formatBytes(int64_t bytes);
+// "8.0 GB" from 1 GiB up, else "500 MB", with the decimal sign of
+// `language` ("8,0 GB" in Turkish); empty below 1 byte.
+std::string formatBytes(int64_t bytes, VornLanguage language);
 
 // A cap as typed: blank or zero is valid and means no cap; spaces are
 // dropped and a comma is the decimal point ("1 000" is 1000, "2,5" is 2.5,

@@ -4,6 +4,7 @@
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountManager.h"
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsUIFormatter.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
@@ -63,16 +64,7 @@ std::string contextText(int64_t tokens) {
   return number::fixed(millions, 1) + "M ctx";
 }
 
-std::string bytesText(int64_t bytes) {
-  if (bytes < 1) {
-    return {};
-  }
-  const double gigabytes = static_cast<double>(bytes) / 1073741824.0;
-  if (gigabytes >= 1) {
-    return number::fixed(gigabytes, 1) + " GB";
-  }
-  return number::fixed(static_cast<double>(bytes) / 1048576.0, 0) + " MB";
-}
+std::string bytesText(int64_t bytes, VornLanguage language) { return VornCreditsUIFormatter::formatBytes(bytes, language); }
 
 std::string priceText(const VornUnifiedModelRowItem& row, VornLanguage language) {
   if (row.isLocal) {
@@ -92,7 +84,7 @@ std::string priceText(const VornUnifiedModelRowItem& row, VornLanguage language)
   return vornText("Credits / BYO", "Kredi / API", language);
 }
 
-std::optional<VornModelChip> memoryChip(const VornUnifiedModelRowItem& row) {
+std::optional<VornModelChip> memoryChip(const VornUnifiedModelRowItem& row, VornLanguage language) {
   if (row.minRamGb && *row.minRamGb > 0) {
     const double rounded = std::round(*row.minRamGb);
     // Beyond what a whole number holds (or infinite): no chip.
@@ -102,7 +94,7 @@ std::optional<VornModelChip> memoryChip(const VornUnifiedModelRowItem& row) {
     return VornModelChip{number::integer(static_cast<int64_t>(rounded)) + "+ GB RAM", fitTone(row.ramFit)};
   }
   if (row.localSizeBytes && *row.localSizeBytes >= 1) {
-    return VornModelChip{bytesText(*row.localSizeBytes), VornChipTone::success};
+    return VornModelChip{bytesText(*row.localSizeBytes, language), VornChipTone::success};
   }
   return std::nullopt;
 }
@@ -124,7 +116,7 @@ std::vector<VornModelChip> detailChips(const VornUnifiedModelRowItem& row, VornL
     chips.push_back({std::move(context), VornChipTone::textSecondary});
   }
   chips.push_back({priceText(row, language), row.isLocal ? VornChipTone::success : VornChipTone::textSecondary});
-  if (auto memory = memoryChip(row)) {
+  if (auto memory = memoryChip(row, language)) {
     chips.push_back(std::move(*memory));
   }
   if (row.supportsReasoning) {

@@ -33,13 +33,14 @@ namespace VornModelCatalogPresenter {
 
 // "512 ctx", "128K ctx", "1M ctx", "1.5M ctx"; empty below 1 token.
 std::string contextText(int64_t tokens);
-// "8.0 GB" from 1 GiB up, else "500 MB"; empty below 1 byte.
-std::string bytesText(int64_t bytes);
+// "8.0 GB" from 1 GiB up, else "500 MB", with the decimal sign of
+// `language` ("8,0 GB" in Turkish); empty below 1 byte.
+std::string bytesText(int64_t bytes, VornLanguage language);
 // "Free · Local", "Auto · Credits", "Free", "$2.5/$10 / 1M" or "Credits / BYO".
 std::string priceText(const VornUnifiedModelRowItem& row, VornLanguage language);
 // "8+ GB RAM" tinted by how the model fits this machine, else the size on
 // disk of an installed copy; nothing when the row has neither.
-std::optional<VornModelChip> memoryChip(const VornUnifiedModelRowItem& row);
+std::optional<VornModelChip> memoryChip(const VornUnifiedModelRowItem& row, VornLanguage language);
 // The chips after the name: "Recommended" for the auto router, "Installed"
 // for a model a local server holds.
 std::vector<VornModelChip> nameChips(const VornUnifiedModelRowItem& row, VornLanguage language);

@@ -578,7 +578,7 @@ TEST_F(MaintenanceTaskTest, WithoutTheMemoryApplicationTheFreshFiguresAreReporte
   EXPECT_TRUE(first.succeeded);
   EXPECT_EQ(first.summary.english, "Memory telemetry refreshed — 1.00 GB available, pressure: Elevated.");
   const MaintenanceTaskResult second = service().runMaintenanceTask(MaintenanceTaskKind::optimizeRAM);
-  EXPECT_EQ(second.summary.turkish, "Bellek verileri tazelendi — 2.00 GB boş, basınç: Yüksek.");
+  EXPECT_EQ(second.summary.turkish, "Bellek verileri tazelendi — 2,00 GB boş, basınç: Yüksek.");
   EXPECT_TRUE(absent->requests.empty());
 }
 

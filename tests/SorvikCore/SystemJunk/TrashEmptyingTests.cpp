@@ -475,7 +475,7 @@ TEST(TrashEmptyingSummaryTest, SaysWhatHappened) {
       {"some failed", someFailed, true,
        "Emptied 3 item(s) from Trash — freed 4.5 KB. 1 item(s) could not be removed; first reason: Operation not "
        "permitted",
-       "Çöp Sepetinden 3 öğe silindi — 4.5 KB alan açıldı. 1 öğe silinemedi; ilk neden: Operation not permitted",
+       "Çöp Sepetinden 3 öğe silindi — 4,5 KB alan açıldı. 1 öğe silinemedi; ilk neden: Operation not permitted",
        "Operation not permitted"},
       {"every item failed", allFailed, false,
        "Could not empty the Trash: 2 item(s) failed. First reason: Protected folder.",

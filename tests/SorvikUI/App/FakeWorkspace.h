@@ -56,6 +56,7 @@ class FakeWorkspace : public QObject, public WorkspaceCommands {
   void scanActiveTab() override { note("scanActiveTab"); }
   void cancelActiveScan() override { note("cancelActiveScan"); }
   void toggleQuickLookForFocusedItem() override { note("toggleQuickLookForFocusedItem"); }
+  void toggleQuickLook(const std::string& path) override { note("toggleQuickLook " + path); }
   void openItems(const std::vector<std::string>& paths) override {
     std::string line = "openItems";
     for (const auto& path : paths) {

@@ -17,6 +17,9 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace sorvik {
 namespace {
@@ -25,8 +28,32 @@ class FakePreviewTarget : public QObject, public SpacePreviewTarget {
  public:
   bool isFullScreenOverlayShown() const override { return overlay; }
   void toggleQuickLookForFocusedItem() override { ++toggles; }
+  void toggleQuickLook(const std::string& path) override { rowPreviews.push_back(path); }
+  // Previews of either kind.
+  int previews() const { return toggles + static_cast<int>(rowPreviews.size()); }
   bool overlay = false;
   int toggles = 0;
+  std::vector<std::string> rowPreviews;
+};
+
+// A list's rows as files in "/files", but for "c", a row that shows none
+// (a heading); no row holds a control.
+class FileRows : public RowActionDelegate {
+ public:
+  explicit FileRows(QObject* parent) : RowActionDelegate({}, parent) {}
+
+ protected:
+  vorn::VornLanguage language() const override { return vorn::VornLanguage::en; }
+  std::vector<Target> targets(const QRect&, const QModelIndex&) const override { return {}; }
+  void paintRow(QPainter&, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+  bool trigger(int, int) override { return false; }
+  std::optional<std::string> itemPath(const QModelIndex& index) const override {
+    const QString name = index.data().toString();
+    if (name == QStringLiteral("c")) {
+      return std::nullopt;
+    }
+    return "/files/" + name.toStdString();
+  }
 };
 
 // Counts the presses of one key that reach a widget after the application's
@@ -51,6 +78,7 @@ class SpaceKeyPreviewFilterTest : public ::testing::Test {
     auto* layout = new QHBoxLayout(window.get());
     list = new QListView;
     list->setModel(new QStringListModel({"a.png", "b.txt", "c"}, list));
+    (new FileRows(list))->install(*list);
     list->setCurrentIndex(list->model()->index(0, 0));
     field = new QLineEdit;
     button = new QPushButton("Scan");
@@ -126,7 +154,7 @@ TEST_F(SpaceKeyPreviewFilterTest, DecidesWhichKeyPressesPreview) {
 
     QTest::keyClick(target, c.key, c.modifiers);
 
-    EXPECT_EQ(workspace.toggles, c.previews ? 1 : 0);
+    EXPECT_EQ(workspace.previews(), c.previews ? 1 : 0);
     // A preview swallows the key; anything else reaches the widget.
     EXPECT_EQ(reached.presses, c.previews ? 0 : 1);
     if (!c.onList && c.key == Qt::Key_Space && !(c.modifiers & Qt::ControlModifier)) {
@@ -154,10 +182,10 @@ TEST_F(SpaceKeyPreviewFilterTest, SpaceKeepsItsMeaningOutsideItemViewsAndMaps) {
 
   map->setFocus();
   QTest::keyClick(map, Qt::Key_Space);
-  EXPECT_EQ(workspace.toggles, 1);
+  EXPECT_EQ(workspace.previews(), 1);
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Space);
-  EXPECT_EQ(workspace.toggles, 2);
+  EXPECT_EQ(workspace.previews(), 2);
 
   // With nothing focused, Space is nobody's.
   QWidget* focused = QApplication::focusWidget();
@@ -165,7 +193,35 @@ TEST_F(SpaceKeyPreviewFilterTest, SpaceKeepsItsMeaningOutsideItemViewsAndMaps) {
   focused->clearFocus();
   ASSERT_EQ(QApplication::focusWidget(), nullptr);
   QTest::keyClick(window.get(), Qt::Key_Space);
-  EXPECT_EQ(workspace.toggles, 2);
+  EXPECT_EQ(workspace.previews(), 2);
+}
+
+// In a list, Space previews the row the keyboard is on, never an item the
+// workspace chose before (the last one previewed, the one selected in a
+// map); a row that shows no file previews nothing and keeps the key. In a
+// map, the workspace chooses.
+TEST_F(SpaceKeyPreviewFilterTest, SpaceInAListPreviewsTheRowTheKeyboardIsOn) {
+  FakePreviewTarget workspace;
+  filter.setHook(makeSpacePreviewHook(&workspace, &workspace));
+  list->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(list, Qt::Key_Down);
+  ASSERT_EQ(list->currentIndex().row(), 1);
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(workspace.rowPreviews, std::vector<std::string>{"/files/b.txt"});
+  EXPECT_EQ(listKeys.presses, 0);
+  QTest::keyClick(list, Qt::Key_Up);
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(workspace.rowPreviews, (std::vector<std::string>{"/files/b.txt", "/files/a.png"}));
+  EXPECT_EQ(workspace.toggles, 0);
+
+  QTest::keyClick(list, Qt::Key_End);
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(workspace.previews(), 2);
+  EXPECT_EQ(listKeys.presses, 1);
+
+  map->setFocus();
+  QTest::keyClick(map, Qt::Key_Space);
+  EXPECT_EQ(workspace.toggles, 1);
 }
 
 // A list in a dialog (the file dialog's) or in a popup is not the

@@ -636,7 +636,7 @@ TEST_F(WorkspaceShellTest, TheNamelessRootVolumeIsNamedInTheInterfaceLanguage) {
   viewModel->language.set(vorn::VornLanguage::tr);
   settle();
   EXPECT_EQ(view.volumeName(), "Dosya Sistemi");
-  EXPECT_EQ(view.volumeCaption(), "Boş / 100.00 GB");
+  EXPECT_EQ(view.volumeCaption(), "Boş / 100,00 GB");
   viewModel->language.set(vorn::VornLanguage::en);
   vorn::VornLanguage::setFollowSystem();
 }

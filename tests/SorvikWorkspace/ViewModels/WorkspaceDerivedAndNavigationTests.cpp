@@ -228,6 +228,38 @@ TEST_F(WorkspaceDerivedTest, AnEmptyHoverIsNotWritten) {
   EXPECT_EQ(hoverChanges, 0);
 }
 
+// Showing an item in the file manager says so when nothing could: no file
+// manager took it and no program to open its folder was found.
+TEST_F(WorkspaceDerivedTest, ShowingAnItemSaysWhenNoFileManagerCouldShowIt) {
+  struct Case {
+    const char* name;
+    bool shows;
+    vorn::VornLanguage language;
+    std::optional<testing::ShownToast> toast;
+  };
+  const std::vector<Case> cases{
+      {"shown", true, vorn::VornLanguage::en, std::nullopt},
+      {"nothing showed it", false, vorn::VornLanguage::en,
+       testing::ShownToast("No file manager was found to show '/r/a/x'. Install a file manager, or xdg-open "
+                           "(package xdg-utils).",
+                           true)},
+      {"nothing showed it, in Turkish", false, vorn::VornLanguage::tr,
+       testing::ShownToast("'/r/a/x' gösterilemedi: dosya yöneticisi bulunamadı. Bir dosya yöneticisi ya da "
+                           "xdg-open (xdg-utils paketi) kurun.",
+                           true)},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->toast.set(std::nullopt);
+    viewModel->language.set(test.language);
+    bed.fileManager->shows = test.shows;
+    viewModel->revealInFinder("/r/a/x");
+    bed.finishWork();
+    EXPECT_EQ(bed.fileManager->shownItems.back(), "/r/a/x");
+    EXPECT_EQ(testing::toastShown(*viewModel), test.toast);
+  }
+}
+
 // ---- Automatic selection ----
 
 TEST_F(WorkspaceDerivedTest, DuplicateAutoSelectionTable) {

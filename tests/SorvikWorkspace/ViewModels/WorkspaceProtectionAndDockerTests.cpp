@@ -194,7 +194,7 @@ TEST_F(WorkspaceProtectionTest, DockerInspectionsToastTheReclaimableSizeOrTheDia
       {"nothing to reclaim", vorn::VornLanguage::en, dockerReport(true, {}),
        testing::ShownToast("Docker inspected — 0 B safely reclaimable.", false)},
       {"two categories", vorn::VornLanguage::tr, dockerReport(true, {1'500'000, 500'000}),
-       testing::ShownToast("Docker tarandı — 2.0 MB güvenle kazanılabilir.", false)},
+       testing::ShownToast("Docker tarandı — 2,0 MB güvenle kazanılabilir.", false)},
       {"daemon down", vorn::VornLanguage::en, dockerReport(false, {}, daemonDown),
        testing::ShownToast("The Docker daemon is not running.", false)},
       {"daemon down, in Turkish", vorn::VornLanguage::tr, dockerReport(false, {}, daemonDown),

@@ -385,6 +385,29 @@ TEST_F(WorkspaceReportExportTest, AReportSavedOverALinkReplacesTheLinkNotWhatItL
   EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Saved audit report to report.out.", false));
 }
 
+// Where nothing can show the saved report (no file manager, no xdg-open),
+// the toast says where it was saved, in full.
+TEST_F(WorkspaceReportExportTest, AReportNothingCouldShowIsNamedWithItsFolder) {
+  bed.fileManager->shows = false;
+  viewModel->selectedTab.set(CleanModuleTab::vadUdara);
+  viewModel->devArtifacts.set(artifacts());
+  for (const vorn::VornLanguage language : {vorn::VornLanguage::en, vorn::VornLanguage::tr}) {
+    viewModel->language.set(language);
+    viewModel->exportCurrentReport(CleanupReportFormat::csv);
+    bed.finishWork();
+    // The file manager's answer comes back after the saved report's.
+    bed.finishWork();
+    ASSERT_TRUE(written());
+    const std::string place = destination.string();
+    EXPECT_EQ(testing::toastShown(*viewModel),
+              testing::ShownToast(language == vorn::VornLanguage::en
+                                      ? "Saved audit report to " + place + " (no file manager was found to show it)."
+                                      : "Denetim raporu kaydedildi: " + place +
+                                            " (gösterecek bir dosya yöneticisi bulunamadı).",
+                                  false));
+  }
+}
+
 TEST_F(WorkspaceReportExportTest, AFailedWriteIsAnErrorAndShowsNothing) {
   std::filesystem::create_directories(destination.parent_path());
   std::ofstream(destination.parent_path() / "plain") << "a file, not a folder";

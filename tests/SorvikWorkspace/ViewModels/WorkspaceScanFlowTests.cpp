@@ -191,6 +191,51 @@ TEST_F(WorkspaceScanFlowTest, ASimilarPhotoScanThatLeftPhotosOutSaysHowManyItCom
   }
 }
 
+// The similar photos of one folder do not stay beside the results of
+// another: a new scan of another folder (the whole workspace's, a cluster
+// scan, the exact duplicates') takes them away, the selection, counts and
+// unreadable places with them; a scan of the same folder keeps them. Their
+// photos moved to the Trash before are not put back by an undo afterwards.
+TEST_F(WorkspaceScanFlowTest, SimilarPhotosOfAnotherFolderGoWhenANewFolderIsScanned) {
+  struct Case {
+    const char* name;
+    std::function<void()> scan;
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {"the workspace scan of another folder", [&] { viewModel->scanUnifiedWorkspace("/m"); }, false},
+      {"the workspace scan of the same folder", [&] { viewModel->scanUnifiedWorkspace("/p"); }, true},
+      {"a cluster scan of another folder",
+       [&] {
+         ScanCluster cluster;
+         cluster.id = "c";
+         cluster.title = "Music";
+         cluster.urls = {"/m/a"};
+         viewModel->scanClusters({cluster}, std::string("/m"), false);
+       },
+       false},
+      {"the exact duplicates of another folder", [&] { viewModel->scanDuplicates("/m"); }, false},
+      {"the exact duplicates of the same folder", [&] { viewModel->scanDuplicates("/p"); }, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    engines.photos = {SimilarPhotoGroup("g", {"/p/1.jpg", "/p/2.jpg"}, {{"/p/1.jpg", 10}, {"/p/2.jpg", 10}}, 0)};
+    engines.photoCounts = {2, 2};
+    engines.photoPlaces = {{"/p/locked", "Permission denied"}};
+    viewModel->scanSimilarPhotos("/p");
+    bed.finishWork();
+    ASSERT_EQ(viewModel->similarPhotoGroups.get().size(), 1u);
+    viewModel->selectedSimilarPhotoURLs.set({"/p/2.jpg"});
+
+    test.scan();
+    bed.finishWork();
+    EXPECT_EQ(viewModel->similarPhotoGroups.get().size(), test.kept ? 1u : 0u);
+    EXPECT_EQ(viewModel->selectedSimilarPhotoURLs.get().size(), test.kept ? 1u : 0u);
+    EXPECT_EQ(viewModel->similarPhotoCounts.get().found, test.kept ? 2 : 0);
+    EXPECT_EQ(viewModel->similarPhotoUnreadablePlaces.get().size(), test.kept ? 1u : 0u);
+  }
+}
+
 TEST_F(WorkspaceScanFlowTest, AReplacedRunNeverTouchesTheRunThatReplacedIt) {
   viewModel->duplicateGroups.set({DuplicateGroup("before", 1, {"/d/1", "/d/2"})});
   engines.photos = {SimilarPhotoGroup("new", {"/p/1", "/p/2"}, {}, 0)};

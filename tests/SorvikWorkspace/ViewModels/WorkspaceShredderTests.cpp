@@ -161,7 +161,7 @@ TEST_F(WorkspaceShredderTest, AFullShredReportsSuccessAndANothingShredRecordsNot
   bed.finishWork();
   EXPECT_TRUE(viewModel->shredQueueURLs.get().empty());
   EXPECT_EQ(testing::toastShown(*viewModel),
-            testing::ShownToast("2 dosya (1.5 KB) 1 geçişli üzerine yazma ile kalıcı silindi.", false));
+            testing::ShownToast("2 dosya (1,5 KB) 1 geçişli üzerine yazma ile kalıcı silindi.", false));
   EXPECT_EQ(viewModel->lifetimeStats.get().entries.at(0).summary, "2 dosya kalıcı öğütüldü (1 geçiş)");
 
   viewModel->language.set(vorn::VornLanguage::en);
@@ -202,7 +202,7 @@ TEST_F(WorkspaceShredderTest, FilesOnlyUnlinkedBecauseOtherNamesHoldTheirDataAre
                            true),
        1, "Securely shredded 0 file(s) (3-pass); 1 file(s) only unlinked, not overwritten (hard links)"},
       {"in Turkish", vorn::VornLanguage::tr, ShredOutcome{1, 2048, {}, {at("linked")}},
-       testing::ShownToast("1 dosya (2.0 KB) 3 geçişli üzerine yazma ile kalıcı silindi. 1 dosya silindi ama üzerine "
+       testing::ShownToast("1 dosya (2,0 KB) 3 geçişli üzerine yazma ile kalıcı silindi. 1 dosya silindi ama üzerine "
                            "yazılmadı: verileri başka adlar (sabit bağlantılar) altında duruyor.",
                            true),
        2, "1 dosya kalıcı öğütüldü (3 geçiş); 1 dosyanın yalnızca bağlantısı silindi, üzerine yazılmadı (sabit "

@@ -79,7 +79,7 @@ TEST_F(WorkspaceTurboScanTest, AScanThatSkippedEntriesSaysSoInItsToast) {
        "the map marks them.",
        true},
       {"Turkish", vorn::VornLanguage::tr, 3,
-       "Turbo tarama 2.3s içinde hazır: 1.5 MB disk · 0 B VadUdara. Bazı klasörler okunamadı (3 öğe atlandı); "
+       "Turbo tarama 2,3s içinde hazır: 1,5 MB disk · 0 B VadUdara. Bazı klasörler okunamadı (3 öğe atlandı); "
        "haritada işaretli.",
        true},
   };
@@ -130,7 +130,7 @@ TEST_F(WorkspaceTurboScanTest, StagesBandsAndTextsFollowTheOptionsAndTheLanguage
        "Turbo scan ready in 2.3s: 1.5 MB disk · 0 B VadUdara."},
       {"Turkish", vorn::VornLanguage::tr, true, true, true, "1/2 Disk ağacı ve büyük dosyalar turbo taranıyor…",
        "Arka planda otomatik çalışır", 0.45,
-       "Turbo tarama 2.3s içinde hazır: 1.5 MB disk · 2.0 KB VadUdara · SHA-256 arka planda devam ediyor."},
+       "Turbo tarama 2,3s içinde hazır: 1,5 MB disk · 2,0 KB VadUdara · SHA-256 arka planda devam ediyor."},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -164,7 +164,7 @@ TEST_F(WorkspaceTurboScanTest, StagesBandsAndTextsFollowTheOptionsAndTheLanguage
                                                ? "2/2 VadUdara önbellekleri çıkarılıyor…"
                                                : "2/2 Extracting VadUdara caches…");
       EXPECT_EQ(monitor().stageSummaries.get().at(1),
-                test.language == vorn::VornLanguage::tr ? "1.5 MB · 1.234" : "1.5 MB · 1,234");
+                test.language == vorn::VornLanguage::tr ? "1,5 MB · 1.234" : "1.5 MB · 1,234");
       EXPECT_DOUBLE_EQ(monitor().overallFraction.get(), 0.935);  // 0.88 + 0.11 × 0.5
     }
     engines.openGate();
@@ -321,16 +321,16 @@ TEST_F(WorkspaceTurboScanTest, AScanToastRaisedInTurkishKeepsBothTextsWhole) {
   const std::vector<Case> cases{
       {"scan ready with its tail", true, 0, {},
        "Turbo scan ready in 2.3s: 1.5 MB disk · 2.0 KB VadUdara · SHA-256 running in background.",
-       "Turbo tarama 2.3s içinde hazır: 1.5 MB disk · 2.0 KB VadUdara · SHA-256 arka planda devam ediyor."},
+       "Turbo tarama 2,3s içinde hazır: 1,5 MB disk · 2,0 KB VadUdara · SHA-256 arka planda devam ediyor."},
       {"scan ready with skipped entries", false, 3, {},
        "Turbo scan ready in 2.3s: 1.5 MB disk · 2.0 KB VadUdara. Some folders could not be read (3 entries "
        "skipped); the map marks them.",
-       "Turbo tarama 2.3s içinde hazır: 1.5 MB disk · 2.0 KB VadUdara. Bazı klasörler okunamadı (3 öğe atlandı); "
+       "Turbo tarama 2,3s içinde hazır: 1,5 MB disk · 2,0 KB VadUdara. Bazı klasörler okunamadı (3 öğe atlandı); "
        "haritada işaretli."},
       {"background pass, one group", true, 0,
        {DuplicateGroup("a", 8192, {"/data/Projects/1", "/data/Projects/2"})},
        "Background SHA-256 ready: 1 duplicate group (8.2 KB reclaimable).",
-       "Arka plan SHA-256 hazır: 1 kopya grubu (8.2 KB kazanılabilir)."},
+       "Arka plan SHA-256 hazır: 1 kopya grubu (8,2 KB kazanılabilir)."},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

@@ -350,13 +350,22 @@ class FakeFilePicker final : public FilePicker {
   std::vector<SavePanelRequest> saveRequests;
 };
 
+// Records what it was asked to show; each request is told `shows` (with
+// false, nothing could show it: no file manager, no xdg-open).
 class FakeFileManager final : public vorn::FileManager {
  public:
-  void showItem(const std::filesystem::path& item) override { shownItems.push_back(item); }
-  void openFolder(const std::filesystem::path& folder) override { openedFolders.push_back(folder); }
+  void showItem(const std::filesystem::path& item, Outcome outcome) override {
+    shownItems.push_back(item);
+    outcome(shows);
+  }
+  void openFolder(const std::filesystem::path& folder, Outcome outcome) override {
+    openedFolders.push_back(folder);
+    outcome(shows);
+  }
 
   std::vector<std::filesystem::path> shownItems;
   std::vector<std::filesystem::path> openedFolders;
+  bool shows = true;
 };
 
 // Records what it was asked to start; answers with `starts`, and with

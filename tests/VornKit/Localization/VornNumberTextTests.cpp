@@ -46,6 +46,31 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{VornLanguage::ptBR, "en_US.UTF-8", 1275, "1.275"},
                       CountCase{VornLanguage::fr, "C", 1275, "1\u202F275"}));
 
+// A number with decimals takes the decimal sign of the interface language,
+// chosen as its grouping is: never the process's locale.
+TEST(VornDecimalTest, TakesTheDecimalSignOfTheInterfaceLanguage) {
+  struct Case {
+    VornLanguage language;
+    const char* system;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {VornLanguage::en, "C", "2.55"},           {VornLanguage::en, "tr_TR.UTF-8", "2.55"},
+      {VornLanguage::tr, "C", "2,55"},           {VornLanguage::tr, "en_US.UTF-8", "2,55"},
+      {VornLanguage::de, "C", "2,55"},           {VornLanguage::fr, "en_US.UTF-8", "2,55"},
+      {VornLanguage::ja, "C", "2.55"},
+  };
+  ScopedEnvironment all("LC_ALL", std::nullopt);
+  ScopedEnvironment numeric("LC_NUMERIC", std::nullopt);
+  for (const Case& c : cases) {
+    ScopedEnvironment lang("LANG", c.system);
+    EXPECT_EQ(vornDecimal(2.549, 2, c.language), c.expected) << c.language << " under '" << c.system << "'";
+  }
+  EXPECT_EQ(vornDecimal(7, 0, VornLanguage::tr), "7");
+  EXPECT_EQ(vornDecimalText("12.5%", VornLanguage::tr), "12,5%");
+  EXPECT_EQ(vornDecimalText("12 files", VornLanguage::tr), "12 files");
+}
+
 // The first variable the C library reads decides the region, as for dates.
 TEST(VornNumberLocaleTest, TheSystemsNumberLocaleIsTheCLibrarysChoice) {
   ScopedEnvironment all("LC_ALL", std::nullopt);

@@ -210,15 +210,33 @@ class FileManagerService {
   std::vector<GDBusMethodInvocation*> held_;
 };
 
-// The folders a file manager opened instead.
+// The folders a file manager opened instead; with `opens` false, no
+// program to open a folder is found (none is recorded).
 struct OpenedFolders {
   std::mutex mutex;
   std::vector<std::filesystem::path> folders;
+  bool opens = true;
 
   FileManager::FolderOpener opener() {
     return [this](const std::filesystem::path& folder) {
       const std::lock_guard lock(mutex);
-      folders.push_back(folder);
+      if (opens) {
+        folders.push_back(folder);
+      }
+      return opens;
+    };
+  }
+};
+
+// What the outcomes were told, in order.
+struct Outcomes {
+  std::mutex mutex;
+  std::vector<bool> told;
+
+  FileManager::Outcome outcome() {
+    return [this](bool shown) {
+      const std::lock_guard lock(mutex);
+      told.push_back(shown);
     };
   }
 };
@@ -244,7 +262,7 @@ TEST_F(FileManagerTest, ShowItemAsksWithoutWaitingForTheAnswer) {
   ASSERT_EQ(service.problem(), "");
   auto manager = FileManager::makeDesktop(opened.opener());
 
-  manager->showItem("/tmp/some folder/report.pdf");
+  manager->showItem("/tmp/some folder/report.pdf", {});
   service.waitForCalls(1);
   service.release(true);
   manager.reset();  // waits for the question already asked
@@ -259,8 +277,8 @@ TEST_F(FileManagerTest, TheFolderOpensWhenTheFileManagerDoesNotTakeTheItem) {
     FileManagerService service(bus.address());
     ASSERT_EQ(service.problem(), "");
     auto manager = FileManager::makeDesktop(opened.opener());
-    manager->showItem("/data/a/x.txt");
-    manager->showItem(std::string("/data/\xff\xfe/y"));
+    manager->showItem("/data/a/x.txt", {});
+    manager->showItem(std::string("/data/\xff\xfe/y"), {});
     service.waitForCalls(1);
     service.release(false);
     service.waitForCalls(2);
@@ -270,7 +288,7 @@ TEST_F(FileManagerTest, TheFolderOpensWhenTheFileManagerDoesNotTakeTheItem) {
               (std::vector<std::string>{"file:///data/a/x.txt", "file:///data/%FF%FE/y"}));
   }
   auto manager = FileManager::makeDesktop(opened.opener());
-  manager->showItem("/data/b/z.txt");
+  manager->showItem("/data/b/z.txt", {});
   manager.reset();
   EXPECT_EQ(opened.folders, (std::vector<std::filesystem::path>{"/data/a", std::string("/data/\xff\xfe"), "/data/b"}));
 }
@@ -282,13 +300,59 @@ TEST_F(FileManagerTest, AHangingFileManagerHoldsQuittingOnceAtMost) {
   FileManagerService service(bus.address());
   ASSERT_EQ(service.problem(), "");
   auto manager = FileManager::makeDesktop(opened.opener());
-  manager->showItem("/data/a/1.txt");
-  manager->showItem("/data/a/2.txt");
-  manager->showItem("/data/a/3.txt");
+  Outcomes outcomes;
+  manager->showItem("/data/a/1.txt", outcomes.outcome());
+  manager->showItem("/data/a/2.txt", outcomes.outcome());
+  manager->showItem("/data/a/3.txt", outcomes.outcome());
   ASSERT_EQ(service.waitForCalls(1).size(), 1u);
   manager.reset();  // never answered
   EXPECT_EQ(service.waitForCalls(1), std::vector<std::string>{"file:///data/a/1.txt"});
   EXPECT_TRUE(opened.folders.empty());
+  EXPECT_TRUE(outcomes.told.empty()) << "nobody is told of what was given up";
+}
+
+// Each request is told whether something showed it: the file manager that
+// took the item, or the folder opened in its place; nothing, when no file
+// manager took it and no program to open folders was found.
+TEST_F(FileManagerTest, EachRequestIsToldWhetherAnythingShowedIt) {
+  struct Case {
+    const char* name;
+    std::optional<bool> fileManagerTakes;  // none: no file manager on the bus
+    bool folderOpens;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"the file manager takes it", true, false, true},
+      {"it refuses, the folder opens", false, true, true},
+      {"it refuses, nothing opens folders", false, false, false},
+      {"no file manager, the folder opens", std::nullopt, true, true},
+      {"no file manager, nothing opens folders", std::nullopt, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<FileManagerService> service;
+    if (c.fileManagerTakes) {
+      service.emplace(bus.address());
+      ASSERT_EQ(service->problem(), "");
+    }
+    opened.opens = c.folderOpens;
+    Outcomes outcomes;
+    auto manager = FileManager::makeDesktop(opened.opener());
+    manager->showItem("/data/a/x.txt", outcomes.outcome());
+    if (service) {
+      service->waitForCalls(1);
+      service->release(*c.fileManagerTakes);
+    }
+    manager.reset();
+    EXPECT_EQ(outcomes.told, std::vector<bool>{c.shown});
+  }
+  // A folder asked for alone is told at once.
+  for (const bool opens : {true, false}) {
+    opened.opens = opens;
+    Outcomes outcomes;
+    FileManager::makeDesktop(opened.opener())->openFolder("/data/logs", outcomes.outcome());
+    EXPECT_EQ(outcomes.told, std::vector<bool>{opens});
+  }
 }
 
 }  // namespace

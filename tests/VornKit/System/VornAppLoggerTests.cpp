@@ -42,13 +42,19 @@ class RecordingMirror final : public SystemLogMirror {
   std::vector<Line> lines;
 };
 
+// Records what it was asked to show; answers each with `shows`.
 class RecordingFileManager final : public FileManager {
  public:
-  void showItem(const std::filesystem::path& item) override { shown.push_back("item:" + item.string()); }
-  void openFolder(const std::filesystem::path& folder) override {
+  void showItem(const std::filesystem::path& item, Outcome outcome) override {
+    shown.push_back("item:" + item.string());
+    outcome(shows);
+  }
+  void openFolder(const std::filesystem::path& folder, Outcome outcome) override {
     shown.push_back("folder:" + folder.string());
+    outcome(shows);
   }
   std::vector<std::string> shown;
+  bool shows = true;
 };
 
 bool isUppercaseUuid(std::string_view text) {
@@ -225,13 +231,20 @@ TEST_F(VornAppLoggerTest, WriteFailureGoesToStandardErrorOnly) {
 
 TEST_F(VornAppLoggerTest, RevealShowsFileOrFolder) {
   auto logger = makeLogger();
-  logger.revealInFileManager();
+  std::vector<bool> told;
+  const auto outcome = [&told](bool shown) { told.push_back(shown); };
+  logger.revealInFileManager(outcome);
   EXPECT_TRUE(std::filesystem::is_directory(logger.logDirectoryURL()));
   logger.info("now there is a file", "workspace");
-  logger.revealInFileManager();
+  fileManager->shows = false;
+  logger.revealInFileManager(outcome);
   EXPECT_EQ(fileManager->shown,
             (std::vector<std::string>{"folder:" + logger.logDirectoryURL().string(),
                                       "item:" + logger.currentLogFileURL().string()}));
+  // Whether anything showed it is told on; without a file manager, nothing did.
+  VornAppLogger without("Sample App", folder / "logs", 4096, 5, [] { return VornAppVersion{}; }, {mirror, nullptr});
+  without.revealInFileManager(outcome);
+  EXPECT_EQ(told, (std::vector<bool>{true, false, false}));
 }
 
 TEST_F(VornAppLoggerTest, ConcurrentWritersNeverInterleaveLines) {

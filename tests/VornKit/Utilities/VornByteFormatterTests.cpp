@@ -76,6 +76,33 @@ TEST(VornByteFormatterTest, TablesIgnoreGermanAndTurkishLocales) {
   std::setlocale(LC_ALL, "C");
 }
 
+// A size in a text of the interface takes the language's decimal sign, so
+// that a Turkish line never writes the dot in both meanings ("2,55 GB ·
+// 59.115 dosya"); the process's locale plays no part.
+TEST(VornByteFormatterTest, ASizeForALanguageTakesItsDecimalSign) {
+  struct Case {
+    VornLanguage language;
+    int64_t bytes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {VornLanguage::en, 2'550'000'000, "2.55 GB"}, {VornLanguage::tr, 2'550'000'000, "2,55 GB"},
+      {VornLanguage::tr, 999, "999 B"},             {VornLanguage::tr, 999'999, "1000,0 KB"},
+      {VornLanguage::de, 1'500'000, "1,5 MB"},      {VornLanguage::ja, 1'500'000, "1.5 MB"},
+  };
+  for (const char* locale : {"C", "tr_TR.UTF-8", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_ALL, locale) == nullptr) {
+      continue;
+    }
+    for (const Case& c : cases) {
+      EXPECT_EQ(VornByteFormatter::format(c.bytes, c.language), c.text) << c.language << " under " << locale;
+    }
+  }
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(VornByteFormatter::formatRate(1'500, VornLanguage::tr), "1,5 KB/s");
+  EXPECT_EQ(VornByteFormatter::formatRate(512, VornLanguage::tr), "512 B/s");
+}
+
 // Above the last threshold the text is printf's "%.2f GB/s" however large
 // the rate: every digit of the largest finite double, and "inf" for infinity.
 TEST(VornByteFormatterTest, HugeRatesPrintLikePrintf) {

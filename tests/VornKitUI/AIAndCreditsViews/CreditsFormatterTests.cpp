@@ -71,8 +71,9 @@ TEST_P(CreditsFormatterTest, ContextWindowsAndBytesUseAPoint) {
   };
   for (const auto& [bytes, text] : sizes) {
     SCOPED_TRACE(bytes);
-    EXPECT_EQ(formatBytes(bytes), text);
+    EXPECT_EQ(formatBytes(bytes, VornLanguage::en), text);
   }
+  EXPECT_EQ(formatBytes(8'589'934'592, VornLanguage::tr), "8,0 GB");
 }
 
 TEST_P(CreditsFormatterTest, CapInputReadsSpacesAndCommasTheSameEverywhere) {

@@ -383,6 +383,13 @@ TEST_F(CreditsAuthBlockTest, DeviceSignInShowsTheCodeWithCopyAndOpen) {
   block.openButton()->click();
   ASSERT_EQ(opener->opened().size(), openedBefore + 1);
   EXPECT_EQ(opener->opened().back(), "https://v.example?c=ABCD-EFGH");
+  EXPECT_FALSE(block.openNote()->isVisible());
+  // No web browser: the block names the page, for the user to open it.
+  opener->opens = false;
+  block.openButton()->click();
+  EXPECT_TRUE(block.openNote()->isVisible());
+  EXPECT_EQ(block.openNote()->text(), "No web browser was found to open https://v.example?c=ABCD-EFGH.");
+  opener->opens = true;
 
   block.cancelButton()->click();
   settle();

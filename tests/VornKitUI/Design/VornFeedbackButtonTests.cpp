@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
+#include <QToolTip>
 #include <QUrlQuery>
 
 #include <cstdlib>
@@ -24,11 +25,15 @@ class VornFeedbackButtonTest : public ::testing::Test {
                                            std::optional<std::string> base) {
     auto button = std::make_unique<VornFeedbackButton>("Sorvik", VornAppVersion{"1.4.0", "212"},
                                                        VornFeedbackKind::feature, language, style, std::move(base));
-    button->setUrlOpener([this](const QUrl& url) { opened.push_back(url); });
+    button->setUrlOpener([this](const QUrl& url) {
+      opened.push_back(url);
+      return opens;
+    });
     return button;
   }
 
   std::vector<QUrl> opened;
+  bool opens = true;  // false: no web browser found
   // No address from outside the button, before or after each test.
   uitest::FeedbackAddressScope addressScope_;
 };
@@ -62,6 +67,23 @@ TEST_F(VornFeedbackButtonTest, LabelledLookAndBlankOrRefusedAddresses) {
   auto refused = make(VornLanguage::en, VornFeedbackButtonStyle::compactIcon, "http://feedback.test");
   refused->button()->click();
   EXPECT_EQ(opened.size(), 1U);
+}
+
+// With no web browser to open the page, the button names the page.
+TEST_F(VornFeedbackButtonTest, WithoutABrowserThePageIsNamed) {
+  opens = false;
+  for (const VornLanguage language : {VornLanguage::en, VornLanguage::tr}) {
+    auto button = make(language, VornFeedbackButtonStyle::compactIcon, "https://site.test");
+    button->show();
+    QToolTip::hideText();
+    button->button()->click();
+    ASSERT_FALSE(opened.empty());
+    const QString tip = QToolTip::text();
+    EXPECT_TRUE(tip.contains(opened.back().toString(QUrl::FullyEncoded))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(language == VornLanguage::tr ? QString::fromUtf8("tarayıcısı bulunamadı")
+                                                          : QStringLiteral("No web browser")))
+        << tip.toStdString();
+  }
 }
 
 TEST_F(VornFeedbackButtonTest, CompactLookNeverGrows) {

@@ -215,9 +215,18 @@ TEST_F(VornFeedbackServiceTest, AddressRuleTable) {
                                                          VornLanguage::en, c.base);
     EXPECT_EQ(url.has_value(), c.accepted);
     int opened = 0;
-    VornFeedbackService::openInBrowser("Sorvik", {"1.0", "1"}, VornFeedbackKind::bug, VornLanguage::en, c.base,
-                                       [&](const QUrl&) { ++opened; });
+    EXPECT_EQ(VornFeedbackService::openInBrowser("Sorvik", {"1.0", "1"}, VornFeedbackKind::bug, VornLanguage::en,
+                                                 c.base,
+                                                 [&](const QUrl&) {
+                                                   ++opened;
+                                                   return true;
+                                                 }),
+              std::nullopt);
     EXPECT_EQ(opened, c.accepted ? 1 : 0);
+    // Nothing to open it with: the page comes back, for the caller to name.
+    EXPECT_EQ(VornFeedbackService::openInBrowser("Sorvik", {"1.0", "1"}, VornFeedbackKind::bug, VornLanguage::en,
+                                                 c.base, [](const QUrl&) { return false; }),
+              c.accepted ? url : std::nullopt);
     const auto prepared = VornFeedbackService::prepare(validSubmission(std::string(c.base)), "B");
     EXPECT_EQ(std::holds_alternative<VornFeedbackError>(prepared), !c.accepted);
     if (!c.accepted) {

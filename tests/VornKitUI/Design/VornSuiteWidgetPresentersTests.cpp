@@ -282,8 +282,8 @@ TEST(VornVirtualMemoryCardTest, StatusBadgesGaugesAndTiles) {
       {"swap in use", swap, VornLanguage::en, suiteCyan, "ACTIVE", "Effective: 18.00 GB", "4.00 GB / 16.00 GB (25%)",
        "1.50 GB / 2.00 GB (75%)", {"1.50 GB / 2.00 GB", "Off", "Off", "0 frozen"},
        {"75% \u2022 Plain", std::nullopt, std::nullopt, std::nullopt}, {suiteCyan, muted, muted, muted}},
-      {"encrypted swap", encrypted, VornLanguage::tr, suiteCyan, "AÇIK", "Efektif: 18.00 GB",
-       "4.00 GB / 16.00 GB (25%)", "1.50 GB / 2.00 GB (75%)", {"1.50 GB / 2.00 GB", "Kapalı", "Kapalı", "0 donuk"},
+      {"encrypted swap", encrypted, VornLanguage::tr, suiteCyan, "AÇIK", "Efektif: 18,00 GB",
+       "4,00 GB / 16,00 GB (25%)", "1,50 GB / 2,00 GB (75%)", {"1,50 GB / 2,00 GB", "Kapalı", "Kapalı", "0 donuk"},
        {"75% \u2022 AES-XTS", std::nullopt, std::nullopt, std::nullopt}, {suiteCyan, muted, muted, muted}},
       {"a pool under critical pressure", pool, VornLanguage::en, VornGlassTokens::danger, "ACTIVE",
        "Effective: 16.00 GB", "9.00 GB / 8.00 GB (100%)", "2.00 GB / 8.00 GB (25%)",
@@ -295,7 +295,7 @@ TEST(VornVirtualMemoryCardTest, StatusBadgesGaugesAndTiles) {
        {VornGlassTokens::textSecondary, suiteViolet, muted, muted}},
       {"three frozen", frozen, VornLanguage::tr, VornGlassTokens::success, "HAZIR", std::nullopt, "0 B / 0 B (0%)",
        "0 B (Boşta)", {"0 B / 0 B", "Kapalı", "Kapalı", "3 donuk"},
-       {std::nullopt, std::nullopt, std::nullopt, "\u2193 600.0 MB"},
+       {std::nullopt, std::nullopt, std::nullopt, "\u2193 600,0 MB"},
        {VornGlassTokens::textSecondary, muted, muted, VornGlassTokens::warning}},
   };
   for (const Case& c : cases) {

@@ -343,6 +343,25 @@ TEST_F(VornVersionAndLogsViewTest, CopyPutsTheExportOnTheClipboardAndStaysCopied
   EXPECT_EQ(view->copyButton()->label(), "Copied");
 }
 
+// With nothing to show the log (no file manager, no program to open a
+// folder), the folder button says so and where the log lies, in the
+// interface language; a later press that shows it takes the note away.
+TEST_F(VornVersionAndLogsViewTest, TheFolderButtonSaysWhenNothingCouldShowTheLog) {
+  for (const VornLanguage language : {VornLanguage::en, VornLanguage::tr}) {
+    auto view = make({}, emerald, "Sorvik", language);
+    view->show();
+    settle();
+    EXPECT_FALSE(view->folderNote()->isVisibleTo(view.get()));
+    view->folderButton()->click();
+    settle();
+    ASSERT_TRUE(view->folderNote()->isVisibleTo(view.get()));
+    const QString note = view->folderNote()->text();
+    EXPECT_TRUE(note.contains(QString::fromStdString((folder / "logs").string()))) << note.toStdString();
+    EXPECT_TRUE(note.startsWith(language == VornLanguage::tr ? "Günlüğü gösterecek" : "No file manager"))
+        << note.toStdString();
+  }
+}
+
 TEST_F(VornVersionAndLogsViewTest, BadgeButtonOpensTheSheet) {
   VornVersionBadgeButton plain("Sorvik", {"1.4.0", "212"}, &logger, emerald, VornLanguage::en, true, false);
   EXPECT_EQ(plain.feedbackButton(), nullptr);

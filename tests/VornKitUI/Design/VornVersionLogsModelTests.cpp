@@ -17,8 +17,14 @@ using sorvik::testing::TemporaryFolder;
 
 class RecordingFileManager final : public FileManager {
  public:
-  void showItem(const std::filesystem::path& item) override { shown.push_back(item); }
-  void openFolder(const std::filesystem::path& folder) override { opened.push_back(folder); }
+  void showItem(const std::filesystem::path& item, Outcome outcome) override {
+    shown.push_back(item);
+    outcome(true);
+  }
+  void openFolder(const std::filesystem::path& folder, Outcome outcome) override {
+    opened.push_back(folder);
+    outcome(true);
+  }
   std::vector<std::filesystem::path> shown;
   std::vector<std::filesystem::path> opened;
 };
@@ -186,11 +192,13 @@ TEST_F(VornVersionLogsModelTest, ClearEmptiesAtOnceAndLaterLinesAppear) {
 
 TEST_F(VornVersionLogsModelTest, RevealShowsTheLogFileOrItsFolder) {
   const VornVersionLogsModel model = makeModel();
-  model.revealFolder();
+  std::vector<bool> told;
+  model.revealFolder([&told](bool shown) { told.push_back(shown); });
   ASSERT_EQ(files->opened.size(), 1U);
   EXPECT_EQ(files->opened.front(), logger.logDirectoryURL());
   logger.info("one line", "workspace");
-  model.revealFolder();
+  model.revealFolder([&told](bool shown) { told.push_back(shown); });
+  EXPECT_EQ(told, (std::vector<bool>{true, true}));
   ASSERT_EQ(files->shown.size(), 1U);
   EXPECT_EQ(files->shown.front(), logger.currentLogFileURL());
   EXPECT_EQ(model.logFileName(), "sorvik.log");

@@ -22,7 +22,9 @@ const VornLanguage en = VornLanguage::en;
 const VornLanguage tr = VornLanguage::tr;
 
 using testing::utf8;
-std::string bytes(int64_t value) { return vorn::VornByteFormatter::format(value); }
+std::string bytes(int64_t value, vorn::VornLanguage language = vorn::VornLanguage::en) {
+  return vorn::VornByteFormatter::format(value, language);
+}
 
 TEST(ApplicationsPresenter, TopCardAndChipTexts) {
   struct Case {
@@ -48,7 +50,7 @@ TEST(ApplicationsPresenter, TopCardAndChipTexts) {
       {P::architectureBadge(AppBinaryArchitecture::intel, tr), "Intel x86_64"},
       {P::architectureBadge(AppBinaryArchitecture::unknown, tr), "—"},
       {P::universalCapsuleText(2048, en), "Universal Non-Native Slices: " + bytes(2048)},
-      {P::universalCapsuleText(2048, tr), "Evrensel Ek Mimari: " + bytes(2048)},
+      {P::universalCapsuleText(2048, tr), "Evrensel Ek Mimari: " + bytes(2048, tr)},
   };
   for (const Case& test : cases) {
     EXPECT_EQ(utf8(test.shown), test.expected);
@@ -252,10 +254,10 @@ TEST(ApplicationsPresenter, ALeftoverOthersUseSaysWhoBeforeItsPath) {
 TEST(ApplicationsPresenter, InspectorSummaryMessageAndKind) {
   // The summary counts every leftover, selected or not.
   EXPECT_EQ(utf8(P::leftoverSummary(report(), en)), "3 item(s) • " + bytes(3'500));
-  EXPECT_EQ(utf8(P::leftoverSummary(report(), tr)), "3 öğe • " + bytes(3'500));
+  EXPECT_EQ(utf8(P::leftoverSummary(report(), tr)), "3 öğe • " + bytes(3'500, tr));
   EXPECT_EQ(utf8(P::emptyReportMessage("org.x", en)), "No matching leftover files found in your home folder for org.x.");
   EXPECT_EQ(utf8(P::emptyReportMessage("org.x", tr)), "Ana klasörünüzde org.x ile eşleşen artık dosya bulunamadı.");
-  EXPECT_EQ(utf8(P::includeApplicationLabel(10'000, tr)), "Uygulamayı da Çöpe taşı (" + bytes(10'000) + ")");
+  EXPECT_EQ(utf8(P::includeApplicationLabel(10'000, tr)), "Uygulamayı da Çöpe taşı (" + bytes(10'000, tr) + ")");
 
   const std::vector<Shared<InstalledAppInfo>> catalogue{std::make_shared<const InstalledAppInfo>(
       "/h/bin/odd.app", "Odd", "odd", "1", AppBinaryArchitecture::intel, 0, 1, std::nullopt, false, true,

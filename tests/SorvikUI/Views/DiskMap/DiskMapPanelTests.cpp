@@ -318,6 +318,108 @@ TEST_F(DiskMapPanelTest, RowsOpenAndAskForTheTrashByKeys) {
   EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
 }
 
+// What the view model asks of the preview window.
+class RecordingPreviewPanel final : public PreviewPanel {
+ public:
+  void preview(const std::string& path) override { calls.push_back("preview " + path); }
+  void toggle(const std::string& path) override { calls.push_back("toggle " + path); }
+  std::vector<std::string> calls;
+};
+
+// The Space bar's way into the view model, as the window's is.
+class ViewModelPreviewTarget : public QObject, public SpacePreviewTarget {
+ public:
+  explicit ViewModelPreviewTarget(CleanWorkspaceViewModel& viewModel) : viewModel_(viewModel) {}
+  bool isFullScreenOverlayShown() const override { return false; }
+  void toggleQuickLookForFocusedItem() override { viewModel_.toggleQuickLookForFocusedItem(); }
+  void toggleQuickLook(const std::string& path) override { viewModel_.previewWithQuickLook(path); }
+
+ private:
+  CleanWorkspaceViewModel& viewModel_;
+};
+
+// Space on the list previews the row the keyboard is on: before any preview,
+// and after another file's eye was pressed.
+TEST_F(DiskMapPanelTest, SpaceOnTheListPreviewsTheRingedRow) {
+  auto previews = std::make_shared<RecordingPreviewPanel>();
+  WorkspaceServices services = bed.services();
+  services.previewPanel = previews;
+  viewModel = std::make_unique<CleanWorkspaceViewModel>(services);
+  bed.finishWork();
+  viewModel->smartClusters.set({});
+  ViewModelPreviewTarget target(*viewModel);
+  SpaceKeyPreviewFilter filter;
+  filter.setHook(makeSpacePreviewHook(&target, &target));
+  qApp->installEventFilter(&filter);
+  show();
+  scan(tree());
+  DiskBreakdownListView& list = *panel->breakdownList();
+  panel->activateWindow();
+  list.setFocus(Qt::TabFocusReason);
+  settle();
+
+  QTest::keyClick(&list, Qt::Key_End);
+  QTest::keyClick(&list, Qt::Key_Space);
+  EXPECT_EQ(previews->calls, std::vector<std::string>{"toggle /r/big.bin"});
+  // The eye of a file inside a, then Space on the ringed row again.
+  viewModel->previewWithQuickLook("/r/a/f0");
+  previews->calls.clear();
+  QTest::keyClick(&list, Qt::Key_Up);
+  QTest::keyClick(&list, Qt::Key_Space);
+  QTest::keyClick(&list, Qt::Key_Space);
+  EXPECT_EQ(previews->calls, (std::vector<std::string>{"toggle /r/b", "toggle /r/b"}));
+  qApp->removeEventFilter(&filter);
+}
+
+// After a removal the keys stay on the row that took the removed one's
+// place, ringed; after an undo on the same item; a folder opened by Return
+// starts at its first row, and Up comes back to the folder left.
+TEST_F(DiskMapPanelTest, TheListKeepsTheKeyboardsPlaceWhenItsRowsChange) {
+  show();
+  scan(tree());
+  DiskBreakdownListView& list = *panel->breakdownList();
+  const auto* rows = qobject_cast<const RowActionDelegate*>(list.itemDelegate());
+  ASSERT_NE(rows, nullptr);
+  panel->activateWindow();
+  list.setFocus(Qt::TabFocusReason);
+  settle();
+  const auto ringed = [&] { return rows->focusedItemPath().value_or("none"); };
+
+  QTest::keyClick(&list, Qt::Key_Down);
+  QTest::keyClick(&list, Qt::Key_Delete);
+  bed.awaitTrashRequest(*viewModel);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{"/r/b"}));
+  viewModel->pendingTrashRequest.set(std::nullopt);
+  // b goes (the tree as the cleanup leaves it).
+  scan(diskFolder("/r", {diskFolderOfFiles("/r/a", 3, 200), diskFile("/r/big.bin", 100)}));
+  EXPECT_EQ(ringed(), "/r/big.bin");
+  EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::targetOf(DiskBreakdownAction::trash));
+  EXPECT_TRUE(list.hasFocus());
+  QTest::keyClick(&list, Qt::Key_Home);
+  QTest::keyClick(&list, Qt::Key_End);
+  EXPECT_EQ(ringed(), "/r/big.bin");
+  // The undo brings b back above it.
+  scan(tree());
+  EXPECT_EQ(ringed(), "/r/big.bin");
+  EXPECT_EQ(list.currentIndex().row(), 2);
+
+  QTest::keyClick(&list, Qt::Key_Home);
+  QTest::keyClick(&list, Qt::Key_Left);
+  QTest::keyClick(&list, Qt::Key_Left);
+  ASSERT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::openRow);
+  QTest::keyClick(&list, Qt::Key_Return);
+  settle();
+  ASSERT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+  EXPECT_EQ(ringed(), "/r/a/f0");
+  QTest::keyClick(&list, Qt::Key_End);
+  EXPECT_EQ(ringed(), "/r/a/f2");
+  QTest::mouseClick(panel->upButton(), Qt::LeftButton);
+  list.setFocus(Qt::TabFocusReason);
+  settle();
+  EXPECT_EQ(ringed(), "/r/a");
+}
+
 // The regions a widget was asked to paint while it watched.
 class PaintedRegion : public QObject {
  public:
@@ -1012,7 +1114,7 @@ TEST_F(DiskMapPanelTest, AFolderWithoutListedChildrenSaysWhatItIs) {
   };
   const Case cases[] = {
       {"/r/target", vorn::VornLanguage::en, "Build folder: 225 files (1.2 MB), summarised"},
-      {"/r/target", vorn::VornLanguage::tr, "Derleme klasörü: 225 dosya (1.2 MB), özetlendi"},
+      {"/r/target", vorn::VornLanguage::tr, "Derleme klasörü: 225 dosya (1,2 MB), özetlendi"},
       {"/r/locked", vorn::VornLanguage::en, "Could not be read"},
       {"/r/locked", vorn::VornLanguage::tr, "Okunamadı"},
       {"/r/empty", vorn::VornLanguage::en, "Empty folder"},

@@ -75,7 +75,7 @@ TEST(DiskMapPartsTest, AFolderWithoutListedChildrenIsToldByWhatTheScanKnew) {
       {"a build folder", folder("node_modules", 48'200'000, 2, false), VornLanguage::en,
        "Build folder: 2 files (48.2 MB), summarised"},
       {"a build folder read in part", folder("target", 2'000, 225, true), VornLanguage::tr,
-       "Derleme klasörü: 225 dosya (2.0 KB), özetlendi · Tamamı okunamadı"},
+       "Derleme klasörü: 225 dosya (2,0 KB), özetlendi · Tamamı okunamadı"},
       {"a folder summarised for its depth", folder("d", 2'000, 3, true), VornLanguage::en,
        "Summarised: 3 files (2.0 KB) · Could not be read completely"},
       {"a folder that could not be read", folder("locked", 0, 0, true), VornLanguage::en, "Could not be read"},

@@ -191,7 +191,7 @@ TEST(SunburstLayoutTest, ASummarisedFolderIsOneRingOfWhatItHolds) {
   EXPECT_EQ(DiskMapParts::label(segments[0].node, vorn::VornLanguage::en),
             "Build folder: 225 files (1.2 MB), summarised");
   EXPECT_EQ(DiskMapParts::label(segments[0].node, vorn::VornLanguage::tr),
-            "Derleme klasörü: 225 dosya (1.2 MB), özetlendi");
+            "Derleme klasörü: 225 dosya (1,2 MB), özetlendi");
 }
 
 // A child that could not be read and holds nothing measured keeps a narrow

@@ -165,7 +165,7 @@ TEST(DuplicatesWorkspacePresenterTest, GroupCardTexts) {
   EXPECT_EQ(P::hashLine("0123456789abcdef"), "SHA-256: 0123456789ab…");
   EXPECT_EQ(P::hashLine("abc"), "SHA-256: abc…");
   EXPECT_EQ(P::sizeEach({1500, 1500}, VornLanguage::en), "1.5 KB each");
-  EXPECT_EQ(P::sizeEach({1500, 1500}, VornLanguage::tr), "1.5 KB adet");
+  EXPECT_EQ(P::sizeEach({1500, 1500}, VornLanguage::tr), "1,5 KB adet");
   // Copies that free different bytes (a sparse one beside a written one).
   EXPECT_EQ(P::sizeEach({0, 1'003'520}, VornLanguage::en), "0 B–1.0 MB each");
   EXPECT_EQ(P::saving(DuplicateGroup("h", 1000, {"/a", "/b"}).reclaimableBytes(), VornLanguage::en), "Save: 1.0 KB");

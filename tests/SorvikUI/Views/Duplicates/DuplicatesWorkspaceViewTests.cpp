@@ -760,7 +760,7 @@ TEST_F(DuplicatesWorkspaceViewTest, InTurkishNoEnglishIsLeftAndEveryControlIsNam
     expectAccessibleNames(*view);
   };
   check();
-  EXPECT_EQ(view->trashButton()->label(), "Çöpe Taşı (2.0 KB)");
+  EXPECT_EQ(view->trashButton()->label(), "Çöpe Taşı (2,0 KB)");
   // Too narrow for the long labels on one line: the actions take a line of
   // their own, and every one of them keeps its whole label.
   view->resize(900, 700);

@@ -16,6 +16,7 @@
 #include "SorvikApp/Views/Junk/SystemJunkView.h"
 #include "SorvikApp/Views/Performance/PerformanceMaintenanceView.h"
 #include "SorvikApp/Views/Shared/ConfirmationDialog.h"
+#include "SorvikApp/Views/Shared/FocusPlace.h"
 #include "SorvikApp/Views/SmartCare/SmartCareDashboardView.h"
 #include "SorvikApp/Views/SmartCare/SmartCarePresenter.h"
 #include "SorvikApp/Views/Tools/DockerDiskPanelView.h"
@@ -29,6 +30,7 @@
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "VornKit/Design/VornFocusRing.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornToastBanner.h"
@@ -112,7 +114,7 @@ class MainWorkspaceViewTest : public ::testing::Test {
 
 TEST_F(MainWorkspaceViewTest, TheFrameShowsTheTenTabsAndOnlyTheSelectedPanel) {
   MainWorkspaceView& view = open();
-  EXPECT_EQ(view.sidebar().width(), ModuleSidebar::fixedWidth);
+  EXPECT_EQ(view.sidebar().width(), ModuleSidebar::narrowestWidth);
   EXPECT_EQ(view.sidebar().sectionTitles(),
             (QStringList{"SMART CARE", "CLEANUP & SPACE", "PROTECT & BOOST", "APPS & TOOLS"}));
   int selected = 0;
@@ -159,6 +161,121 @@ TEST_F(MainWorkspaceViewTest, TheFrameShowsTheTenTabsAndOnlyTheSelectedPanel) {
   viewModel->selectedTab.set(CleanModuleTab::shredder);
   MainWorkspaceView plugged(*viewModel, panels);
   EXPECT_EQ(plugged.panel()->objectName(), "ownShredder");
+}
+
+// A sidebar title is never cut beside its badge: in the smallest window the
+// sidebar keeps its width and the title takes two lines; in a wider one the
+// sidebar grows until the title fits on one, the module panel keeping the
+// room it has in the smallest window.
+TEST_F(MainWorkspaceViewTest, ASidebarTitleIsWholeBesideItsBadge) {
+  viewModel->language.set(vorn::VornLanguage::tr);
+  const SystemJunkScanReport report(
+      {SystemJunkItem(SystemJunkCategory::userCaches, "npm", "/h/.cache/npm", "/h/.cache/npm", 1'000'000'000, 1,
+                      std::nullopt, JunkSafetyLevel::safe, false, false)},
+      0, {}, 1.0);
+  struct Case {
+    const char* name;
+    QSize window;
+    bool oneLine;
+  };
+  const Case cases[] = {{"smallest", {1024, 700}, false}, {"wide", {1920, 1000}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    viewModel->systemJunkReport.set(std::nullopt);
+    window = std::make_unique<MainWorkspaceView>(*viewModel);
+    MainWorkspaceView& view = *window;
+    view.resize(c.window);
+    view.show();
+    settle();
+    // The badge comes with a scan, after the window shows.
+    viewModel->systemJunkReport.set(report);
+    settle();
+    const SidebarTabButton& junk = *view.sidebar().tabButton(CleanModuleTab::systemJunk);
+    const SidebarTabButton& shredder = *view.sidebar().tabButton(CleanModuleTab::shredder);
+    const int lineHeight = junk.fontMetrics().lineSpacing();
+    ASSERT_EQ(junk.badge(), QString::fromUtf8("1,00 GB"));
+    EXPECT_GE(junk.width(), junk.minimumSizeHint().width()) << "the title fits on two lines";
+    EXPECT_EQ(junk.width() >= junk.sizeHint().width(), c.oneLine);
+    // Two lines take a row as tall as two lines and its padding.
+    EXPECT_GE(junk.height(), (c.oneLine ? 1 : 2) * lineHeight + 16);
+    EXPECT_LT(shredder.height(), 2 * lineHeight + 16) << "a title that fits keeps one line";
+    EXPECT_TRUE(junk.toolTip().isEmpty());
+    EXPECT_LE(view.sidebar().width(), ModuleSidebar::widestWidth);
+  }
+}
+
+// Keys that were in a module's panel when another module was chosen (by a
+// menu's shortcut, a card of the dashboard) go on in the new module's panel,
+// not on the window's first control; keys on the sidebar stay there.
+TEST_F(MainWorkspaceViewTest, TheKeysInAPanelGoOnInThePanelOfTheModuleChosen) {
+  viewModel->selectedTab.set(CleanModuleTab::diskMap);
+  MainWorkspaceView& view = open();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  QWidget* first = focusPlace::firstControl(*view.panel());
+  ASSERT_NE(first, nullptr);
+  first->setFocus(Qt::TabFocusReason);
+
+  viewModel->selectedTab.set(CleanModuleTab::shredder);
+  settle();
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_TRUE(view.panel()->isAncestorOf(focused)) << focused->metaObject()->className();
+
+  SidebarTabButton* junk = view.sidebar().tabButton(CleanModuleTab::systemJunk);
+  junk->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(junk, Qt::Key_Space);
+  settle();
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::systemJunk);
+  EXPECT_EQ(QApplication::focusWidget(), junk);
+}
+
+// A button disabled while its work runs (a scan's) loses the keys to the
+// next control; once its work is done they come back to it, unless the user
+// pressed a key meanwhile.
+TEST_F(MainWorkspaceViewTest, AButtonDisabledWhileItsScanRunsHasTheKeysBackAfter) {
+  viewModel->selectedTab.set(CleanModuleTab::duplicates);
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  MainWorkspaceView& view = open();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  vorn::VornGlassButton* find = nullptr;
+  for (auto* button : view.panel()->findChildren<vorn::VornGlassButton*>()) {
+    if (button->label() == QStringLiteral("Find Similar Photos")) {
+      find = button;
+    }
+  }
+  ASSERT_NE(find, nullptr);
+  for (const bool userPressesAKey : {false, true}) {
+    SCOPED_TRACE(userPressesAKey ? "a key pressed meanwhile" : "left alone");
+    find->setFocus(Qt::TabFocusReason);
+    viewModel->isScanning.set(true);
+    settle();
+    ASSERT_FALSE(find->isEnabled());
+    QWidget* meanwhile = QApplication::focusWidget();
+    ASSERT_NE(meanwhile, find);
+    if (userPressesAKey) {
+      QTest::keyClick(meanwhile, Qt::Key_Shift);
+    }
+    viewModel->isScanning.set(false);
+    settle();
+    ASSERT_TRUE(find->isEnabled());
+    EXPECT_EQ(find->hasFocus(), !userPressesAKey);
+  }
+}
+
+// The focus ring lies just outside what has the focus: a sidebar tab's is
+// whole, its sides inside the column the sidebar's scroll area shows.
+TEST_F(MainWorkspaceViewTest, ASidebarTabsFocusRingIsWhole) {
+  MainWorkspaceView& view = open();
+  const int ring = vorn::focusRing::margin;
+  for (const CleanModuleTab tab : allCleanModuleTabs()) {
+    SCOPED_TRACE(rawValue(tab));
+    const SidebarTabButton& button = *view.sidebar().tabButton(tab);
+    const QRect ringed = button.geometry().adjusted(-ring, -ring, ring, ring);
+    EXPECT_TRUE(button.parentWidget()->rect().contains(ringed))
+        << ringed.left() << ".." << ringed.right() << " in 0.." << button.parentWidget()->width() - 1;
+  }
 }
 
 // The toolbar's pill, the offload banner and the Performance panel's card
@@ -297,7 +414,7 @@ TEST_F(MainWorkspaceViewTest, TheScanCountsGroupAsTheInterfaceLanguageDoes) {
   QTest::mouseClick(view.overlay().backgroundButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(view.toolbar().scanPill()->countsText().toStdString(),
-            "1.200 • " + vorn::VornByteFormatter::format(3'000'000));
+            "1.200 • " + vorn::VornByteFormatter::format(3'000'000, vorn::VornLanguage::tr));
   viewModel->language.set(vorn::VornLanguage::en);
   settle();
   EXPECT_EQ(view.toolbar().scanPill()->countsText().toStdString(),
@@ -884,7 +1001,7 @@ TEST_F(MainWorkspaceViewTest, TheGuardBannerNamesTheAppAndCleansOrGoes) {
   EXPECT_EQ(view.banner().cleanButton()->symbolName(), "trash.fill");
   viewModel->language.set(vorn::VornLanguage::tr);
   settle();
-  EXPECT_EQ(view.banner().detailText(), "Ana klasörünüzde 4.0 KB yer kaplayan 2 artık öğe tespit edildi.");
+  EXPECT_EQ(view.banner().detailText(), "Ana klasörünüzde 4,0 KB yer kaplayan 2 artık öğe tespit edildi.");
   viewModel->language.set(vorn::VornLanguage::en);
 
   QTest::mouseClick(view.banner().cleanButton(), Qt::LeftButton);

@@ -134,13 +134,13 @@ TEST(MenuBarMonitorPresenterTest, AtMostThreeVolumesInListOrderAndTheOptionalRow
   p = presentMenuBarMonitor(input);
   EXPECT_EQ(p.title, "Sorvik Pro");
   EXPECT_EQ(p.alertTitle, "'Pixel Forge' Artıkları");
-  EXPECT_EQ(p.volumes[0].freeText, "53.69 GB boş");
+  EXPECT_EQ(p.volumes[0].freeText, "53,69 GB boş");
   // The nameless root volume reads as the sidebar names it.
   input.volumes[0].name = std::string(VolumeTelemetryService::rootVolumeFallbackName);
   p = presentMenuBarMonitor(input);
   EXPECT_EQ(p.volumes[0].name, "Dosya Sistemi");
   EXPECT_EQ(p.volumes[1].name, "b");
-  EXPECT_EQ(p.volumes[0].usedText, "Kullanılan: 53.69 GB");
+  EXPECT_EQ(p.volumes[0].usedText, "Kullanılan: 53,69 GB");
   EXPECT_EQ(p.memoryTitle, "RAM · Yüksek");
   EXPECT_EQ(p.memoryColor, 0xFBBF24U);
   EXPECT_EQ(p.lifetimeLabel, "Toplam Açılan Alan");

@@ -4,6 +4,8 @@
 // The motions are driven by setting their time, never by waiting.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/Applications/AppLeftoverUninstallerView.h"
+#include "SorvikApp/Views/Applications/ApplicationsCenterView.h"
 #include "SorvikApp/Views/Frame/MainWorkspaceView.h"
 #include "SorvikApp/Views/Frame/ScanOverlayView.h"
 #include "SorvikApp/Views/Frame/ScanProgressPresenter.h"
@@ -340,6 +342,42 @@ TEST_F(ScanOverlayViewTest, WhileTheOverlayShowsItHoldsTheKeys) {
   EXPECT_EQ(view.focusWidget(), &preferences);
   EXPECT_TRUE(preferences.isEnabled());
   EXPECT_EQ(tracker.ringedWidget(), &preferences);
+  window.reset();
+}
+
+// A scan that opened another page under the overlay (an application's
+// leftovers, opened from its row in the list) leaves the keys on that page
+// when the overlay goes, not on the window's first control: the place they
+// had is hidden.
+TEST_F(ScanOverlayViewTest, WhenItGoesTheKeysGoIntoThePageTheScanOpened) {
+  viewModel->installedApps.set({std::make_shared<const InstalledAppInfo>(
+      "/home/a/Applications/Foo.AppImage", "Foo", "org.example.Foo", "1.0", AppBinaryArchitecture::intel, 0, 24'600,
+      std::nullopt, false, true, InstalledAppKind::appImage)});
+  viewModel->selectedTab.set(CleanModuleTab::uninstaller);
+  MainWorkspaceView& view = open();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  auto* applications = qobject_cast<ApplicationsCenterView*>(view.panel());
+  ASSERT_NE(applications, nullptr);
+  applications->appList()->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), applications->appList());
+
+  scanAt(0.5);
+  finish(view.overlay().fade());
+  settle();
+  ASSERT_TRUE(view.overlay().backgroundButton()->hasFocus());
+  // The row's Uninstall: the inspector's page comes while the scan runs.
+  viewModel->applicationsSubMode.set(ApplicationsSubMode::bundleInspector);
+  settle();
+  viewModel->progressMonitor.finish();
+  view.overlay().refresh();
+  settle();
+
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_TRUE(applications->inspector()->isAncestorOf(focused))
+      << "the keys are on " << focused->metaObject()->className() << " "
+      << focused->accessibleName().toStdString();
   window.reset();
 }
 

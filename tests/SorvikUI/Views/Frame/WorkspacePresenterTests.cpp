@@ -83,7 +83,7 @@ TEST(SidebarBadgeTest, VolumeBarAndTexts) {
   EXPECT_DOUBLE_EQ(sidebarPresenter::barFraction(empty), 0.02);
   EXPECT_DOUBLE_EQ(sidebarPresenter::barFraction(full), 0.9);
   EXPECT_EQ(sidebarPresenter::volumeCaption(0, VornLanguage::en), "Free of 0 B");
-  EXPECT_EQ(sidebarPresenter::volumeCaption(2'000'000'000'000, VornLanguage::tr), "Boş / 2.00 TB");
+  EXPECT_EQ(sidebarPresenter::volumeCaption(2'000'000'000'000, VornLanguage::tr), "Boş / 2,00 TB");
   EXPECT_EQ(sidebarPresenter::recentFoldersHeading(VornLanguage::tr), "SON KLASÖRLER");
   EXPECT_EQ(sidebarPresenter::footerLine(VornLanguage::tr), "Varsayılan: Geri alınabilir Çöp");
 }
@@ -234,8 +234,9 @@ TEST(ScanOverlayPresenterTest, TilesAndElapsedTimes) {
   EXPECT_EQ(scan::speedText(0, VornLanguage::en), "—");
   EXPECT_EQ(scan::speedText(2500, VornLanguage::en), "2,500 /s");
   EXPECT_EQ(scan::speedText(2500, VornLanguage::tr), "2.500 /s");
-  EXPECT_EQ(scan::elapsedUnderBar(3725), "3725.0s");
-  EXPECT_EQ(scan::elapsedUnderBar(59.96), "60.0s");
+  EXPECT_EQ(scan::elapsedUnderBar(3725, VornLanguage::en), "3725.0s");
+  EXPECT_EQ(scan::elapsedUnderBar(59.96, VornLanguage::en), "60.0s");
+  EXPECT_EQ(scan::elapsedUnderBar(12.34, VornLanguage::tr), "12,3s");
   EXPECT_EQ(scan::tileLabel(scan::Tile::volume, VornLanguage::tr), "Analiz Edilen Boyut");
   EXPECT_EQ(scan::runInBackgroundTitle(VornLanguage::tr), "Arka Plana Al");
   EXPECT_EQ(scan::cancelScanTitle(VornLanguage::tr), "Taramayı İptal Et");
@@ -243,10 +244,10 @@ TEST(ScanOverlayPresenterTest, TilesAndElapsedTimes) {
   // locale; the bytes read the same in every language.
   const ScanProgress progress{12345, 1'500'000, "/x", ScanPhase::scanning, std::nullopt};
   EXPECT_EQ(scan::pillCountsLine(progress, VornLanguage::en), "12,345 • 1.5 MB");
-  EXPECT_EQ(scan::pillCountsLine(progress, VornLanguage::tr), "12.345 • 1.5 MB");
+  EXPECT_EQ(scan::pillCountsLine(progress, VornLanguage::tr), "12.345 • 1,5 MB");
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(scan::pillCountsLine(progress, VornLanguage::en), "12,345 • 1.5 MB");
-  EXPECT_EQ(scan::pillCountsLine(progress, VornLanguage::de), "12.345 • 1.5 MB");
+  EXPECT_EQ(scan::pillCountsLine(progress, VornLanguage::de), "12.345 • 1,5 MB");
   QLocale::setDefault(saved);
 }
 
@@ -299,7 +300,7 @@ TEST(ScanPillPresenterTest, VisibilityLabelsAndBorder) {
 
 TEST(TrashPresenterTest, DialogAndBannerTexts) {
   EXPECT_EQ(trashPresenter::moveButton(1, 2'000'000, VornLanguage::en), "Move 1 Item(s) to Trash (2.0 MB)");
-  EXPECT_EQ(trashPresenter::moveButton(3, 2'000'000, VornLanguage::tr), "3 Öğeyi Çöpe Taşı (2.0 MB)");
+  EXPECT_EQ(trashPresenter::moveButton(3, 2'000'000, VornLanguage::tr), "3 Öğeyi Çöpe Taşı (2,0 MB)");
   EXPECT_EQ(trashPresenter::moveMessage("Cache", 1, 0, VornLanguage::tr),
             "Cache güvenle Çöp Sepetine taşınacak (Geri Yükle ile geri alınabilir). Korumalı sistem yolları her "
             "zaman engellenir.");
@@ -329,7 +330,7 @@ TEST(TrashPresenterTest, DialogAndBannerTexts) {
   // The Turkish line puts the size before the count.
   EXPECT_EQ(trashPresenter::bannerDetail(0, 0, VornLanguage::tr),
             "Ana klasörünüzde 0 B yer kaplayan 0 artık öğe tespit edildi.");
-  EXPECT_EQ(trashPresenter::bannerCleanButton(4'000, VornLanguage::tr), "Artıkları Temizle (4.0 KB)");
+  EXPECT_EQ(trashPresenter::bannerCleanButton(4'000, VornLanguage::tr), "Artıkları Temizle (4,0 KB)");
 }
 
 }  // namespace

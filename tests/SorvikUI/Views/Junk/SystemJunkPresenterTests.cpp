@@ -13,7 +13,9 @@ using testing::junkPanel::junkReport;
 using vorn::VornLanguage;
 using C = SystemJunkCategory;
 
-std::string junkSize(int64_t bytes) { return vorn::VornByteFormatter::format(bytes); }
+std::string junkSize(int64_t bytes, vorn::VornLanguage language = vorn::VornLanguage::en) {
+  return vorn::VornByteFormatter::format(bytes, language);
+}
 
 // An entry of the user's Trash on another volume, as the scanner lists it.
 SystemJunkItem volumeTrashItem(const std::string& path, int64_t sizeBytes) {
@@ -88,8 +90,8 @@ TEST(SystemJunkPresenterTest, ChipsShowTheCategoriesWithItemsAndTheActiveFilter)
        C::aiAndMLCaches,
        VornLanguage::tr,
        {{std::nullopt, "Tümü (3)", false},
-        {C::userCaches, "Uygulama Önbellekleri · " + junkSize(3000), false},
-        {C::aiAndMLCaches, "AI & LLM Model Önbelleği · " + junkSize(4000), true}}},
+        {C::userCaches, "Uygulama Önbellekleri · " + junkSize(3000, VornLanguage::tr), false},
+        {C::aiAndMLCaches, "AI & LLM Model Önbelleği · " + junkSize(4000, VornLanguage::tr), true}}},
       {"an active filter whose items are gone stays, at 0",
        stats,
        C::trashBins,
@@ -140,7 +142,7 @@ TEST(SystemJunkPresenterTest, StateTable) {
 TEST(SystemJunkPresenterTest, HeaderLinesAndCommands) {
   const auto report = junkReport({junkItem(C::userCaches, "a", 1000), junkItem(C::userCaches, "b", 2500)});
   EXPECT_EQ(JunkP::countLine({2, 3500, 0}, VornLanguage::en), "2 items · " + junkSize(3500));
-  EXPECT_EQ(JunkP::countLine({2, 3500, 0}, VornLanguage::tr), "2 öğe · " + junkSize(3500));
+  EXPECT_EQ(JunkP::countLine({2, 3500, 0}, VornLanguage::tr), "2 öğe · 3,5 KB");
   EXPECT_EQ(JunkP::purgeablePill(report), std::nullopt);
   EXPECT_EQ(JunkP::purgeablePill(junkReport({}, 1)), "Purgeable: " + junkSize(1));
 

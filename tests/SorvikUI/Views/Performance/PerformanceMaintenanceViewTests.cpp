@@ -66,8 +66,8 @@ TEST(PerformancePresenter, MemoryBarSegments) {
   }
   const auto pills = perfPresenter::memoryPills(memoryOf(16'000'000'000, 4'000'000'000, 0, 0), VornLanguage::tr);
   EXPECT_EQ(pills[0].title, "Kullanılan");
-  EXPECT_EQ(pills[0].value, "4.00 GB");
-  EXPECT_EQ(pills[3].value, "12.00 GB");
+  EXPECT_EQ(pills[0].value, "4,00 GB");
+  EXPECT_EQ(pills[3].value, "12,00 GB");
   EXPECT_EQ(pills[4].title, "Swap");
   EXPECT_EQ(perfPresenter::totalMemory(memoryOf(16'000'000'000, 0, 0, 0), VornLanguage::en), "Total RAM: 16.00 GB");
   EXPECT_EQ(perfPresenter::pressureColour(MemoryPressureLevel::critical).rgb() & 0xFFFFFF, 0xFB7185u);

@@ -87,6 +87,10 @@ class SampleDelegate : public RowActionDelegate {
   QString rowToolTip(const QModelIndex& index) const override {
     return QStringLiteral("/home/row-%1").arg(index.row());
   }
+  // Each row shows the file named by its text, in "/list".
+  std::optional<std::string> itemPath(const QModelIndex& index) const override {
+    return "/list/" + index.data().toString().toStdString();
+  }
 };
 
 class RowActionDelegateTest : public ::testing::Test {
@@ -435,6 +439,78 @@ TEST_F(RowActionDelegateTest, TheFocusedControlIsRingedInTheFocusColour) {
   QCoreApplication::processEvents();
   const QImage unfocused = view->viewport()->grab().toImage();
   EXPECT_NE(unfocused, image);
+}
+
+// A list made anew (a removal, an undo, another folder) keeps the keyboard's
+// place: the same item where it is still listed, else the row that took its
+// place, with the control that had the focus; another list starts at its
+// top, or on the way up at the folder the item lay in. A list the keys never
+// entered gets no current row.
+TEST_F(RowActionDelegateTest, AListMadeAnewKeepsTheKeyboardsPlace) {
+  using Id = SampleDelegate::Id;
+  struct Case {
+    const char* name;
+    QStringList before;
+    int current;  // -1: the keys never came into the list
+    int control;
+    QStringList after;
+    bool anotherList;
+    std::optional<QString> expected;  // the current row's text
+    int expectedControl;
+  };
+  const Case cases[] = {
+      {"a removed row: the next takes its place, with the control", {"a", "b", "c", "d"}, 1, Id::drop,
+       {"a", "c", "d"}, false, "c", Id::drop},
+      {"the last row removed: the one above it", {"a", "b", "x"}, 2, Id::drop, {"a", "b"}, false, "b", Id::drop},
+      {"rows put back above it (an undo): the same item", {"a", "d", "e"}, 1, Id::keep, {"a", "b", "c", "d", "e"},
+       false, "d", Id::keep},
+      {"its own row put back (an undo): the same item", {"c", "d"}, 0, Id::drop, {"b", "c", "d"}, false, "c",
+       Id::drop},
+      // (A row without the control focused gets its first.)
+      {"another list starts at its top", {"x1", "x2", "x3", "x4"}, 3, Id::drop, {"s1", "s2"}, true, "s1",
+       Id::drop},
+      {"on the way up: the folder the item lay in", {"sub/s1", "sub/s2"}, 1, Id::quit, {"x1", "sub", "x3", "x4"},
+       true, "sub", Id::checkBox},
+      {"every row gone", {"a", "b"}, 0, Id::drop, {}, false, std::nullopt, 0},
+      {"never entered", {"a", "b", "c"}, -1, 0, {"a", "c"}, false, std::nullopt, 0},
+  };
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->setProperty(RowActionDelegate::listPlaceProperty, QByteArray("/list"));
+    model->setStringList(c.before);
+    view->setCurrentIndex({});
+    if (c.current >= 0) {
+      view->setFocus(Qt::TabFocusReason);
+      delegate->focusTarget(model->index(c.current), c.control);
+    } else {
+      before->setFocus(Qt::OtherFocusReason);
+    }
+    ASSERT_EQ(view->currentIndex().row(), c.current);
+
+    // The model names its new list while it makes its rows anew.
+    const QMetaObject::Connection renaming =
+        QObject::connect(model.get(), &QAbstractItemModel::modelAboutToBeReset, model.get(), [&] {
+          if (c.anotherList) {
+            model->setProperty(RowActionDelegate::listPlaceProperty, QByteArray("/list/elsewhere"));
+          }
+        });
+    model->setStringList(c.after);
+    QObject::disconnect(renaming);
+    QCoreApplication::processEvents();
+
+    if (!c.expected) {
+      EXPECT_FALSE(view->currentIndex().isValid());
+      continue;
+    }
+    EXPECT_EQ(view->currentIndex().data().toString(), *c.expected);
+    EXPECT_EQ(delegate->focusedTarget(), c.expectedControl);
+    EXPECT_EQ(delegate->focusedItemPath(), "/list/" + c.expected->toStdString());
+    // The keys go on from there: End is the last row, not the first.
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(view->currentIndex().row(), model->rowCount() - 1);
+  }
 }
 
 }  // namespace

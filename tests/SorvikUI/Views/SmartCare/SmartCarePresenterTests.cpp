@@ -133,7 +133,7 @@ TEST(SmartCareHeroPresenter, ButtonsSummaryAndPills) {
   HeroInputs inputs = withReport(77, 1);
   EXPECT_EQ(presenter::safeCleanLabel(inputs, en), "Safe Smart Clean (1 B)");
   inputs.report->safeAutoCleanBytes = 1'500'000;
-  EXPECT_EQ(presenter::safeCleanLabel(inputs, tr), "Güvenli Akıllı Temizlik (1.5 MB)");
+  EXPECT_EQ(presenter::safeCleanLabel(inputs, tr), "Güvenli Akıllı Temizlik (1,5 MB)");
   EXPECT_EQ(presenter::emptyTrashLabel(0, en), std::nullopt);
   EXPECT_EQ(presenter::emptyTrashLabel(2'500'000'000, en), "Empty Trash (2.50 GB)");
   EXPECT_EQ(presenter::emptyTrashLabel(1, tr), "Çöpü Boşalt (1 B)");
@@ -141,7 +141,7 @@ TEST(SmartCareHeroPresenter, ButtonsSummaryAndPills) {
   EXPECT_EQ(presenter::summary(5'000'000'000, 1'500'000, en),
             "5.00 GB total reclaimable across System, AI & Dev caches · 1.5 MB ready for 1-click Safe Clean.");
   EXPECT_EQ(presenter::summary(5'000'000'000, 1'500'000, tr),
-            "Sistem, AI ve Geliştirici önbelleklerinde toplam 5.00 GB kazanılabilir · 1.5 MB tek tıkla Güvenli "
+            "Sistem, AI ve Geliştirici önbelleklerinde toplam 5,00 GB kazanılabilir · 1,5 MB tek tıkla Güvenli "
             "Temizliğe hazır.");
   EXPECT_TRUE(presenter::description(tr).startsWith("Tek tıkla 5 katmanlı tam tarama"));
 
@@ -225,7 +225,7 @@ TEST(SmartCareDashboardPresenter, PillarsWithResults) {
   EXPECT_EQ(cards[5].metric, "9.00 GB");
 
   const auto turkish = presenter::pillarCards(in, tr);
-  EXPECT_EQ(turkish[0].subtitle, "12 öğe · 1.0 MB güvenli");
+  EXPECT_EQ(turkish[0].subtitle, "12 öğe · 1,0 MB güvenli");
   EXPECT_EQ(turkish[2].subtitle, "2 bulgu inceleme bekliyor");
   EXPECT_EQ(turkish[3].subtitle, "5 ajan · 2 btrfs görüntü");
   EXPECT_EQ(turkish[4].subtitle, "30 uygulama · 0 hayalet · 6 pasif");
@@ -276,10 +276,10 @@ TEST(SmartCareDashboardPresenter, StorageBarAndFigures) {
     EXPECT_EQ(presenter::usageBarColor(volume), c.colour);
   }
   EXPECT_EQ(presenter::volumeFigures(40'000'000'000, 500'000'000'000, en), "40.00 GB free / 500.00 GB");
-  EXPECT_EQ(presenter::volumeFigures(40'000'000'000, 500'000'000'000, tr), "40.00 GB boş / 500.00 GB");
+  EXPECT_EQ(presenter::volumeFigures(40'000'000'000, 500'000'000'000, tr), "40,00 GB boş / 500,00 GB");
   EXPECT_EQ(presenter::purgeableLine(0, en), std::nullopt);
   ASSERT_TRUE(presenter::purgeableLine(2'000'000, tr).has_value());
-  EXPECT_TRUE(presenter::purgeableLine(2'000'000, tr)->startsWith("Temizlenebilir Alan: 2.0 MB"));
+  EXPECT_TRUE(presenter::purgeableLine(2'000'000, tr)->startsWith("Temizlenebilir Alan: 2,0 MB"));
 }
 
 TEST(SmartCareDashboardPresenter, HistoryListsTheFiveNewest) {
@@ -305,8 +305,9 @@ TEST(SmartCareDashboardPresenter, HistoryListsTheFiveNewest) {
   CleanupHistoryEntry undo("ID", vorn::dateFromTimeInterval(1'800'000'000), "undo", 0, 0, "Undo");
   undo.itemCount = -2;
   undo.reclaimedBytes = -1'500'000;
-  EXPECT_EQ(presenter::historyBytes(undo), QString::fromUtf8("\u22121.5 MB"));
-  EXPECT_EQ(presenter::historyBytes(entries.front()), "100 B");
+  EXPECT_EQ(presenter::historyBytes(undo, VornLanguage::en), QString::fromUtf8("\u22121.5 MB"));
+  EXPECT_EQ(presenter::historyBytes(undo, VornLanguage::tr), QString::fromUtf8("\u22121,5 MB"));
+  EXPECT_EQ(presenter::historyBytes(entries.front(), VornLanguage::en), "100 B");
 }
 
 TEST(SmartCareDashboardPresenter, AccessNoticeOnlyWithoutAccessAndUndismissed) {

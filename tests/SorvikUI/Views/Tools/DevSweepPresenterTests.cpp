@@ -56,6 +56,32 @@ TEST(DevSweepPresenterTest, KindChipsShowAllThenPresentKindsInKindOrder) {
   EXPECT_EQ(V::tappedKind(std::nullopt, DevArtifactKind::gradleCache), DevArtifactKind::gradleCache);
 }
 
+// An ecosystem named by words rather than by a product is shown in the
+// interface language, on its chip and its group's title; a product's name
+// stays as it is.
+TEST(DevSweepPresenterTest, EcosystemsNamedByWordsAreShownInTheInterfaceLanguage) {
+  struct Case {
+    DevArtifactKind kind;
+    const char* turkishChip;
+    const char* turkishTitle;
+  };
+  const Case cases[] = {
+      {DevArtifactKind::packageManagerCaches, "Paket Önbellekleri (1)",
+       "Paket Önbellekleri — Paket Önbellekleri (npm/pnpm/Cargo)"},
+      {DevArtifactKind::xcodeArchives, "Xcode Arşivleri (1)", "Xcode Arşivleri — Xcode Arşivleri"},
+      {DevArtifactKind::xcodeSimulatorCaches, "Xcode Simülatörleri (1)", "Xcode Simülatörleri — Simülatör Önbelleği"},
+      {DevArtifactKind::nodeModules, "Node.js (1)", "Node.js — Node Modülleri"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<V::KindChip> chips = V::kindChips(1, {{c.kind, 1}}, std::nullopt, VornLanguage::tr);
+    ASSERT_EQ(chips.size(), 2u);
+    EXPECT_EQ(chips[1].label, QString::fromUtf8(c.turkishChip));
+    EXPECT_EQ(V::groupTitle(c.kind, VornLanguage::tr), QString::fromUtf8(c.turkishTitle));
+    EXPECT_EQ(V::kindChips(1, {{c.kind, 1}}, std::nullopt, VornLanguage::en)[1].label,
+              QString::fromStdString(std::string(ecosystemName(c.kind)) + " (1)"));
+  }
+}
+
 TEST(DevSweepPresenterTest, SelectVisibleAddsOrRemovesOnlyTheVisible) {
   const std::vector<DevArtifactItem> visible{artifact("/p/a/node_modules", "a", 1), artifact("/p/b/node_modules", "b", 1)};
   struct Case {

@@ -21,6 +21,7 @@ struct FakeOutside {
   std::vector<VornFeedbackSubmission> submissions;
   std::vector<VornFeedbackService::Completion> pendingUploads;
   std::vector<QUrl> opened;
+  bool opens = true;  // false: no web browser found
 
   VornFeedbackSheetServices services() {
     VornFeedbackSheetServices services;
@@ -54,7 +55,10 @@ struct FakeOutside {
       submissions.push_back(submission);
       pendingUploads.push_back(std::move(completion));
     };
-    services.openURL = [this](const QUrl& url) { opened.push_back(url); };
+    services.openURL = [this](const QUrl& url) {
+      opened.push_back(url);
+      return opens;
+    };
     return services;
   }
 

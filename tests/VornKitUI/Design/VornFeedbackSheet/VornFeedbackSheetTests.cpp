@@ -135,6 +135,13 @@ TEST_F(VornFeedbackSheetTest, FreshFormStructureAndColours) {
   sheet->browserButton()->click();
   ASSERT_EQ(outside.opened.size(), 1U);
   EXPECT_TRUE(outside.opened[0].query().contains("type=bug"));
+  EXPECT_FALSE(sheet->state().errorMessage().has_value());
+  // No web browser: the sheet says so and names the page.
+  outside.opens = false;
+  sheet->browserButton()->click();
+  ASSERT_TRUE(sheet->state().errorMessage().has_value());
+  EXPECT_NE(sheet->state().errorMessage()->find(outside.opened.back().toString(QUrl::FullyEncoded).toStdString()),
+            std::string::npos);
 
   sheet->closeButton()->click();
   EXPECT_EQ(closes, 1);

@@ -40,8 +40,9 @@ TEST(VornModelCatalogPresenterTest, ContextWindowAndByteTexts) {
                              {8589934592, "8.0 GB"},
                              {2'000'000'000, "1.9 GB"}};
   for (const BytesCase& each : sizes) {
-    EXPECT_EQ(presenter::bytesText(each.bytes), each.expected) << each.bytes;
+    EXPECT_EQ(presenter::bytesText(each.bytes, VornLanguage::en), each.expected) << each.bytes;
   }
+  EXPECT_EQ(presenter::bytesText(2'000'000'000, VornLanguage::tr), "1,9 GB");
 }
 
 TEST(VornModelCatalogPresenterTest, PriceTextFirstRuleThatApplies) {
@@ -107,7 +108,7 @@ TEST(VornModelCatalogPresenterTest, MemoryChipTintedByFit) {
       {"infinite", row(std::numeric_limits<double>::infinity(), VornAIRamFit::exceeds, 5), std::nullopt},
   };
   for (const Case& each : cases) {
-    EXPECT_EQ(presenter::memoryChip(each.row), each.expected) << each.name;
+    EXPECT_EQ(presenter::memoryChip(each.row, VornLanguage::en), each.expected) << each.name;
   }
 }
 

@@ -401,7 +401,12 @@ std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& e
     return std::nullopt;
   }
   if (created) {
-    ::chmod(root.c_str(), 0700);  // a Trash is private to its user
+    // A Trash is private to its user: the mode goes to the folder made, not
+    // through a link put in its place since.
+    const vorn::UniqueDescriptor made(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (made.get() >= 0) {
+      ::fchmod(made.get(), 0700);
+    }
   }
   // The home Trash may be a link to a folder of the user's own; a Trash
   // folder that another user made (a run under sudo) is theirs to change.

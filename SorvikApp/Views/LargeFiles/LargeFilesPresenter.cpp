@@ -59,18 +59,40 @@ TrashRequest selectionTrashRequest(const ItemRefs<LargeFileItem>& listed, const 
   if (selected.empty()) {
     return request;
   }
+  size_t files = 0;
   for (const LargeFileItem& item : listed) {
     if (selected.contains(item.id)) {
+      ++files;
       request.urls.push_back(item.url);
+      request.urls.insert(request.urls.end(), item.otherNames.begin(), item.otherNames.end());
       request.estimatedBytes += item.effectiveSize();
     }
   }
-  const std::string count = std::to_string(request.urls.size());
+  const std::string count = std::to_string(files);
   request.title = cleanupSummary::text(cleanupSummary::Form::largeFiles, {count}, language);
   return request;
 }
 
-TrashRequest rowTrashRequest(const LargeFileItem& item) { return {{item.url}, item.effectiveSize(), item.name}; }
+TrashRequest rowTrashRequest(const LargeFileItem& item) {
+  std::vector<std::string> urls{item.url};
+  urls.insert(urls.end(), item.otherNames.begin(), item.otherNames.end());
+  return {std::move(urls), item.effectiveSize(), item.name};
+}
+
+QString namesNote(const LargeFileItem& item, vorn::VornLanguage language) {
+  if (item.linkCount < 2) {
+    return {};
+  }
+  const std::string names = std::to_string(item.linkCount);
+  std::string note = vorn::vornText("one file of " + names + " names", names + " adlı tek dosya", language);
+  const uint64_t met = item.otherNames.size() + 1;
+  if (item.linkCount > met) {
+    const std::string elsewhere = std::to_string(item.linkCount - met);
+    note += vorn::vornText(", " + elsewhere + " of them outside this folder",
+                           ", " + elsewhere + " tanesi bu klasörün dışında", language);
+  }
+  return qs(note);
+}
 
 std::string containingFolder(const std::string& path) {
   const size_t slash = path.rfind('/');

@@ -65,11 +65,19 @@ struct TrashRequest {
 };
 // The listed files whose id is selected, in list order: files selected
 // earlier but hidden now (threshold, filter, ignore list, a new scan) are
-// neither counted nor moved. Titled "<count> large file(s)".
+// neither counted nor moved. A file of several names goes with every name
+// the scan met of it. Titled "<count> large file(s)".
 TrashRequest selectionTrashRequest(const ItemRefs<LargeFileItem>& listed, const std::set<std::string>& selected,
                                    vorn::VornLanguage language);
-// One row's own Trash button: the file alone, titled by its name.
+// One row's own Trash button: the file (with every name the scan met of
+// it), titled by its name.
 TrashRequest rowTrashRequest(const LargeFileItem& item);
+
+// Of a file of several names (hard links), what its row says of them:
+// "one file of <n> names", and how many lie outside the scanned folder
+// (its blocks are freed only when those go too); empty for a file of one
+// name.
+QString namesNote(const LargeFileItem& item, vorn::VornLanguage language);
 
 // The folder that holds the file (its path without the last component).
 std::string containingFolder(const std::string& path);

@@ -81,7 +81,9 @@ QVariant LargeFileListModel::data(const QModelIndex& index, int role) const {
   }
   if (role == Qt::AccessibleTextRole) {
     const vorn::VornLanguage language = viewModel_.language.get();
+    const QString names = P::namesNote(*file, language);
     return qs(file->name) + QStringLiteral(", ") + qs(P::containingFolder(file->url)) + QStringLiteral(", ") +
+           (names.isEmpty() ? QString() : names + QStringLiteral(", ")) +
            P::ageBadge(file->daysSinceModified(), language).text + QStringLiteral(", ") +
            qs(vorn::VornByteFormatter::format(file->effectiveSize(), language));
   }
@@ -228,9 +230,16 @@ void LargeFileRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   const QFont folderFont = S::font(S::caption2);
   painter.setFont(folderFont);
   painter.setPen(S::token(Tokens::textMuted));
+  // A file of several names says so after its folder, whole where it can be.
+  const QString names = P::namesNote(*file, language);
+  const QFontMetricsF folderMetrics(folderFont);
+  const QString namesText = names.isEmpty() ? QString() : QStringLiteral(" · ") + names;
+  const double namesWidth = std::min(folderMetrics.horizontalAdvance(namesText), layout.folder.width() * 0.6);
+  const QString folderText = folderMetrics.elidedText(qs(P::containingFolder(file->url)), Qt::ElideMiddle,
+                                                      layout.folder.width() - namesWidth);
   ListRowPainting::paintTextLine(
       painter, layout.folder, Qt::AlignVCenter | Qt::AlignLeft,
-      QFontMetricsF(folderFont).elidedText(qs(P::containingFolder(file->url)), Qt::ElideMiddle, layout.folder.width()));
+      folderText + folderMetrics.elidedText(namesText, Qt::ElideRight, namesWidth));
   // The age badge: a capsule as wide as its text, at the right of its slot.
   const P::AgeBadge badge = P::ageBadge(file->daysSinceModified(), language);
   const QFont badgeFont = S::mono(S::caption2);

@@ -102,7 +102,15 @@ TEST(BtrfsSnapshotsTest, ListsTheSubvolumesAndSnapshotsOfARealFileSystem) {
     GTEST_SKIP() << "cannot mount a btrfs image here (" << volume.error() << ")";
   }
   const std::filesystem::path top = volume.mountPoint();
-  const int64_t before = std::time(nullptr);
+  // The kernel stamps a subvolume from its fine clock, which may be a tick
+  // ahead of the coarse one time() reads: the bounds are read from the fine
+  // clock too.
+  const auto secondsNow = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec);
+  };
+  const int64_t before = secondsNow();
   makeSubvolume(top, "data");
   makeSubvolume(top / "data", "nested");
   std::filesystem::create_directories(top / "data/.snapshots");
@@ -112,7 +120,7 @@ TEST(BtrfsSnapshotsTest, ListsTheSubvolumesAndSnapshotsOfARealFileSystem) {
   makeSubvolume(top / "data/.snapshots", "scratch", top / "data", false);
   makeSubvolume(top / "snapshots", "data-1", top / "data", true);
   makeSubvolume(top / "snapshots", "data-2", top / "data", true);
-  const int64_t after = std::time(nullptr);
+  const int64_t after = secondsNow();
   if (HasFatalFailure()) {
     return;
   }

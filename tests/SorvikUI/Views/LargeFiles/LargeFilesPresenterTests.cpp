@@ -102,6 +102,41 @@ TEST(LargeFilesPresenterTest, TrashRequestTakesOnlyTheVisibleSelectionInListOrde
   EXPECT_EQ(P::rowTrashRequest(files[1]), (P::TrashRequest{{"/h/zero.bin"}, 0, "zero.bin"}));
 }
 
+// A file of several names is one row: moving it takes every name the scan
+// met of it (its blocks are freed only with the last), and its row says how
+// many names it has and how many lie outside the folder.
+TEST(LargeFilesPresenterTest, AFileOfSeveralNamesGoesWithEveryNameAndSaysSo) {
+  LargeFileItem film("/h/Films/film.mkv", "film.mkv", 600 * MiB, 600 * MiB, std::nullopt);
+  film.otherNames = {"/h/Archive/film.mkv", "/h/Backup/film.mkv"};
+  film.linkCount = 3;
+  LargeFileItem shared("/h/disk.img", "disk.img", 100 * MiB, 100 * MiB, std::nullopt);
+  shared.linkCount = 2;
+  const LargeFileItem plain("/h/plain.iso", "plain.iso", 80 * MiB, 80 * MiB, std::nullopt);
+
+  EXPECT_EQ(P::rowTrashRequest(film),
+            (P::TrashRequest{{"/h/Films/film.mkv", "/h/Archive/film.mkv", "/h/Backup/film.mkv"}, 600 * MiB, "film.mkv"}));
+  const P::TrashRequest selection =
+      P::selectionTrashRequest(ItemRefs<LargeFileItem>({&film, &plain}), {film.id, plain.id}, VornLanguage::en);
+  EXPECT_EQ(selection.urls, (std::vector<std::string>{"/h/Films/film.mkv", "/h/Archive/film.mkv",
+                                                      "/h/Backup/film.mkv", "/h/plain.iso"}));
+  EXPECT_EQ(selection.title, "2 large file(s)");
+
+  const struct {
+    const LargeFileItem* item;
+    VornLanguage language;
+    const char* note;
+  } notes[] = {
+      {&film, VornLanguage::en, "one file of 3 names"},
+      {&film, VornLanguage::tr, "3 adlı tek dosya"},
+      {&shared, VornLanguage::en, "one file of 2 names, 1 of them outside this folder"},
+      {&shared, VornLanguage::tr, "2 adlı tek dosya, 1 tanesi bu klasörün dışında"},
+      {&plain, VornLanguage::en, ""},
+  };
+  for (const auto& test : notes) {
+    EXPECT_EQ(P::namesNote(*test.item, test.language).toStdString(), test.note) << test.item->name;
+  }
+}
+
 TEST(LargeFilesPresenterTest, TrashButtonLabelNamesTheSizeOnlyWithASelection) {
   EXPECT_EQ(P::trashButtonLabel(0, 0, VornLanguage::en), "Move Selected to Trash");
   EXPECT_EQ(P::trashButtonLabel(0, 0, VornLanguage::tr), "Seçilenleri Çöpe Taşı");

@@ -89,8 +89,10 @@ class WorkspaceFigureOracleTest : public ::testing::Test {
     viewModel->scanOptions.set(options);
   }
 
-  void scanHome() {
-    viewModel->scanUnifiedWorkspace(home.home.native());
+  void scanHome() { scanFolder(home.home.native()); }
+
+  void scanFolder(const std::string& folder) {
+    viewModel->scanUnifiedWorkspace(folder);
     for (int round = 0; round < 6 && (viewModel->isScanning.get() ||
                                       viewModel->isAnalyzingDuplicatesInBackground.get() || round == 0);
          ++round) {
@@ -213,6 +215,37 @@ TEST_F(WorkspaceFigureOracleTest, TheDiskMapLargeAndOldAndTheTrashRoadFollowTheF
     EXPECT_EQ(mapBytes(), oracle().bytes());
     undo();
     EXPECT_EQ(mapBytes(), oracle().bytes());
+  }
+}
+
+// The map of a folder that does not hold the Trash: each name of a file of
+// two names leaves it and comes back (the file is counted with the name
+// that stays, then once when the other returns), and a file whose other
+// name lies outside the folder leaves it whole though the move frees
+// nothing.
+TEST_F(WorkspaceFigureOracleTest, TheMapOfAFolderWithoutTheTrashFollowsEachNameOfAFile) {
+  startViewModel();
+  const std::vector<std::string> gone{home.trashFiles};
+  const auto mapBytesOf = [&] { return viewModel->diskScanResult.get()->root.effectiveSize(); };
+  const std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>> cases{
+      {home.path("Media"), {{home.clip}, {home.clipTwin}, {home.clip, home.clipTwin}}},
+      {home.path("Films"), {{home.film}}},
+  };
+  for (const auto& [folder, moves] : cases) {
+    SCOPED_TRACE(folder);
+    scanFolder(folder);
+    ASSERT_EQ(viewModel->diskScanResult.get()->root.path(), folder);
+    EXPECT_EQ(mapBytesOf(), DiskOracle(folder).bytes());
+    for (const std::vector<std::string>& names : moves) {
+      SCOPED_TRACE(names.front() + (names.size() > 1 ? " and its other name" : ""));
+      const int64_t expected = oracle().freedByRemoving(names, gone);
+      const Moved moved = moveToTrash(names, 1);
+      EXPECT_EQ(moved.confirmed, expected);
+      EXPECT_EQ(moved.reclaimed, expected);
+      EXPECT_EQ(mapBytesOf(), DiskOracle(folder).bytes());
+      undo();
+      EXPECT_EQ(mapBytesOf(), DiskOracle(folder).bytes());
+    }
   }
 }
 

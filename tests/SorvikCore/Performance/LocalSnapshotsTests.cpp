@@ -102,15 +102,15 @@ TEST(BtrfsSnapshotsTest, ListsTheSubvolumesAndSnapshotsOfARealFileSystem) {
     GTEST_SKIP() << "cannot mount a btrfs image here (" << volume.error() << ")";
   }
   const std::filesystem::path top = volume.mountPoint();
-  // The kernel stamps a subvolume from its fine clock, which may be a tick
-  // ahead of the coarse one time() reads: the bounds are read from the fine
-  // clock too.
-  const auto secondsNow = [] {
+  // The kernel stamps a subvolume from its coarse clock or from its fine
+  // one (which may be a tick ahead): the bounds are the coarse clock's
+  // reading before and the fine clock's after.
+  const auto secondsNow = [](clockid_t clock) {
     timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    ::clock_gettime(clock, &now);
     return static_cast<int64_t>(now.tv_sec);
   };
-  const int64_t before = secondsNow();
+  const int64_t before = secondsNow(CLOCK_REALTIME_COARSE);
   makeSubvolume(top, "data");
   makeSubvolume(top / "data", "nested");
   std::filesystem::create_directories(top / "data/.snapshots");
@@ -120,7 +120,7 @@ TEST(BtrfsSnapshotsTest, ListsTheSubvolumesAndSnapshotsOfARealFileSystem) {
   makeSubvolume(top / "data/.snapshots", "scratch", top / "data", false);
   makeSubvolume(top / "snapshots", "data-1", top / "data", true);
   makeSubvolume(top / "snapshots", "data-2", top / "data", true);
-  const int64_t after = secondsNow();
+  const int64_t after = secondsNow(CLOCK_REALTIME);
   if (HasFatalFailure()) {
     return;
   }

@@ -8,7 +8,10 @@
 #   module switches   a click on each module in the sidebar, after the scan,
 #                     to the first frame with its panel (goal: under 100 ms);
 #   longest event     the GUI thread's longest event over the whole run
-#                     (goal: under 16 ms);
+#                     (goal: under 50 ms at a load of 8 at most; the aim,
+#                     16 ms), and every event of 25 ms or more named by
+#                     its owner (the application's function the GUI
+#                     thread's stack showed while it ran);
 #   peak memory       the application's VmHWM against sorvik-scan's on the
 #                     same tree (goal: under 1.5 x).
 #

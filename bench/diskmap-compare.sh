@@ -20,7 +20,14 @@
 #    over the fastest peer's (the goal: 0.5 at most). PEERS names the peers
 #    to run (default "filelight baobab qdirstat"; qdirstat shows no map of a
 #    generated tree within the time limit, 60 s a run).
-#    With PEAK_SETTLE=SECONDS the script measures memory instead of time:
+#    With PEAK_QUIET=SECONDS the script measures memory instead of time: RUNS
+#    rounds (default 3), each program once a round in turns, each left
+#    running after its map until it has been quiet for SECONDS (its threads
+#    under 2.5 % of a processor, under 1 MiB read: its scan and whatever it
+#    does after it done, ours its background duplicate pass), then its peak
+#    (VmHWM) is read; round by round, ours over the leanest peer's (the goal:
+#    0.5 at most). PEAK_SETTLE=SECONDS reads it a fixed time after the map
+#    instead:
 #    each program is started once and left running SECONDS after its map (its scan and what it does after it
 #    done, as a user would look at it), then its peak memory (VmHWM) is
 #    read: the peers' peak after their scan, beside ours on the same tree
@@ -36,8 +43,11 @@
 #    sector to sector), a click on the largest folder's sector to its map,
 #    and a click on the hub back up. The peers' maps are not driven.
 # 3. The way to sorvik's first map, from the same runs: the application's
-#    own marks (the window's first exposure, the scan, its hand-over, the
-#    map's picture asked for and drawn) and its first map, from the launch;
+#    own marks (main(), the single-instance channel claimed, the view model,
+#    the workspace's view and the window made, the window shown and first
+#    exposed, the scan, its hand-over, the map's picture asked for and
+#    drawn) and its first map, from the launch (the marks ride on the
+#    launch a user makes, the channel's claim included);
 #    beside them the scan alone, `sorvik-scan FOLDER` (its own timer: the
 #    walk, not the program's start), run in turn with each of them, the
 #    scan in the window (its mark walked less its mark begun) and the first
@@ -141,30 +151,79 @@ scan_alone() {
     awk '{ printf "%.1f\n", $1 * 1000 }' || true
 }
 
-if [ -n "${PEAK_SETTLE:-}" ]; then
+if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
   "$PWD/$build/bench/sorvik-scan" "$folder" >/dev/null 2>&1 || true
-  # peak NAME SHARE COMMAND...: one run, the program's peak PEAK_SETTLE
-  # seconds after its map.
+  if [ -n "${PEAK_QUIET:-}" ]; then
+    reading=(--quiet "$PEAK_QUIET")
+    when="once quiet for ${PEAK_QUIET} s after the map"
+  else
+    reading=(--settle "$PEAK_SETTLE")
+    when="${PEAK_SETTLE} s after the map"
+  fi
+  # peak NAME SHARE COMMAND...: one run, the program's peak once its work
+  # after the map is done (or PEAK_SETTLE seconds after it).
   peak() {
     local name=$1 share=$2
     shift 2
-    dbus-run-session -- "$watch" --timeout 120 --share "$share" --settle "$PEAK_SETTLE" -- "$@" \
+    local load
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    dbus-run-session -- "$watch" --timeout 300 --share "$share" "${reading[@]}" -- "$@" \
       >"$work/peak.out" 2>/dev/null || true
     end_leftovers
-    local kib map
+    local kib map quiet
     kib=$(awk '$1 == "peak-kib" { print $2 }' "$work/peak.out")
+    quiet=$(awk '$1 == "quiet-after-ms" { print $2 }' "$work/peak.out")
     map=$(grep -E '^[0-9.]+$' "$work/peak.out" | tail -n 1 || true)
-    if [ -n "$map" ]; then map="$map ms"; else map="no map in 120 s"; fi
-    printf '| %s | %s | %s |\n' "$name" "$map" \
-      "$(awk -v k="${kib:--1}" 'BEGIN { if (k < 0) print "not read"; else printf "%.0f MiB (%d KiB)", k / 1024, k }')"
+    local unmapped
+    unmapped=$(awk '$1 == "quiet-without-map-ms" { print $2 }' "$work/peak.out")
+    if [ -n "$map" ]; then
+      map="$map ms"
+    elif [ -n "$unmapped" ]; then
+      map="no map; quiet $unmapped ms after its start"
+    else
+      map="no map in 300 s"
+    fi
+    case "$quiet" in
+      "") quiet="-" ;;
+      none) quiet="never (read at the limit)" ;;
+      *) quiet="$quiet ms" ;;
+    esac
+    printf '| %s | %s | %s | %s | %s | %s |\n' "$round" "$name" "$map" "$quiet" \
+      "$(awk -v k="${kib:--1}" 'BEGIN { if (k < 0) print "not read"; else printf "%.0f MiB (%d KiB)", k / 1024, k }')" \
+      "$load"
+    peaks[$name]+="${kib:-}"$'\n'
   }
+  declare -A peaks
   echo
-  echo "| peak memory, ${PEAK_SETTLE} s after the map | the map | VmHWM |"
-  echo "|---|---|---|"
-  peak "sorvik" 0.15 "$ours" "$folder"
-  peak "filelight" 0.04 filelight "$folder"
-  peak "baobab" 0.04 baobab "$folder"
-  peak "qdirstat" 0.02 qdirstat "$folder"
+  echo "| round | program | the map | quiet after the map | VmHWM, ${when} | load at its start |"
+  echo "|---|---|---|---|---|---|"
+  for round in $(seq "${RUNS:-3}"); do
+    peak "sorvik" 0.15 "$ours" "$folder"
+    for peer in ${PEERS-filelight baobab qdirstat}; do
+      case "$peer" in
+        qdirstat) peak "$peer" 0.02 "$peer" "$folder" ;;
+        *) peak "$peer" 0.04 "$peer" "$folder" ;;
+      esac
+    done
+  done
+  # Round by round: sorvik's peak over the leanest peer's of the same round.
+  echo
+  for round in $(seq "${RUNS:-3}"); do
+    ours_kib=$(printf '%s' "${peaks[sorvik]}" | sed -n "${round}p")
+    leanest=""
+    leanest_name=""
+    for peer in ${PEERS-filelight baobab qdirstat}; do
+      kib=$(printf '%s' "${peaks[$peer]:-}" | sed -n "${round}p")
+      if [ -n "$kib" ] && { [ -z "$leanest" ] || [ "$kib" -lt "$leanest" ]; }; then
+        leanest=$kib
+        leanest_name=$peer
+      fi
+    done
+    if [ -n "$ours_kib" ] && [ -n "$leanest" ]; then
+      awk -v o="$ours_kib" -v p="$leanest" -v n="$leanest_name" -v r="$round" \
+        'BEGIN { printf "round %d: sorvik over %s (the leanest peer of the round): %.3f (goal 0.5 at most)\n", r, n, o / p }'
+    fi
+  done
   exit 0
 fi
 

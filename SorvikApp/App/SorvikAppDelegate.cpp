@@ -7,6 +7,7 @@
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/App/ViewModelWorkspace.h"
 #include "SorvikApp/Support/UtilityPriority.h"
+#include "VornKit/Utilities/TimelineMarks.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -70,7 +71,9 @@ void SorvikAppDelegate::menusInstalled(vorn::VornAppMenuController& controller) 
 void SorvikAppDelegate::applicationDidFinishLaunching() {
   ApplicationShell& shell = application_->shell();
   // Shows the window; its first frame comes later.
+  vorn::timelineMarks::mark("menus installed");
   shell.openPaths({});
+  vorn::timelineMarks::mark("window shown");
   if (commandLine_.printStartupMark) {
     startupMark_ = std::make_unique<StartupMark>(start_);
     shell.mainWindow().windowHandle()->installEventFilter(startupMark_.get());

@@ -9,6 +9,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Frame/MainWorkspaceView.h"
 #include "SorvikApp/Views/Frame/WorkspaceToolbar.h"
+#include "VornKit/Utilities/TimelineMarks.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsHeaderPill.h"
@@ -28,10 +29,12 @@ WorkspaceApplication::WorkspaceApplication(WorkspaceServices services, const std
   const std::shared_ptr<const MemoryTelemetrySource> memory = services.memory;
   viewModel_ = std::make_unique<CleanWorkspaceViewModel>(std::move(services));
   workspace_ = std::make_unique<ViewModelWorkspace>(*viewModel_, memory);
+  vorn::timelineMarks::mark("view model made");
   if (!startPaths.empty()) {
     workspace_->openItems(startPaths);
   }
   content_ = new MainWorkspaceView(*viewModel_);
+  vorn::timelineMarks::mark("workspace view made");
   // The credits pill in the toolbar's account slot, in the interface
   // language; it and the Account menu's wallet show the one credits store.
   content_->toolbar().setAccountWidget(new vorn::VornCreditsHeaderPill(
@@ -39,6 +42,7 @@ WorkspaceApplication::WorkspaceApplication(WorkspaceServices services, const std
       std::nullopt));
   shell_ = std::make_unique<ApplicationShell>(*workspace_, workspace_.get(), content_, menus);
   picker_->setParentWindow(&shell_->mainWindow());
+  vorn::timelineMarks::mark("window made");
   QObject::connect(workspace_.get(), &ViewModelWorkspace::changed, shell_.get(), &ApplicationShell::scheduleRefresh);
   aiAndFeedback_ = new AIAndFeedbackWindows([workspace = workspace_.get()] { return workspace->language(); },
                                             &shell_->mainWindow());

@@ -36,28 +36,32 @@ int main(int argc, char** argv) {
   // From argv's bytes: Qt's arguments() has replaced what is not UTF-8.
   sorvik::CommandLine commandLine = sorvik::CommandLine::parse(argc, argv);
 
+  // A benchmark's marks ride on the launch a user makes, the claim of the
+  // single-instance channel included: its figures are the user's.
+  if (commandLine.printMapMarks) {
+    vorn::timelineMarks::turnOn("sorvik: mark");
+    vorn::timelineMarks::mark("main", start);
+    vorn::timelineMarks::mark("application made");
+  }
+
   // A later launch hands its paths to this one and ends.
   std::unique_ptr<sorvik::SingleInstance> instance;
-  // A benchmark's run is a program of its own, never handed to another.
-  if (!commandLine.printStartupMark && !commandLine.printMapMarks) {
-    try {
-      instance = std::make_unique<sorvik::SingleInstance>(commandLine.paths);
-    } catch (const std::system_error& error) {
-      // Without a private runtime folder there is no channel: this launch
-      // runs on its own rather than not at all.
-      std::fprintf(stderr, "sorvik: no single-instance channel: %s\n", error.what());
-    }
-    if (instance && !instance->isPrimary()) {
-      return 0;
-    }
+  try {
+    instance = std::make_unique<sorvik::SingleInstance>(commandLine.paths);
+  } catch (const std::system_error& error) {
+    // Without a private runtime folder there is no channel: this launch
+    // runs on its own rather than not at all.
+    std::fprintf(stderr, "sorvik: no single-instance channel: %s\n", error.what());
   }
+  if (instance && !instance->isPrimary()) {
+    return 0;
+  }
+  vorn::timelineMarks::mark("single-instance channel claimed");
 
   sorvik::ApplicationShell::applyDarkStyle();
   sorvik::MapMarks mapMarks;
   if (commandLine.printMapMarks) {
     application.installEventFilter(&mapMarks);
-    vorn::timelineMarks::turnOn("sorvik: mark");
-    vorn::timelineMarks::mark("main", start);
   }
   auto delegate = std::make_shared<sorvik::SorvikAppDelegate>(std::move(commandLine), std::move(instance), start);
   vorn::VornAppMenuConfiguration menus = delegate->menuConfiguration();

@@ -706,6 +706,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::shared_ptr<const PrunedResults> prunedBefore;
     std::shared_ptr<const PrunedResults> prunedBack;
     std::shared_ptr<const PrunedResults> prunedLeft;
+    // The standardized paths of what came back, made on the worker.
+    std::unordered_set<std::string> backPaths;
   };
   static RestoreRemainder remainderOf(const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome);
   // The largest results an undo puts back into, as they were when it
@@ -746,7 +748,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
                                            const RestoredTreeParts& parts);
   // The end of the restore `runId` of `records` (the records it was given).
   void finishRestore(uint64_t runId, std::shared_ptr<const std::vector<TrashedItemRecord>> records,
-                     const RestoreOutcome& outcome,
+                     RestoreOutcome outcome,
                      RestoreRemainder remainder, RestoredTreeParts restoredParts, PutBackAtRestore atRestore);
   // Puts what the reconciliation of a move took out of the results back
   // into them (what a restore brought back), and the Smart Care report

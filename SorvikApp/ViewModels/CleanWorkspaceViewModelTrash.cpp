@@ -206,8 +206,12 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
               true);
     return;
   }
-  TrashConfirmationRequest request = *pendingTrashRequest.get();
-  pendingTrashRequest.set(std::nullopt);
+  // Taken, not copied: a request may name a hundred thousand items.
+  TrashConfirmationRequest request;
+  pendingTrashRequest.mutate([&request](std::optional<TrashConfirmationRequest>& pending) {
+    request = std::move(*pending);
+    pending.reset();
+  });
   isTrashing.set(true);
 
   const TaskHandle run = makeTaskHandle();
@@ -216,11 +220,15 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
   std::string module(rawValue(selectedTab.get()));
   // Items of another volume's Trash cannot be moved to a Trash: they are
   // deleted for good, as the confirmation said.
-  const std::unordered_set<std::string> forGood(request.removedForGood.begin(), request.removedForGood.end());
   std::vector<std::string> moved;
-  for (std::string& url : request.urls) {
-    if (!forGood.contains(url)) {
-      moved.push_back(std::move(url));
+  if (request.removedForGood.empty()) {
+    moved = std::move(request.urls);
+  } else {
+    const std::unordered_set<std::string> forGood(request.removedForGood.begin(), request.removedForGood.end());
+    for (std::string& url : request.urls) {
+      if (!forGood.contains(url)) {
+        moved.push_back(std::move(url));
+      }
     }
   }
   std::shared_ptr<const SystemJunkEngine> junk;

@@ -182,13 +182,14 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
                               *engines->makeDiskScanner(settings), settings.largeFileThresholdBytes);
     }
     RestoreRemainder remainder = remainderOf(*records, outcome);
+    // What came back, by its standardized path: for a pass still running
+    // and for what the move pruned.
+    for (const TrashedItemRecord& record : outcome.restoredItems) {
+      remainder.backPaths.insert(vorn::standardizedPath(record.originalURL));
+    }
     if (pruned && !outcome.restoredItems.empty()) {
-      std::unordered_set<std::string> restoredPaths;
-      for (const TrashedItemRecord& record : outcome.restoredItems) {
-        restoredPaths.insert(vorn::standardizedPath(record.originalURL));
-      }
       auto [prunedBack, prunedLeft] =
-          pruned->splitBy(RemovedPathSet(std::move(restoredPaths)), [](const std::string& path) {
+          pruned->splitBy(RemovedPathSet(std::unordered_set<std::string>(remainder.backPaths)), [](const std::string& path) {
             struct stat info {};
             return ::lstat(path.c_str(), &info) == 0;
           });
@@ -203,7 +204,7 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
     back.post([runId, records = std::move(records), outcome = std::move(outcome), remainder = std::move(remainder),
                parts = std::move(parts),
                atRestore = std::move(atRestore)](CleanWorkspaceViewModel& viewModel) mutable {
-      viewModel.finishRestore(runId, std::move(records), outcome, std::move(remainder), std::move(parts),
+      viewModel.finishRestore(runId, std::move(records), std::move(outcome), std::move(remainder), std::move(parts),
                               std::move(atRestore));
     });
   });
@@ -271,6 +272,8 @@ void CleanWorkspaceViewModel::putRestoredItemsBack(RestoredTreeParts parts, PutB
   if (atRestore.taken.diskResult && atRestore.taken.diskResultWrites == diskScanResult.writes() &&
       atRestore.taken.maxLargeFiles == cap) {
     grown = std::exchange(atRestore.diskResult, std::nullopt);
+    // The parts it was grown with are not needed here.
+    services_.workQueues->destroyOnWorker(std::move(parts));
   } else {
     grown = grownByRestored(*result, std::move(parts), cap);
   }
@@ -302,12 +305,13 @@ CleanWorkspaceViewModel::RestoreRemainder CleanWorkspaceViewModel::remainderOf(
 
 void CleanWorkspaceViewModel::finishRestore(uint64_t runId,
                                             std::shared_ptr<const std::vector<TrashedItemRecord>> records,
-                                            const RestoreOutcome& outcome, RestoreRemainder remainder,
+                                            RestoreOutcome outcome, RestoreRemainder remainder,
                                             RestoredTreeParts restoredParts, PutBackAtRestore atRestore) {
   // What the undo's worker took and made (what was not swapped in) is let
   // go of on a worker.
   if (restoreRun_ != runId) {
-    services_.workQueues->destroyOnWorker(std::make_tuple(std::move(records), std::move(atRestore)));
+    services_.workQueues->destroyOnWorker(
+        std::make_tuple(std::move(records), std::move(atRestore), std::move(outcome), std::move(remainder)));
     return;
   }
   restoreRun_.reset();
@@ -315,6 +319,8 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId,
   std::optional<TrashedDuplicateCopies> memory = std::exchange(restoringDuplicateCopies_, std::nullopt);
   if (outcome.restoredCount() < 1) {
     services_.workQueues->destroyOnWorker(std::make_tuple(std::move(records), std::move(atRestore)));
+    // The failures are said below: the rest goes on a worker.
+    services_.workQueues->destroyOnWorker(std::move(remainder));
     if (std::exchange(trashMeasuringDropped_, false)) {
       refreshTrashBins();
     }
@@ -332,7 +338,12 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId,
   // and memories) is freed on a worker.
   std::optional<CleanupOutcome> restoredCleanup;
   const std::optional<CleanupOutcome>& current = lastRestorableCleanup.get();
-  if (current && current->trashedItems == *records) {
+  // The receipts the undo began with are those the move published, shared,
+  // while nothing wrote the cleanup since: then there is nothing to compare.
+  const bool sameReceipts =
+      current && ((records == restorableRecords_ && restorableRecordsWrites_ == lastRestorableCleanup.writes()) ||
+                  current->trashedItems == *records);
+  if (sameReceipts) {
     std::optional<CleanupOutcome> left;
     if (!remainder.notRestored.empty()) {
       left = CleanupOutcome{std::move(remainder.notRestored), remainder.notRestoredBytes, {}};
@@ -344,11 +355,7 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId,
     restoreTrashedDuplicateCopies(*memory, outcome.restoredItems);
   }
   // What came back is no longer gone for a pass still running.
-  std::unordered_set<std::string> backPaths;
-  for (const TrashedItemRecord& record : outcome.restoredItems) {
-    backPaths.insert(vorn::standardizedPath(record.originalURL));
-  }
-  passRemovals_.notePutBack(backPaths);
+  passRemovals_.notePutBack(remainder.backPaths);
   putRestoredItemsBack(std::move(restoredParts), atRestore);
   if (remainder.prunedBack) {
     putPrunedEntriesBack(*remainder.prunedBack, &atRestore);
@@ -400,6 +407,9 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId,
                     " " + failed + " öğe geri yüklenemedi: " + outcome.failures.front().reason);
   }
   showToast(text, notRestored > 0);
+  // The receipts of what came back and their paths, tens of thousands of
+  // strings after a large cleanup, are let go of on a worker too.
+  services_.workQueues->destroyOnWorker(std::make_tuple(std::move(outcome), std::move(remainder.backPaths)));
 }
 
 CleanWorkspaceViewModel::TrashedDuplicateCopies CleanWorkspaceViewModel::duplicateCopiesTrashedBy(

@@ -26,7 +26,16 @@
 //                  (by its receiver's class: a view's refresh, the shell's).
 //                  Every event also says how much of it the thread spent on
 //                  the processor: on a loaded machine the rest is waiting
-//                  for a core, for the X server or for Qt's paint threads;
+//                  for a core, for the X server or for Qt's paint threads.
+//                  Every event of 25 ms or more is listed ("slow-event-ms")
+//                  with its owner: the GUI thread's stack, caught a few
+//                  times while it ran, names the application's outermost
+//                  function in it (whose work it was: a timer or a queued
+//                  call names only its receiver) and its innermost (where
+//                  the time went). The journey's own work on the GUI thread
+//                  (its checks of what the window shows, its step timers,
+//                  its typist) is timed apart ("journey-own-ms"); the memory
+//                  figures are read on a thread of their own;
 //   actions        after the switches, the actions that write the user's
 //                  stored files (choose a folder, remove it from the recent
 //                  folders, add and remove ignore entries, change the
@@ -98,6 +107,10 @@
 #include <QWindow>
 
 #include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <pthread.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <time.h>
@@ -121,6 +134,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -169,7 +183,209 @@ struct HandledEvent {
   std::string phase;  // where in the run it fell
   double cpuMilliseconds = 0;  // of it, on the processor (the rest: waiting)
   std::vector<std::pair<double, std::string>> nested;  // inner events of 1 ms or more
+  // The GUI thread's stack, caught while the event ran long (see
+  // StallSampler): named when printed, to say whose work it was.
+  std::vector<std::vector<void*>> samples;
 };
+
+// ---- Whose work a long event was ----
+//
+// A timer or a queued call names only the object it was delivered to (an
+// anonymous single-shot timer, say), not whose work ran in it. So while an
+// event runs long, a thread of the journey's own catches the GUI thread's
+// stack now and then (a signal whose handler records it): at the end the
+// frames are named, and the application's outermost function in them is
+// the event's owner, its innermost where the time went. The GUI thread does
+// no more for it than record a few return addresses.
+
+constexpr int maxSamples = 8;
+constexpr int maxFrames = 64;
+
+struct SampleBuffer {
+  void* frames[maxSamples][maxFrames];
+  int depth[maxSamples];
+  volatile sig_atomic_t count = 0;
+  // The event the samples belong to, written by the GUI thread only.
+  volatile sig_atomic_t serial = 0;
+};
+SampleBuffer sampleBuffer;
+
+void recordSample(int, siginfo_t* info, void*) {
+  const int saved = errno;
+  if (info->si_value.sival_int == sampleBuffer.serial && sampleBuffer.count < maxSamples) {
+    const int index = sampleBuffer.count;
+    sampleBuffer.depth[index] = backtrace(sampleBuffer.frames[index], maxFrames);
+    sampleBuffer.count = index + 1;
+  }
+  errno = saved;
+}
+
+class StallSampler {
+ public:
+  // Events that run longer than `after` are sampled, at most every `every`.
+  StallSampler(std::chrono::milliseconds after, std::chrono::milliseconds every)
+      : gui_(pthread_self()), after_(after), every_(every) {
+    // backtrace() loads its unwinder on its first call: not in a handler.
+    void* warm[4];
+    backtrace(warm, 4);
+    struct sigaction action {};
+    action.sa_sigaction = recordSample;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal(), &action, nullptr);
+    thread_ = std::thread([this] { watch(); });
+  }
+  ~StallSampler() {
+    stop_ = true;
+    thread_.join();
+  }
+
+  static int signal() { return SIGRTMIN + 4; }
+
+  // On the GUI thread: an outermost event begins (a new serial) or ends.
+  void began() {
+    sampleBuffer.count = 0;
+    const int serial = sampleBuffer.serial + 1;
+    sampleBuffer.serial = serial;
+    running_.store(serial, std::memory_order_release);
+    since_.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+  }
+  void ended() { running_.store(0, std::memory_order_release); }
+  // The samples of the event that just ended.
+  static std::vector<std::vector<void*>> samples() {
+    std::vector<std::vector<void*>> taken;
+    for (int index = 0; index < sampleBuffer.count; ++index) {
+      taken.emplace_back(sampleBuffer.frames[index], sampleBuffer.frames[index] + sampleBuffer.depth[index]);
+    }
+    return taken;
+  }
+
+ private:
+  void watch() {
+    int sampledSerial = 0;
+    Clock::time_point lastSample;
+    while (!stop_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const int serial = running_.load(std::memory_order_acquire);
+      if (serial == 0) {
+        continue;
+      }
+      const Clock::time_point since{Clock::duration(since_.load(std::memory_order_acquire))};
+      const Clock::time_point now = Clock::now();
+      if (now - since < after_ || (serial == sampledSerial && now - lastSample < every_)) {
+        continue;
+      }
+      sampledSerial = serial;
+      lastSample = now;
+      sigval value{};
+      value.sival_int = serial;
+      pthread_sigqueue(gui_, signal(), value);
+    }
+  }
+
+  pthread_t gui_;
+  std::chrono::milliseconds after_;
+  std::chrono::milliseconds every_;
+  std::atomic<int> running_{0};
+  std::atomic<Clock::rep> since_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A return address named by its function, demangled; empty when the
+// program's symbols do not say.
+std::string frameName(void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || info.dli_sname == nullptr) {
+    return {};
+  }
+  int status = 0;
+  char* plain = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+  std::string name = status == 0 && plain != nullptr ? plain : info.dli_sname;
+  std::free(plain);
+  return name;
+}
+
+// A function's name without its parameters and qualifiers, lambdas kept
+// ("sorvik::Shell::open()::{lambda()#1}::operator()() const" becomes
+// "sorvik::Shell::open::{lambda#1}").
+std::string shortFunction(std::string name) {
+  std::string plain;
+  int depth = 0;
+  for (size_t index = 0; index < name.size(); ++index) {
+    const char character = name[index];
+    if (character == '(') {
+      ++depth;
+      continue;
+    }
+    if (character == ')') {
+      --depth;
+      continue;
+    }
+    if (depth == 0) {
+      plain += character;
+    }
+  }
+  for (const std::string_view tail : {std::string_view("::operator"), std::string_view(" const")}) {
+    if (const size_t at = plain.rfind(tail); at != std::string::npos && at + tail.size() + 2 >= plain.size()) {
+      plain.erase(at);
+    }
+  }
+  return plain.size() > 160 ? plain.substr(0, 80) + "…" + plain.substr(plain.size() - 79) : plain;
+}
+
+bool applicationFrame(const std::string& name) {
+  return name.starts_with("sorvik::") || name.starts_with("vorn::") || name.starts_with("void sorvik::") ||
+         name.starts_with("void vorn::") || name.find(" sorvik::") != std::string::npos ||
+         name.find(" vorn::") != std::string::npos;
+}
+
+// Whose work the samples show: the application's outermost function (the
+// owner, where the event entered its code) and its innermost (where the
+// time went), each the one most samples agree on, with how many did.
+std::string namedOwner(const std::vector<std::vector<void*>>& samples) {
+  if (samples.empty()) {
+    return "not sampled";
+  }
+  std::map<std::string, int> owners;
+  std::map<std::string, int> inner;
+  std::map<std::string, int> leaves;
+  for (const std::vector<void*>& frames : samples) {
+    std::string outermost;
+    std::string innermost;
+    // Frame 0 is the handler: skip it and the signal's trampoline. The
+    // frame below them is what the thread was doing (a library's function,
+    // a system call's wrapper: a wait or a read).
+    if (frames.size() > 2) {
+      const std::string leaf = frameName(frames[2]);
+      ++leaves[leaf.empty() ? std::string("an unnamed function") : shortFunction(leaf)];
+    }
+    for (size_t index = 2; index < frames.size(); ++index) {
+      const std::string name = frameName(frames[index]);
+      if (!name.empty() && applicationFrame(name)) {
+        if (innermost.empty()) {
+          innermost = shortFunction(name);
+        }
+        outermost = shortFunction(name);
+      }
+    }
+    ++owners[outermost.empty() ? std::string("Qt or a library alone") : outermost];
+    ++inner[innermost.empty() ? std::string("Qt or a library alone") : innermost];
+  }
+  const auto most = [](const std::map<std::string, int>& counts) {
+    return *std::max_element(counts.begin(), counts.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+  };
+  const auto [owner, ownerCount] = most(owners);
+  const auto [where, whereCount] = most(inner);
+  std::string named = "owner " + owner + " (" + std::to_string(ownerCount) + " of " + std::to_string(samples.size()) +
+                      " samples), innermost " + where + " (" + std::to_string(whereCount) + ")";
+  if (!leaves.empty()) {
+    const auto [leaf, leafCount] = most(leaves);
+    named += ", at " + leaf + " (" + std::to_string(leafCount) + ")";
+  }
+  return named;
+}
 
 // The processor time of the calling thread.
 double threadCpuMilliseconds() {
@@ -233,9 +449,25 @@ class TimedApplication : public QApplication {
   // Where in the run the events now handled fall (printed with the longest).
   std::string phase = "launch";
 
-  // The benchmark's own objects whose events are not the application's
-  // work (a timer that reads the heap's figures, which walks every arena).
+  // The journey's own objects (its step timers, the watch that checks what
+  // the window shows, the typist): their events are the journey's work, not
+  // the application's, and are timed apart as the journey's own, as is what
+  // `handled` does after each event.
   std::set<const QObject*> untimed;
+  double ownLongestMilliseconds = 0;
+  double ownTotalMilliseconds = 0;
+  // Every event of the application of `slowMilliseconds` or more, in order.
+  static constexpr double slowMilliseconds = 25;
+  std::vector<HandledEvent> slow;
+
+  // Catches the stacks of long events; made once the thread runs events.
+  std::unique_ptr<StallSampler> sampler;
+
+  void countOwn(Clock::time_point begun) {
+    const double took = millisecondsBetween(begun, Clock::now());
+    ownLongestMilliseconds = std::max(ownLongestMilliseconds, took);
+    ownTotalMilliseconds += took;
+  }
 
   bool notify(QObject* receiver, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
@@ -261,7 +493,10 @@ class TimedApplication : public QApplication {
       return result;
     }
     if (untimed.contains(receiver)) {
-      return QApplication::notify(receiver, event);
+      const Clock::time_point begun = Clock::now();
+      const bool result = QApplication::notify(receiver, event);
+      countOwn(begun);
+      return result;
     }
     painted.clear();
     nested_.clear();
@@ -272,12 +507,21 @@ class TimedApplication : public QApplication {
     const std::string what = eventClass(*event);
     ++depth_;
     const double cpuBegun = threadCpuMilliseconds();
+    if (sampler) {
+      sampler->began();
+    }
     const Clock::time_point begun = Clock::now();
     const bool result = QApplication::notify(receiver, event);
     const Clock::time_point ended = Clock::now();
+    if (sampler) {
+      sampler->ended();
+    }
     double cpu = threadCpuMilliseconds() - cpuBegun;
     --depth_;
     double took = millisecondsBetween(begun, ended);
+    // The samples are the event's own unless a dialog's loop ran inside it
+    // (they are then its last event's, and the rest of it went unsampled).
+    const bool ownSamples = !nestedLoop_;
     // A modal dialog opened here: the time before its loop's first event
     // and after its last counts, not the loop's.
     if (nestedLoop_) {
@@ -285,9 +529,12 @@ class TimedApplication : public QApplication {
       cpu -= nestedLoop_->cpu;
       nestedLoop_.reset();
     }
-    record({took, static_cast<int>(type), name, what, phase, cpu, nested_});
+    record({took, static_cast<int>(type), name, what, phase, cpu, nested_,
+            took >= slowMilliseconds && ownSamples ? StallSampler::samples() : std::vector<std::vector<void*>>{}});
     if (handled) {
+      const Clock::time_point own = Clock::now();
       handled(receiver, type, ended);
+      countOwn(own);
     }
     return result;
   }
@@ -325,6 +572,9 @@ class TimedApplication : public QApplication {
       key = "result of " + event.what;
     } else if (event.type == QEvent::MetaCall) {
       key = "queued call on " + event.receiver.substr(0, event.receiver.find(' '));
+    }
+    if (event.milliseconds >= slowMilliseconds) {
+      slow.push_back(event);
     }
     if (!key.empty()) {
       HandledEvent& kept = longestHandOver[key];
@@ -384,6 +634,66 @@ std::string memoryFigures() {
                 statusKibibytes("VmHWM"));
   return text;
 }
+
+// Reads and prints the memory figures on a thread of its own, so that the
+// GUI thread waits on no walk of the heap's arenas: a reading asked for is
+// printed as "memory-kib LABEL ..." (and, where asked, the peak line first).
+class MemoryReader {
+ public:
+  MemoryReader() : thread_([this] { run(); }) {}
+  ~MemoryReader() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_one();
+    thread_.join();
+  }
+  // `peakLine`: the name of a line to print first with the peak and the
+  // resident size ("peak-kib-after-duplicates"), or empty.
+  void read(std::string label, std::string peakLine = {}) {
+    {
+      std::lock_guard lock(mutex_);
+      asked_.emplace_back(std::move(label), std::move(peakLine));
+    }
+    changed_.notify_one();
+  }
+  // Returns once every reading asked for is printed.
+  void drain() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return asked_.empty() && !busy_; });
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return stop_ || !asked_.empty(); });
+      if (asked_.empty()) {
+        return;
+      }
+      auto [label, peakLine] = std::move(asked_.front());
+      asked_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      if (!peakLine.empty()) {
+        std::printf("%s %ld (resident %ld)\n", peakLine.c_str(), statusKibibytes("VmHWM"), statusKibibytes("VmRSS"));
+      }
+      std::printf("memory-kib %s %s\n", label.c_str(), memoryFigures().c_str());
+      std::fflush(stdout);
+      lock.lock();
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::pair<std::string, std::string>> asked_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
 
 // ---- The files of the heavy actions, made before the clock starts ----
 
@@ -657,6 +967,8 @@ int main(int argc, char** argv) {
   vorn::limitHeapArenas();
   vorn::setApplicationName("Sorvik");
   TimedApplication application(argc, argv);
+  application.sampler = std::make_unique<StallSampler>(std::chrono::milliseconds(12), std::chrono::milliseconds(6));
+  MemoryReader memory;
   sorvik::ApplicationShell::nameApplication();
   sorvik::ApplicationShell::applyDarkStyle();
   // The folder opened as the command line opens it: its scan starts while
@@ -859,7 +1171,9 @@ int main(int argc, char** argv) {
            QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
          }
          const auto& toast = vm.toast.get();
-         return answered && toast && toast->text.english.starts_with("Saved audit report to sorvik-duplicates-");
+         // By its name, or by its whole place where no file manager shows it.
+         return answered && toast && toast->text.english.starts_with("Saved audit report to ") &&
+                toast->text.english.find("sorvik-duplicates-") != std::string::npos;
        }},
       // Keep Oldest chooses every copy; the Trash button asks, the window's
       // dialog confirms.
@@ -1013,6 +1327,8 @@ int main(int argc, char** argv) {
       return;
     }
     const Action& action = actions[nextAction++];
+    // What each action adds to the peak: the peak before it and after it.
+    memory.read("before " + action.name, "peak-kib-before-action");
     application.phase = action.name;
     beginStep(action.name, std::chrono::minutes(5), action.seen);
     actedAt = Clock::now();
@@ -1031,6 +1347,7 @@ int main(int argc, char** argv) {
       watch.stop();
       std::printf("action-ms %s %.1f\n", action.name.c_str(), millisecondsBetween(actedAt, Clock::now()));
       std::fflush(stdout);
+      memory.read("after " + action.name, "peak-kib-after-action");
       QTimer::singleShot(300, actNext);
     }
   });
@@ -1082,9 +1399,8 @@ int main(int argc, char** argv) {
         if (type == QEvent::UpdateRequest && mapPainted && mapReady) {
           std::printf("first-map-ms %.1f\n", millisecondsBetween(started, ended));
           std::printf("files %lld\n", static_cast<long long>(vm.diskScanResult.get()->root.fileCount()));
-          std::printf("peak-kib-at-first-map %ld\n", statusKibibytes("VmHWM"));
-          std::printf("memory-kib at-first-map %s\n", memoryFigures().c_str());
           std::fflush(stdout);
+          memory.read("at-first-map", "peak-kib-at-first-map");
           step = Step::settling;
           application.phase = "the duplicate pass";
           beginStep(application.phase, std::chrono::minutes(10), {});
@@ -1094,9 +1410,7 @@ int main(int argc, char** argv) {
           application.untimed.insert(idle);
           QObject::connect(idle, &QTimer::timeout, [&, idle] {
             if (!vm.isAnalyzingDuplicatesInBackground.get() && !vm.isScanning.get()) {
-              std::printf("peak-kib-after-duplicates %ld (resident %ld)\n", statusKibibytes("VmHWM"),
-                          statusKibibytes("VmRSS"));
-              std::printf("memory-kib after-duplicates %s\n", memoryFigures().c_str());
+              memory.read("after-duplicates", "peak-kib-after-duplicates");
               application.phase = "the pause after the duplicate pass";
               application.untimed.erase(idle);
               idle->deleteLater();
@@ -1133,9 +1447,8 @@ int main(int argc, char** argv) {
           }
           std::printf("switch-ms %s %.1f\n", std::string(sorvik::rawValue(tabs[next - 1])).c_str(),
                       millisecondsBetween(clickedAt, ended));
-          std::printf("memory-kib after-switch-%s %s\n", std::string(sorvik::rawValue(tabs[next - 1])).c_str(),
-                      memoryFigures().c_str());
           std::fflush(stdout);
+          memory.read("after-switch-" + std::string(sorvik::rawValue(tabs[next - 1])));
           step = Step::settling;
           pause.start(300);
         }
@@ -1159,10 +1472,15 @@ int main(int argc, char** argv) {
   stepLimit.stop();
   deadline.stop();
   application.handled = nullptr;
+  application.sampler.reset();
+  memory.drain();
   for (const HandledEvent& event : application.longest) {
     std::printf("longest-event-ms %.1f type %d receiver %s\n", event.milliseconds, event.type, event.receiver.c_str());
     std::printf("  during %s, event %s, %.1f ms of it on the processor\n", event.phase.c_str(), event.what.c_str(),
                 event.cpuMilliseconds);
+    if (!event.samples.empty()) {
+      std::printf("  %s\n", namedOwner(event.samples).c_str());
+    }
     for (const auto& [took, inner] : event.nested) {
       std::printf("  inner %.1f ms %s\n", took, inner.c_str());
     }
@@ -1176,6 +1494,16 @@ int main(int argc, char** argv) {
     std::printf("queued-ms %.1f (%.1f on the processor) %s, during %s\n", event.milliseconds,
                 event.cpuMilliseconds, poster.c_str(), event.phase.c_str());
   }
+  // Every event of 25 ms or more, in the order they came, each named by
+  // whose work it was.
+  for (const HandledEvent& event : application.slow) {
+    std::printf("slow-event-ms %.1f (%.1f on the processor) during %s: type %d receiver %s event %s; %s\n",
+                event.milliseconds, event.cpuMilliseconds, event.phase.c_str(), event.type, event.receiver.c_str(),
+                event.what.c_str(), namedOwner(event.samples).c_str());
+  }
+  std::printf("slow-events %zu of 25 ms or more\n", application.slow.size());
+  std::printf("journey-own-ms longest %.2f total %.1f (the journey's own checks and timers on the GUI thread)\n",
+              application.ownLongestMilliseconds, application.ownTotalMilliseconds);
   std::printf("memory-kib at-end %s\n", memoryFigures().c_str());
   std::printf("peak-kib %ld\n", statusKibibytes("VmHWM"));
   std::fflush(stdout);

@@ -13,6 +13,7 @@
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsAccountSnapshot.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsViewParts.h"
 #include "VornKit/Design/VornViewParts.h"
+#include "VornKit/Localization/VornText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

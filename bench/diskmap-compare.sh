@@ -250,8 +250,10 @@ done
 scan_alone >/dev/null
 for name in "${names[@]}"; do first_map "${share[$name]}" "${command[$name]}" "$folder" >/dev/null; done
 alone_times=()
+loads=()
 declare -A times
 for _ in $(seq "$runs"); do
+  loads+=("$(cut -d' ' -f1 /proc/loadavg)")
   alone_times+=("$(scan_alone)")
   for name in "${names[@]}"; do
     times[$name]+="$(first_map "${share[$name]}" "${command[$name]}" "$folder")"$'\n'
@@ -265,6 +267,37 @@ printf '| %s | %s |\n' "sorvik-scan alone (its walk)" "$(median "${alone_times[@
 for name in "${names[@]}"; do
   mapfile -t runs_of < <(printf '%s' "${times[$name]}")
   printf '| %s | %s |\n' "$name" "$(median "${runs_of[@]}")"
+done
+
+# Every round: the load average when it began, each program's time and
+# sorvik's over the fastest peer's of the same round.
+echo
+header="| round | load | sorvik-scan alone |"
+rule="|---|---|---|"
+for name in "${names[@]}"; do
+  header+=" $name |"
+  rule+="---|"
+done
+echo "$header sorvik ÷ fastest peer |"
+echo "$rule---|"
+for round in $(seq "$runs"); do
+  line="| $round | ${loads[round - 1]} | ${alone_times[round - 1]:--} |"
+  best=""
+  for name in "${names[@]}"; do
+    value=$(printf '%s' "${times[$name]}" | sed -n "${round}p")
+    line+=" ${value:-no map} |"
+    if [ "$name" != sorvik ] && [ -n "$value" ] &&
+      { [ -z "$best" ] || awk -v a="$value" -v b="$best" 'BEGIN { exit !(a < b) }'; }; then
+      best=$value
+    fi
+  done
+  ours_round=$(printf '%s' "${times[sorvik]}" | sed -n "${round}p")
+  if [ -n "$best" ] && [ -n "$ours_round" ]; then
+    line+=" $(awk -v a="$ours_round" -v b="$best" 'BEGIN { printf "%.2f", a / b }') |"
+  else
+    line+=" - |"
+  fi
+  echo "$line"
 done
 
 # Round by round: sorvik less the scan alone, and sorvik over the fastest

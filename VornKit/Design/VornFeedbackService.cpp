@@ -25,6 +25,7 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -334,6 +335,17 @@ std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& mi
   return picture ? screenshotFromClipboardPicture(*picture) : std::nullopt;
 }
 
+QSize sentPhotoSize(QSize size) {
+  int width = size.width();
+  int height = size.height();
+  // The decoder's scales are eighths; a halving rounds up, as it does.
+  for (int halvings = 0; halvings < 3 && std::max(width, height) > maxSentPhotoSide; ++halvings) {
+    width = (width + 1) / 2;
+    height = (height + 1) / 2;
+  }
+  return {width, height};
+}
+
 std::optional<EncodedPicture> reencodedPicture(const QByteArray& bytes, std::optional<OversizedPicture>* oversized) {
   QBuffer buffer;
   buffer.setData(bytes);
@@ -350,6 +362,14 @@ std::optional<EncodedPicture> reencodedPicture(const QByteArray& bytes, std::opt
   // What its header says, for a picture the decoder then refuses to hold.
   const QSize size = reader.size();
   const QImage::Format pixels = reader.imageFormat();
+  // A photo larger than a report needs is decoded at a half, a quarter or
+  // an eighth of its size, which the JPEG decoder makes as it decodes: a
+  // 24-megapixel photo then takes 24 MB while it is written anew, not 96.
+  if (photo && size.isValid()) {
+    if (const QSize smaller = sentPhotoSize(size); smaller != size) {
+      reader.setScaledSize(smaller);
+    }
+  }
   QImage image;
   if (!reader.read(&image)) {
     // The decoder refuses a picture whose pixels would take more than its

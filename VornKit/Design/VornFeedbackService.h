@@ -174,6 +174,13 @@ struct OversizedPicture {
 };
 std::optional<EncodedPicture> reencodedPicture(const QByteArray& bytes,
                                                std::optional<OversizedPicture>* oversized = nullptr);
+// A photo is sent at most this many pixels on its longer side: a larger one
+// is halved (up to three times, as the JPEG decoder scales while it decodes)
+// until it fits, which keeps every detail a report shows and keeps a
+// 24-megapixel photo to 24 MB while it is written anew.
+inline constexpr int maxSentPhotoSide = 4096;
+// The size a JPEG photo of `size` is sent at.
+QSize sentPhotoSize(QSize size);
 
 // The multipart/form-data body: every field with a non-empty value, then every
 // screenshot (file name without double quotes, CR and LF), then the closing

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QMimeData>
 #include <QTimer>
 
@@ -336,6 +337,42 @@ TEST_F(VornFeedbackSheetStateTest, APhotoWithinTheLimitStaysWithinItWhenWrittenA
   EXPECT_EQ(files[0].mimeType, "image/jpeg");
   EXPECT_LE(files[0].data.size(), limit);
   EXPECT_EQ(QImage::fromData(files[0].data).size(), QSize(3000, 2400));
+}
+
+// A photo larger than a report needs is sent halved by the decoder until
+// its longer side fits (at most three times), so that writing it anew holds
+// a quarter of its pixels, not all of them; a smaller one keeps its size.
+TEST_F(VornFeedbackSheetStateTest, ALargePhotoIsSentAtAFractionItsDecoderMakes) {
+  const struct {
+    QSize photo;
+    QSize sent;
+  } cases[] = {
+      {{4096, 3000}, {4096, 3000}}, {{6000, 4000}, {3000, 2000}},  {{4000, 6000}, {2000, 3000}},
+      {{8192, 100}, {4096, 50}},    {{8194, 100}, {2049, 25}},   {{40000, 100}, {5000, 13}},
+  };
+  for (const auto& [photo, sent] : cases) {
+    EXPECT_EQ(VornFeedbackService::sentPhotoSize(photo), sent) << photo.width() << " x " << photo.height();
+  }
+  // Read as the composer reads a chosen file: a 24-megapixel photo, and one
+  // turned by its orientation tag, both halved with their proportions kept.
+  sorvik::testing::TemporaryFolder folder;
+  folder.writeFile("camera.jpg", pictureBytes(redPicture(6000, 4000), "JPEG").toStdString());
+  QByteArray turned;
+  {
+    QBuffer buffer(&turned);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(redPicture(6000, 4000)));
+  }
+  folder.writeFile("portrait.jpg", turned.toStdString());
+  const std::vector<VornPickedImageFile> files =
+      readBySystem({(folder.path() / "camera.jpg").string(), (folder.path() / "portrait.jpg").string()});
+  ASSERT_EQ(files.size(), 2U);
+  EXPECT_EQ(files[0].status, VornPickedImageFile::Status::read);
+  EXPECT_EQ(QImage::fromData(files[0].data).size(), QSize(3000, 2000));
+  EXPECT_EQ(files[1].status, VornPickedImageFile::Status::read);
+  EXPECT_EQ(QImage::fromData(files[1].data).size(), QSize(2000, 3000));
 }
 
 // Whatever a file's name says, what is sent is the picture it holds,

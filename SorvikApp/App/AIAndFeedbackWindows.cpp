@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QScrollArea>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -186,7 +187,14 @@ void AIAndFeedbackWindows::showAISettings() {
   aiSettings_ = makeWindow(parent_, vorn::vornText("AI Settings", "AI Ayarları", language), ground, language);
   // Within the screen: a small one gets a smaller window, its card scrolls.
   aiSettings_->resize(QSize(760, 820).boundedTo(MainWindow::roomOnScreen(parent_)));
-  aiSettings_->show();
+  // Shown in the next turn of the event loop: making the card and showing
+  // its window (the native window, every widget polished and laid out) are
+  // two events of the GUI thread, not one twice as long.
+  QTimer::singleShot(0, aiSettings_.data(), [window = aiSettings_] {
+    if (!window.isNull()) {
+      window->show();
+    }
+  });
 
   // Whether a key is saved: asked off the GUI thread, never shown.
   vorn::backgroundWork::run<bool>(

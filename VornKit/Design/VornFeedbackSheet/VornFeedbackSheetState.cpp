@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QPointer>
+#include <QTimer>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -113,7 +114,10 @@ void pickWithKeptImageDialog(QWidget* parent, std::function<void(std::vector<std
       dialog->setParent(home, dialog->windowFlags());
     }
   });
-  dialog->open();
+  // Opened in the next turn of the event loop: made (the first time, its
+  // folder model and icons) and shown (its window made, polished and laid
+  // out) are two events of the GUI thread, not one twice as long.
+  QTimer::singleShot(0, dialog, [dialog] { dialog->open(); });
 }
 
 // The process's uploads, owned by the application object: an upload goes on

@@ -151,6 +151,24 @@ scan_alone() {
     awk '{ printf "%.1f\n", $1 * 1000 }' || true
 }
 
+# The programs: name, the coloured share that counts as its map, command.
+# sorvik's window has a tinted ground and emerald accents: its start panel
+# and its scan overlay are 4-6 % strongly coloured, so its map counts from
+# 15 % (the sunburst alone is 20-30 % of the window). qdirstat colours its
+# cushions by file type and leaves unknown types grey: on a tree of
+# documents its finished treemap is mostly grey, so a smaller coloured
+# share counts (its folder icons and bars alone stay below it).
+names=(sorvik)
+declare -A share=([sorvik]=0.15 [filelight]=0.04 [baobab]=0.04 [qdirstat]=0.02)
+declare -A command=([sorvik]="$ours" [filelight]=filelight [baobab]=baobab [qdirstat]=qdirstat)
+for peer in ${PEERS-filelight baobab qdirstat}; do
+  if [ -z "${share[$peer]:-}" ]; then
+    echo "unknown peer: $peer (filelight, baobab or qdirstat)" >&2
+    exit 2
+  fi
+  names+=("$peer")
+done
+
 if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
   "$PWD/$build/bench/sorvik-scan" "$folder" >/dev/null 2>&1 || true
   if [ -n "${PEAK_QUIET:-}" ]; then
@@ -198,12 +216,8 @@ if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
   echo "| round | program | the map | quiet after the map | VmHWM, ${when} | load at its start |"
   echo "|---|---|---|---|---|---|"
   for round in $(seq "${RUNS:-3}"); do
-    peak "sorvik" 0.15 "$ours" "$folder"
-    for peer in ${PEERS-filelight baobab qdirstat}; do
-      case "$peer" in
-        qdirstat) peak "$peer" 0.02 "$peer" "$folder" ;;
-        *) peak "$peer" 0.04 "$peer" "$folder" ;;
-      esac
+    for name in "${names[@]}"; do
+      peak "$name" "${share[$name]}" "${command[$name]}" "$folder"
     done
   done
   # Round by round: sorvik's peak over the leanest peer's of the same round.
@@ -212,7 +226,7 @@ if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
     ours_kib=$(printf '%s' "${peaks[sorvik]}" | sed -n "${round}p")
     leanest=""
     leanest_name=""
-    for peer in ${PEERS-filelight baobab qdirstat}; do
+    for peer in "${names[@]:1}"; do
       kib=$(printf '%s' "${peaks[$peer]:-}" | sed -n "${round}p")
       if [ -n "$kib" ] && { [ -z "$leanest" ] || [ "$kib" -lt "$leanest" ]; }; then
         leanest=$kib
@@ -227,23 +241,6 @@ if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
   exit 0
 fi
 
-# The programs: name, the coloured share that counts as its map, command.
-# sorvik's window has a tinted ground and emerald accents: its start panel
-# and its scan overlay are 4-6 % strongly coloured, so its map counts from
-# 15 % (the sunburst alone is 20-30 % of the window). qdirstat colours its
-# cushions by file type and leaves unknown types grey: on a tree of
-# documents its finished treemap is mostly grey, so a smaller coloured
-# share counts (its folder icons and bars alone stay below it).
-names=(sorvik)
-declare -A share=([sorvik]=0.15 [filelight]=0.04 [baobab]=0.04 [qdirstat]=0.02)
-declare -A command=([sorvik]="$ours" [filelight]=filelight [baobab]=baobab [qdirstat]=qdirstat)
-for peer in ${PEERS-filelight baobab qdirstat}; do
-  if [ -z "${share[$peer]:-}" ]; then
-    echo "unknown peer: $peer (filelight, baobab or qdirstat)" >&2
-    exit 2
-  fi
-  names+=("$peer")
-done
 
 # One untimed round (caches, the programs' own first-start work), then the
 # rounds in turns. times[NAME] holds one line a round, empty where no map came.

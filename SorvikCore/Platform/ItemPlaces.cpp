@@ -6,6 +6,9 @@
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -26,14 +29,35 @@ constexpr size_t deepestChain = 4096;
 constexpr int deepestLayers = 8;
 thread_local int layersPlaced = 0;
 
+// What the overlay shows of a file is what its layer holds: the same type
+// and mode, owner and times. The change time cannot be set by anyone, so a
+// folder or file of a layer that matches the overlay's to the nanosecond is
+// the one the overlay uses, not one that a stale name leads to now.
+struct Fingerprint {
+  uint32_t mode = 0;
+  uint32_t owner = 0;
+  statx_timestamp changed{};
+  statx_timestamp modified{};
+
+  friend bool operator==(const Fingerprint& left, const Fingerprint& right) {
+    return left.mode == right.mode && left.owner == right.owner && left.changed.tv_sec == right.changed.tv_sec &&
+           left.changed.tv_nsec == right.changed.tv_nsec && left.modified.tv_sec == right.modified.tv_sec &&
+           left.modified.tv_nsec == right.modified.tv_nsec;
+  }
+};
+
 struct SeenPlace {
   ItemPlaces::Place place;
   std::optional<uint64_t> mountId;  // the mount it was seen on, where the kernel tells
+  std::optional<Fingerprint> fingerprint;
 };
+
+constexpr unsigned fingerprintMask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_CTIME | STATX_MTIME;
 
 std::optional<SeenPlace> placeAt(int folder, const char* name, int flags) {
   struct statx info {};
-  if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO | STATX_MNT_ID, &info) != 0) {
+  if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+              STATX_INO | STATX_MNT_ID | fingerprintMask, &info) != 0) {
     return std::nullopt;
   }
   SeenPlace seen;
@@ -42,7 +66,49 @@ std::optional<SeenPlace> placeAt(int folder, const char* name, int flags) {
   if ((info.stx_mask & STATX_MNT_ID) != 0) {
     seen.mountId = info.stx_mnt_id;
   }
+  if ((info.stx_mask & fingerprintMask) == fingerprintMask) {
+    seen.fingerprint = Fingerprint{info.stx_mode, info.stx_uid, info.stx_ctime, info.stx_mtime};
+  }
   return seen;
+}
+
+// How a place was seen, to look at it again: `name` in the open folder
+// `folder` ("" with AT_EMPTY_PATH for the folder itself).
+struct Sighting {
+  int folder = -1;
+  std::string name;
+  int flags = 0;
+
+  std::optional<SeenPlace> look() const { return placeAt(folder, name.c_str(), flags); }
+};
+
+// The overlay's side and the layer's side are one file. Each side is looked
+// at anew, the layer's first, so a change made between the two looks (which
+// moves the change time of both) is met by looking again, a few times.
+bool sameFile(const Sighting& shown, const Sighting& inLayer) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::optional<SeenPlace> layer = inLayer.look();
+    const std::optional<SeenPlace> overlay = shown.look();
+    if (!layer || !overlay || !layer->fingerprint || !overlay->fingerprint) {
+      return false;
+    }
+    if (*layer->fingerprint == *overlay->fingerprint) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The folder `relative` (no leading "/") below the open folder `base`,
+// reached without following a link and without leaving `base`.
+vorn::UniqueDescriptor folderBeneath(int base, const std::string& relative) {
+  if (relative.empty()) {
+    return vorn::UniqueDescriptor(::openat(base, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
+  struct open_how how {};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
+  return vorn::UniqueDescriptor(static_cast<int>(::syscall(SYS_openat2, base, relative.c_str(), &how, sizeof how)));
 }
 
 // One climb from an item up to the root, by every path the places have.
@@ -54,6 +120,10 @@ class Climb {
  public:
   Climb(ItemPlaces& result, int anchor, std::string anchorName)
       : result_(result), places_(result.places), anchor_(anchor), anchorName_(std::move(anchorName)) {}
+
+  // How to look at the item again, once it has been seen: an overlay's
+  // layer is proved against it.
+  void sawItem(Sighting item) { item_ = std::move(item); }
 
   // The folder at `descriptor` and every folder above it, by "..", which at
   // the root leads to the root itself.
@@ -72,22 +142,22 @@ class Climb {
       holdsItem = false;
       places_.push_back(seen->place);
       if (seen->place.isMountRoot) {
-        mountRoot(*seen, pastAMountRoot, false);
+        mountRoot(*seen, {folder.get(), {}, AT_EMPTY_PATH}, pastAMountRoot, false);
         pastAMountRoot = true;
       }
       folder.reset(::openat(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
   }
 
-  // What lies beyond the root of a mount met on the climb: the folders that
-  // hold a bind mount's folder on its own file system, and an overlay's
-  // layers.
-  void mountRoot(const SeenPlace& root, bool pastAMountRoot, bool holdsItem) {
+  // What lies beyond the root of a mount met on the climb (seen again
+  // through `sighting`): the folders that hold a bind mount's folder on its
+  // own file system, and an overlay's layers.
+  void mountRoot(const SeenPlace& root, const Sighting& sighting, bool pastAMountRoot, bool holdsItem) {
     // The first mount root met is the root of the mount the item lies on.
     const bool itemsOwnMount = !mountRootMet_;
     mountRootMet_ = true;
     aboveMountRoot(root, pastAMountRoot, holdsItem);
-    overlayLayers(root, itemsOwnMount);
+    overlayLayers(root, sighting, itemsOwnMount);
   }
 
  private:
@@ -134,60 +204,145 @@ class Climb {
     }
   }
 
-  // When `root` is the root of an overlay, the places its layers give. On
-  // the item's own mount, the item's counterpart in each layer (its path
-  // below the mount's root, below the layer's folder) with every folder
-  // above it: the counterpart that exists is the item itself. An overlay
-  // met further up holds the item's folders as a whole: its layers' folders
-  // that it shows, with every folder above them.
-  void overlayLayers(const SeenPlace& root, bool itemsOwnMount) {
+  // The item's counterpart in one layer: the layer's folder for the
+  // overlay's root, reached by its name once, and the rest below it without
+  // following links. `seen` is how to look at the counterpart, when it
+  // exists.
+  struct Counterpart {
+    std::string path;
+    ItemPlaces places;
+    std::optional<Sighting> seen;
+    vorn::UniqueDescriptor base;    // the layer's folder for the overlay's root
+    vorn::UniqueDescriptor holder;  // the counterpart's folder (or the counterpart, `seen.name` empty)
+  };
+
+  // `layer` (absolute) as the layer's folder for the root of `mount`, and
+  // the item's counterpart in it: `below` is the item's path below the
+  // overlay's root ("" for the root itself); nothing for the folder as a
+  // whole, which then holds the item's folders.
+  Counterpart counterpartIn(const std::string& layer, const MountInfoEntry& mount,
+                            const std::optional<std::string>& below) {
+    Counterpart found;
+    std::string base = layer;
+    while (base.size() > 1 && base.back() == '/') {
+      base.pop_back();
+    }
+    if (mount.root != "/") {
+      base += mount.root;
+    }
+    found.path = base + below.value_or(std::string());
+    found.base.reset(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ++layersPlaced;
+    if (found.base.get() < 0) {
+      found.places = ItemPlaces::of(found.path);  // where it would lie, as far as its folders exist
+    } else if (!below || below->empty()) {
+      found.places = ItemPlaces::ofFolder(found.base.get());
+      found.holder.reset(::dup(found.base.get()));
+      if (found.holder.get() >= 0 && found.places.itemExists) {
+        found.seen = Sighting{found.holder.get(), {}, AT_EMPTY_PATH};
+      }
+    } else {
+      // Inside the layer the overlay follows no link and enters no other
+      // mount, and neither does its counterpart.
+      const std::string relative = below->substr(1);
+      std::string folder(vorn::deletingLastPathComponent(relative));
+      found.holder = folderBeneath(found.base.get(), folder);
+      if (found.holder.get() >= 0) {
+        const std::string name(vorn::lastPathComponent(relative));
+        found.places = ItemPlaces::of(found.holder.get(), name);
+        if (found.places.itemExists) {
+          found.seen = Sighting{found.holder.get(), name, 0};
+        }
+      } else {
+        vorn::UniqueDescriptor nearest;
+        while (nearest.get() < 0 && !folder.empty()) {
+          folder = std::string(vorn::deletingLastPathComponent(folder));
+          nearest = folderBeneath(found.base.get(), folder);
+        }
+        Climb(found.places, -1, {}).folders(nearest.get(), false, false);
+      }
+    }
+    --layersPlaced;
+    return found;
+  }
+
+  // When `root` is the root of an overlay, the places its layers give, once
+  // each layer is proved to be the one the overlay uses. On the item's own
+  // mount, the item's counterpart in each layer (its path below the mount's
+  // root, below the layer's folder) with every folder above it: the
+  // counterpart that exists is the item itself. An overlay met further up
+  // holds the item's folders as a whole: its layers' folders that it shows,
+  // with every folder above them.
+  void overlayLayers(const SeenPlace& root, const Sighting& rootSighting, bool itemsOwnMount) {
     const MountInfoEntry* mount = mountOf(root);
     if (mount == nullptr || !overlaidRoots_.insert(root.place.identity).second) {
       return;
     }
-    const std::optional<std::vector<std::string>> layers = overlayLayerFolders(*mount);
+    const std::optional<OverlayLayers> layers = overlayLayerFolders(*mount);
     if (!layers) {
       return;
     }
-    if (layers->empty() || layersPlaced >= deepestLayers) {
+    std::vector<std::string> named;
+    if (!layers->upper.empty()) {
+      named.push_back(layers->upper);
+    }
+    named.insert(named.end(), layers->lowers.begin(), layers->lowers.end());
+    if (named.empty() || layersPlaced >= deepestLayers) {
       result_.layersUnknown = true;
       return;
     }
     const std::optional<std::string> below = itemsOwnMount ? itemPathBelow(*mount) : std::nullopt;
-    for (const std::string& layer : *layers) {
+    std::vector<Counterpart> counterparts;
+    for (const std::string& layer : named) {
       // A relative layer was given against the folder its mount was made
       // in, which nothing tells.
       if (layer.front() != '/') {
         result_.layersUnknown = true;
-        continue;
+        return;
       }
-      std::string counterpart = layer;
-      while (counterpart.size() > 1 && counterpart.back() == '/') {
-        counterpart.pop_back();
+      counterparts.push_back(counterpartIn(layer, *mount, below));
+    }
+    // Every write through the overlay lands in its upper layer: that layer
+    // is the overlay's root itself, or the overlay cannot be placed.
+    if (!layers->upper.empty()) {
+      const Counterpart& upper = counterparts.front();
+      if (upper.base.get() < 0 || !sameFile(rootSighting, Sighting{upper.base.get(), {}, AT_EMPTY_PATH})) {
+        result_.layersUnknown = true;
+        return;
       }
-      if (mount->root != "/") {
-        counterpart += mount->root;
+    }
+    // The item the overlay shows is the counterpart in the topmost layer
+    // that has one.
+    if (below && item_) {
+      const auto holding = std::find_if(counterparts.begin(), counterparts.end(),
+                                        [](const Counterpart& counterpart) { return counterpart.seen.has_value(); });
+      if (holding == counterparts.end() || !sameFile(*item_, *holding->seen)) {
+        result_.layersUnknown = true;
+        return;
       }
-      counterpart += below.value_or(std::string());
-      ++layersPlaced;
-      ItemPlaces placed = ItemPlaces::of(counterpart);
-      --layersPlaced;
-      result_.layersUnknown = result_.layersUnknown || placed.layersUnknown;
+    }
+    for (Counterpart& counterpart : counterparts) {
+      result_.layersUnknown = result_.layersUnknown || counterpart.places.layersUnknown;
       if (!below) {
         // The layer's folder holds the item's folders: none of its places is
         // the item, nor its holder.
-        for (ItemPlaces::Place& place : placed.places) {
+        for (ItemPlaces::Place& place : counterpart.places.places) {
           place.holdsItem = false;
           places_.push_back(place);
         }
         continue;
       }
-      if (placed.itemExists && !placed.places.empty()) {
-        placed.places.front().isItemInLayer = true;
+      if (counterpart.places.itemExists && !counterpart.places.places.empty()) {
+        counterpart.places.places.front().isItemInLayer = true;
       }
-      places_.insert(places_.end(), placed.places.begin(), placed.places.end());
-      result_.layerPaths.push_back(std::move(counterpart));
-      result_.layerPaths.insert(result_.layerPaths.end(), placed.layerPaths.begin(), placed.layerPaths.end());
+      places_.insert(places_.end(), counterpart.places.places.begin(), counterpart.places.places.end());
+      std::optional<PlaceIdentity> identity;
+      if (counterpart.places.itemExists && !counterpart.places.places.empty()) {
+        identity = counterpart.places.places.front().identity;
+      }
+      result_.layerPaths.push_back({std::move(counterpart.path), identity});
+      result_.layerPaths.insert(result_.layerPaths.end(), counterpart.places.layerPaths.begin(),
+                                counterpart.places.layerPaths.end());
     }
   }
 
@@ -207,7 +362,10 @@ class Climb {
     if (!vorn::pathLiesUnder(*path, mount.mountPoint)) {
       return std::nullopt;
     }
-    return mount.mountPoint == "/" ? *path : path->substr(mount.mountPoint.size());
+    if (mount.mountPoint != "/") {
+      return path->substr(mount.mountPoint.size());
+    }
+    return *path == "/" ? std::string() : *path;
   }
 
   // The mount the root `root` was seen on, where the table lists it.
@@ -233,6 +391,7 @@ class Climb {
   std::vector<ItemPlaces::Place>& places_;
   int anchor_;
   std::string anchorName_;
+  std::optional<Sighting> item_;
   bool mountRootMet_ = false;
   // The mount roots whose folders above have been climbed, and the
   // overlays whose layers have been placed: each once.
@@ -243,17 +402,54 @@ class Climb {
 };
 
 // The item itself, and what lies beyond it when it is the root of a mount;
-// false when it cannot be seen.
-bool addItem(Climb& climb, std::vector<ItemPlaces::Place>& places, int folderDescriptor, const std::string& name) {
-  const std::optional<SeenPlace> item = placeAt(folderDescriptor, name.c_str(), 0);
+// nothing when it cannot be seen.
+std::optional<SeenPlace> addItem(Climb& climb, std::vector<ItemPlaces::Place>& places, int folderDescriptor,
+                                 const std::string& name) {
+  std::optional<SeenPlace> item = placeAt(folderDescriptor, name.c_str(), 0);
   if (!item) {
-    return false;
+    return std::nullopt;
   }
+  climb.sawItem({folderDescriptor, name, 0});
   places.push_back(item->place);
   if (item->place.isMountRoot) {
-    climb.mountRoot(*item, false, true);
+    climb.mountRoot(*item, {folderDescriptor, name, 0}, false, true);
   }
-  return true;
+  return item;
+}
+
+// An entry of a folder on an overlay, by the folder's counterparts in the
+// layers: each must still be the folder placed then, and the entry's
+// counterpart in the topmost layer that has one must be the entry the
+// overlay shows. The entry's counterparts that exist, each as the item in
+// its layer; false when the layers no longer prove themselves.
+bool entryInLayers(const ItemPlaces& folder, int folderDescriptor, const std::string& name, ItemPlaces& entry,
+                   std::vector<ItemPlaces::Place>& counterparts) {
+  std::optional<Sighting> topmost;
+  std::vector<vorn::UniqueDescriptor> opened;
+  for (const ItemPlaces::LayerPlace& layer : folder.layerPaths) {
+    ItemPlaces::LayerPlace counterpart{vorn::appendingPathComponent(layer.path, name), std::nullopt};
+    vorn::UniqueDescriptor holder(::open(layer.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (holder.get() >= 0) {
+      const std::optional<SeenPlace> held = placeAt(holder.get(), "", AT_EMPTY_PATH);
+      if (layer.identity && (!held || held->place.identity != *layer.identity)) {
+        return false;  // the name leads elsewhere now
+      }
+      if (std::optional<SeenPlace> seen = placeAt(holder.get(), name.c_str(), 0)) {
+        seen->place.isItemInLayer = true;
+        counterparts.push_back(seen->place);
+        counterpart.identity = seen->place.identity;
+        if (!topmost) {
+          topmost = Sighting{holder.get(), name, 0};
+        }
+      }
+      opened.push_back(std::move(holder));
+    }
+    entry.layerPaths.push_back(std::move(counterpart));
+  }
+  if (!entry.itemExists || folder.layerPaths.empty()) {
+    return true;
+  }
+  return topmost && sameFile(Sighting{folderDescriptor, name, 0}, *topmost);
 }
 
 }  // namespace
@@ -270,8 +466,9 @@ ItemPlaces ItemPlaces::of(int folderDescriptor, const std::string& name) {
   ItemPlaces result;
   result.reachesItemFolder = true;
   Climb climb(result, folderDescriptor, name);
-  result.itemExists = addItem(climb, result.places, folderDescriptor, name);
-  climb.folders(folderDescriptor, result.itemExists && result.places.front().isMountRoot, true);
+  const std::optional<SeenPlace> item = addItem(climb, result.places, folderDescriptor, name);
+  result.itemExists = item.has_value();
+  climb.folders(folderDescriptor, item && item->place.isMountRoot, true);
   return result;
 }
 
@@ -282,7 +479,9 @@ ItemPlaces ItemPlaces::of(std::string_view path) {
   if (path == "/") {
     ItemPlaces root;
     const vorn::UniqueDescriptor descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    Climb(root, descriptor.get(), {}).folders(descriptor.get(), false, false);
+    Climb climb(root, descriptor.get(), {});
+    climb.sawItem({descriptor.get(), {}, AT_EMPTY_PATH});
+    climb.folders(descriptor.get(), false, false);
     root.itemExists = !root.places.empty();
     root.reachesItemFolder = root.itemExists;
     return root;
@@ -311,6 +510,7 @@ ItemPlaces ItemPlaces::ofFolder(int folderDescriptor) {
   if (!folder) {
     return result;
   }
+  climb.sawItem({folderDescriptor, {}, AT_EMPTY_PATH});
   result.itemExists = true;
   result.reachesItemFolder = true;
   // ".." leads where the kernel climbs from the folder: out of a mount
@@ -324,7 +524,7 @@ ItemPlaces ItemPlaces::ofFolder(int folderDescriptor) {
   }
   result.places.push_back(folder->place);
   if (folder->place.isMountRoot) {
-    climb.mountRoot(*folder, false, true);
+    climb.mountRoot(*folder, {folderDescriptor, {}, AT_EMPTY_PATH}, false, true);
   }
   climb.folders(above.get(), folder->place.isMountRoot, true);
   return result;
@@ -335,23 +535,14 @@ ItemPlaces ItemPlaces::ofEntry(const ItemPlaces& folder, int folderDescriptor, c
   result.reachesItemFolder = folder.itemExists;
   result.layersUnknown = folder.layersUnknown;
   Climb climb(result, folderDescriptor, name);
-  result.itemExists = addItem(climb, result.places, folderDescriptor, name);
-  const bool itemIsMountRoot = result.itemExists && result.places.front().isMountRoot;
+  const std::optional<SeenPlace> item = addItem(climb, result.places, folderDescriptor, name);
+  result.itemExists = item.has_value();
+  const bool itemIsMountRoot = item && item->place.isMountRoot;
   // The entry's counterparts in the layers of the overlay its folder lies
   // on (an entry that is the root of a mount of its own lies elsewhere).
   std::vector<Place> counterparts;
-  if (!itemIsMountRoot) {
-    for (const std::string& layerFolder : folder.layerPaths) {
-      std::string counterpart = vorn::appendingPathComponent(layerFolder, name);
-      const vorn::UniqueDescriptor opened(::open(layerFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (opened.get() >= 0) {
-        if (std::optional<SeenPlace> seen = placeAt(opened.get(), name.c_str(), 0)) {
-          seen->place.isItemInLayer = true;
-          counterparts.push_back(seen->place);
-        }
-      }
-      result.layerPaths.push_back(std::move(counterpart));
-    }
+  if (!itemIsMountRoot && !entryInLayers(folder, folderDescriptor, name, result, counterparts)) {
+    result.layersUnknown = true;
   }
   for (size_t index = 0; index < folder.places.size(); ++index) {
     Place place = folder.places[index];

@@ -19,11 +19,19 @@
 //
 // An overlay shows folders of other file systems (its layers) as one, under
 // a device of its own whose ".." leads to where it is mounted: what lies on
-// it lies in its layers as well, where the mount table's options name them.
-// The item's counterpart in each layer (the same path below the layer's
-// folder) joins the places with every folder above it, so that the item is
-// known by the places it really takes. An overlay whose layers the table
-// names by a relative path cannot be placed. Safe from any thread.
+// it lies in its layers as well. The mount table names the layers as they
+// were given when the overlay was made, and a name is not a place: a link
+// on the way may lead elsewhere now, a layer may have been moved. So a layer
+// counts only where it is proved to be the one the overlay uses: the upper
+// layer (where every write through the overlay lands) is the same folder as
+// the overlay's root, and the item's counterpart in the topmost layer that
+// has one is the same file as the item the overlay shows (the overlay gives
+// the mode, owner and change and modification times of that file, and no
+// one can set a change time). The item's counterpart in each layer (the same
+// path below the layer's folder, reached without following links) joins the
+// places with every folder above it, so that the item is known by the places
+// it really takes. An overlay whose layers cannot be proved so, or that the
+// table names by a relative path, cannot be placed. Safe from any thread.
 
 #include <sys/types.h>
 
@@ -70,8 +78,14 @@ struct ItemPlaces {
   // that folder is missing and they begin with the nearest one above it.
   bool reachesItemFolder = false;
   // Where the item lies in the layers of the overlay that shows it (each
-  // counterpart, whether it exists or not); empty off an overlay.
-  std::vector<std::string> layerPaths;
+  // counterpart, whether it exists or not, with its identity when it does,
+  // so that an entry placed later through the same name proves it still
+  // leads there); empty off an overlay.
+  struct LayerPlace {
+    std::string path;
+    std::optional<PlaceIdentity> identity;
+  };
+  std::vector<LayerPlace> layerPaths;
   // The item lies on an overlay whose layers cannot be placed: where it
   // really lies is not known.
   bool layersUnknown = false;

@@ -93,23 +93,28 @@ std::vector<MountInfoEntry> parseMountInfo(std::string_view text) {
   return entries;
 }
 
-std::optional<std::vector<std::string>> overlayLayerFolders(const MountInfoEntry& entry) {
+std::optional<OverlayLayers> overlayLayerFolders(const MountInfoEntry& entry) {
   if (entry.fileSystemType != "overlay") {
     return std::nullopt;
   }
   // The kernel lists the options as the mount was given them, a "," inside
-  // one written as an octal escape; inside the lower layers a ":" of a path
+  // one written as an octal escape; inside "lowerdir=" a ":" of a path
   // keeps the backslash it was given with, and "::" opens the layers that
-  // hold data only.
-  std::vector<std::string> upper;
-  std::vector<std::string> lower;
+  // hold data only. "lowerdir+=" and "datadir+=" name one layer each, its
+  // ":" as it is.
+  OverlayLayers layers;
+  std::vector<std::string> dataOnly;
   std::string_view options = entry.superOptions;
   while (!options.empty()) {
     const size_t comma = options.find(',');
     const std::string_view option = options.substr(0, comma);
     options = comma == std::string_view::npos ? std::string_view() : options.substr(comma + 1);
     if (option.starts_with("upperdir=")) {
-      upper.push_back(unescaped(option.substr(9)));
+      layers.upper = unescaped(option.substr(9));
+    } else if (option.starts_with("lowerdir+=")) {
+      layers.lowers.push_back(unescaped(option.substr(10)));
+    } else if (option.starts_with("datadir+=")) {
+      dataOnly.push_back(unescaped(option.substr(9)));
     } else if (option.starts_with("lowerdir=")) {
       const std::string folders = unescaped(option.substr(9));
       std::string folder;
@@ -118,7 +123,7 @@ std::optional<std::vector<std::string>> overlayLayerFolders(const MountInfoEntry
           folder.push_back(folders[++index]);
         } else if (folders[index] == ':') {
           if (!folder.empty()) {
-            lower.push_back(std::move(folder));
+            layers.lowers.push_back(std::move(folder));
           }
           folder.clear();
         } else {
@@ -126,12 +131,13 @@ std::optional<std::vector<std::string>> overlayLayerFolders(const MountInfoEntry
         }
       }
       if (!folder.empty()) {
-        lower.push_back(std::move(folder));
+        layers.lowers.push_back(std::move(folder));
       }
     }
   }
-  upper.insert(upper.end(), std::make_move_iterator(lower.begin()), std::make_move_iterator(lower.end()));
-  return upper;
+  layers.lowers.insert(layers.lowers.end(), std::make_move_iterator(dataOnly.begin()),
+                       std::make_move_iterator(dataOnly.end()));
+  return layers;
 }
 
 std::optional<std::vector<MountInfoEntry>> readMountInfo(const std::filesystem::path& file) {

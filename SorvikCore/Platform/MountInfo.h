@@ -27,11 +27,24 @@ struct MountInfoEntry {
   friend bool operator==(const MountInfoEntry&, const MountInfoEntry&) = default;
 };
 
-// The folders an overlay shows as one, as its super options name them: the
-// upper layer first (where it has one), then the lower layers from the top
-// down, each path as the mount was given it (relative when it was given so);
-// nothing when `entry` is not an overlay.
-std::optional<std::vector<std::string>> overlayLayerFolders(const MountInfoEntry& entry);
+// The folders an overlay shows as one, as its super options name them, each
+// path as the mount was given it (relative when it was given so): the upper
+// layer, where writes go (empty for a read-only overlay), and the lower
+// layers from the top down, those that hold data only last. Names, not
+// places: a layer named through a link, or moved since the mount was made,
+// lies elsewhere now, so whoever judges by a layer proves it first.
+struct OverlayLayers {
+  std::string upper;
+  std::vector<std::string> lowers;
+
+  friend bool operator==(const OverlayLayers&, const OverlayLayers&) = default;
+};
+
+// Nothing when `entry` is not an overlay. Both ways the kernel lists lower
+// layers are read: "lowerdir=" with the layers joined by ":", and one
+// "lowerdir+=" (or "datadir+=", a layer of data only) per layer, as the
+// newer mount interface gives them.
+std::optional<OverlayLayers> overlayLayerFolders(const MountInfoEntry& entry);
 
 // Lines that do not have the mountinfo form are skipped.
 std::vector<MountInfoEntry> parseMountInfo(std::string_view text);

@@ -156,6 +156,11 @@ MountedOverlay::MountedOverlay(const std::filesystem::path& folder,
 }
 
 MountedOverlay::MountedOverlay(const Layers& layers, const std::filesystem::path& merged) : merged_(merged) {
+  if (layers.eachLowerApart) {
+    std::filesystem::create_directories(merged_);
+    mountEachLowerApart(layers);
+    return;
+  }
   std::string options = "lowerdir=";
   for (const std::filesystem::path& lower : layers.lowers) {
     options += (&lower == &layers.lowers.front() ? "" : ":") + lower.string();
@@ -174,9 +179,69 @@ void MountedOverlay::mount(const std::string& options) {
   }
 }
 
+void MountedOverlay::mountEachLowerApart(const Layers& layers) {
+  const vorn::UniqueDescriptor context(::fsopen("overlay", FSOPEN_CLOEXEC));
+  const auto set = [&](const char* key, const std::filesystem::path& value) {
+    return ::fsconfig(context.get(), FSCONFIG_SET_STRING, key, value.c_str(), 0) == 0;
+  };
+  bool configured = context.get() >= 0;
+  for (const std::filesystem::path& lower : layers.lowers) {
+    configured = configured && set("lowerdir+", lower);
+  }
+  if (!layers.upper.empty()) {
+    configured = configured && set("upperdir", layers.upper) && set("workdir", layers.work);
+  }
+  configured = configured && ::fsconfig(context.get(), FSCONFIG_CMD_CREATE, nullptr, nullptr, 0) == 0;
+  const vorn::UniqueDescriptor mount(
+      configured ? ::fsmount(context.get(), FSMOUNT_CLOEXEC, 0) : -1);
+  mounted_ = mount.get() >= 0 && ::move_mount(mount.get(), "", AT_FDCWD, merged_.c_str(), MOVE_MOUNT_F_EMPTY_PATH) == 0;
+  if (!mounted_) {
+    error_ = std::strerror(errno);
+  }
+}
+
 MountedOverlay::~MountedOverlay() {
   if (mounted_) {
     ::umount2(merged_.c_str(), MNT_DETACH);
+  }
+}
+
+MountedStaleOverlay::MountedStaleOverlay(Stale stale, const std::filesystem::path& upper,
+                                         const std::map<std::string, std::string>& files,
+                                         const std::filesystem::path& merged) {
+  const std::filesystem::path holder = upper.parent_path();
+  const std::filesystem::path beside = holder.parent_path();
+  const std::string tag = upper.filename().string();
+  const auto writeFiles = [&](const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    for (const auto& [relative, contents] : files) {
+      std::filesystem::create_directories((folder / relative).parent_path());
+      std::ofstream(folder / relative, std::ios::binary) << contents;
+    }
+  };
+  std::filesystem::create_directories(holder);
+  std::filesystem::create_directories(beside / ("lower-" + tag));
+  std::filesystem::create_directories(beside / ("work-" + tag));
+  const MountedOverlay::Layers layers{.lowers = {beside / ("lower-" + tag)}, .upper = {}, .work = beside / ("work-" + tag)};
+  if (stale == Stale::relinked) {
+    // The link leads to the layer's folder while the overlay is made, then
+    // to a look-alike.
+    writeFiles(upper);
+    const std::filesystem::path link = beside / ("link-" + tag);
+    const std::filesystem::path lookAlike = beside / ("look-alike-" + tag);
+    writeFiles(lookAlike / tag);
+    std::filesystem::create_directory_symlink(holder, link);
+    overlay_.emplace(MountedOverlay::Layers{layers.lowers, link / tag, layers.work}, merged);
+    std::filesystem::remove(link);
+    std::filesystem::create_directory_symlink(lookAlike, link);
+  } else {
+    const std::filesystem::path before = beside / ("before-" + tag);
+    writeFiles(before);
+    overlay_.emplace(MountedOverlay::Layers{layers.lowers, before, layers.work}, merged);
+    if (overlay_->mounted() && ::rename(before.c_str(), upper.c_str()) != 0) {
+      error_ = std::string("cannot move the upper layer: ") + std::strerror(errno);
+      overlay_.reset();
+    }
   }
 }
 

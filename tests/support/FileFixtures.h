@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,6 +109,9 @@ class MountedOverlay {
     std::vector<std::filesystem::path> lowers;
     std::filesystem::path upper;
     std::filesystem::path work;
+    // Through the newer mount interface, which names each lower layer in an
+    // option of its own ("lowerdir+=").
+    bool eachLowerApart = false;
   };
   MountedOverlay(const Layers& layers, const std::filesystem::path& merged);
   MountedOverlay(const MountedOverlay&) = delete;
@@ -120,11 +124,34 @@ class MountedOverlay {
 
  private:
   void mount(const std::string& options);
+  void mountEachLowerApart(const Layers& layers);
 
   std::unique_ptr<MountedTmpfs> lower_;
   std::unique_ptr<MountedTmpfs> upper_;
   std::filesystem::path merged_;
   bool mounted_ = false;
+  std::string error_;
+};
+
+// An overlay mounted at `merged` whose upper layer is the folder `upper`
+// (made here with `files`, relative path and contents), while the mount
+// table names that layer by a name that no longer leads to it: through a
+// link that has been pointed at a look-alike folder since (`relinked`: the
+// link and the look-alike, with the same files, lie beside `upper`'s
+// folder), or by where the folder lay before it was moved to `upper`
+// (`moved`). Its lower layer and work folder lie beside `upper`'s folder
+// too, on the same file system.
+class MountedStaleOverlay {
+ public:
+  enum class Stale { relinked, moved };
+  MountedStaleOverlay(Stale stale, const std::filesystem::path& upper,
+                      const std::map<std::string, std::string>& files, const std::filesystem::path& merged);
+
+  bool mounted() const { return overlay_ && overlay_->mounted(); }
+  const std::string& error() const { return overlay_ ? overlay_->error() : error_; }
+
+ private:
+  std::optional<MountedOverlay> overlay_;
   std::string error_;
 };
 

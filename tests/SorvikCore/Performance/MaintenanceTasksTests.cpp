@@ -450,6 +450,31 @@ TEST_F(MaintenanceTaskTest, AThumbnailFolderThatIsALinkIsLeftAlone) {
   EXPECT_TRUE(isPresent(elsewhere / "normal/keep.png"));
 }
 
+// The thumbnail folder is an overlay whose upper layer lies in .ssh, while
+// the mount table names that layer by a link since pointed at a look-alike,
+// or by where it lay before it was moved there: the layers cannot be
+// proved, so the chore deletes nothing and says why.
+TEST_F(MaintenanceTaskTest, AThumbnailFolderOnAnOverlayWhoseLayersAreNamedStaleIsLeftAlone) {
+  if (!sorvik::testing::inPrivateMountNamespace()) {
+    return;
+  }
+  using sorvik::testing::MountedStaleOverlay;
+  root.makeFolder("home/.cache/thumbnails");
+  for (const auto& [stale, tag] : {std::pair{MountedStaleOverlay::Stale::relinked, std::string("keys-a")},
+                                   std::pair{MountedStaleOverlay::Stale::moved, std::string("keys-b")}}) {
+    SCOPED_TRACE(tag);
+    const MountedStaleOverlay overlay(stale, root / ("home/.ssh/" + tag), {{"normal/id_rsa", "key"}},
+                                      root / "home/.cache/thumbnails");
+    ASSERT_TRUE(overlay.mounted()) << overlay.error();
+    const MaintenanceTaskResult result = service().runMaintenanceTask(MaintenanceTaskKind::resetQuickLookCache);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_NE(result.detailOutput.find("The item lies on an overlay whose layers cannot be located"),
+              std::string::npos)
+        << result.detailOutput;
+    EXPECT_EQ(sorvik::testing::contentsOf(root / ("home/.ssh/" + tag + "/normal/id_rsa")), "key");
+  }
+}
+
 // The chores that clear a cache folder delete for good: what the ignore
 // list names stays (and the summary says what was deleted and what was
 // left), and the folder swapped for a link to ~/Documents while the chore

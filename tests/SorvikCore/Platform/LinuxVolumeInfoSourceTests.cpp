@@ -36,17 +36,22 @@ TEST(MountInfoTest, ParsesFieldsOptionalTagsAndEscapes) {
 
 // The kernel lists an overlay's layers as the mount was given them: a ","
 // of a path as an octal escape, a ":" of a path after the backslash it was
-// given with, "::" before the layers that hold data only.
+// given with, "::" before the layers that hold data only; the newer mount
+// interface's "lowerdir+=" and "datadir+=" name one layer each, a ":" of
+// the path as it is.
 TEST(MountInfoTest, NamesTheLayersOfAnOverlay) {
   const auto entries = parseMountInfo(
       "71 47 0:41 / /m rw - overlay x rw,lowerdir=/l\\134\\0541:/l\\134:2::/l3,upperdir=/u\\040p/up,"
       "workdir=/u\\040p/wk,uuid=on\n"
       "74 47 0:43 / /r rw - overlay y ro,lowerdir=relative:/l3\n"
-      "75 47 0:44 / /t rw - tmpfs t rw,lowerdir=/not-a-layer\n");
-  ASSERT_EQ(entries.size(), 3u);
-  EXPECT_EQ(overlayLayerFolders(entries[0]), (std::vector<std::string>{"/u p/up", "/l,1", "/l:2", "/l3"}));
-  EXPECT_EQ(overlayLayerFolders(entries[1]), (std::vector<std::string>{"relative", "/l3"}));
+      "75 47 0:44 / /t rw - tmpfs t rw,lowerdir=/not-a-layer\n"
+      "76 47 0:45 / /n rw - overlay none rw,lowerdir+=/l\\040a,lowerdir+=/l\\054b,lowerdir+=/l:c,"
+      "datadir+=/d,upperdir=/u,workdir=/w,uuid=on\n");
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(overlayLayerFolders(entries[0]), (OverlayLayers{"/u p/up", {"/l,1", "/l:2", "/l3"}}));
+  EXPECT_EQ(overlayLayerFolders(entries[1]), (OverlayLayers{"", {"relative", "/l3"}}));
   EXPECT_EQ(overlayLayerFolders(entries[2]), std::nullopt);
+  EXPECT_EQ(overlayLayerFolders(entries[3]), (OverlayLayers{"/u", {"/l a", "/l,b", "/l:c", "/d"}}));
 }
 
 TEST(LinuxVolumeInfoSourceTest, HidesPseudoSystemAndRepeatedMounts) {

@@ -704,6 +704,78 @@ TEST(GuardPlacesTest, AnItemOnAnOverlayIsJudgedByTheLayersThatHoldIt) {
   }
 }
 
+// The mount table keeps an overlay's layers by the names they were given.
+// A layer counts only where it proves to be the one the overlay uses: an
+// upper layer named through a link since pointed at a look-alike, or moved
+// into .ssh after the overlay was made, leaves the overlay unplaced, while
+// a link that still leads to the layer, or a layer named the newer way, is
+// followed to where the layer really lies.
+TEST(GuardPlacesTest, AnOverlayIsJudgedOnlyByLayersProvedToBeItsOwn) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  using sorvik::testing::MountedOverlay;
+  using sorvik::testing::MountedStaleOverlay;
+  const TemporaryFolder folder;
+  const MountedTmpfs volume(folder / "volume", "4m");
+  ASSERT_TRUE(volume.mounted()) << volume.error();
+  const std::filesystem::path root = folder / "volume";
+  const std::string home = (root / "home").string();
+  folder.writeFile("volume/home/Documents/report.txt", "report");
+  const MountedStaleOverlay relinked(MountedStaleOverlay::Stale::relinked, root / "home/.ssh/keys-a",
+                                     {{"id_a", "key"}, {"notes/plain.txt", "plain"}}, root / "merged-a");
+  const MountedStaleOverlay moved(MountedStaleOverlay::Stale::moved, root / "home/.ssh/keys-b",
+                                  {{"id_b", "key"}}, root / "merged-b");
+  for (const MountedStaleOverlay* overlay : {&relinked, &moved}) {
+    ASSERT_TRUE(overlay->mounted()) << overlay->error();
+  }
+  // A link that still leads where it did when the overlay was made.
+  folder.writeFile("volume/home/.ssh/keys-c/id_c", "key");
+  folder.makeFolder("volume/work-c");
+  folder.makeFolder("volume/lower-c");
+  std::filesystem::create_directory_symlink(root / "home/.ssh", root / "link-c");
+  const MountedOverlay linked(
+      {.lowers = {root / "lower-c"}, .upper = root / "link-c/keys-c", .work = root / "work-c"}, root / "merged-c");
+  // Lower layers named one by one, the newer way.
+  folder.writeFile("volume/home/.ssh/lower-d/id_d", "key");
+  folder.writeFile("volume/lower-e/e.txt", "e");
+  const MountedOverlay apart({.lowers = {root / "lower-e", root / "home/.ssh/lower-d"}, .upper = {}, .work = {}, .eachLowerApart = true},
+                             root / "merged-d");
+  for (const MountedOverlay* overlay : {&linked, &apart}) {
+    ASSERT_TRUE(overlay->mounted()) << overlay->error();
+  }
+  const std::string unplaced =
+      "The item lies on an overlay whose layers cannot be located, so its real location is unknown.";
+  const struct {
+    const char* name;
+    std::string path;
+    std::string expected;  // empty: allowed
+  } cases[] = {
+      {"a key through a relinked upper layer", (root / "merged-a/id_a").string(), unplaced},
+      {"a plain file there", (root / "merged-a/notes/plain.txt").string(), unplaced},
+      {"a new file through a relinked upper layer", (root / "merged-a/new-file").string(), unplaced},
+      {"a key of a moved upper layer", (root / "merged-b/id_b").string(), unplaced},
+      {"a new folder in a moved upper layer", (root / "merged-b/new-folder").string(), unplaced},
+      {"a key through a link still true", (root / "merged-c/id_c").string(), credentialText},
+      {"a new file through a link still true", (root / "merged-c/new-file").string(), credentialText},
+      {"a key of a lower layer named apart", (root / "merged-d/id_d").string(), credentialText},
+      {"a file of the other lower layer", (root / "merged-d/e.txt").string(), credentialText},
+      {"a file beside the overlays", (root / "home/Documents/report.txt").string(), ""},
+  };
+  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(home);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const PathSafetyResult& result :
+         {SIPProtectedPathGuard::validate(test.path, home), SIPProtectedPathGuard::validate(test.path, guard)}) {
+      if (test.expected.empty()) {
+        EXPECT_TRUE(result.isAllowed()) << result.reason();
+      } else {
+        EXPECT_EQ(result.reason(), test.expected);
+      }
+    }
+  }
+}
+
 TEST(MountTableTest, FindsTheDeepestMountHoldingAPath) {
   const FakeMountTable table({"/", "/media/alex/My Disk", "/media"});
   EXPECT_EQ(table.mountPointHolding("/media/alex/My Disk/photos/a.jpg"), "/media/alex/My Disk");

@@ -2057,6 +2057,43 @@ TEST(TrashExecutorPlacesTest, AnOverlayOverACredentialOrIgnoredFolderKeepsWhatIt
   EXPECT_EQ(countEntries(volume / "data/keep"), 1u);
 }
 
+// An overlay whose upper layer lies in .ssh while the mount table names it
+// by a link since pointed at a look-alike, or by where it lay before it was
+// moved there: nothing on it goes to a Trash, and no Trash is made on it,
+// which would land in .ssh.
+TEST(TrashExecutorPlacesTest, AnOverlayWhoseLayersAreNamedStaleMakesNoTrashAndMovesNothing) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  using sorvik::testing::MountedStaleOverlay;
+  const TemporaryFolder folder;
+  const MountedTmpfs tmpfs(folder / "volume", "4m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::filesystem::path volume = folder / "volume";
+  const MountedStaleOverlay relinked(MountedStaleOverlay::Stale::relinked, volume / "home/.ssh/keys-a",
+                                     {{"id_a", "key"}, {"notes/plain.txt", "plain"}}, volume / "merged-a");
+  const MountedStaleOverlay moved(MountedStaleOverlay::Stale::moved, volume / "home/.ssh/keys-b",
+                                  {{"id_b", "key"}, {"plain.txt", "plain"}}, volume / "merged-b");
+  for (const MountedStaleOverlay* overlay : {&relinked, &moved}) {
+    ASSERT_TRUE(overlay->mounted()) << overlay->error();
+  }
+  SafeTrashExecutor executor((volume / "home").string(), (volume / "home/.local/share/Trash").string());
+  const std::string unplaced =
+      "The item lies on an overlay whose layers cannot be located, so its real location is unknown.";
+  const std::vector<std::string> items{(volume / "merged-a/notes/plain.txt").string(),
+                                       (volume / "merged-a/id_a").string(), (volume / "merged-b/plain.txt").string()};
+  const CleanupOutcome outcome = executor.trashItems(items);
+  EXPECT_EQ(outcome.succeededCount(), 0);
+  EXPECT_THAT(outcome.failures, ::testing::UnorderedElementsAre(CleanupFailure{items[0], unplaced, true},
+                                                                CleanupFailure{items[1], unplaced, true},
+                                                                CleanupFailure{items[2], unplaced, true}));
+  EXPECT_EQ(countEntries(volume / "home/.ssh/keys-a"), 2u);  // id_a and notes, no Trash
+  EXPECT_EQ(countEntries(volume / "home/.ssh/keys-b"), 2u);
+  EXPECT_EQ(countEntries(volume / "home/look-alike-keys-a/keys-a"), 2u);
+  EXPECT_EQ(contentsOf(volume / "home/.ssh/keys-a/notes/plain.txt"), "plain");
+  EXPECT_EQ(contentsOf(volume / "home/.ssh/keys-b/plain.txt"), "plain");
+}
+
 // A receipt whose item lies in the Trash of a volume that is not mounted
 // now: the item may well be there still, so the reason names the volume
 // rather than an emptied Trash.

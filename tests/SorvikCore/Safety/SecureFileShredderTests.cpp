@@ -1060,5 +1060,40 @@ TEST(ShredderPlacesTest, AnOverlayOverACredentialOrIgnoredFolderKeepsWhatItHolds
                          CleanupFailure{(volume / "merged-plain/work/kept-too").string(), ignored, false}) == 1);
 }
 
+// An overlay whose upper layer lies in .ssh while the mount table names it
+// by a link since pointed at a look-alike, or by where it lay before it was
+// moved there: its layers cannot be proved, so nothing on it is shredded,
+// and neither the key nor the look-alike is touched.
+TEST(ShredderPlacesTest, AnOverlayWhoseLayersAreNamedStaleKeepsWhatItHolds) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  using sorvik::testing::MountedStaleOverlay;
+  const TemporaryFolder folder;
+  const MountedTmpfs tmpfs(folder / "volume", "4m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::filesystem::path volume = folder / "volume";
+  const MountedStaleOverlay relinked(MountedStaleOverlay::Stale::relinked, volume / "home/.ssh/keys-a",
+                                     {{"id_a", "key"}, {"notes/plain.txt", "plain"}}, volume / "merged-a");
+  const MountedStaleOverlay moved(MountedStaleOverlay::Stale::moved, volume / "home/.ssh/keys-b",
+                                  {{"id_b", "key"}}, volume / "merged-b");
+  for (const MountedStaleOverlay* overlay : {&relinked, &moved}) {
+    ASSERT_TRUE(overlay->mounted()) << overlay->error();
+  }
+  SecureFileShredder shredder((volume / "home").string());
+  const std::string unplaced =
+      "The item lies on an overlay whose layers cannot be located, so its real location is unknown.";
+  const std::vector<std::string> items{(volume / "merged-a/id_a").string(), (volume / "merged-a/notes").string(),
+                                       (volume / "merged-b/id_b").string()};
+  const ShredOutcome outcome = shredder.shred(items, ShredPassMode::singleZero, false);
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{
+                                  {items[0], unplaced, true}, {items[1], unplaced, true}, {items[2], unplaced, true}}));
+  EXPECT_EQ(outcome.shreddedFiles, 0);
+  EXPECT_EQ(contentsOf(volume / "home/.ssh/keys-a/id_a"), "key");
+  EXPECT_EQ(contentsOf(volume / "home/.ssh/keys-a/notes/plain.txt"), "plain");
+  EXPECT_EQ(contentsOf(volume / "home/look-alike-keys-a/keys-a/id_a"), "key");
+  EXPECT_EQ(contentsOf(volume / "home/.ssh/keys-b/id_b"), "key");
+}
+
 }  // namespace
 }  // namespace sorvik

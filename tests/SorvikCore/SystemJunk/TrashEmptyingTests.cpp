@@ -242,6 +242,35 @@ TEST_F(FreedesktopTrashEmptyingTest, EntriesOfATrashOnAnOverlayOverACredentialFo
   EXPECT_TRUE(isPresent(home_.path(".ssh/layers/upper/.Trash-1000/info/id_rsa.trashinfo")));
 }
 
+// The same, where the mount table names the overlay's upper layer by a link
+// since pointed at a look-alike, or by where it lay before it was moved
+// into .ssh: the layers cannot be proved, so the entry stays.
+TEST_F(FreedesktopTrashEmptyingTest, EntriesOfATrashOnAnOverlayWhoseLayersAreNamedStaleStay) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  using sorvik::testing::MountedStaleOverlay;
+  for (const auto& [stale, tag] : {std::pair{MountedStaleOverlay::Stale::relinked, std::string("keys-a")},
+                                   std::pair{MountedStaleOverlay::Stale::moved, std::string("keys-b")}}) {
+    SCOPED_TRACE(tag);
+    const MountedStaleOverlay overlay(
+        stale, home_.path(".ssh/" + tag),
+        {{".Trash-1000/files/id_rsa", "key"}, {".Trash-1000/info/id_rsa.trashinfo", "[Trash Info]\n"}},
+        home_.folder("volume-" + tag));
+    ASSERT_TRUE(overlay.mounted()) << overlay.error();
+    const std::string entry = home_.path("volume-" + tag + "/.Trash-1000/files/id_rsa");
+    const CleanupOutcome removed =
+        scanner({home_.path("volume-" + tag + "/.Trash-1000")}).removeVolumeTrashItems({entry});
+    EXPECT_TRUE(removed.trashedItems.empty());
+    EXPECT_EQ(removed.failures,
+              (std::vector<CleanupFailure>{
+                  {entry, "The item lies on an overlay whose layers cannot be located, so its real location is unknown.",
+                   true}}));
+    EXPECT_TRUE(isPresent(home_.path(".ssh/" + tag + "/.Trash-1000/files/id_rsa")));
+    EXPECT_TRUE(isPresent(home_.path(".ssh/" + tag + "/.Trash-1000/info/id_rsa.trashinfo")));
+  }
+}
+
 // A file of several names frees its blocks once, with the item that takes
 // its last name, and nothing while a name of it stays outside the Trash;
 // every record says what its own removal freed.

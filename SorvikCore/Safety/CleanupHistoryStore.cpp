@@ -3,7 +3,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Safety/JsonStoreFile.h"
 #include "SorvikCore/Safety/StoreFileLock.h"
-#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/Iso8601.h"
 #include "VornKit/Utilities/PathText.h"
@@ -130,7 +130,7 @@ CleanupHistoryStore::CleanupHistoryStore(std::optional<std::filesystem::path> fi
     : fileURL_(fileURL ? std::move(*fileURL) : defaultFileURL()) {}
 
 std::filesystem::path CleanupHistoryStore::defaultFileURL() {
-  return vorn::velmoraDataDirectory("Sorvik") / "cleanup-history.json";
+  return vorn::ownFolderPath(vorn::OwnFolder::applicationData, "Sorvik") / "cleanup-history.json";
 }
 
 // The history as the file holds it: with the keys of the document and of

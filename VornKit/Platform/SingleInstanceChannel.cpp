@@ -1,6 +1,6 @@
 #include "VornKit/Platform/SingleInstanceChannel.h"
 
-#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <fcntl.h>
@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -37,27 +36,17 @@ std::string fileStem(std::string_view appName) {
   return stem;
 }
 
-// Opens the folder, created user-only when missing, without following a link
-// in its place, and checks that it is a folder of this user that nobody else
-// can enter. The checks are made on the open folder, and the files are made
-// through it, so the folder used is the folder checked.
-int openPrivateFolder(const std::filesystem::path& folder) {
+// Opens the folder (openPrivateFolder): the checks are made on the open
+// folder, and the files are made through it, so the folder used is the
+// folder checked.
+int openChannelFolder(const std::filesystem::path& folder) {
   std::error_code error;
-  std::filesystem::create_directories(folder.parent_path(), error);
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    fail("cannot create " + folder.string());
-  }
-  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat status {};
-  if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISDIR(status.st_mode) ||
-      status.st_uid != ::geteuid() || (status.st_mode & 0077) != 0) {
-    if (descriptor >= 0) {
-      ::close(descriptor);
-    }
-    errno = EPERM;
+  UniqueDescriptor opened = openPrivateFolder(folder, error);
+  if (opened.get() < 0) {
+    errno = error.value();
     fail(folder.string() + " is not a private folder of this user");
   }
-  return descriptor;
+  return opened.release();
 }
 
 // The address of the socket `name` in the open folder: its path, or, when
@@ -144,14 +133,7 @@ bool sendRequest(const sockaddr_un& address, std::string_view message) {
 
 }  // namespace
 
-std::filesystem::path SingleInstanceChannel::defaultDirectory() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::error_code error;
-  if (runtime != nullptr && runtime[0] == '/' && std::filesystem::is_directory(runtime, error)) {
-    return std::filesystem::path(runtime) / "Velmora";
-  }
-  return cacheHomeDirectory() / "Velmora" / "instances";
-}
+std::filesystem::path SingleInstanceChannel::defaultDirectory() { return ownFolderPath(OwnFolder::runtime); }
 
 std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claim(
     std::string_view appName, std::function<void()> onReopenRequest,
@@ -168,7 +150,7 @@ std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claimForwarding(
     const std::filesystem::path& directory) {
   const std::string message = requestMessage(paths);
   std::unique_ptr<SingleInstanceChannel> channel(new SingleInstanceChannel());
-  channel->directory_ = openPrivateFolder(directory);
+  channel->directory_ = openChannelFolder(directory);
   const std::string stem = fileStem(appName);
   channel->socketName_ = stem + ".socket";
   const sockaddr_un address = socketAddress(directory, channel->directory_, channel->socketName_);

@@ -30,7 +30,7 @@ class SingleInstanceChannel {
     secondary,  // another instance runs and was asked to reopen
   };
 
-  // "<runtime folder>/Velmora", created user-only.
+  // The suite's runtime folder (OwnFolder::runtime), created user-only.
   static std::filesystem::path defaultDirectory();
 
   // Claims the slot of `appName` in `directory`. Throws std::system_error

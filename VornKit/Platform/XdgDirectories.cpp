@@ -130,14 +130,6 @@ std::filesystem::path cacheHomeDirectory() {
 
 std::filesystem::path applicationSupportDirectory() { return dataHomeDirectory(); }
 
-std::filesystem::path velmoraDataDirectory(std::string_view applicationName) {
-  return applicationSupportDirectory() / "Velmora" / std::string(applicationName);
-}
-
-std::filesystem::path velmoraConfigDirectory(std::string_view applicationName) {
-  return configHomeDirectory() / "Velmora" / std::string(applicationName);
-}
-
 namespace {
 
 // Every XDG_*_DIR assignment of user-dirs.dirs, the last one of a key

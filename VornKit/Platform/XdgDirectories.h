@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 namespace vorn {
@@ -30,15 +29,9 @@ std::vector<std::filesystem::path> dataDirectories();
 // $XDG_CACHE_HOME when absolute, else ~/.cache.
 std::filesystem::path cacheHomeDirectory();
 
-// The per-user application-support folder: shared files of the suite live in
-// its "Velmora" sub-folder.
+// The per-user application-support folder (the data home): the suite's
+// folders in it are named in ApplicationFolders.
 std::filesystem::path applicationSupportDirectory();
-
-// "<application support>/Velmora/<application>": an application's own data.
-std::filesystem::path velmoraDataDirectory(std::string_view applicationName);
-
-// "<config home>/Velmora/<application>": an application's settings.
-std::filesystem::path velmoraConfigDirectory(std::string_view applicationName);
 
 enum class XdgUserDirectory { desktop, documents, downloads, music, pictures, videos };
 

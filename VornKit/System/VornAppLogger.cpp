@@ -1,6 +1,6 @@
 #include "VornKit/System/VornAppLogger.h"
 
-#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/System/SecretRedaction.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/Iso8601.h"
@@ -152,7 +152,7 @@ VornAppLogger::VornAppLogger(std::string appName, std::optional<std::filesystem:
                              uint64_t maxFileBytes, int maxRotatedFiles,
                              VersionProvider versionProvider, Services services)
     : appName_(std::move(appName)),
-      logDirectoryURL_(directory ? *directory : velmoraDataDirectory(appName_) / "logs"),
+      logDirectoryURL_(directory ? *directory : ownFolderPath(OwnFolder::applicationData, appName_) / "logs"),
       currentLogFileURL_(logDirectoryURL_ / (fileStem(appName_) + ".log")),
       maxFileBytes_(std::max<uint64_t>(maxFileBytes, 4096)),
       maxRotatedFiles_(std::max(maxRotatedFiles, 1)),

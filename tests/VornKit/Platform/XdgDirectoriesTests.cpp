@@ -1,4 +1,5 @@
 #include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 
 #include "support/TemporaryFolder.h"
 
@@ -19,8 +20,8 @@ TEST(XdgDirectoriesTest, EnvironmentWithFallbacks) {
   EXPECT_EQ(dataHomeDirectory(), "/home/ada/.local/share");
   EXPECT_EQ(configHomeDirectory(), "/home/ada/.config");
   EXPECT_EQ(cacheHomeDirectory(), "/var/cache/ada");
-  EXPECT_EQ(velmoraDataDirectory("Sorvik"), "/home/ada/.local/share/Velmora/Sorvik");
-  EXPECT_EQ(velmoraConfigDirectory("Sorvik"), "/home/ada/.config/Velmora/Sorvik");
+  EXPECT_EQ(ownFolderPath(OwnFolder::applicationData, "Sorvik"), "/home/ada/.local/share/Velmora/Sorvik");
+  EXPECT_EQ(ownFolderPath(OwnFolder::applicationConfiguration, "Sorvik"), "/home/ada/.config/Velmora/Sorvik");
 }
 
 TEST(XdgDirectoriesTest, ConfigDirectoriesInTheirOrderElseEtcXdg) {

@@ -311,6 +311,38 @@ TEST_F(ShredderTest, AMountedVolumeInsideAFolderIsLeftUntouched) {
   EXPECT_EQ(outcome.failures[1], (CleanupFailure{path("tree"), std::strerror(ENOTEMPTY), false}));
 }
 
+// An item that a folder earlier in the list took with it is reported as
+// gone with that folder, not as missing; one the walk left in place keeps
+// the one failure the walk gave it; one inside a refused folder is judged
+// on its own; and one listed before its folder is shredded by itself.
+TEST_F(ShredderTest, ItemsInsideAnotherItemEachHaveTheirOwnTrueOutcome) {
+  write("tree/inner.txt", "inner");
+  write("tree/sub/deep.txt", "deep");
+  write("tree/kept/on-volume.txt", "volume");
+  write("first/a.txt", "first");
+  folder_.writeFile("home/.cache/x/y", "cached");
+  std::filesystem::create_directory_symlink(path("tree"), path("alias"));
+  const FakeMountTable mounts({"/", path("tree/kept")});
+  MountTable::Override override(mounts);
+
+  const ShredOutcome outcome = shred({path("first/a.txt"), path("first"), path("tree"), path("tree/inner.txt"),
+                                      path("alias/sub"), path("tree/kept"), home_ + "/.cache",
+                                      home_ + "/.cache/x/y"});
+  const std::string notEmpty = std::strerror(ENOTEMPTY);
+  EXPECT_EQ(outcome.failures,
+            (std::vector<CleanupFailure>{{path("tree/kept"), "Mounted volume root cannot be deleted.", true},
+                                         {path("tree"), notEmpty, false},
+                                         {home_ + "/.cache", "User home or one of its core folders cannot be deleted.",
+                                          true}}));
+  EXPECT_EQ(outcome.removedWithFolder,
+            (std::vector<RemovedWithFolder>{{path("tree/inner.txt"), path("tree")},
+                                            {path("alias/sub"), path("tree")}}));
+  EXPECT_EQ(outcome.shreddedFiles, 4);  // a.txt, inner.txt, deep.txt and the cached file
+  EXPECT_FALSE(isPresent(path("first")));
+  EXPECT_FALSE(isPresent(home_ + "/.cache/x/y"));
+  EXPECT_EQ(contentsOf(path("tree/kept/on-volume.txt")), "volume");
+}
+
 TEST_F(ShredderTest, PipesAreNeverOpenedForWriting) {
   std::filesystem::create_directories(path("tree"));
   ASSERT_EQ(::mkfifo(path("top.fifo").c_str(), 0600), 0);

@@ -206,6 +206,14 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
              files + " dosya (" + size.turkish + ") öğütüldü, ancak " + failures + " dosya öğütülemedi; " + kept +
                  " öğe kuyrukta kalıyor.");
   }
+  // Chosen items inside a shredded folder went with it; their files are
+  // counted above.
+  if (!outcome.removedWithFolder.empty()) {
+    const std::string within = std::to_string(outcome.removedWithFolder.size());
+    text += (text.empty() ? "" : " ") +
+            t(within + " chosen item(s) lay inside a shredded folder and went with it.",
+              "Seçilen " + within + " öğe öğütülen bir klasörün içindeydi ve onunla birlikte gitti.");
+  }
   if (unlinkedOnly > 0) {
     text += (text.empty() ? "" : " ") +
             t(unlinked + " file(s) were removed but not overwritten: other names (hard links) still hold their data.",

@@ -152,6 +152,25 @@ TEST_F(WorkspaceShredderTest, AFolderWhoseFilesPartlySurvivedStaysQueuedAndInThe
   EXPECT_EQ(viewModel->lifetimeStats.get().entries.at(0).itemCount, 5);
 }
 
+// A chosen item that a chosen folder took with it is said to have gone
+// with that folder: the run is a success, and nothing of it stays queued.
+TEST_F(WorkspaceShredderTest, AnItemShreddedWithItsFolderIsSaidToHaveGoneWithIt) {
+  viewModel->addURLsToShredQueue({at("secrets"), at("secrets/a.txt"), at("secrets/deep")});
+  bed.features->shredOutcome = ShredOutcome{
+      2, 2048, {}, {}, {{at("secrets/a.txt"), at("secrets")}, {at("secrets/deep"), at("secrets")}}};
+  viewModel->executeConfirmedShred();
+  bed.finishWork();
+  EXPECT_TRUE(viewModel->shredQueueURLs.get().empty());
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Permanently shredded 2 file(s) (2.0 KB) with 3-pass overwrite. 2 chosen item(s) lay "
+                               "inside a shredded folder and went with it.",
+                               false));
+  viewModel->language.set(vorn::VornLanguage::tr);
+  EXPECT_EQ(testing::toastShown(*viewModel)->first,
+            "2 dosya (2,0 KB) 3 geçişli üzerine yazma ile kalıcı silindi. Seçilen 2 öğe öğütülen bir klasörün "
+            "içindeydi ve onunla birlikte gitti.");
+}
+
 TEST_F(WorkspaceShredderTest, AFullShredReportsSuccessAndANothingShredRecordsNothing) {
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->shredPassMode.set(ShredPassMode::singleZero);

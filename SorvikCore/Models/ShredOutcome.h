@@ -27,6 +27,11 @@ struct ShredOutcome {
         unlinkedWithoutOverwrite(std::move(unlinkedWithoutOverwrite)),
         removedWithFolder(std::move(removedWithFolder)) {}
 
+  // The items that stayed for a reason of their own: every failure but
+  // those of folders that only could not go because something named in
+  // another failure stays inside them.
+  int64_t itemsLeft() const;
+
   int64_t shreddedFiles = 0;
   int64_t shreddedBytes = 0;  // logical sizes of the overwritten files
   std::vector<CleanupFailure> failures;

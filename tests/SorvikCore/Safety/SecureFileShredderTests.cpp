@@ -287,6 +287,7 @@ TEST_F(ShredderTest, ARefusedEntryKeepsItsFoldersAndEverythingElseGoes) {
                 {path("tree/a/protected"), "Mounted volume root cannot be deleted.", true},
                 {path("tree/a"), notEmpty, false},
                 {path("tree"), notEmpty, false}}));
+  EXPECT_EQ(outcome.itemsLeft(), 1);  // the folders only hold the refused one
   EXPECT_EQ(outcome.shreddedFiles, 2);
   EXPECT_EQ(contentsOf(path("tree/a/protected/inside.txt")), "stays");
   EXPECT_FALSE(isPresent(path("tree/a/file.txt")));

@@ -129,7 +129,7 @@ TEST_F(WorkspaceShredderTest, OneShredAtATimeWithTheModeOfTheConfirmationAndTheF
   EXPECT_EQ(history[0].summary, "Securely shredded 2 file(s) (3-pass)");
   // Some of the queue survived: a warning with the count, not a clean success.
   EXPECT_EQ(testing::toastShown(*viewModel),
-            testing::ShownToast("Shredded 2 file(s) (2.0 KB), but 1 file(s) could not be shredded; 1 item(s) stay in "
+            testing::ShownToast("Shredded 2 file(s) (2.0 KB), but 1 item(s) could not be shredded; 1 item(s) stay in "
                                "the queue.",
                                true));
 }
@@ -137,8 +137,13 @@ TEST_F(WorkspaceShredderTest, OneShredAtATimeWithTheModeOfTheConfirmationAndTheF
 TEST_F(WorkspaceShredderTest, AFolderWhoseFilesPartlySurvivedStaysQueuedAndInTheResults) {
   viewModel->addURLsToShredQueue({at("secrets"), at("notes.txt"), at("secretsbeside")});
   viewModel->selectedDuplicateURLs.set({at("secrets/kept.txt"), at("notes.txt"), at("secretsbeside")});
-  bed.features->shredOutcome =
-      ShredOutcome{5, 5000, {{at("secrets/deep/locked.bin"), "Operation not permitted", false}}, {}};
+  // As the shredder reports it: the file, then each folder it kept.
+  bed.features->shredOutcome = ShredOutcome{5,
+                                            5000,
+                                            {{at("secrets/deep/locked.bin"), "Operation not permitted", false},
+                                             {at("secrets/deep"), "Directory not empty", false},
+                                             {at("secrets"), "Directory not empty", false}},
+                                            {}};
 
   viewModel->executeConfirmedShred();
   bed.finishWork();
@@ -148,7 +153,11 @@ TEST_F(WorkspaceShredderTest, AFolderWhoseFilesPartlySurvivedStaysQueuedAndInThe
   ASSERT_TRUE(viewModel->toast.get());
   EXPECT_TRUE(viewModel->toast.get()->isError);
   EXPECT_FALSE(testing::toastShown(*viewModel)->first.starts_with("Permanently shredded"));
-  EXPECT_NE(testing::toastShown(*viewModel)->first.find("1 file(s) could not be shredded"), std::string::npos);
+  // One item stayed for a reason of its own; its folders only hold it.
+  EXPECT_NE(testing::toastShown(*viewModel)->first.find("but 1 item(s) could not be shredded; 1 item(s) stay in the "
+                                                        "queue."),
+            std::string::npos)
+      << testing::toastShown(*viewModel)->first;
   EXPECT_EQ(viewModel->lifetimeStats.get().entries.at(0).itemCount, 5);
 }
 
@@ -217,7 +226,7 @@ TEST_F(WorkspaceShredderTest, FilesOnlyUnlinkedBecauseOtherNamesHoldTheirDataAre
       {"a hard-linked file beside one that failed", vorn::VornLanguage::en,
        ShredOutcome{0, 0, {{at("linked"), "Permission denied", false}}, {at("linked2")}},
        testing::ShownToast("1 file(s) were removed but not overwritten: other names (hard links) still hold their "
-                           "data. 1 file(s) could not be shredded; 1 item(s) stay in the queue.",
+                           "data. 1 item(s) could not be shredded; 1 item(s) stay in the queue.",
                            true),
        1, "Securely shredded 0 file(s) (3-pass); 1 file(s) only unlinked, not overwritten (hard links)"},
       {"in Turkish", vorn::VornLanguage::tr, ShredOutcome{1, 2048, {}, {at("linked")}},

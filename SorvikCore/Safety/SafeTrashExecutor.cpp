@@ -59,6 +59,7 @@ struct CollapsedItems {
   struct Nested {
     std::string path;
     size_t holder;  // in `kept`
+    bool present;   // when the items were collapsed, before the holder moved
   };
   std::vector<std::string> kept;
   std::vector<Nested> nested;  // in the order asked for
@@ -150,7 +151,9 @@ CollapsedItems collapseNestedPaths(const std::vector<std::string>& urls, const s
   }
   for (size_t index = 0; index < candidates.size(); ++index) {
     if (heldBy[index] != none && heldBy[index] != index) {
-      items.nested.push_back({std::move(candidates[index].path), keptPosition.at(heldBy[index])});
+      struct stat info {};
+      const bool present = ::lstat(candidates[index].path.c_str(), &info) == 0;
+      items.nested.push_back({std::move(candidates[index].path), keptPosition.at(heldBy[index]), present});
     }
   }
   return items;
@@ -762,7 +765,9 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     finishBatch();
     std::vector<std::string> judgedAlone;
     for (CollapsedItems::Nested& nested : round.nested) {
-      if (moved[nested.holder]) {
+      // One that was not there went nowhere: judged on its own, it is
+      // reported missing.
+      if (moved[nested.holder] && nested.present) {
         outcome.removedWithFolder.push_back({std::move(nested.path), round.kept[nested.holder]});
       } else {
         judgedAlone.push_back(std::move(nested.path));

@@ -77,12 +77,13 @@ class ShredRun final : public FolderTreeRemoval::Road {
         judge_(shredder.homeDirectory, shredder.ignoreListFile, unreadableListReason) {}
 
   // `place` is where the item lay when the run began (its folder's links
-  // resolved).
-  void shredItem(const std::string& path, const std::string& place) {
+  // resolved), and `present` whether it was there then.
+  void shredItem(const std::string& path, const std::string& place, bool present) {
     // An item inside a folder shredded earlier in this run: gone with it,
     // or already reported where the walk left it. One the walk never
-    // reached (a refused or mounted folder held it) is judged on its own.
-    if (const std::optional<std::string> folder = walkedFolderHolding(path, place)) {
+    // reached (a refused or mounted folder held it) is judged on its own,
+    // and so is one that was never there.
+    if (const std::optional<std::string> folder = present ? walkedFolderHolding(path, place) : std::nullopt) {
       if (failedPaths_.contains(path) || failedPaths_.contains(place)) {
         return;
       }
@@ -408,7 +409,12 @@ ShredOutcome SecureFileShredder::shred(const std::vector<std::string>& urls, Shr
   // through a link into a folder of the run is still known as inside it
   // once that folder is gone. A ".." is taken as the kernel takes it; one
   // that cannot be taken stays in the path for the guard to refuse.
-  std::vector<std::pair<std::string, std::string>> items;  // path, place
+  struct Item {
+    std::string path;
+    std::string place;
+    bool present;
+  };
+  std::vector<Item> items;
   items.reserve(urls.size());
   std::unordered_map<std::string, std::optional<std::string>> resolvedFolders;
   for (const std::string& url : urls) {
@@ -420,17 +426,19 @@ ShredOutcome SecureFileShredder::shred(const std::vector<std::string>& urls, Shr
     }
     std::string place =
         known->second ? vorn::appendingPathComponent(*known->second, vorn::lastPathComponent(path)) : path;
-    items.emplace_back(std::move(path), std::move(place));
+    struct stat info {};
+    const bool present = ::lstat(path.c_str(), &info) == 0;
+    items.push_back({std::move(path), std::move(place), present});
   }
   for (int index = 0; index < total; ++index) {
     if (cancellation.isCancelled()) {
       break;
     }
-    const auto& [path, place] = items[static_cast<size_t>(index)];
+    const Item& item = items[static_cast<size_t>(index)];
     if (onProgress) {
-      onProgress(index + 1, total, path);
+      onProgress(index + 1, total, item.path);
     }
-    run.shredItem(path, place);
+    run.shredItem(item.path, item.place, item.present);
   }
   return std::move(run.outcome);
 }

@@ -1011,7 +1011,9 @@ TEST_P(TrashNestedOutcomeTest, EveryItemAskedForHasItsOwnOutcome) {
   std::vector<std::string> stayed;
   for (const CleanupFailure& failure : outcome.failures) {
     stayed.push_back(failure.url.substr(home_.size() + 1));
-    EXPECT_TRUE(isPresent(failure.url)) << failure.url;
+    EXPECT_TRUE(isPresent(failure.url) || failure.reason == "Item no longer exists on disk." ||
+                failure.reason == "The item's real location cannot be determined.")
+        << failure.url;
   }
   std::vector<std::pair<std::string, std::string>> withFolder;
   for (const RemovedWithFolder& item : outcome.removedWithFolder) {
@@ -1039,6 +1041,11 @@ INSTANTIATE_TEST_SUITE_P(
                           {"work/p/sub/b.txt", "work/p", "work/q.txt", "work/p/a.txt", "work/p/"}, {},
                           {"work/p", "work/q.txt"}, {}, {{"work/p/sub/b.txt", "work/p"}, {"work/p/a.txt", "work/p"}},
                           {{1, 2}, {2, 2}}},
+        NestedOutcomeCase{"NeverThereInsideAMovedFolder", {"work/p/a.txt"}, {"work/p", "work/p/ghost.txt"}, {},
+                          {"work/p"}, {"work/p/ghost.txt"}, {}, {{1, 1}, {2, 2}}},
+        // ".." after a file reaches nothing: no spelling of the folder.
+        NestedOutcomeCase{"ThroughAFileNamesNothing", {"work/p/f"}, {"work/p", "work/p/f/../../p"}, {}, {"work/p"},
+                          {"work/p/f/../../p"}, {}, {{1, 1}, {2, 2}}},
         NestedOutcomeCase{"InsideAFolderMovedInsideARefusedOne", {".cache/x/y/z"},
                           {".cache", ".cache/x/y/z", ".cache/x"}, {}, {".cache/x"}, {".cache"},
                           {{".cache/x/y/z", ".cache/x"}}, {{1, 1}, {2, 2}}}),
@@ -1496,7 +1503,7 @@ INSTANTIATE_TEST_SUITE_P(
         CollapseCase{"AFolderTakesWhatLiesInsideIt", {"a/b/c", "a/b/d/e"}, {"a/b/c", "a/b", "a/b/d/e"}, {"a/b"}},
         CollapseCase{"ANameThatOnlyBeginsTheSameIsAnotherItem", {"a/b/c", "a/bc", "a/b-c"},
                      {"a/bc", "a/b/c", "a/b", "a/b-c"}, {"a/b", "a/bc", "a/b-c"}},
-        CollapseCase{"RepeatsAndOtherSpellingsAreOneItem", {"a/b/c"}, {"a/b", "a/./b", "a/b/", "a/b/c/../../b"},
+        CollapseCase{"RepeatsAndOtherSpellingsAreOneItem", {"a/b/c/d"}, {"a/b", "a/./b", "a/b/", "a/b/c/../../b"},
                      {"a/b"}},
         CollapseCase{"AnOuterFolderNamedLastStillWins", {"a/b/c/d", "a/x"}, {"a/b/c/d", "a/b/c", "a/x", "a"}, {"a"}},
         CollapseCase{"ShorterFirstOtherwiseAsRequested", {"f2", "f1", "f3", "long/f"},

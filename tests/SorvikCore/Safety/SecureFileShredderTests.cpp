@@ -315,7 +315,8 @@ TEST_F(ShredderTest, AMountedVolumeInsideAFolderIsLeftUntouched) {
 // An item that a folder earlier in the list took with it is reported as
 // gone with that folder, not as missing; one the walk left in place keeps
 // the one failure the walk gave it; one inside a refused folder is judged
-// on its own; and one listed before its folder is shredded by itself.
+// on its own; one listed before its folder is shredded by itself; and one
+// that was never there is missing, whatever folder its path names.
 TEST_F(ShredderTest, ItemsInsideAnotherItemEachHaveTheirOwnTrueOutcome) {
   write("tree/inner.txt", "inner");
   write("tree/sub/deep.txt", "deep");
@@ -327,12 +328,13 @@ TEST_F(ShredderTest, ItemsInsideAnotherItemEachHaveTheirOwnTrueOutcome) {
   MountTable::Override override(mounts);
 
   const ShredOutcome outcome = shred({path("first/a.txt"), path("first"), path("tree"), path("tree/inner.txt"),
-                                      path("alias/sub"), path("tree/kept"), home_ + "/.cache",
-                                      home_ + "/.cache/x/y"});
+                                      path("alias/sub"), path("tree/kept"), path("tree/never-there"),
+                                      home_ + "/.cache", home_ + "/.cache/x/y"});
   const std::string notEmpty = std::strerror(ENOTEMPTY);
   EXPECT_EQ(outcome.failures,
             (std::vector<CleanupFailure>{{path("tree/kept"), "Mounted volume root cannot be deleted.", true},
                                          {path("tree"), notEmpty, false},
+                                         {path("tree/never-there"), "Item does not exist.", false},
                                          {home_ + "/.cache", "User home or one of its core folders cannot be deleted.",
                                           true}}));
   EXPECT_EQ(outcome.removedWithFolder,

@@ -161,8 +161,8 @@ class ShredRun final : public FolderTreeRemoval::Road {
     outcome.failures.push_back({path, std::move(reason), byGuard});
   }
 
-  // The item of this run whose folder walk took in `path` or `place`, the
-  // first walked of them; nothing when none did.
+  // The item of this run whose folder walk took in `path` or `place` (the
+  // outermost such folder); nothing when none did.
   std::optional<std::string> walkedFolderHolding(const std::string& path, const std::string& place) const {
     if (walkedFolders_.empty()) {
       return std::nullopt;

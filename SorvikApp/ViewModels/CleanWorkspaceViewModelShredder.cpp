@@ -192,9 +192,10 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
     return store.recordCleanup("shredder", count, bytes, summary);
   });
 
-  // Some files survived: say how many, and that what holds them is still
-  // queued, rather than report the run as a clean success.
-  const std::string failures = std::to_string(outcome.failures.size());
+  // Some items survived: say how many, and that what holds them is still
+  // queued, rather than report the run as a clean success. A folder that
+  // stayed only because of what stays inside it is not counted again.
+  const std::string failures = std::to_string(outcome.itemsLeft());
   const std::string kept = std::to_string(survivingItems);
   vorn::VornBilingualText text;
   if (outcome.shreddedFiles >= 1 && outcome.failures.empty()) {
@@ -202,9 +203,17 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
              files + " dosya (" + size.turkish + ") " + passes + " geçişli üzerine yazma ile kalıcı silindi.");
   } else if (outcome.shreddedFiles >= 1) {
     text = t("Shredded " + files + " file(s) (" + size.english + "), but " + failures +
-                 " file(s) could not be shredded; " + kept + " item(s) stay in the queue.",
-             files + " dosya (" + size.turkish + ") öğütüldü, ancak " + failures + " dosya öğütülemedi; " + kept +
+                 " item(s) could not be shredded; " + kept + " item(s) stay in the queue.",
+             files + " dosya (" + size.turkish + ") öğütüldü, ancak " + failures + " öğe öğütülemedi; " + kept +
                  " öğe kuyrukta kalıyor.");
+  }
+  // Chosen items inside a shredded folder went with it; their files are
+  // counted above.
+  if (!outcome.removedWithFolder.empty()) {
+    const std::string within = std::to_string(outcome.removedWithFolder.size());
+    text += (text.empty() ? "" : " ") +
+            t(within + " chosen item(s) lay inside a shredded folder and went with it.",
+              "Seçilen " + within + " öğe öğütülen bir klasörün içindeydi ve onunla birlikte gitti.");
   }
   if (unlinkedOnly > 0) {
     text += (text.empty() ? "" : " ") +
@@ -212,8 +221,8 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
               unlinked + " dosya silindi ama üzerine yazılmadı: verileri başka adlar (sabit bağlantılar) altında "
                          "duruyor.");
     if (outcome.shreddedFiles < 1 && !outcome.failures.empty()) {
-      text += t(" " + failures + " file(s) could not be shredded; " + kept + " item(s) stay in the queue.",
-                " " + failures + " dosya öğütülemedi; " + kept + " öğe kuyrukta kalıyor.");
+      text += t(" " + failures + " item(s) could not be shredded; " + kept + " item(s) stay in the queue.",
+                " " + failures + " öğe öğütülemedi; " + kept + " öğe kuyrukta kalıyor.");
     }
   }
   showToast(text, !outcome.failures.empty() || unlinkedOnly > 0);

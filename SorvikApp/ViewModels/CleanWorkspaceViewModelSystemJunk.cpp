@@ -600,8 +600,9 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
   maintenanceResults.mutate([&](MaintenanceResults& results) {
     results[MaintenanceTaskKind::emptyUserTrash] = std::move(result);
   });
-  // Items left behind are said as a failure, also beside those removed.
-  showToast(text, !summary.succeeded || !summary.leftOver.empty());
+  // Items left behind are said as a failure, also beside those removed:
+  // the toast, its log line and the tile's mark alike.
+  showToast(text, !summary.succeeded);
 }
 
 }  // namespace sorvik

@@ -337,9 +337,14 @@ std::pair<std::vector<MovedItem>, std::vector<AppearedFile>> CleanWorkspaceViewM
 CleanWorkspaceViewModel::MovedItems CleanWorkspaceViewModel::movedItemsOf(const CleanupOutcome& moved,
                                                                           const CleanupOutcome& removedForGood) {
   std::unordered_set<std::string> removed;
-  removed.reserve(moved.trashedItems.size() + removedForGood.trashedItems.size());
+  removed.reserve(moved.trashedItems.size() + moved.removedWithFolder.size() + removedForGood.trashedItems.size());
   for (const TrashedItemRecord& receipt : moved.trashedItems) {
     removed.insert(vorn::standardizedPath(receipt.originalURL));
+  }
+  // Named by a path of their own (through a link, say), they leave the
+  // results by that path too.
+  for (const RemovedWithFolder& item : moved.removedWithFolder) {
+    removed.insert(vorn::standardizedPath(item.url));
   }
   for (const TrashedItemRecord& record : removedForGood.trashedItems) {
     removed.insert(vorn::standardizedPath(record.originalURL));
@@ -388,6 +393,12 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
       text = t("Moved " + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " (" +
                    size.english + ") to the Trash.",
                count + " öğe (" + size.turkish + ") Çöp Sepetine taşındı.");
+      // The chosen items inside a moved folder went too: said, not left out.
+      if (!outcome.removedWithFolder.empty()) {
+        const std::string within = std::to_string(outcome.removedWithFolder.size());
+        text += t(" " + within + " chosen item(s) lay inside a moved folder and went with it.",
+                  " Seçilen " + within + " öğe taşınan bir klasörün içindeydi ve onunla birlikte gitti.");
+      }
       // The memories of the cleanup before are freed on a worker.
       std::optional<TrashedDuplicateCopies> previousCopies =
           std::exchange(trashedDuplicateCopies_, std::move(trashedCopies));

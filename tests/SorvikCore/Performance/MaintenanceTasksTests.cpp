@@ -569,8 +569,9 @@ TEST_F(MaintenanceTaskTest, EmptiesTheTrashAndCountsWhatWasRemoved) {
   EXPECT_TRUE(empty.succeeded);
   EXPECT_EQ(empty.summary.english, "Trash is already empty.");
 
+  // Items left behind make it no success, however many went.
   const MaintenanceTaskResult partly = run(trashOutcome(3, 1));
-  EXPECT_TRUE(partly.succeeded);
+  EXPECT_FALSE(partly.succeeded);
   EXPECT_EQ(partly.summary.english,
             "Emptied 3 item(s) from Trash — freed 3.0 KB. 1 item(s) could not be removed; first reason: busy 0");
   EXPECT_EQ(partly.detailOutput, "busy 0");

@@ -501,7 +501,7 @@ TEST(TrashEmptyingSummaryTest, SaysWhatHappened) {
   allFailed.failures.push_back({"/t/b", "Operation not permitted", false});
   const Case cases[] = {
       {"empty", CleanupOutcome{}, true, "Trash is already empty.", "Çöp Sepeti zaten boş.", ""},
-      {"some failed", someFailed, true,
+      {"some failed", someFailed, false,
        "Emptied 3 item(s) from Trash — freed 4.5 KB. 1 item(s) could not be removed; first reason: Operation not "
        "permitted",
        "Çöp Sepetinden 3 öğe silindi — 4,5 KB alan açıldı. 1 öğe silinemedi; ilk neden: Operation not permitted",

@@ -4,12 +4,14 @@
 // and reconciliation.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikCore/Platform/MountTable.h"
 #include "SorvikCore/Safety/SafeTrashExecutor.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include "support/FileFixtures.h"
 #include "support/PrivateMountNamespace.h"
+#include "SorvikCore/support/FakeMountTable.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +273,52 @@ TEST_F(WorkspaceTrashTest, FailuresAreCountedOrTheFirstReasonShown) {
   EXPECT_FALSE(shownToast()->first.starts_with("Moved"));
   EXPECT_EQ(viewModel->lastRestorableCleanup.get()->trashedItems, recorded->trashedItems);
   EXPECT_EQ(viewModel->lifetimeStats.get(), stats);
+}
+
+// Every item chosen is said as it went: one inside a chosen folder that
+// moved went with it (said so, not left out, and gone from the results);
+// one inside a chosen folder that stays is moved on its own.
+TEST_F(WorkspaceTrashTest, ChosenItemsInsideChosenFoldersAreSaidAsTheyWent) {
+  const std::string inner = file("proj/a.bin", std::string(5000, 'a'));
+  const std::string deeper = file("proj/sub/b.bin");
+  const std::string folder = (bed.home() / "Scratch/proj").native();
+  viewModel->duplicateGroups.set({DuplicateGroup("h", 4, {inner, deeper})});
+
+  viewModel->requestTrash({inner, folder, deeper}, 5004, "Three");
+  bed.awaitTrashRequest(*viewModel);
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  EXPECT_FALSE(fs::exists(folder));
+  const CleanupOutcome& outcome = *viewModel->lastRestorableCleanup.get();
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(shownToast(), std::pair("Moved 1 item (" + vorn::VornByteFormatter::format(outcome.reclaimedBytes) +
+                                        ") to the Trash. 2 chosen item(s) lay inside a moved folder and went with it.",
+                                    false));
+  EXPECT_TRUE(viewModel->duplicateGroups.get().empty());
+  viewModel->language.set(vorn::VornLanguage::tr);
+  EXPECT_EQ(shownToast()->first, "1 öğe (" + vorn::VornByteFormatter::formatBilingual(outcome.reclaimedBytes).turkish +
+                                     ") Çöp Sepetine taşındı. Seçilen 2 öğe taşınan bir klasörün içindeydi ve onunla "
+                                     "birlikte gitti.");
+  viewModel->language.set(vorn::VornLanguage::en);
+
+  // A folder holding another volume stays; the file beside that volume goes.
+  const std::string held = file("held/notes.txt");
+  file("held/usb/on-volume.txt");
+  const std::string heldFolder = (bed.home() / "Scratch/held").native();
+  const sorvik::testing::FakeMountTable mounts({"/", fs::canonical(bed.home() / "Scratch/held/usb").native()});
+  MountTable::Override override(mounts);
+  viewModel->requestTrash({heldFolder, held}, 8, "Held");
+  bed.awaitTrashRequest(*viewModel);
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  EXPECT_FALSE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(bed.home() / "Scratch/held/usb/on-volume.txt"));
+  const CleanupOutcome& second = *viewModel->lastRestorableCleanup.get();
+  ASSERT_EQ(second.succeededCount(), 1);
+  EXPECT_EQ(second.trashedItems[0].originalURL, held);
+  EXPECT_EQ(shownToast(), std::pair("Moved 1 item (" + vorn::VornByteFormatter::format(second.reclaimedBytes) +
+                                        ") to the Trash. (1 failed)",
+                                    true));
 }
 
 TEST_F(WorkspaceTrashTest, AConfirmationWhileAMoveRunsIsRefusedAndTheRequestStays) {

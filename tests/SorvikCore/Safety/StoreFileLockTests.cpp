@@ -33,6 +33,7 @@ using sorvik::testing::isPresent;
 using sorvik::testing::MountedTmpfs;
 using sorvik::testing::nobodyUser;
 using sorvik::testing::OpenToNobody;
+using sorvik::testing::RemovingProcess;
 
 class StoreFileLockTest : public ::testing::Test {
  protected:
@@ -242,37 +243,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const auto& lockFile, const auto&) { ::mkfifo(lockFile.c_str(), 0600); },
                                   std::errc::operation_not_supported}),
     [](const ::testing::TestParamInfo<StandInCase>& info) { return info.param.name; });
-
-// A process that keeps removing one name until destroyed: a cleaner, or a
-// user, deleting what lies beside the store while changes run. It removes
-// the name every few tens of microseconds, many times within each change of
-// a store (milliseconds here), and sleeps between removals rather than
-// spinning a core away from the writers and from the tests beside them.
-class RemovingProcess {
- public:
-  explicit RemovingProcess(const std::filesystem::path& victim) : child_(::fork()) {
-    if (child_ == 0) {
-      const struct timespec pause {0, 20'000};
-      for (;;) {
-        ::unlink(victim.c_str());
-        ::nanosleep(&pause, nullptr);
-      }
-    }
-  }
-  RemovingProcess(const RemovingProcess&) = delete;
-  RemovingProcess& operator=(const RemovingProcess&) = delete;
-  ~RemovingProcess() {
-    if (child_ > 0) {
-      ::kill(child_, SIGKILL);
-      int status = 0;
-      while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
-  }
-
- private:
-  pid_t child_;
-};
 
 // Which writers may enter the store's folder but not read it (as on a
 // network folder, they cannot lock the folder itself).

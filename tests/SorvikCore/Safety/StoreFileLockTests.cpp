@@ -14,12 +14,9 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <set>
@@ -83,7 +80,7 @@ TEST_F(StoreFileLockTest, IsHeldOnTheStoreFileUntilDestroyed) {
   EXPECT_EQ(contentsOf(file_), "[]");
 }
 
-// Every name of the store reaches the same folder, so each takes the one lock.
+// Every name of the store reaches the same file, so each takes the one lock.
 TEST_F(StoreFileLockTest, EveryNameOfTheStoreTakesTheSameLock) {
   std::filesystem::create_directories(file_.parent_path());
   vorn::writeFileAtomically(file_, "[]");

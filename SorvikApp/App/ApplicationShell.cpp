@@ -10,8 +10,8 @@
 #include "VornKit/Design/VornFocusRing.h"
 #include "VornKit/Design/VornQtApplicationHost.h"
 #include "VornKit/Design/VornQtTranslations.h"
-#include "VornKit/System/VornAppActivationDelegate.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/System/VornAppActivationDelegate.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -51,7 +51,8 @@ ApplicationShell::ApplicationShell(WorkspaceCommands& commands, QObject* guard, 
   // The kit's reopen announces that no window is shown: this application's
   // answer is its main window. Posted on the GUI thread (reopen()).
   reopenObserver_ = vorn::VornNotificationCenter::shared().addObserver(
-      std::string(vorn::vornReopenStudioWindow), [shell = QPointer<ApplicationShell>(this)](const vorn::VornNotification&) {
+      std::string(vorn::vornReopenStudioWindow),
+      [shell = QPointer<ApplicationShell>(this)](const vorn::VornNotification&) {
         if (shell) {
           shell->openMainWindow();
         }

@@ -60,15 +60,13 @@ std::set<std::string> exactProtectedHomePaths(const std::vector<std::string>& ho
         break;
       }
     }
-    // The user folders themselves, where user-dirs.dirs puts them and at
-    // their default names both: a renamed folder's old name may still hold
-    // the user's files.
+    // The user folders themselves at their default names, also where
+    // user-dirs.dirs moved them (below): a renamed folder's old name may
+    // still hold the user's files.
     for (const vorn::XdgUserDirectory kind : vorn::allXdgUserDirectories) {
       paths.insert(joined(home, std::string(vorn::defaultUserDirectoryName(kind))));
-      paths.insert(normalize(vorn::userDirectory(kind, home).native()));
     }
   }
-  // Also the folders of keys without a kind of their own.
   for (const std::filesystem::path& folder : vorn::xdgUserDirectories()) {
     paths.insert(normalize(folder.native()));
   }

@@ -167,7 +167,9 @@ void ConfirmationDialog::endGuard() {
 
 QString ConfirmationDialog::titleText() const { return title_->text(); }
 QString ConfirmationDialog::messageText() const { return message_->text(); }
-QString ConfirmationDialog::itemCaptionText() const { return itemCaption_->isVisibleTo(this) ? itemCaption_->text() : QString(); }
+QString ConfirmationDialog::itemCaptionText() const {
+  return itemCaption_->isVisibleTo(this) ? itemCaption_->text() : QString();
+}
 
 void ConfirmationDialog::accept() {
   if (guarded_) {

@@ -83,7 +83,8 @@ TEST(ScanClusterPlannerTest, TheMediaClusterHoldsTheVideosFolder) {
     std::vector<std::string> subtitles;  // of the media cluster, in the own home and in another
   };
   const Case cases[] = {
-      {"NoUserDirsFile", nullptr, {"Pictures", "Videos", "Music"}, {"Pictures, Videos, Music", "Pictures, Videos, Music"}},
+      {"NoUserDirsFile", nullptr, {"Pictures", "Videos", "Music"},
+       {"Pictures, Videos, Music", "Pictures, Videos, Music"}},
       {"MoviesBesideVideos", nullptr, {"Videos", "Movies"}, {"Videos, Movies", "Videos, Movies"}},
       {"OnlyVideos", nullptr, {"Videos"}, {"Videos", "Videos"}},
       {"FileWithoutVideos", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", {"Bilder", "Videos"},

@@ -45,7 +45,8 @@ class VornQtApplicationHostTest : public ::testing::Test {
 
   static VornBundle bundleNamed(const char* name) {
     VornBundle bundle;
-    bundle.infoDictionary = {{"CFBundleName", name}, {"CFBundleShortVersionString", "2.4.1"}, {"CFBundleVersion", "512"}};
+    bundle.infoDictionary = {
+        {"CFBundleName", name}, {"CFBundleShortVersionString", "2.4.1"}, {"CFBundleVersion", "512"}};
     return bundle;
   }
 };

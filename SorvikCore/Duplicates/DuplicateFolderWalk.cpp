@@ -104,7 +104,7 @@ class ParallelFolderWalk {
           folder.subfolders.push_back(std::make_unique<FolderRecord>(std::move(entry.path)));
         }
       } else if (entry.isRegularFile && entry.logicalSize >= minimumFileSize_ &&
-                 !junkNames.contains(entry.name)) {
+                 !(entry.logicalSize > 0 && entry.allocatedSize == 0) && !junkNames.contains(entry.name)) {
         FileEntryMeta candidate;
         candidate.url = std::move(entry.path);
         candidate.size = entry.logicalSize;

@@ -517,7 +517,7 @@ SafeTrashExecutor::SafeTrashExecutor(std::string homeDirectory, std::string home
 
 CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& urls,
                                              const vorn::CancellationToken& cancellation,
-                                             const ProgressCallback& onProgress) const {
+                                             const ProgressCallback& onProgress, const MovedCallback& onMoved) const {
   const std::vector<std::string> items = collapseNestedPaths(urls, homeDirectory);
   const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
   const int total = static_cast<int>(items.size());
@@ -599,6 +599,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       }
       results[move.slot] = TrashedItemRecord{move.receiptPath, std::move(moved.trashedPath), reclaimedBy(move)};
     }
+    const size_t movedBefore = outcome.trashedItems.size();
     for (ItemResult& result : results) {
       if (auto* receipt = std::get_if<TrashedItemRecord>(&result)) {
         outcome.reclaimedBytes += receipt->reclaimedBytes;
@@ -609,6 +610,9 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     }
     results.clear();
     pending.clear();
+    if (onMoved && outcome.trashedItems.size() > movedBefore) {
+      onMoved(std::span<const TrashedItemRecord>(outcome.trashedItems).subspan(movedBefore));
+    }
   };
 
   for (int index = 0; index < total; ++index) {

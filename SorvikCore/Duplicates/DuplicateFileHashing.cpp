@@ -1,5 +1,6 @@
 #include "SorvikCore/Duplicates/DuplicateFileHashing.h"
 
+#include "SorvikCore/Models/IndexedDuplicateCandidate.h"
 #include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "VornKit/Utilities/VornChecksum.h"
@@ -35,7 +36,7 @@ class CandidateFile {
     if (::fstat(descriptor_, &status_) != 0) {
       error_ = errno;
     } else if (S_ISREG(status_.st_mode) && (!file.identity || *file.identity == identity()) &&
-               !(status_.st_size > 0 && status_.st_blocks == 0)) {
+               !liesInNoBlock(status_.st_size, static_cast<int64_t>(status_.st_blocks) * 512)) {
       return;
     }
     ::close(descriptor_);

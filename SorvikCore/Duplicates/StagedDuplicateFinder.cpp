@@ -351,9 +351,9 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(const DiskNode& root, 
       [&](const DiskNode& file) {
         ++fileCount;
         byteTotal = saturatingAdd(byteTotal, file.logicalSize());
-        // A file whose bytes lie in no block frees nothing (a later name of
-        // a file of several names shows none of the blocks it has).
-        const bool blockless = file.allocatedSize() == 0 && file.logicalSize() > 0 && !file.holdsLinkedFile();
+        // (A later name of a file of several names shows none of the
+        // blocks the file has.)
+        const bool blockless = liesInNoBlock(file.logicalSize(), file.allocatedSize()) && !file.holdsLinkedFile();
         if (file.logicalSize() >= minimumFileSize_ && !junkNames.contains(file.name()) && !blockless) {
           sizes.add(FileEntryMeta{standardizedFilePath(file.path()), file.logicalSize(), file.modificationDate(),
                                   std::nullopt});

@@ -1,6 +1,7 @@
 #include "SorvikCore/Scanner/ScanTraversal.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/IndexedDuplicateCandidate.h"
 
 #include "VornKit/Utilities/ThreadSanitizerHandOff.h"
 
@@ -81,10 +82,8 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
     if (isLargeFile(entry.allocatedSize, context_.largeFileThresholdBytes)) {
       listing.largeFiles.emplace_back(pathOf(entry), entry.name, entry.allocatedSize, entry.logicalSize, date);
     }
-    // A file whose bytes lie in no block (sparse, never written) frees
-    // nothing and would be read as its whole length of zeros: no candidate.
     if (collectsDuplicates && entry.logicalSize >= scanner_.duplicateMinimumBytes() &&
-        !(entry.logicalSize > 0 && entry.allocatedSize == 0) &&
+        !liesInNoBlock(entry.logicalSize, entry.allocatedSize) &&
         !FastBulkDiskScanner::isIgnoredDuplicateFilename(entry.name)) {
       listing.dupCandidates.push_back({pathOf(entry), entry.logicalSize, entry.modificationTimeInterval});
     }

@@ -10,12 +10,16 @@
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/Uuid.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -45,6 +49,55 @@ std::unordered_set<std::string> pathsHeldBy(const std::optional<DiskNode>& tree,
 }
 
 }  // namespace
+
+// A move to the Trash is recorded as it goes, not when its result comes
+// back to the GUI thread: a quit stops the move before its next item and
+// never delivers that result, yet every item that reached the Trash is in
+// the history (with its undo). One entry grows part by part; at most one
+// write waits at a time and takes every receipt that came in meanwhile, so
+// a move of many batches on a slow disk asks for few writes.
+class CleanWorkspaceViewModel::TrashMoveRecording : public std::enable_shared_from_this<TrashMoveRecording> {
+ public:
+  TrashMoveRecording(WorkQueues& queues, CleanupHistoryStore store, WayBack<CleanWorkspaceViewModel> back,
+                     std::string module, std::string summary)
+      : queues_(queues),
+        store_(std::move(store)),
+        back_(std::move(back)),
+        moveId_(vorn::uuid::randomUppercase()),
+        module_(std::move(module)),
+        summary_(std::move(summary)) {}
+
+  // From the move's worker, as a batch of moves ends.
+  void add(std::span<const TrashedItemRecord> moved) {
+    {
+      const std::lock_guard lock(lock_);
+      waiting_.insert(waiting_.end(), moved.begin(), moved.end());
+      if (std::exchange(writeAsked_, true)) {
+        return;
+      }
+    }
+    recordInHistory(queues_, store_, back_, [self = shared_from_this()](const CleanupHistoryStore& store) {
+      std::vector<TrashedItemRecord> part;
+      {
+        const std::lock_guard lock(self->lock_);
+        part.swap(self->waiting_);
+        self->writeAsked_ = false;
+      }
+      return store.recordTrashMove(self->moveId_, self->module_, part, self->summary_);
+    });
+  }
+
+ private:
+  WorkQueues& queues_;
+  const CleanupHistoryStore store_;
+  const WayBack<CleanWorkspaceViewModel> back_;
+  const std::string moveId_;
+  const std::string module_;
+  const std::string summary_;
+  std::mutex lock_;  // guards the two below
+  std::vector<TrashedItemRecord> waiting_;
+  bool writeAsked_ = false;
+};
 
 void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls, int64_t estimatedBytes,
                                            const std::string& title) {
@@ -239,11 +292,14 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
   // now; the largest results are taken as they are now too, to be pruned
   // on the worker once the items have moved (handles and shared values:
   // nothing is copied).
+  auto recording = std::make_shared<TrashMoveRecording>(*services_.workQueues, historyStore, wayBack(), module,
+                                                        request.title);
   services_.workQueues->startUserInitiated([trash = services_.engines->makeTrashEngine(homeDirectory()),
                                             urls = std::move(moved), junk = std::move(junk),
                                             forGood = std::move(request.removedForGood), back = wayBack(), run,
                                             title = request.title, module = std::move(module),
-                                            results = resultsAtMove()]() mutable {
+                                            results = resultsAtMove(), recording = std::move(recording),
+                                            queues = services_.workQueues.get(), store = historyStore]() mutable {
     // What the map counts of the files it lists no node for, while they
     // are still where it counts them.
     std::unordered_map<std::string, MovedItem::File> unlisted = unlistedFilesOf(results.tree, urls);
@@ -251,7 +307,10 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
       std::unordered_map<std::string, MovedItem::File> forGoodFiles = unlistedFilesOf(results.tree, forGood);
       unlisted.merge(forGoodFiles);
     }
-    CleanupOutcome outcome = urls.empty() ? CleanupOutcome() : trash->trashItems(urls, run.cancellation());
+    CleanupOutcome outcome =
+        urls.empty() ? CleanupOutcome()
+                     : trash->trashItems(urls, run.cancellation(),
+                                         [&recording](std::span<const TrashedItemRecord> part) { recording->add(part); });
     std::unordered_set<std::string> heldByMap = pathsHeldBy(results.tree, outcome.trashedItems);
     CleanupOutcome removed;
     if (!forGood.empty() && junk && !run.cancellation().isCancelled()) {
@@ -264,6 +323,17 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
                                     false});
       }
     }
+    if (removed.succeededCount() >= 1) {
+      // What a move of ours already counted is not counted again, as when
+      // the Trash is emptied: read from the history where the record is
+      // written, after the moves' records asked before it.
+      recordInHistory(*queues, store, back,
+                      [module, deleted = removed.trashedItems, title](const CleanupHistoryStore& history) {
+                        const CleanupHistoryStore::EmptyingCount fresh =
+                            CleanupHistoryStore::countOfEmptying(history.load(), deleted);
+                        return history.recordCleanup(module, fresh.items, fresh.bytes, title);
+                      });
+    }
     MovedItems movedItems = movedItemsOf(outcome, removed);
     auto [moves, appeared] = movesOfRun(results.tree, outcome, removed, unlisted);
     // What was taken goes back with what was made of it (the GUI thread
@@ -272,11 +342,10 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
     PrunedAtMove atMove =
         pruneResultsAtMove(std::move(results), *movedItems.removed, std::move(moves), std::move(appeared));
     back.post([runId = run.runId, outcome = std::move(outcome), removed = std::move(removed),
-               title = std::move(title), module = std::move(module), heldByMap = std::move(heldByMap),
-               movedItems = std::move(movedItems),
+               heldByMap = std::move(heldByMap), movedItems = std::move(movedItems),
                atMove = std::move(atMove)](CleanWorkspaceViewModel& viewModel) mutable {
-      viewModel.finishTrash(runId, std::move(outcome), removed, title, module, std::move(heldByMap),
-                            std::move(movedItems), std::move(atMove));
+      viewModel.finishTrash(runId, std::move(outcome), removed, std::move(heldByMap), std::move(movedItems),
+                            std::move(atMove));
     });
   });
 }
@@ -357,9 +426,9 @@ CleanWorkspaceViewModel::MovedItems CleanWorkspaceViewModel::movedItemsOf(const 
 }
 
 void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome,
-                                          const CleanupOutcome& removedForGood, const std::string& title,
-                                          const std::string& module, std::unordered_set<std::string> heldByMap,
-                                          MovedItems movedItems, PrunedAtMove atMove) {
+                                          const CleanupOutcome& removedForGood,
+                                          std::unordered_set<std::string> heldByMap, MovedItems movedItems,
+                                          PrunedAtMove atMove) {
   // What the move's worker took and made (what was not swapped in) is let
   // go of on a worker.
   if (trashRun_ != runId) {
@@ -414,18 +483,9 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
       services_.workQueues->destroyOnWorker(std::make_tuple(std::move(previousCopies), std::move(previousMapPaths),
                                                             std::move(previousPruned), std::move(previousCleanup),
                                                             std::move(previousRecords)));
-      recordInHistory([module, items = movedItems.recorded, title](const CleanupHistoryStore& store) {
-        return store.recordTrashMove(module, *items, title);
-      });
+      // (The move's worker recorded it as it went.)
     }
     if (removedForGood.succeededCount() >= 1) {
-      // What a move of ours already counted is not counted again, as when
-      // the Trash is emptied: read from the history where the record is
-      // written, after the moves' records asked before it.
-      recordInHistory([module, removed = removedForGood.trashedItems, title](const CleanupHistoryStore& store) {
-        const CleanupHistoryStore::EmptyingCount fresh = CleanupHistoryStore::countOfEmptying(store.load(), removed);
-        return store.recordCleanup(module, fresh.items, fresh.bytes, title);
-      });
       const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(removedForGood.reclaimedBytes);
       const std::string count = std::to_string(removedForGood.succeededCount());
       text += (text.empty() ? "" : " ") +

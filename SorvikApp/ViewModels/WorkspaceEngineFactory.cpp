@@ -269,13 +269,15 @@ class CoreSystemJunkEngine final : public SystemJunkEngine {
   SystemJunkScanReport scan(const vorn::CancellationToken& cancellation) const override {
     return scanner().scan(SystemJunkScanner::currentRunningBundleIDs(), {}, cancellation);
   }
-  CleanupOutcome emptyUserTrash() const override { return scanner().emptyUserTrash(); }
-  std::vector<SystemJunkItem> scanTrashBins() const override {
+  CleanupOutcome emptyUserTrash(const vorn::CancellationToken& cancellation) const override {
+    return scanner().emptyUserTrash(cancellation);
+  }
+  std::vector<SystemJunkItem> scanTrashBins(const vorn::CancellationToken& cancellation) const override {
     SystemJunkCollectors::Candidates candidates;
     ClaimedJunkPaths claimed;
     SystemJunkCollectors::UnreadablePlaces unreadable;
     SystemJunkCollectors::collectTrashItems(scanner().profile, candidates, claimed, unreadable);
-    return scanner().measureCandidates(candidates, {}, {});
+    return scanner().measureCandidates(candidates, {}, cancellation);
   }
   CleanupOutcome removeVolumeTrashItems(const std::vector<std::string>& paths) const override {
     return scanner().removeVolumeTrashItems(paths);
@@ -351,12 +353,13 @@ class CoreSmartCareEngine final : public SmartCareRunEngine {
 class CoreTrashEngine final : public TrashEngine {
  public:
   explicit CoreTrashEngine(const std::string& homeDirectory) : executor_(homeDirectory) {}
-  CleanupOutcome trashItems(const std::vector<std::string>& urls,
-                            const vorn::CancellationToken& cancellation) const override {
-    return executor_.trashItems(urls, cancellation);
+  CleanupOutcome trashItems(const std::vector<std::string>& urls, const vorn::CancellationToken& cancellation,
+                            const MovedCallback& onMoved) const override {
+    return executor_.trashItems(urls, cancellation, {}, onMoved);
   }
-  RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records) const override {
-    return executor_.restoreItems(records);
+  RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records,
+                              const vorn::CancellationToken& cancellation) const override {
+    return executor_.restoreItems(records, cancellation);
   }
   int64_t bytesFreedByMoving(const std::vector<std::string>& urls,
                              const vorn::CancellationToken& cancellation) const override {

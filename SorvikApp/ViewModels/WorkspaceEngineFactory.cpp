@@ -19,6 +19,7 @@
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
 #include "SorvikCore/VadUdara/DockerDiskService.h"
 #include "VornKit/System/VornProcessError.h"
+#include "VornKit/System/VornToolStop.h"
 
 // System junk, the application catalogue and smart care.
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
@@ -172,11 +173,13 @@ EngineError engineErrorOf(const vorn::VornProcessError& error) {
 class CorePerformanceEngine final : public PerformanceEngine {
  public:
   explicit CorePerformanceEngine(const std::string& homeDirectory) : service_(homeDirectory) {}
-  Shared<PerformanceAuditReport> audit(const vorn::CancellationToken&) const override {
+  Shared<PerformanceAuditReport> audit(const vorn::CancellationToken& cancellation) const override {
+    const vorn::toolStop::Scope tools(cancellation);
     return std::make_shared<const PerformanceAuditReport>(service_.auditPerformance(true));
   }
   Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind,
-                                                   const vorn::CancellationToken&) const override {
+                                                   const vorn::CancellationToken& cancellation) const override {
+    const vorn::toolStop::Scope tools(cancellation);
     return std::make_shared<const MaintenanceTaskResult>(service_.runMaintenanceTask(kind));
   }
   void setUserAgentEnabled(const StartupAgentItem& item, bool enabled) const override {
@@ -205,6 +208,7 @@ class CoreProtectionEngine final : public ProtectionEngine {
     // The same scanner as a smart-care run's: the user's startup folders
     // and the system's.
     const SecurityAndPrivacyScanner scanner = SecurityAndPrivacyScanner::forThisSystem(homeDirectory_, systemRoot_);
+    const vorn::toolStop::Scope tools(cancellation);
     return std::make_shared<const ProtectionScanReport>(scanner.scan(language, runningBundleIDs, cancellation));
   }
 
@@ -227,8 +231,12 @@ class CoreShredEngine final : public ShredEngine {
 
 class CoreDockerEngine final : public DockerEngine {
  public:
-  DockerDiskReport inspect() const override { return service_.inspect().get(); }
-  void prune(DockerPruneTarget target) const override {
+  DockerDiskReport inspect(const vorn::CancellationToken& cancellation) const override {
+    const vorn::toolStop::Scope tools(cancellation);
+    return service_.inspect().get();
+  }
+  void prune(DockerPruneTarget target, const vorn::CancellationToken& cancellation) const override {
+    const vorn::toolStop::Scope tools(cancellation);
     try {
       (void)service_.prune(target).get();
     } catch (const vorn::VornProcessError& error) {
@@ -342,6 +350,7 @@ class CoreSmartCareEngine final : public SmartCareRunEngine {
         onProgress(static_cast<int>(completed), static_cast<int>(total), label);
       }
     };
+    const vorn::toolStop::Scope tools(cancellation);
     return std::make_shared<const SmartCareReport>(
         engine_.runFullScan(workspaceFolder, language, stage, onPillar, cancellation));
   }

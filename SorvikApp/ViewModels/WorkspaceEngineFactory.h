@@ -118,9 +118,10 @@ class DockerEngine {
   virtual ~DockerEngine() = default;
   // Never fails: a missing tool or a stopped daemon is the report's
   // diagnostic.
-  virtual DockerDiskReport inspect() const = 0;
-  // An EngineError when the tool is missing, fails or does not answer.
-  virtual void prune(DockerPruneTarget target) const = 0;
+  virtual DockerDiskReport inspect(const vorn::CancellationToken& cancellation) const = 0;
+  // An EngineError when the tool is missing, fails or does not answer (or
+  // was ended by `cancellation`).
+  virtual void prune(DockerPruneTarget target, const vorn::CancellationToken& cancellation) const = 0;
 };
 
 // The five smart-care engines run side by side, reported as each ends: the

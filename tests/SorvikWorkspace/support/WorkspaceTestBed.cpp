@@ -530,12 +530,12 @@ ShredOutcome FakeFeatureEngines::shred(const std::vector<std::string>& urls, Shr
   return shredOutcome;
 }
 
-DockerDiskReport FakeFeatureEngines::inspect() const {
+DockerDiskReport FakeFeatureEngines::inspect(const vorn::CancellationToken&) const {
   pass("docker.inspect");
   return dockerReport;
 }
 
-void FakeFeatureEngines::prune(DockerPruneTarget target) const {
+void FakeFeatureEngines::prune(DockerPruneTarget target, const vorn::CancellationToken&) const {
   pass("docker.prune " + std::string(rawValue(target)));
   throwIf(pruneFailure);
 }

@@ -283,8 +283,8 @@ class FakeFeatureEngines final : public PerformanceEngine,
                                     const vorn::CancellationToken& cancellation) const override;
   ShredOutcome shred(const std::vector<std::string>& urls, ShredPassMode mode, bool forceUnlockImmutable,
                      const vorn::CancellationToken& cancellation) const override;
-  DockerDiskReport inspect() const override;
-  void prune(DockerPruneTarget target) const override;
+  DockerDiskReport inspect(const vorn::CancellationToken& cancellation) const override;
+  void prune(DockerPruneTarget target, const vorn::CancellationToken& cancellation) const override;
 
   void closeGate();
   void openGate();

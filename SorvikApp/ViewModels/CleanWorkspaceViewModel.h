@@ -1061,6 +1061,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
     int64_t freedBytes = 0;
     int64_t refused = 0;
     int64_t skipped = 0;
+    // The items no longer on the disk (standardised), left out of `kept`:
+    // they leave the results instead.
+    std::vector<std::string> gone;
   };
   static TrashRequestScreening screenTrashRequest(const std::vector<std::string>& urls,
                                                   const std::vector<int64_t>& itemBytes,
@@ -1080,11 +1083,21 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::shared_ptr<const RemovedPathSet> removed;
     std::unordered_set<TrashedItemRecord> receipts;
     std::shared_ptr<const std::vector<TrashedItemRecord>> recorded;
+    // The items the run found no longer on the disk (standardised), taken
+    // out of its failures: they leave the results, but not into the undo.
+    std::vector<std::string> gone{};
   };
   static MovedItems movedItemsOf(const CleanupOutcome& moved, const CleanupOutcome& removedForGood);
   // The history record of one move to the Trash, asked for by the move's
   // worker as each batch of moves ends (CleanWorkspaceViewModelTrash.cpp).
   class TrashMoveRecording;
+  // Takes the failures of items no longer on the disk out of `outcome`;
+  // their standardised paths. It looks at the disk: on a worker.
+  static std::vector<std::string> takeGoneFromFailures(CleanupOutcome& outcome);
+  // Takes items found no longer on the disk out of every result, as a move
+  // does (not into the undo), and says so: "n item(s) … taken out of the
+  // list." (empty for none).
+  vorn::VornBilingualText pruneItemsFoundGone(const std::vector<std::string>& gone);
   // The largest results as a move to the Trash found them when it was
   // confirmed, for its worker to prune once the items have moved: shared
   // values (taking them costs references, and no change made meanwhile

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,9 @@
 // guard and the ignore list, confirmed by the user, moved by the safe Trash
 // executor (which judges every item again), pruned from the results, kept for
 // undo and recorded in the history; the Trash's junk rows are measured again.
+// An item the screening or the move finds no longer on the disk leaves the
+// results as a moved one does, and the user is told so, not asked to confirm
+// nothing nor shown a failure.
 
 namespace sorvik {
 namespace {
@@ -46,6 +50,13 @@ std::unordered_set<std::string> pathsHeldBy(const std::optional<DiskNode>& tree,
     }
   }
   return held;
+}
+
+// Nothing is at `path` any more (another program removed it, or its folder):
+// not an item that cannot be read or reached.
+bool isGoneFromDisk(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 }  // namespace
@@ -177,8 +188,10 @@ CleanWorkspaceViewModel::TrashRequestScreening CleanWorkspaceViewModel::screenTr
     const std::string& url = urls[index];
     if (!SIPProtectedPathGuard::validate(url, guard).isAllowed()) {
       ++screening.refused;
-    } else if (ignored.isIgnored(vorn::standardizedPath(url))) {
+    } else if (std::string path = vorn::standardizedPath(url); ignored.isIgnored(path)) {
       ++screening.skipped;
+    } else if (isGoneFromDisk(path)) {
+      screening.gone.push_back(std::move(path));
     } else {
       screening.kept.push_back(url);
       if (forGood.contains(url)) {
@@ -213,33 +226,40 @@ void CleanWorkspaceViewModel::finishTrashRequest(uint64_t runId, TrashRequestScr
   }
   const int64_t refused = screening.refused;
   const int64_t skipped = screening.skipped;
-  if (screening.kept.empty() && refused == 0 && skipped == 0) {
+  if (screening.kept.empty() && refused == 0 && skipped == 0 && screening.gone.empty()) {
     return;  // a draft of no items: nothing was asked
   }
+  // Said after what the screening says of the others.
+  const vorn::VornBilingualText gone = pruneItemsFoundGone(screening.gone);
+  const auto withGone = [&gone](vorn::VornBilingualText text) { return gone.empty() ? text : text + " " + gone; };
   if (screening.kept.empty()) {
     if (refused > 0) {
-      showToast(t("Blocked by the safety guard: a protected system or root path cannot be trashed.",
-                  "Güvenlik koruması engelledi: korumalı sistem veya kök yolu silinemez."),
+      showToast(withGone(t("Blocked by the safety guard: a protected system or root path cannot be trashed.",
+                           "Güvenlik koruması engelledi: korumalı sistem veya kök yolu silinemez.")),
                 true);
-    } else {
+    } else if (skipped > 0) {
       const std::string count = std::to_string(skipped);
-      showToast(t("Skipped " + count + " path(s) protected by your Ignore List.",
-                  "Yoksayılanlar Listesindeki " + count + " yol temizlikten korundu."),
+      showToast(withGone(t("Skipped " + count + " path(s) protected by your Ignore List.",
+                           "Yoksayılanlar Listesindeki " + count + " yol temizlikten korundu.")),
                 false);
+    } else {
+      showToast(gone, false);
     }
     warnOfUnreadableIgnoreListOnce();
     return;
   }
   if (refused > 0) {
     const std::string count = std::to_string(refused);
-    showToast(t("Skipped " + count + " protected system path(s) from selection.",
-                "Seçimdeki " + count + " korumalı sistem yolu atlandı."),
+    showToast(withGone(t("Skipped " + count + " protected system path(s) from selection.",
+                         "Seçimdeki " + count + " korumalı sistem yolu atlandı.")),
               true);
   } else if (skipped > 0) {
     const std::string count = std::to_string(skipped);
-    showToast(t("Skipped " + count + " whitelisted Ignore List path(s) from selection.",
-                "Seçimdeki " + count + " Yoksayılanlar Listesi yolu atlandı."),
+    showToast(withGone(t("Skipped " + count + " whitelisted Ignore List path(s) from selection.",
+                         "Seçimdeki " + count + " Yoksayılanlar Listesi yolu atlandı.")),
               false);
+  } else if (!gone.empty()) {
+    showToast(gone, false);
   }
   TrashConfirmationRequest request =
       TrashConfirmationRequest::make(std::move(screening.kept), screening.freedBytes, title);
@@ -334,7 +354,14 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
                         return history.recordCleanup(module, fresh.items, fresh.bytes, title);
                       });
     }
+    std::vector<std::string> gone = takeGoneFromFailures(outcome);
+    {
+      std::vector<std::string> goneOfForGood = takeGoneFromFailures(removed);
+      gone.insert(gone.end(), std::make_move_iterator(goneOfForGood.begin()),
+                  std::make_move_iterator(goneOfForGood.end()));
+    }
     MovedItems movedItems = movedItemsOf(outcome, removed);
+    movedItems.gone = std::move(gone);
     auto [moves, appeared] = movesOfRun(results.tree, outcome, removed, unlisted);
     // What was taken goes back with what was made of it (the GUI thread
     // lets go of both, on a worker), never dropped here while the GUI
@@ -403,6 +430,32 @@ std::pair<std::vector<MovedItem>, std::vector<AppearedFile>> CleanWorkspaceViewM
   return {std::move(moves), std::move(appeared)};
 }
 
+std::vector<std::string> CleanWorkspaceViewModel::takeGoneFromFailures(CleanupOutcome& outcome) {
+  std::vector<std::string> gone;
+  std::erase_if(outcome.failures, [&gone](const CleanupFailure& failure) {
+    std::string path = vorn::standardizedPath(failure.url);
+    if (!isGoneFromDisk(path)) {
+      return false;
+    }
+    gone.push_back(std::move(path));
+    return true;
+  });
+  return gone;
+}
+
+vorn::VornBilingualText CleanWorkspaceViewModel::pruneItemsFoundGone(const std::vector<std::string>& gone) {
+  if (gone.empty()) {
+    return {};
+  }
+  reconcileRemovedPaths(RemovedPathSet(std::unordered_set<std::string>(gone.begin(), gone.end())), nullptr, nullptr);
+  const auto count = static_cast<int64_t>(gone.size());
+  const std::string number = std::to_string(count);
+  return count == 1 ? t("1 item was already gone from the disk; it was taken out of the list.",
+                        "1 öğe zaten diskte yoktu; listeden çıkarıldı.")
+                    : t(number + " items were already gone from the disk; they were taken out of the list.",
+                        number + " öğe zaten diskte yoktu; listeden çıkarıldı.");
+}
+
 CleanWorkspaceViewModel::MovedItems CleanWorkspaceViewModel::movedItemsOf(const CleanupOutcome& moved,
                                                                           const CleanupOutcome& removedForGood) {
   std::unordered_set<std::string> removed;
@@ -445,6 +498,7 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
   auto pruned = std::make_shared<PrunedResults>();
   reconcileRemovedPaths(*movedItems.removed, pruned.get(), &atMove);
   services_.workQueues->destroyOnWorker(std::move(atMove));
+  const vorn::VornBilingualText gone = pruneItemsFoundGone(movedItems.gone);
   refreshVolumes();
   if (outcome.succeededCount() + removedForGood.succeededCount() >= 1) {
     refreshTrashBins();
@@ -497,11 +551,20 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
     if (failures > 0) {
       text += " (" + std::to_string(failures) + " " + t("failed", "başarısız") + ")";
     }
+    if (!gone.empty()) {
+      text += " " + gone;
+    }
     showToast(text, failures > 0);
-  } else if (!outcome.failures.empty()) {
-    showToast(vorn::VornBilingualText::untranslated(outcome.failures.front().reason), true);
-  } else if (!removedForGood.failures.empty()) {
-    showToast(vorn::VornBilingualText::untranslated(removedForGood.failures.front().reason), true);
+  } else if (!outcome.failures.empty() || !removedForGood.failures.empty()) {
+    const CleanupFailure& first =
+        !outcome.failures.empty() ? outcome.failures.front() : removedForGood.failures.front();
+    vorn::VornBilingualText text = vorn::VornBilingualText::untranslated(first.reason);
+    if (!gone.empty()) {
+      text += " " + gone;
+    }
+    showToast(text, true);
+  } else if (!gone.empty()) {
+    showToast(gone, false);
   }
 }
 

@@ -130,6 +130,13 @@ std::filesystem::path cacheHomeDirectory() {
   return homeDirectory() / ".cache";
 }
 
+std::filesystem::path stateHomeDirectory() {
+  if (auto path = absoluteEnvironmentPath("XDG_STATE_HOME"); !path.empty()) {
+    return path;
+  }
+  return homeDirectory() / ".local/state";
+}
+
 std::filesystem::path applicationSupportDirectory() { return dataHomeDirectory(); }
 
 namespace {

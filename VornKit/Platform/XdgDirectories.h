@@ -31,6 +31,10 @@ std::vector<std::filesystem::path> dataDirectories();
 // $XDG_CACHE_HOME when absolute, else ~/.cache.
 std::filesystem::path cacheHomeDirectory();
 
+// $XDG_STATE_HOME when absolute, else ~/.local/state: what programs keep
+// between runs that is no setting (histories, logs, window places).
+std::filesystem::path stateHomeDirectory();
+
 // The per-user application-support folder (the data home): the suite's
 // folders in it are named in ApplicationFolders.
 std::filesystem::path applicationSupportDirectory();

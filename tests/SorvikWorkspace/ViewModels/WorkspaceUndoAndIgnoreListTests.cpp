@@ -1225,7 +1225,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, AHandWrittenListProtectsWhatItsEntriesNam
   ASSERT_EQ(viewModel->ignoredEntries.get().size(), 2u);
   EXPECT_EQ(viewModel->ignoredEntries.get()[0].path, keep);
 
-  const std::string plain = home("Scratch/c");
+  const std::string plain = file("c");  // on the disk: a gone item asks for nothing
   viewModel->selectedLargeFileIDs.set({home("Keep/a"), home("Real/Inner/b"), plain});
   viewModel->applyIgnoreListToActiveResults();
   EXPECT_EQ(viewModel->selectedLargeFileIDs.get(), std::set<std::string>{plain});

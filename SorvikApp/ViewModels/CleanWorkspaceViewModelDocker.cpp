@@ -21,7 +21,16 @@ void CleanWorkspaceViewModel::inspectDockerDisk() {
   }
   isCheckingDocker.set(true);
   services_.workQueues->startUserInitiated([docker, back = wayBack(), run = makeTaskHandle()] {
-    DockerDiskReport report = docker->inspect(run.cancellation());
+    DockerDiskReport report;
+    try {
+      report = docker->inspect(run.cancellation());
+    } catch (...) {
+      back.post([failure = std::current_exception()](CleanWorkspaceViewModel& viewModel) {
+        viewModel.isCheckingDocker.set(false);
+        viewModel.showEngineFailure(failure);
+      });
+      return;
+    }
     back.post([report = std::move(report)](CleanWorkspaceViewModel& viewModel) mutable {
       const bool diagnosed = report.diagnosticMessage && !report.isDaemonRunning;
       const vorn::VornBilingualText text =

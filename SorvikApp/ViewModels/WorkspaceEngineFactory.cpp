@@ -170,17 +170,35 @@ EngineError engineErrorOf(const vorn::VornProcessError& error) {
                      error.localizedDescription(vorn::VornLanguage::tr));
 }
 
+// Runs a job's work with the job's stop over every tool it starts. A tool
+// ended because the job was stopped ends the work as a cancelled one, never
+// as a failure to be said.
+template <typename Work>
+decltype(auto) underToolStop(const vorn::CancellationToken& cancellation, Work&& work) {
+  const vorn::toolStop::Scope tools(cancellation);
+  try {
+    return std::forward<Work>(work)();
+  } catch (const vorn::VornProcessError& error) {
+    if (error.kind() == vorn::VornProcessError::Kind::cancelled || cancellation.isCancelled()) {
+      throw vorn::CancellationError{};
+    }
+    throw;
+  }
+}
+
 class CorePerformanceEngine final : public PerformanceEngine {
  public:
   explicit CorePerformanceEngine(const std::string& homeDirectory) : service_(homeDirectory) {}
   Shared<PerformanceAuditReport> audit(const vorn::CancellationToken& cancellation) const override {
-    const vorn::toolStop::Scope tools(cancellation);
-    return std::make_shared<const PerformanceAuditReport>(service_.auditPerformance(true));
+    return underToolStop(cancellation, [&] {
+      return std::make_shared<const PerformanceAuditReport>(service_.auditPerformance(true));
+    });
   }
   Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind,
                                                    const vorn::CancellationToken& cancellation) const override {
-    const vorn::toolStop::Scope tools(cancellation);
-    return std::make_shared<const MaintenanceTaskResult>(service_.runMaintenanceTask(kind));
+    return underToolStop(cancellation, [&] {
+      return std::make_shared<const MaintenanceTaskResult>(service_.runMaintenanceTask(kind));
+    });
   }
   void setUserAgentEnabled(const StartupAgentItem& item, bool enabled) const override {
     try {
@@ -208,8 +226,9 @@ class CoreProtectionEngine final : public ProtectionEngine {
     // The same scanner as a smart-care run's: the user's startup folders
     // and the system's.
     const SecurityAndPrivacyScanner scanner = SecurityAndPrivacyScanner::forThisSystem(homeDirectory_, systemRoot_);
-    const vorn::toolStop::Scope tools(cancellation);
-    return std::make_shared<const ProtectionScanReport>(scanner.scan(language, runningBundleIDs, cancellation));
+    return underToolStop(cancellation, [&] {
+      return std::make_shared<const ProtectionScanReport>(scanner.scan(language, runningBundleIDs, cancellation));
+    });
   }
 
  private:
@@ -232,13 +251,11 @@ class CoreShredEngine final : public ShredEngine {
 class CoreDockerEngine final : public DockerEngine {
  public:
   DockerDiskReport inspect(const vorn::CancellationToken& cancellation) const override {
-    const vorn::toolStop::Scope tools(cancellation);
-    return service_.inspect().get();
+    return underToolStop(cancellation, [&] { return service_.inspect().get(); });
   }
   void prune(DockerPruneTarget target, const vorn::CancellationToken& cancellation) const override {
-    const vorn::toolStop::Scope tools(cancellation);
     try {
-      (void)service_.prune(target).get();
+      underToolStop(cancellation, [&] { (void)service_.prune(target).get(); });
     } catch (const vorn::VornProcessError& error) {
       throw engineErrorOf(error);
     } catch (const DockerTimeLimitError& error) {
@@ -350,9 +367,10 @@ class CoreSmartCareEngine final : public SmartCareRunEngine {
         onProgress(static_cast<int>(completed), static_cast<int>(total), label);
       }
     };
-    const vorn::toolStop::Scope tools(cancellation);
-    return std::make_shared<const SmartCareReport>(
-        engine_.runFullScan(workspaceFolder, language, stage, onPillar, cancellation));
+    return underToolStop(cancellation, [&] {
+      return std::make_shared<const SmartCareReport>(
+          engine_.runFullScan(workspaceFolder, language, stage, onPillar, cancellation));
+    });
   }
 
  private:

@@ -1,6 +1,9 @@
 #include "VornKit/Design/VornQtApplicationHost.h"
 
+#include "VornKit/Utilities/ThreadSanitizerHandOff.h"
+
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +33,20 @@ bool isMinimizedWindow(const QWindow& window) { return window.windowStates().tes
 bool takesFocus(const QWindow& window) { return !window.flags().testFlag(Qt::WindowDoesNotAcceptFocus); }
 
 }  // namespace
+
+class VornQtApplicationHost::QueuedWork final : public QEvent {
+ public:
+  QueuedWork(std::chrono::milliseconds delayBy, std::function<void()> body)
+      : QEvent(eventType()), delay(delayBy), work(std::move(body)) {}
+
+  static QEvent::Type eventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+
+  std::chrono::milliseconds delay;
+  std::function<void()> work;
+};
 
 class VornQtApplicationHost::Window final : public VornApplicationWindow {
  public:
@@ -134,18 +151,27 @@ std::vector<VornApplicationWindow*> VornQtApplicationHost::orderedWindows() {
 }
 
 void VornQtApplicationHost::runOnMainThread(std::chrono::milliseconds delay, std::function<void()> work) {
-  // Queued from whichever thread asks; the timer is made on the GUI thread,
-  // and both stop with the host.
-  QMetaObject::invokeMethod(
-      this,
-      [this, delay, work = std::move(work)]() mutable {
-        if (delay.count() <= 0) {
-          work();
-        } else {
-          QTimer::singleShot(delay, this, std::move(work));
-        }
-      },
-      Qt::QueuedConnection);
+  // Posted from whichever thread asks as an event of our own, made whole
+  // before it is handed over; the timer is made on the GUI thread, and both
+  // stop with the host.
+  auto* queued = new QueuedWork(delay, std::move(work));
+  threadSanitizer::released(queued);
+  QCoreApplication::postEvent(this, queued);
+}
+
+bool VornQtApplicationHost::event(QEvent* event) {
+  // Before the first read of the event, whoever posted it.
+  threadSanitizer::acquired(event);
+  if (event->type() != QueuedWork::eventType()) {
+    return QObject::event(event);
+  }
+  auto* queued = static_cast<QueuedWork*>(event);
+  if (queued->delay.count() <= 0) {
+    queued->work();
+  } else {
+    QTimer::singleShot(queued->delay, this, std::move(queued->work));
+  }
+  return true;
 }
 
 void VornQtApplicationHost::noteActivated(QWindow* window) {

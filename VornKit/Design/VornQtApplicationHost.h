@@ -51,7 +51,11 @@ class VornQtApplicationHost final : public QObject, public VornApplicationHost {
   static bool isPanel(const QWindow& window);
   static bool canBecomeMain(const QWindow& window);
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
+  class QueuedWork;
   class Window;
 
   void noteActivated(QWindow* window);

@@ -486,6 +486,10 @@ void throwIf(const FakeFeatureEngines::Failure& failure) {
 
 Shared<PerformanceAuditReport> FakeFeatureEngines::audit(const vorn::CancellationToken&) const {
   pass("audit");
+  if (auditStopped) {
+    throw vorn::CancellationError{};
+  }
+  throwIf(auditFailure);
   return auditReport;
 }
 

@@ -293,6 +293,8 @@ class FakeFeatureEngines final : public PerformanceEngine,
   std::vector<std::string> calls() const;
 
   Shared<PerformanceAuditReport> auditReport;
+  Failure auditFailure;
+  bool auditStopped = false;  // the audit ends as its job's stop ends it
   Shared<MaintenanceTaskResult> maintenanceResult;
   Failure agentFailure;
   std::set<std::string> running;

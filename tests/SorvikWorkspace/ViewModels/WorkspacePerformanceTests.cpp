@@ -269,24 +269,27 @@ TEST_F(WorkspacePerformanceTest, AnAuditStoppedOrFailingEndsItsWorkAndKeepsTheLa
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    WorkspaceTestBed testBed;
-    const std::unique_ptr<CleanWorkspaceViewModel> model = testBed.makeViewModel();
-    model->performanceReport.set(shown);
-    testBed.features->auditReport = reportWith({}, 5, 900);
-    testBed.features->auditStopped = test.stopped;
-    testBed.features->auditFailure = test.failure;
+    // One bed for every case: a second one would set the home's variables
+    // while the first model's start-up work reads them.
+    bed.finishWork();
+    viewModel->toast.set(std::nullopt);
+    viewModel->performanceReport.set(shown);
+    viewModel->maintenanceResults.set({});
+    bed.features->auditReport = reportWith({}, 5, 900);
+    bed.features->auditStopped = test.stopped;
+    bed.features->auditFailure = test.failure;
 
-    model->scanPerformanceAudit();
-    testBed.finishWork();
-    EXPECT_FALSE(model->isScanningPerformance.get());
-    EXPECT_EQ(model->performanceReport.get(), shown);
-    EXPECT_EQ(testing::toastShown(*model), test.auditToast);
+    viewModel->scanPerformanceAudit();
+    bed.finishWork();
+    EXPECT_FALSE(viewModel->isScanningPerformance.get());
+    EXPECT_EQ(viewModel->performanceReport.get(), shown);
+    EXPECT_EQ(testing::toastShown(*viewModel), test.auditToast);
 
-    model->executeMaintenanceTask(MaintenanceTaskKind::flushDNSCache);
-    testBed.finishWork();
-    EXPECT_EQ(model->runningMaintenanceKind.get(), std::nullopt);
-    EXPECT_TRUE(model->maintenanceResults.get().contains(MaintenanceTaskKind::flushDNSCache));
-    EXPECT_EQ(model->performanceReport.get(), shown);
+    viewModel->executeMaintenanceTask(MaintenanceTaskKind::flushDNSCache);
+    bed.finishWork();
+    EXPECT_EQ(viewModel->runningMaintenanceKind.get(), std::nullopt);
+    EXPECT_TRUE(viewModel->maintenanceResults.get().contains(MaintenanceTaskKind::flushDNSCache));
+    EXPECT_EQ(viewModel->performanceReport.get(), shown);
   }
 }
 

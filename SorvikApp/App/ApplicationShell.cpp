@@ -7,6 +7,7 @@
 #include "SorvikApp/App/TrayIcon.h"
 #include "SorvikApp/App/WorkspaceCommands.h"
 #include "SorvikApp/Support/IconTheme.h"
+#include "SorvikApp/Views/Shared/ReturnPressesButton.h"
 #include "VornKit/Design/VornFocusRing.h"
 #include "VornKit/Design/VornQtTranslations.h"
 #include "VornKit/Localization/VornText.h"
@@ -29,8 +30,10 @@ ApplicationShell::ApplicationShell(WorkspaceCommands& commands, QObject* guard, 
     : QObject(parent),
       commands_(commands),
       spaceFilter_(std::make_unique<SpaceKeyPreviewFilter>()),
+      returnFilter_(std::make_unique<ReturnPressesButton>()),
       qtTranslations_(new vorn::VornQtTranslations(this)) {
   qApp->installEventFilter(spaceFilter_.get());
+  qApp->installEventFilter(returnFilter_.get());
   window_ = new MainWindow(commands_, guard, *spaceFilter_, menus);
   window_->setCentralWidget(content);
   if (window_->hasMenus()) {
@@ -48,6 +51,7 @@ ApplicationShell::ApplicationShell(WorkspaceCommands& commands, QObject* guard, 
 
 ApplicationShell::~ApplicationShell() {
   qApp->removeEventFilter(spaceFilter_.get());
+  qApp->removeEventFilter(returnFilter_.get());
   delete window_;
 }
 

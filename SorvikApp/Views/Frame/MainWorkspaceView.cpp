@@ -103,7 +103,7 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
                                  [this] { viewModel_.cancelActiveScan(); }, this);
   overlay_->setFocusArea([this] { return panel_; });
   // A scan's button, disabled while its scan runs, has the keys back after.
-  new focusPlace::DisabledControlKeeper(*this);
+  new focusPlace::GoneControlKeeper(*this);
   highlight_ = new DropHighlight(this);
   toast_ = new ToastLayer(viewModel_, this);
 

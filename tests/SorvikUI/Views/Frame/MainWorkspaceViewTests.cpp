@@ -14,6 +14,7 @@
 #include "SorvikApp/Views/Frame/TrashGuardBanner.h"
 #include "SorvikApp/Views/Frame/WorkspaceToolbar.h"
 #include "SorvikApp/Views/Junk/SystemJunkView.h"
+#include "SorvikApp/Views/LargeFiles/LargeFilesView.h"
 #include "SorvikApp/Views/Performance/PerformanceMaintenanceView.h"
 #include "SorvikApp/Views/Shared/ConfirmationDialog.h"
 #include "SorvikApp/Views/Shared/FocusPlace.h"
@@ -42,6 +43,7 @@
 #include <QAccessible>
 #include <QDragEnterEvent>
 #include <QFontMetrics>
+#include <QListView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -261,6 +263,52 @@ TEST_F(MainWorkspaceViewTest, AButtonDisabledWhileItsScanRunsHasTheKeysBackAfter
     settle();
     ASSERT_TRUE(find->isEnabled());
     EXPECT_EQ(find->hasFocus(), !userPressesAKey);
+  }
+}
+
+// The keys in a list whose last row is removed: the list gives its place to
+// a note, and when an undo (by its shortcut) brings the rows back, the keys
+// are in the list again, on the row of the item removed, the row itself
+// ringed (Space previews, Delete asks). A key of the user's meanwhile (not
+// a shortcut) leaves the keys where the user put them.
+TEST_F(MainWorkspaceViewTest, AListEmptiedByARemovalHasTheKeysBackWhenAnUndoBringsItsRows) {
+  constexpr int64_t MiB = 1'048'576;
+  const std::string folder = (bed.home() / "media").native();
+  const vorn::Date now = std::chrono::system_clock::now();
+  const LargeFileItem movie(folder + "/movie.mkv", "movie.mkv", 900 * MiB, 900 * MiB, now);
+  const LargeFileItem backup(folder + "/backup.tar", "backup.tar", 300 * MiB, 300 * MiB, now);
+  const auto show = [&](std::vector<LargeFileItem> files) {
+    viewModel->diskScanResult.set(
+        DiskScanResult{DiskNode(std::nullopt, "media", folder, true, 0, 0, 0, {}), std::move(files), {}, 0, 1});
+    settle();
+  };
+  viewModel->selectedTab.set(CleanModuleTab::largeFiles);
+  MainWorkspaceView& view = open();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  auto* panel = qobject_cast<LargeFilesView*>(view.panel());
+  ASSERT_NE(panel, nullptr);
+  QListView& list = *panel->list();
+  const auto& rows = panel->delegate();
+  for (const bool userPressesAKey : {false, true}) {
+    SCOPED_TRACE(userPressesAKey ? "a key pressed meanwhile" : "left alone");
+    show({movie, backup});
+    list.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&list, Qt::Key_Down);
+    ASSERT_EQ(rows.focusedItemPath(), backup.url);
+    // The removal of both leaves the list empty: its note shows.
+    show({});
+    ASSERT_FALSE(list.isVisible());
+    if (userPressesAKey) {
+      QWidget* meanwhile = QApplication::focusWidget();
+      QTest::keyClick(meanwhile != nullptr ? meanwhile : &view, Qt::Key_Shift);
+    }
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);  // the undo's shortcut, as the menu has it
+    show({movie, backup});
+    ASSERT_TRUE(list.isVisible());
+    EXPECT_EQ(list.hasFocus(), !userPressesAKey);
+    EXPECT_EQ(rows.focusedItemPath(), backup.url);
+    EXPECT_EQ(rows.focusedTarget(), RowActionDelegate::noTarget);
   }
 }
 

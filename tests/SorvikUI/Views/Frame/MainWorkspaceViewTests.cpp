@@ -49,6 +49,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
@@ -336,13 +337,15 @@ TEST_F(MainWorkspaceViewTest, EveryViewOfTheSuiteStatusFollowsTheOneStatus) {
   bed.finishWork();
 }
 
+// The least window fits an 800 x 600 screen with its frame, a desktop
+// panel and the menu bar.
 TEST_F(MainWorkspaceViewTest, TheMinimumSizeHolds) {
   MainWorkspaceView& view = open();
-  EXPECT_EQ(view.minimumSize(), QSize(1020, 660));
+  EXPECT_EQ(view.minimumSize(), QSize(780, 490));
   view.resize(600, 400);
   settle();
-  EXPECT_GE(view.width(), 1020);
-  EXPECT_GE(view.height(), 660);
+  EXPECT_GE(view.width(), 780);
+  EXPECT_GE(view.height(), 490);
 }
 
 TEST_F(MainWorkspaceViewTest, BadgesAndTheVolumeCardFollowTheResults) {
@@ -1196,10 +1199,12 @@ TEST_F(MainWorkspaceViewTest, TheVersionSheetIsTitledInItsLanguage) {
   }
 }
 
-// The version sheet over a window of 1280 x 800 and over the narrowest
-// window, in both languages and with a long log line: the sheet lies inside
-// the window, and nothing of its page reaches past the sheet's right edge
-// (the page is never wider than what shows it).
+// The version sheet over a window of 1280 x 800, over one of 1020 x 660 and
+// over the least window, in both languages and with a long log line: the
+// sheet lies inside the window, and nothing of its page reaches past the
+// sheet's right edge (the page is never wider than what shows it). In the
+// least window a page wider than the sheet (its logs' one-line toolbar, in
+// Turkish) scrolls sideways within it: nothing is cut.
 TEST_F(MainWorkspaceViewTest, TheVersionSheetFitsASmallWindow) {
   // A line of the log as long as a deep path makes it.
   std::string path;
@@ -1207,10 +1212,11 @@ TEST_F(MainWorkspaceViewTest, TheVersionSheetFitsASmallWindow) {
     path += "/folder-of-depth-" + std::to_string(depth) + "_With.Long.Name";
   }
   viewModel->appLogger.info("Exported the JSON audit to " + path + "/audit.json", "workspace");
-  const QSize windows[] = {{1280, 800}, {1020, 660}};
+  const QSize least = MainWorkspaceView::minimumContentSize;
   for (const auto& [language, size] :
-       {std::pair(vorn::VornLanguage::en, windows[0]), std::pair(vorn::VornLanguage::tr, windows[0]),
-        std::pair(vorn::VornLanguage::en, windows[1]), std::pair(vorn::VornLanguage::tr, windows[1])}) {
+       {std::pair(vorn::VornLanguage::en, QSize(1280, 800)), std::pair(vorn::VornLanguage::tr, QSize(1280, 800)),
+        std::pair(vorn::VornLanguage::en, QSize(1020, 660)), std::pair(vorn::VornLanguage::tr, QSize(1020, 660)),
+        std::pair(vorn::VornLanguage::en, least), std::pair(vorn::VornLanguage::tr, least)}) {
     SCOPED_TRACE(std::string(language == vorn::VornLanguage::en ? "en" : "tr") + " at " +
                  std::to_string(size.width()));
     viewModel->language.set(language);
@@ -1230,6 +1236,15 @@ TEST_F(MainWorkspaceViewTest, TheVersionSheetFitsASmallWindow) {
     auto* scroll = sheet->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     ASSERT_NE(scroll->widget(), nullptr);
+    if (size == least && scroll->widget()->width() > scroll->viewport()->width()) {
+      // Reached by scrolling: the scroll bar goes as far as the page does.
+      EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+      EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), scroll->widget()->width() - scroll->viewport()->width());
+      viewModel->showVersionLogsSheet.set(false);
+      settle();
+      window.reset();
+      continue;
+    }
     EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
     const int right = scroll->viewport()->mapToGlobal(QPoint(scroll->viewport()->width(), 0)).x();
     for (QWidget* part : scroll->widget()->findChildren<QWidget*>()) {

@@ -154,27 +154,45 @@ std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claimForwarding(
   const std::string stem = fileStem(appName);
   channel->socketName_ = stem + ".socket";
   const sockaddr_un address = socketAddress(directory, channel->directory_, channel->socketName_);
-  const auto lockPath = directory / (stem + ".lock");
+  const std::string lockName = stem + ".lock";
+  const auto lockPath = directory / lockName;
 
-  channel->lockFile_ =
-      ::openat(channel->directory_, (stem + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (channel->lockFile_ < 0) {
-    fail("cannot open " + lockPath.string());
-  }
-  const auto lock = [&] {
-    if (::flock(channel->lockFile_, LOCK_EX | LOCK_NB) == 0) {
-      return true;
+  const auto openLockFile = [&] {
+    channel->lockFile_ =
+        ::openat(channel->directory_, lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (channel->lockFile_ < 0) {
+      fail("cannot open " + lockPath.string());
     }
-    if (errno != EWOULDBLOCK) {
-      fail("cannot lock " + lockPath.string());
-    }
-    return false;
   };
-  if (!lock()) {
+  openLockFile();
+  // The lock holds the slot only on the file under the lock's name: a file
+  // removed or replaced since it was opened is nobody's slot, so the lock is
+  // taken again on what the name holds now.
+  const auto lock = [&] {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      if (::flock(channel->lockFile_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) {
+          fail("cannot lock " + lockPath.string());
+        }
+        return false;
+      }
+      struct stat opened {};
+      struct stat named {};
+      if (::fstat(channel->lockFile_, &opened) == 0 &&
+          ::fstatat(channel->directory_, lockName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+        return true;
+      }
+      ::close(channel->lockFile_);
+      openLockFile();
+    }
+    errno = EAGAIN;
+    fail("cannot lock " + lockPath.string());
+  };
+  bool locked = lock();
+  if (!locked) {
     // Another instance holds the slot. It may still be setting up its socket,
     // or be quitting: then the slot comes free and this launch takes it.
-    channel->role_ = Role::secondary;
-    bool locked = false;
     for (int attempt = 0; attempt < 50 && !locked; ++attempt) {
       if (sendRequest(address, message)) {
         return channel;
@@ -186,10 +204,17 @@ std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claimForwarding(
       return channel;
     }
   }
+  // A free lock is no proof that no instance runs: a cleaner may have
+  // removed a running instance's lock file, and that instance still answers
+  // on its socket and keeps its slot.
+  if (sendRequest(address, message)) {
+    return channel;
+  }
 
   channel->role_ = Role::primary;
   channel->onRequest_ = std::move(onRequest);
-  // A socket left by an instance that died is stale: the lock proves it.
+  // A socket left by an instance that died is stale: the lock, and nobody
+  // answering there, prove it.
   ::unlinkat(channel->directory_, channel->socketName_.c_str(), 0);
   channel->listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (channel->listener_ < 0 ||

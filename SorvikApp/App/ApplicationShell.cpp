@@ -7,6 +7,7 @@
 #include "SorvikApp/App/TrayIcon.h"
 #include "SorvikApp/App/WorkspaceCommands.h"
 #include "SorvikApp/Support/IconTheme.h"
+#include "SorvikApp/Views/Shared/ReturnPressesButton.h"
 #include "VornKit/Design/VornFocusRing.h"
 #include "VornKit/Design/VornQtApplicationHost.h"
 #include "VornKit/Design/VornQtTranslations.h"
@@ -31,8 +32,10 @@ ApplicationShell::ApplicationShell(WorkspaceCommands& commands, QObject* guard, 
     : QObject(parent),
       commands_(commands),
       spaceFilter_(std::make_unique<SpaceKeyPreviewFilter>()),
+      returnFilter_(std::make_unique<ReturnPressesButton>()),
       qtTranslations_(new vorn::VornQtTranslations(this)) {
   qApp->installEventFilter(spaceFilter_.get());
+  qApp->installEventFilter(returnFilter_.get());
   window_ = new MainWindow(commands_, guard, *spaceFilter_, menus);
   window_->setCentralWidget(content);
   if (window_->hasMenus()) {
@@ -63,6 +66,7 @@ ApplicationShell::ApplicationShell(WorkspaceCommands& commands, QObject* guard, 
 ApplicationShell::~ApplicationShell() {
   reopenObserver_.reset();
   qApp->removeEventFilter(spaceFilter_.get());
+  qApp->removeEventFilter(returnFilter_.get());
   delete window_;
 }
 

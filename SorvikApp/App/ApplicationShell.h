@@ -1,12 +1,13 @@
 #pragma once
 // Everything around the main window: the Fusion style with its dark
-// palette, the Space-bar filter, the tray icon, the way back into the main
-// window, the routing of paths the application is asked to open (from the
-// command line or from a later launch), a later launch's reopen (the kit's
-// activation over the running application), and Qt's own texts (its
-// dialogs' standard buttons and labels) in the interface language. Runs against any
-// WorkspaceCommands; refreshes menus, tray and Qt's texts in one queued call
-// however many changes come in a row. GUI thread only.
+// palette, the Space-bar filter, Return on a focused button, the tray icon,
+// the way back into the main window, the routing of paths the application
+// is asked to open (from the command line or from a later launch), a later
+// launch's reopen (the kit's activation over the running application), and
+// Qt's own texts (its dialogs' standard buttons and labels) in the interface
+// language. Runs against any WorkspaceCommands; refreshes menus, tray and
+// Qt's texts in one queued call however many changes come in a row. GUI
+// thread only.
 
 #include "SorvikApp/App/WindowMenus.h"
 #include "VornKit/Utilities/VornNotificationCenter.h"
@@ -27,6 +28,7 @@ class VornQtTranslations;
 namespace sorvik {
 
 class MainWindow;
+class ReturnPressesButton;
 class SpaceKeyPreviewFilter;
 class TrayIcon;
 class WorkspaceCommands;
@@ -75,6 +77,7 @@ class ApplicationShell : public QObject {
 
   WorkspaceCommands& commands_;
   std::unique_ptr<SpaceKeyPreviewFilter> spaceFilter_;
+  std::unique_ptr<ReturnPressesButton> returnFilter_;
   QPointer<MainWindow> window_;
   TrayIcon* tray_ = nullptr;
   vorn::VornQtTranslations* qtTranslations_;

@@ -1,7 +1,8 @@
 #pragma once
 // The main window, named "main": 1320 × 840 at first where the screen has
 // the room, else as large as its available area allows (frame included),
-// never smaller than 1020 × 660, with the menu bar of the menu table, in the
+// never smaller than 780 × 520 (an 800 × 600 screen holds it with its frame
+// and a desktop panel), with the menu bar of the menu table, in the
 // frame the desktop draws, and the application's icon from its first
 // exposure on. Each time
 // it is shown it tells the workspace (which refreshes volumes and memory)
@@ -31,7 +32,7 @@ class MainWindow : public QMainWindow {
 
  public:
   static constexpr QSize defaultSize{1320, 840};
-  static constexpr QSize minimumContentSize{1020, 660};
+  static constexpr QSize minimumContentSize{780, 520};
 
   // `guard` is the object whose life the workspace shares (the view model).
   MainWindow(WorkspaceCommands& commands, QObject* guard, SpaceKeyPreviewFilter& spaceFilter,

@@ -7,11 +7,16 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QXmlStreamReader>
 #include <QStringDecoder>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <map>
 
 namespace sorvik {
 namespace {
@@ -37,16 +42,104 @@ QString withLongLinesBroken(const QString& text) {
   return shown;
 }
 
+// The comments of a type in the shared MIME database's file of it (every
+// folder of the data path, the first that has it): by language code, the
+// untranslated one under "".
+std::map<QString, QString> mimeComments(const QString& mimeType) {
+  std::map<QString, QString> comments;
+  for (const QString& path : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                       QStringLiteral("mime/") + mimeType + QStringLiteral(".xml"))) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      continue;
+    }
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+      if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("comment")) {
+        const QString language = reader.attributes().value(QLatin1String("xml:lang")).toString();
+        comments.emplace(language, reader.readElementText());
+      }
+    }
+    if (!comments.empty()) {
+      break;
+    }
+  }
+  return comments;
+}
+
+// The codes the database writes a language's comments under, the closest
+// first: "pt_BR" before "pt".
+QStringList mimeLanguageCodes(vorn::VornLanguage language) {
+  switch (language) {
+    case vorn::VornLanguage::zhHans:
+      return {QStringLiteral("zh_CN"), QStringLiteral("zh")};
+    case vorn::VornLanguage::zhHant:
+      return {QStringLiteral("zh_TW"), QStringLiteral("zh_HK"), QStringLiteral("zh")};
+    default:
+      break;
+  }
+  QString code = QString::fromUtf8(language.rawValue().data(), static_cast<qsizetype>(language.rawValue().size()));
+  code.replace(QLatin1Char('-'), QLatin1Char('_'));
+  QStringList codes{code};
+  if (const qsizetype cut = code.indexOf(QLatin1Char('_')); cut > 0) {
+    codes.append(code.left(cut));
+  }
+  return codes;
+}
+
+// A Turkish name for a type the database has no Turkish comment of: the kind
+// of its family.
+QString turkishFamilyName(const QString& mimeType) {
+  const QString family = mimeType.section(QLatin1Char('/'), 0, 0);
+  if (family == QLatin1String("image")) {
+    return QStringLiteral("Görüntü");
+  }
+  if (family == QLatin1String("video")) {
+    return QStringLiteral("Video");
+  }
+  if (family == QLatin1String("audio")) {
+    return QStringLiteral("Ses dosyası");
+  }
+  if (family == QLatin1String("text")) {
+    return QStringLiteral("Metin belgesi");
+  }
+  if (family == QLatin1String("font")) {
+    return QStringLiteral("Yazı tipi");
+  }
+  if (family == QLatin1String("inode")) {
+    return QStringLiteral("Özel dosya");
+  }
+  return QStringLiteral("Dosya");
+}
+
 }  // namespace
 
-PreviewContent PreviewContent::load(const std::string& path) {
+QString PreviewContent::typeNameIn(const QString& mimeType, vorn::VornLanguage language) {
+  const std::map<QString, QString> comments = mimeComments(mimeType);
+  if (language != vorn::VornLanguage::en) {
+    for (const QString& code : mimeLanguageCodes(language)) {
+      if (const auto found = comments.find(code); found != comments.end() && !found->second.isEmpty()) {
+        return found->second;
+      }
+    }
+    if (language == vorn::VornLanguage::tr) {
+      return turkishFamilyName(mimeType);
+    }
+  }
+  if (const auto english = comments.find(QString()); english != comments.end() && !english->second.isEmpty()) {
+    return english->second;
+  }
+  return QMimeDatabase().mimeTypeForName(mimeType).comment();
+}
+
+PreviewContent PreviewContent::load(const std::string& path, vorn::VornLanguage language) {
   PreviewContent content;
   content.path = path;
   const std::string_view fileName = vorn::lastPathComponent(path);
   content.name = displayText(fileName.empty() ? std::string_view(path) : fileName);
   const QMimeDatabase types;
-  const auto describe = [&content](const QMimeType& type) {
-    content.typeName = type.comment();
+  const auto describe = [&content, language](const QMimeType& type) {
+    content.typeName = typeNameIn(type.name(), language);
     content.iconNames = FileIconCache::IconNames{type.iconName(), type.genericIconName()};
   };
   // Qt's file classes take names as text and cannot reach a name that is not

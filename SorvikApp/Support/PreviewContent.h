@@ -7,6 +7,7 @@
 // call it off the GUI thread.
 
 #include "SorvikApp/Support/FileIconCache.h"
+#include "VornKit/Localization/VornLanguage.h"
 
 #include <QImage>
 #include <QString>
@@ -29,13 +30,21 @@ struct PreviewContent {
   QString name;  // for display
   bool isFolder = false;
   int64_t size = 0;  // bytes of a file; 0 for a folder
-  QString typeName;  // "PNG image", "plain text document"
+  QString typeName;  // "PNG image", "plain text document", in the interface language
   FileIconCache::IconNames iconNames;
   QImage picture;
   QString text;
   bool textTruncated = false;
 
-  static PreviewContent load(const std::string& path);
+  // The kind named in `language`.
+  static PreviewContent load(const std::string& path, vorn::VornLanguage language);
+
+  // The name of a type of file in `language`: the shared MIME database's
+  // comment of that language, else, for Turkish, the kind of its family
+  // ("Görüntü", "Dosya"), else its comment. Qt's own comment follows the
+  // process's locale, not the interface language. Reads the database's
+  // files: off the GUI thread.
+  static QString typeNameIn(const QString& mimeType, vorn::VornLanguage language);
 };
 
 }  // namespace sorvik

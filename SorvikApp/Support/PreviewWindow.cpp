@@ -86,8 +86,8 @@ void PreviewWindow::showFile(const std::string& path) {
   pages_->setCurrentIndex(loadingPage);
   const uint64_t request = ++request_;
   // The user is waiting for this one: the shared pool, not the utility one.
-  runForUser([panel = QPointer<PreviewWindow>(this), request, path] {
-    PreviewContent content = PreviewContent::load(path);
+  runForUser([panel = QPointer<PreviewWindow>(this), request, path, language = vorn::VornLanguage::current()] {
+    PreviewContent content = PreviewContent::load(path, language);
     postToGuiThread([panel, request, content = std::move(content)] {
       // A file asked for later has taken the window.
       if (panel && panel->request_ == request) {

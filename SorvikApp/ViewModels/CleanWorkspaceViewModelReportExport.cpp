@@ -38,11 +38,15 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
   const std::string stamp = fileStamp(services_.clock->now());
   SavePanelRequest request;
   request.canCreateDirectories = true;
+  // The dialog's title: without one the desktop titles it with the
+  // program's name.
   if (format == CleanupReportFormat::json) {
+    request.message = t("Export Audit Report as JSON", "Denetim Raporunu JSON Olarak Dışa Aktar");
     request.proposedFileName = "sorvik-audit-" + stamp + ".json";
     request.nameFilter = "JSON (*.json)";
     request.defaultSuffix = "json";
   } else {
+    request.message = t("Export Report as CSV", "Raporu CSV Olarak Dışa Aktar");
     request.proposedFileName = "sorvik-" + std::string(rawValue(tab)) + "-" + stamp + ".csv";
     request.nameFilter = "CSV (*.csv)";
     request.defaultSuffix = "csv";

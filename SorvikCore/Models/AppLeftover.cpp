@@ -17,12 +17,15 @@ struct CategoryRow {
   std::string_view turkish;
 };
 
+// The two kinds of folder a leftover lies in here that have no name of
+// their own on this system are named for what they hold: the data folder
+// (~/.local/share) and the Flatpak sandboxes (~/.var/app).
 constexpr std::array<CategoryRow, 12> categoryTable{{
-    {AppLeftoverCategory::applicationSupport, "applicationSupport", "Application Support", "Uygulama Desteği"},
+    {AppLeftoverCategory::applicationSupport, "applicationSupport", "Application Data", "Uygulama Verisi"},
     {AppLeftoverCategory::caches, "caches", "Caches", "Önbellekler"},
     {AppLeftoverCategory::preferences, "preferences", "Preferences", "Tercihler"},
     {AppLeftoverCategory::logs, "logs", "Logs", "Günlükler"},
-    {AppLeftoverCategory::containers, "containers", "Sandbox Containers", "Sandbox Kapsayıcıları"},
+    {AppLeftoverCategory::containers, "containers", "Flatpak Sandboxes", "Flatpak Korumalı Alanları"},
     {AppLeftoverCategory::groupContainers, "groupContainers", "Group Containers", "Grup Kapsayıcıları"},
     {AppLeftoverCategory::savedState, "savedState", "Saved State", "Kayıtlı Durum"},
     {AppLeftoverCategory::httpStorages, "httpStorages", "HTTP Storage", "HTTP Depolama"},

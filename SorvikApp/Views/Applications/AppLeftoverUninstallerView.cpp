@@ -313,13 +313,19 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
   // ---- Report ----
   reportPage_ = new QWidget;
   auto* reportColumn = shellWidgets::column(reportPage_, 14);
-  auto* headerBody = new QWidget;
-  auto* header = shellWidgets::row(headerBody, 14);
+  // The commands stand beside the application's name and identifier where
+  // those are whole beside them, else on a line of their own below (a
+  // narrow window, a long Flatpak identifier).
+  auto* textsBody = new QWidget;
+  auto* actionsBody = new QWidget;
+  auto* header = shellWidgets::row(textsBody, 14);
+  QWidget* headerBody = textsBody;
   appIcon_ = new ApplicationIconView(44, headerBody);
   header->addWidget(appIcon_);
   auto* identity = new QVBoxLayout;
   identity->setSpacing(3);
   appName_ = fontLabel(S::font(16, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
+  appName_->setWordWrap(true);
   identifier_ = fontLabel(S::mono(S::caption), S::accent(), headerBody);
   identifier_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   kind_ = fontLabel(S::font(S::caption2), S::token(Tokens::textMuted), headerBody);
@@ -342,9 +348,11 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
   identity->addLayout(identifierRow);
   identity->addWidget(include_);
   header->addLayout(identity, 1);
+  headerBody = actionsBody;
+  auto* actions = shellWidgets::row(actionsBody, 14);
   inspectAnother_ = new vorn::VornGlassButton(QString(), headerBody);
   connect(inspectAnother_, &QAbstractButton::clicked, this, [this] { viewModel_.pickAppForUninstaller(); });
-  header->addWidget(inspectAnother_);
+  actions->addWidget(inspectAnother_);
   trash_ = new vorn::VornPrimaryButton(QString(), headerBody);
   trash_->setSymbolName("trash.fill");
   connect(trash_, &QAbstractButton::clicked, this, [this] {
@@ -359,8 +367,9 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
       viewModel_.requestTrash(request.urls, request.estimatedBytes, request.title);
     }
   });
-  header->addWidget(trash_);
-  reportColumn->addWidget(new vorn::VornGlassCard(14, 14, headerBody));
+  actions->addWidget(trash_);
+  reportColumn->addWidget(
+      new vorn::VornGlassCard(14, 14, new shellWidgets::StackingRow(textsBody, actionsBody, textsBody, 14)));
   unreadable_ = new UnreadablePlacesNotice(reportPage_);
   reportColumn->addWidget(unreadable_);
 
@@ -413,11 +422,7 @@ void AppLeftoverUninstallerView::readViewModel() {
   model_->refresh();
 
   dropTitle_->setText(text("App Leftover Scanner", "Uygulama Artığı Tarayıcısı"));
-  dropText_->setText(
-      text("Drag & drop an application here (an AppImage, a Flatpak application's folder or a .app bundle) to read "
-           "its identifier and preview matching leftovers in ~/.config, ~/.cache, ~/.local/share and ~/.var/app.",
-           "Kimliğini okumak ve ~/.config, ~/.cache, ~/.local/share ile ~/.var/app içindeki artıklarını önizlemek "
-           "için bir uygulamayı (AppImage, Flatpak uygulama klasörü ya da .app paketi) buraya bırakın."));
+  dropText_->setText(P::inspectorDropText(language));
   S::setButtonText(choose_, text("Choose Application", "Uygulama Seç"));
 
   const std::optional<AppBundleReport>& report = vm.appReport.get();

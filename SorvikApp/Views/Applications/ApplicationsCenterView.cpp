@@ -569,6 +569,9 @@ QWidget* ApplicationsCenterView::buildGhostPage() {
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   ghostTitle_ = shellWidgets::fontLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
+  // Beside its command in a narrow window: on two lines rather than wider
+  // than the window.
+  ghostTitle_->setWordWrap(true);
   ghostDescription_ = shellWidgets::fontLabel(S::font(S::caption2), S::token(Tokens::textSecondary), headerBody);
   ghostDescription_->setWordWrap(true);
   texts->addWidget(ghostTitle_);

@@ -183,6 +183,17 @@ QString includeApplicationLabel(int64_t appSizeBytes, vorn::VornLanguage languag
          qs(vorn::VornByteFormatter::format(appSizeBytes, language)) + QStringLiteral(")");
 }
 
+// What the inspector reads here: an AppImage file or an installed Flatpak
+// application's folder (no application bundles on this system).
+QString inspectorDropText(vorn::VornLanguage language) {
+  return localized(
+      "Drag & drop an application here (an AppImage file or an installed Flatpak application's folder) to read "
+      "its identifier and preview matching leftovers in ~/.config, ~/.cache, ~/.local/share and ~/.var/app.",
+      "Kimliğini okumak ve ~/.config, ~/.cache, ~/.local/share ile ~/.var/app içindeki artıklarını önizlemek "
+      "için bir uygulamayı (AppImage dosyası ya da kurulu Flatpak uygulamasının klasörü) buraya bırakın.",
+      language);
+}
+
 QString leftoverSummary(const AppBundleReport& report, vorn::VornLanguage language) {
   return QString::number(report.leftovers.size()) + QStringLiteral(" ") + localized("item(s)", "öğe", language) +
          QStringLiteral(" • ") + qs(vorn::VornByteFormatter::format(report.totalLeftoverBytes(), language));

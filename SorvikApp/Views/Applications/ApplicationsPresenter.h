@@ -92,6 +92,9 @@ TrashRequest inspectorTrashRequest(const AppBundleReport& report, const std::set
 // "Move Selected to Trash" for an empty list, else "Trash (<estimate>)".
 QString inspectorTrashLabel(const TrashRequest& request, vorn::VornLanguage language);
 QString includeApplicationLabel(int64_t appSizeBytes, vorn::VornLanguage language);
+// The inspector's invitation before an application is dropped on it: the
+// kinds of application it reads here and the folders it looks in.
+QString inspectorDropText(vorn::VornLanguage language);
 // "<n> item(s) • <total>", whatever is selected.
 QString leftoverSummary(const AppBundleReport& report, vorn::VornLanguage language);
 QString emptyReportMessage(const std::string& bundleIdentifier, vorn::VornLanguage language);

@@ -250,7 +250,10 @@ QWidget* SunburstDiskMapView::makeContent() {
   auto* body = new QHBoxLayout;
   body->setSpacing(16);
   maps_ = new QStackedWidget;
-  maps_->setMinimumWidth(380);
+  // Beside the list at its least in the least window (an 800 x 600
+  // screen): the map draws smaller there rather than the panel scrolling
+  // sideways.
+  maps_->setMinimumWidth(260);
   sunburst_ = new SunburstInteractiveCanvas(vm_.hoverMonitor);
   sunburst_->onDrillUp = [this] { vm_.drillUp(); };
   sunburst_->onDrillInto = [this](const DiskNode& node) { vm_.drillInto(node); };

@@ -61,7 +61,7 @@ SunburstInteractiveCanvas::SunburstInteractiveCanvas(DiskHoverMonitor& hoverMoni
   setFocusPolicy(Qt::StrongFocus);
   // The Space bar previews the focused item here (see SpaceKeyPreviewFilter).
   setProperty("previewsOnSpace", true);
-  setMinimumSize(380, 300);
+  setMinimumSize(260, 240);
   // The monitor announces a change before it stores it; a repaint is only
   // asked for here and runs after the store.
   connect(&hoverMonitor_, &ObservableObject::objectWillChange, this, [this] { update(); });

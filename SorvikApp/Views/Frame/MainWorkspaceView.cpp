@@ -17,12 +17,14 @@
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Design/VornGroundBackground.h"
 #include "VornKit/Design/VornTitlebarMetricsObserver.h"
+#include "VornKit/Design/VornViewParts.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -81,13 +83,23 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
   bannerLayout->setContentsMargins(16, 10, 16, 0);
   bannerLayout->addWidget(banner_);
   sidebar_ = new ModuleSidebar(viewModel_);
+  // A window smaller than what a panel needs (a small screen) scrolls the
+  // panel rather than cutting it: every panel, in one place.
+  panelScroll_ = new QScrollArea;
+  panelScroll_->setObjectName(QStringLiteral("panelScroll"));
+  panelScroll_->setFrameShape(QFrame::NoFrame);
+  panelScroll_->setWidgetResizable(true);
+  panelScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  panelScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  panelScroll_->setFocusPolicy(Qt::NoFocus);
   panelArea_ = new QWidget;
   auto* panelLayout = new QVBoxLayout(panelArea_);
   panelLayout->setContentsMargins(0, 0, 0, 0);
+  vorn::viewParts::setGlassWidget(*panelScroll_, panelArea_);
   workspaceRow_ = new QHBoxLayout;
   workspaceRow_->setSpacing(16);
   workspaceRow_->addWidget(sidebar_);
-  workspaceRow_->addWidget(panelArea_, 1);
+  workspaceRow_->addWidget(panelScroll_, 1);
   auto* column = shellWidgets::column(column_, 0);
   column->addWidget(toolbar_);
   column->addWidget(divider);
@@ -104,7 +116,7 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
                                  [this] { viewModel_.cancelActiveScan(); }, this);
   overlay_->setFocusArea([this] { return panel_; });
   // A scan's button, disabled while its scan runs, has the keys back after.
-  new focusPlace::DisabledControlKeeper(*this);
+  new focusPlace::GoneControlKeeper(*this);
   highlight_ = new DropHighlight(this);
   toast_ = new ToastLayer(viewModel_, this);
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QScrollArea;
 class QMimeData;
 
 namespace vorn {
@@ -56,7 +57,9 @@ class MainWorkspaceView : public QWidget {
   explicit MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModulePanelRegistry panels = {},
                              WorkspaceSheetRegistry sheets = {}, QWidget* parent = nullptr);
 
-  static constexpr QSize minimumContentSize{1020, 660};
+  // What fits an 800 x 600 screen with the window's frame, a desktop panel
+  // and the menu bar; below what a panel needs, the panel scrolls.
+  static constexpr QSize minimumContentSize{780, 490};
 
   void refresh();
 
@@ -120,6 +123,7 @@ class MainWorkspaceView : public QWidget {
   QHBoxLayout* workspaceRow_;
   vorn::VornUnifiedTitlebarMetrics titlebarMetrics_;
   QPointer<vorn::VornTitlebarMetricsObserver> followedTitlebar_;
+  QScrollArea* panelScroll_;
   QWidget* panelArea_;
   QWidget* panel_ = nullptr;
   std::optional<CleanModuleTab> panelTab_;

@@ -51,13 +51,13 @@ QString displayName(const std::string& path) {
 // the raised surface when it is the folder in use.
 class FolderButton : public QAbstractButton {
  public:
-  FolderButton(const QString& name, bool selected) : selected_(selected) {
+  FolderButton(const QString& name, bool selected, bool compact) : selected_(selected), compact_(compact) {
     setText(name);
     setCursor(Qt::PointingHandCursor);
     setFont(vorn::VornFonts::system(captionSize));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
-  QSize sizeHint() const override { return {120, fontMetrics().height() + 8}; }
+  QSize sizeHint() const override { return {compact_ ? 26 : 120, fontMetrics().height() + 8}; }
   bool isSelectedFolder() const { return selected_; }
 
  protected:
@@ -70,6 +70,12 @@ class FolderButton : public QAbstractButton {
       painter.drawRoundedRect(QRectF(rect()), 7, 7);
     }
     const int side = 10;
+    // Compact, the symbol alone: the name is read from the tooltip.
+    if (compact_) {
+      painter.drawPixmap(QPoint((width() - side) / 2, (height() - side) / 2),
+                         vorn::VornSymbolIcon::pixmap("folder.fill", side, accent(), devicePixelRatioF()));
+      return;
+    }
     painter.drawPixmap(QPoint(8, (height() - side) / 2),
                        vorn::VornSymbolIcon::pixmap("folder.fill", side, accent(), devicePixelRatioF()));
     painter.setPen(color(VornGlassTokens::textPrimary));
@@ -80,7 +86,10 @@ class FolderButton : public QAbstractButton {
 
  private:
   bool selected_;
+  bool compact_;
 };
+
+constexpr int compactRowWidth = 10 + 20 + 10;
 
 // What assistive technology reads of a module's button: a page tab,
 // selected while its module is shown, that a client presses as a click does.
@@ -157,6 +166,16 @@ void SidebarTabButton::present(const QString& title, const std::optional<std::st
   update();
 }
 
+void SidebarTabButton::setCompact(bool compact) {
+  if (compact == compact_) {
+    return;
+  }
+  compact_ = compact;
+  updateGeometry();
+  updateTitleTip();
+  update();
+}
+
 QFont SidebarTabButton::widestTitleFont() { return vorn::VornFonts::system(13, QFont::DemiBold); }
 
 int SidebarTabButton::widthBesideTitle() const {
@@ -180,16 +199,22 @@ int SidebarTabButton::twoLineTitleWidth() const {
 }
 
 QSize SidebarTabButton::sizeHint() const {
+  if (compact_) {
+    return {compactRowWidth, fontMetrics().height() + 16};
+  }
   const int title = static_cast<int>(std::ceil(QFontMetricsF(widestTitleFont()).horizontalAdvance(title_)));
   return {widthBesideTitle() + title, fontMetrics().height() + 16};
 }
 
 QSize SidebarTabButton::minimumSizeHint() const {
+  if (compact_) {
+    return sizeHint();
+  }
   return {widthBesideTitle() + twoLineTitleWidth(), fontMetrics().height() + 16};
 }
 
 int SidebarTabButton::heightForWidth(int width) const {
-  const int lines = titleFitsOneLine(width - widthBesideTitle()) ? 1 : 2;
+  const int lines = compact_ || titleFitsOneLine(width - widthBesideTitle()) ? 1 : 2;
   return lines * fontMetrics().lineSpacing() + (fontMetrics().height() - fontMetrics().lineSpacing()) + 16;
 }
 
@@ -213,8 +238,9 @@ QRect SidebarTabButton::titleRect() const {
 }
 
 void SidebarTabButton::updateTitleTip() {
-  // A title shortened to its room is read whole from the tooltip.
-  const QString tip = twoLineTitleWidth() > titleRect().width() ? title_ : QString();
+  // A title shortened to its room is read whole from the tooltip, and a
+  // compact row's title and badge.
+  const QString tip = compact_ ? accessibleName() : twoLineTitleWidth() > titleRect().width() ? title_ : QString();
   if (toolTip() != tip) {
     setToolTip(tip);
   }
@@ -233,6 +259,18 @@ void SidebarTabButton::paintEvent(QPaintEvent* /*event*/) {
                                           color(VornGlassTokens::borderStrong));
   }
   const QColor tint = selected_ ? accent() : color(VornGlassTokens::textSecondary);
+  if (compact_) {
+    const QPoint symbol((width() - tabSymbolSide) / 2, (height() - tabSymbolSide) / 2);
+    painter.drawPixmap(symbol,
+                       vorn::VornSymbolIcon::pixmap(symbolName(tab_), tabSymbolSide, tint, devicePixelRatioF()));
+    if (!badge_.isEmpty()) {
+      // The module has results: a dot at the symbol's corner.
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(selected_ ? accent() : color(VornGlassTokens::textSecondary));
+      painter.drawEllipse(QPointF(symbol.x() + tabSymbolSide + 2.5, symbol.y() + 1.5), 2.5, 2.5);
+    }
+    return;
+  }
   painter.drawPixmap(QPoint(10 + (20 - tabSymbolSide) / 2, (height() - tabSymbolSide) / 2),
                      vorn::VornSymbolIcon::pixmap(symbolName(tab_), tabSymbolSide, tint, devicePixelRatioF()));
   if (!badge_.isEmpty()) {
@@ -262,7 +300,15 @@ class ModuleSidebar::VolumeCard : public QWidget {
  public:
   VolumeCard() {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedHeight(66);
+    setFixedHeight(fullHeight);
+  }
+  // Compact: the free space over the bar; the rest is read from the
+  // tooltip.
+  void setCompact(bool compact) {
+    compact_ = compact;
+    setFixedHeight(compact ? compactHeight : fullHeight);
+    setToolTip(compact ? accessibleName() : QString());
+    update();
   }
   void present(const QString& name, const QString& freeText, const QString& caption, const QColor& state,
             double fraction) {
@@ -275,8 +321,12 @@ class ModuleSidebar::VolumeCard : public QWidget {
     state_ = state;
     fraction_ = fraction;
     setAccessibleName(name + QStringLiteral(": ") + freeText + QStringLiteral(" — ") + caption);
+    setToolTip(compact_ ? accessibleName() : QString());
     update();
   }
+  static constexpr int fullHeight = 66;
+  static constexpr int compactHeight = 40;
+  bool compact_ = false;
   QString name_;
   QString free_;
   QString caption_;
@@ -289,10 +339,24 @@ class ModuleSidebar::VolumeCard : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     vorn::glassShape::fillAndStrokeInside(painter, QRectF(rect()), 10, color(VornGlassTokens::surface2),
                                           color(VornGlassTokens::borderSubtle));
-    const QRectF inner = QRectF(rect()).adjusted(10, 10, -10, -10);
     const QFont nameFont = vorn::VornFonts::system(caption2Size, QFont::DemiBold);
     QFont freeFont = vorn::VornFonts::system(caption2Size, QFont::Bold);
     const int lineHeight = QFontMetrics(nameFont).height();
+    if (compact_) {
+      const QRectF inner = QRectF(rect()).adjusted(6, 8, -6, -8);
+      painter.setFont(freeFont);
+      painter.setPen(state_);
+      painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), lineHeight), Qt::AlignCenter,
+                       QFontMetrics(freeFont).elidedText(free_, Qt::ElideRight, static_cast<int>(inner.width())));
+      const QRectF track(inner.left(), inner.bottom() - 5, inner.width(), 5);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.12F));
+      painter.drawPath(vorn::glassShape::capsule(track));
+      painter.setBrush(state_);
+      painter.drawPath(vorn::glassShape::capsule(QRectF(track.topLeft(), QSizeF(track.width() * fraction_, 5))));
+      return;
+    }
+    const QRectF inner = QRectF(rect()).adjusted(10, 10, -10, -10);
     painter.drawPixmap(QPointF(inner.left(), inner.top() + (lineHeight - 12) / 2.0),
                        vorn::VornSymbolIcon::pixmap("internaldrive.fill", 12, state_, devicePixelRatioF()));
     painter.setFont(freeFont);
@@ -388,6 +452,7 @@ ModuleSidebar::ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent
 
   auto* footer = new shellWidgets::ShapeBackground(color(VornGlassTokens::success, 0.10),
                                                    color(VornGlassTokens::success, 0.25), 10);
+  footer_ = footer;
   footerTitle_ = shellWidgets::textLabel(captionSize, QFont::DemiBold, color(VornGlassTokens::textPrimary));
   footerTitle_->setWordWrap(true);
   footerLine_ = shellWidgets::textLabel(caption2Size, QFont::Normal, color(VornGlassTokens::textSecondary));
@@ -399,7 +464,8 @@ ModuleSidebar::ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent
   auto* footerRow = new QHBoxLayout(footer);
   footerRow->setContentsMargins(10, 10, 10, 10);
   footerRow->setSpacing(8);
-  footerRow->addWidget(shellWidgets::symbolLabel("checkmark.shield.fill", 16, color(VornGlassTokens::success)));
+  footerRow->addWidget(shellWidgets::symbolLabel("checkmark.shield.fill", 16, color(VornGlassTokens::success)), 0,
+                       Qt::AlignCenter);
   footerRow->addLayout(footerText, 1);
 
   auto* content = new QWidget;
@@ -460,7 +526,28 @@ void ModuleSidebar::readViewModel() {
   }
   shellWidgets::setTextIfChanged(*footerTitle_, qs(present::footerTitle(lang)));
   shellWidgets::setTextIfChanged(*footerLine_, qs(present::footerLine(lang)));
+  footer_->setToolTip(compact_ ? footerTitle_->text() + QLatin1Char('\n') + footerLine_->text() : QString());
   fitWidthToTabs();
+}
+
+void ModuleSidebar::setCompact(bool compact) {
+  if (compact == compact_) {
+    return;
+  }
+  compact_ = compact;
+  for (QLabel* title : sectionTitles_) {
+    title->setVisible(!compact);
+  }
+  for (SidebarTabButton* tab : tabs_) {
+    tab->setCompact(compact);
+  }
+  foldersHeading_->setVisible(!compact);
+  volumeCard_->setCompact(compact);
+  footerTitle_->setVisible(!compact);
+  footerLine_->setVisible(!compact);
+  footer_->setToolTip(compact ? footerTitle_->text() + QLatin1Char('\n') + footerLine_->text() : QString());
+  // The folder rows are made again in the new form.
+  rebuildFolders(shownFolders_, shownSelectedFolder_);
 }
 
 int ModuleSidebar::widestWidthInWindow() const {
@@ -468,10 +555,10 @@ int ModuleSidebar::widestWidthInWindow() const {
   if (shell == this || shell->minimumWidth() <= 0) {
     return widestWidth;
   }
-  // The module panel keeps the room it has in the smallest window, where
-  // the sidebar is at its narrowest: what the window is wider than that may
-  // go to the sidebar.
-  return std::clamp(narrowestWidth + shell->width() - shell->minimumWidth(), narrowestWidth, widestWidth);
+  // The module panel keeps the room it has in a window as wide as the
+  // narrowest that shows the whole sidebar, where the sidebar is at its
+  // narrowest: what the window is wider than that may go to the sidebar.
+  return std::clamp(narrowestWidth + shell->width() - fullWindowWidth, narrowestWidth, widestWidth);
 }
 
 bool ModuleSidebar::event(QEvent* event) {
@@ -498,6 +585,14 @@ bool ModuleSidebar::eventFilter(QObject* watched, QEvent* event) {
 void ModuleSidebar::fitWidthToTabs() {
   if (scroll_ == nullptr || scroll_->widget() == nullptr) {
     return;  // still being made
+  }
+  const QWidget* shell = window();
+  setCompact(shell != this && shell->minimumWidth() > 0 && shell->width() < fullWindowWidth);
+  if (compact_) {
+    if (width() != compactWidth || minimumWidth() != compactWidth) {
+      setFixedWidth(compactWidth);
+    }
+    return;
   }
   int widestTab = 0;
   for (const SidebarTabButton* tab : tabs_) {
@@ -528,7 +623,7 @@ void ModuleSidebar::rebuildFolders(const std::vector<std::string>& folders,
     auto* row = new QWidget;
     auto* layout = shellWidgets::row(row, 6);
     const QString name = displayName(folder);
-    auto* open = new FolderButton(name, selected == folder);
+    auto* open = new FolderButton(name, selected == folder, compact_);
     open->setAccessibleName(name);
     open->setToolTip(qs(vorn::unicode::displayText(folder)));
     auto* remove = new shellWidgets::SymbolButton("xmark", 9, color(VornGlassTokens::textMuted));

@@ -38,6 +38,10 @@ class SidebarTabButton : public QAbstractButton {
 
   CleanModuleTab tab() const { return tab_; }
   void present(const QString& title, const std::optional<std::string>& badge, bool selected);
+  // Compact (a narrow window): the symbol alone, a dot where a badge is;
+  // title and badge are read from the tooltip.
+  void setCompact(bool compact);
+  bool isCompact() const { return compact_; }
   bool isSelectedTab() const { return selected_; }
   QString title() const { return title_; }
   QString badge() const { return badge_; }
@@ -70,6 +74,7 @@ class SidebarTabButton : public QAbstractButton {
   QString title_;
   QString badge_;
   bool selected_ = false;
+  bool compact_ = false;
 };
 
 class ModuleSidebar : public QWidget {
@@ -83,11 +88,19 @@ class ModuleSidebar : public QWidget {
   // The sidebar is as wide as its widest tab asks, in the language shown
   // and with the badges shown, between these two: a title is cut only past
   // the widest.
-  // A narrow window keeps the module panel the room it has in the smallest
-  // window: there, titles take two lines instead.
+  // A narrow window keeps the module panel the room it has in a window
+  // `fullWindowWidth` wide: there, titles take two lines instead. A window
+  // narrower than that (a small screen) shows the sidebar compact:
+  // `compactWidth` wide, each tab its symbol, each folder its icon, the
+  // volume its free space and bar, the footer its symbol; their texts are
+  // read from their tooltips.
   static constexpr int narrowestWidth = 240;
   static constexpr int widestWidth = 320;
+  static constexpr int fullWindowWidth = 1020;
+  static constexpr int compactWidth = 96;
   static constexpr size_t shownFolders = 5;
+
+  bool isCompact() const { return compact_; }
 
   SidebarTabButton* tabButton(CleanModuleTab tab) const;
   QStringList sectionTitles() const;
@@ -112,6 +125,7 @@ class ModuleSidebar : public QWidget {
   void fitWidthToTabs();
   // As wide as the window leaves beside the module panel's least room.
   int widestWidthInWindow() const;
+  void setCompact(bool compact);
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
   void rebuildFolders(const std::vector<std::string>& folders, const std::optional<std::string>& selected);
@@ -131,8 +145,10 @@ class ModuleSidebar : public QWidget {
   vorn::VornLanguage shownFolderLanguage_ = vorn::VornLanguage::en;
   std::vector<std::pair<QAbstractButton*, QAbstractButton*>> folderButtons_;
   VolumeCard* volumeCard_;
+  QWidget* footer_;
   QLabel* footerTitle_;
   QLabel* footerLine_;
+  bool compact_ = false;
 };
 
 }  // namespace sorvik

@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/Frame/SidebarPresenter.h"
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/Protection/ProtectionPresenter.h"
 #include "SorvikCore/Performance/MemoryTelemetrySnapshot.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
 #include "SorvikCore/SmartCare/SmartCareReport.h"
@@ -49,6 +50,7 @@ SidebarBadgeInput SidebarBadgeInput::from(const CleanWorkspaceViewModel& vm) {
   }
   if (const Shared<ProtectionScanReport>& report = vm.protectionReport.get()) {
     input.threatCount = static_cast<int64_t>(report->threats.size());
+    input.securityScore = report->securityScore;
   }
   if (const Shared<MemoryTelemetrySnapshot>& memory = vm.memoryTelemetry.get()) {
     input.memoryUsageFraction = memory->usageFraction();
@@ -103,7 +105,15 @@ std::optional<std::string> badgeText(const SidebarBadgeInput& in, CleanModuleTab
       if (!in.threatCount) {
         return std::nullopt;
       }
-      return *in.threatCount > 0 ? std::to_string(*in.threatCount) + "!" : "OK";
+      if (*in.threatCount > 0) {
+        return std::to_string(*in.threatCount) + "!";
+      }
+      // Without threats the score says how safe: "OK" only in the band the
+      // panel and the dashboard show as safe, else the score as they show it.
+      if (ProtectionPresenter::scoreBand(in.securityScore) == ProtectionPresenter::ScoreBand::success) {
+        return "OK";
+      }
+      return std::to_string(in.securityScore) + "/100";
     case CleanModuleTab::performance: {
       const double fraction = std::isfinite(in.memoryUsageFraction) ? in.memoryUsageFraction : 0;
       return std::to_string(static_cast<int64_t>(std::clamp(fraction, 0.0, 1.0) * 100)) + "%";

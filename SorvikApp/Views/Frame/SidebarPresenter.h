@@ -30,6 +30,7 @@ struct SidebarBadgeInput {
   int64_t duplicateReclaimableBytes = 0;
   int64_t largeFileCount = 0;
   std::optional<int64_t> threatCount;       // with a protection report
+  int securityScore = 100;                  // that report's score, 0-100
   double memoryUsageFraction = 0;
   int64_t orphanCount = 0;
   int64_t installedAppCount = 0;

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cstddef>
@@ -27,24 +28,37 @@ QWidget* settingsSheet(CleanWorkspaceViewModel& vm, std::function<void()> /*clos
   return new SettingsAndIgnoreSheetView(vm);
 }
 
+// A page that asks for at least `preferred`; less where the window has no
+// more room (its own parts scroll).
+class PreferredSizePage : public QWidget {
+ public:
+  explicit PreferredSizePage(QSize preferred) : preferred_(preferred) {}
+  QSize sizeHint() const override { return QWidget::sizeHint().expandedTo(preferred_); }
+
+ private:
+  QSize preferred_;
+};
+
 // The page keeps every text whole and is never narrower than they need; a
-// sheet of a fixed width cut it at its right edge. This one is at least
-// 720 x 580 and as wide as the page needs, which in either language is well
-// inside the narrowest window (long log lines wrap, a path at its slashes).
+// sheet of a fixed width cut it at its right edge. This one asks for 720 x
+// 580 and is as wide as the page needs, which in either language is well
+// inside the narrowest window (long log lines wrap, a path at its slashes);
+// a window too small for it gives it less, and its history and logs scroll.
 QWidget* versionLogsSheet(CleanWorkspaceViewModel& vm, std::function<void()> close) {
   auto* view = new vorn::VornVersionAndLogsView("Sorvik", vm.appVersion, vm.appLogger,
                                                 vorn::VornProductPalette::deepEmerald, vm.language.get(), {},
                                                 std::move(close));
-  auto* sheet = new QWidget;
+  auto* sheet = new PreferredSizePage(versionLogsSize);
   // The frame's title; the sheet is made anew in the language of each opening.
   sheet->setWindowTitle(QString::fromStdString(view->model().headerTitle()));
   auto* layout = new QGridLayout(sheet);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setColumnMinimumWidth(0, versionLogsSize.width());
-  layout->setRowMinimumHeight(0, versionLogsSize.height());
   layout->addWidget(view, 0, 0);
   return sheet;
 }
+
+// How far a sheet stays inside its window's edges.
+constexpr int sheetInset = 16;
 
 }  // namespace
 
@@ -130,7 +144,23 @@ void WorkspaceSheetHost::sync() {
       });
       auto* layout = new QVBoxLayout(dialog);
       layout->setContentsMargins(0, 0, 0, 0);
-      layout->addWidget(content);
+      // Within the window: a window smaller than the sheet needs (a small
+      // screen) has it scroll rather than reach past its edges.
+      const QSize room = window_.size().shrunkBy(QMargins(sheetInset, sheetInset, sheetInset, sheetInset));
+      const QSize least = content->minimumSizeHint();
+      if (least.width() > room.width() || least.height() > room.height()) {
+        auto* scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        shellWidgets::setGlassWidget(*scroll, content);
+        layout->addWidget(scroll);
+      } else {
+        layout->addWidget(content);
+      }
+      const QSize wanted = content->sizeHint().expandedTo(least);
+      if (wanted.width() > room.width() || wanted.height() > room.height()) {
+        dialog->resize(wanted.boundedTo(room).expandedTo(dialog->minimumSizeHint()));
+      }
       // The desktop shows the sheet's title in its frame: it follows the
       // page's, which a change of language sets again.
       dialog->setWindowTitle(content->windowTitle());

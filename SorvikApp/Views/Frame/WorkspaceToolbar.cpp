@@ -17,6 +17,7 @@
 #include "VornKit/Design/VornTitlebarHeader.h"
 #include "VornKit/Design/VornVersionBadge.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -38,6 +39,11 @@ using vorn::VornGlassTokens;
 
 constexpr int subtitleWidth = 320;
 
+constexpr ToolbarControl allControls[] = {ToolbarControl::undo,       ToolbarControl::smartCare,
+                                          ToolbarControl::clusters,   ToolbarControl::scanFolder,
+                                          ToolbarControl::rescan,     ToolbarControl::exportMenu,
+                                          ToolbarControl::preferences};
+
 // The version badge as a plain button: the badge is its whole face.
 class BadgeButton : public QAbstractButton {
  public:
@@ -54,8 +60,20 @@ class BadgeButton : public QAbstractButton {
   void paintEvent(QPaintEvent* /*event*/) override {}
 };
 
-void label(QAbstractButton& button, const std::string& text, const std::string& help, const std::string& name) {
-  const QString shown = qs(text);
+// The room a button's label takes beside its symbol.
+int labelWidth(const QAbstractButton& button, const QString& text) {
+  if (text.isEmpty()) {
+    return 0;
+  }
+  const double spacing =
+      qobject_cast<const vorn::VornGlassButton*>(&button) != nullptr ? vorn::VornGlassButton::symbolSpacing : 6;
+  return static_cast<int>(std::ceil(QFontMetricsF(button.font()).horizontalAdvance(text) + spacing));
+}
+
+// `bare`: the symbol alone, the label read from the tooltip.
+void label(QAbstractButton& button, const std::string& text, const std::string& help, const std::string& name,
+           bool bare) {
+  const QString shown = bare ? QString() : qs(text);
   if (auto* glass = qobject_cast<vorn::VornGlassButton*>(&button)) {
     if (glass->label() != shown) {
       glass->setLabel(shown);
@@ -65,7 +83,7 @@ void label(QAbstractButton& button, const std::string& text, const std::string& 
       primary->setLabel(shown);
     }
   }
-  button.setToolTip(qs(help));
+  button.setToolTip(bare && help.empty() ? qs(text) : qs(help));
   button.setAccessibleName(qs(name));
 }
 
@@ -253,12 +271,14 @@ bool WorkspaceToolbar::event(QEvent* event) {
   // subtitle): what the row asks for changed with it.
   if (event->type() == QEvent::LayoutRequest) {
     fitTagline();
+    fitLabels();
   }
   return QWidget::event(event);
 }
 
 void WorkspaceToolbar::resizeEvent(QResizeEvent* event) {
   fitTagline();
+  fitLabels();
   QWidget::resizeEvent(event);
 }
 
@@ -271,9 +291,64 @@ void WorkspaceToolbar::fitTagline() {
       titleRow_->sizeHint().width() + (tagline_->isHidden() ? tagline_->sizeHint().width() + titleRow_->spacing() : 0);
   const int subtitle = std::min(subtitle_->sizeHint().width(), subtitle_->maximumWidth());
   const int asked = row_->sizeHint().width() - titles_->sizeHint().width() + std::max(titleRow, subtitle);
-  const bool fits = asked <= width();
+  // The actions shed their labels only after the tagline has given way.
+  const bool fits = asked <= width() && !labelsShed_;
   if (tagline_->isHidden() == fits) {
     tagline_->setVisible(fits);
+  }
+}
+
+void WorkspaceToolbar::applyLabels() {
+  const vorn::VornLanguage lang = viewModel_.language.get();
+  for (const ToolbarControl which : allControls) {
+    label(*control(which), present::title(which, lang), present::helpText(which, lang),
+          present::accessibleName(which, lang), labelsShed_);
+  }
+}
+
+void WorkspaceToolbar::fitLabels() {
+  const vorn::VornLanguage lang = viewModel_.language.get();
+  int labels = 0;
+  for (const ToolbarControl which : allControls) {
+    QAbstractButton& button = *control(which);
+    if (!button.isHidden()) {
+      labels += labelWidth(button, qs(present::title(which, lang)));
+    }
+  }
+  // The row at its least, its texts shortened as far as they go (the memory
+  // sibling's pill to its ellipsis, though it asks the layout for all of its
+  // width), with the labels counted whether shown or not: the answer does
+  // not change by shedding them.
+  const QMargins margins = row_->contentsMargins();
+  int least = margins.left() + margins.right();
+  int parts = 0;
+  for (int index = 0; index < row_->count(); ++index) {
+    QLayoutItem* item = row_->itemAt(index);
+    if (item->isEmpty()) {
+      continue;
+    }
+    const QWidget* widget = item->widget();
+    if (widget != nullptr && widget == status_) {
+      // The slot asks for its pill's whole width; the pill itself shortens.
+      int pill = 0;
+      for (const QWidget* part : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!part->isHidden()) {
+          pill = std::max(pill, part->minimumSizeHint().width());
+        }
+      }
+      least += pill;
+    } else {
+      least += widget != nullptr ? std::max(widget->minimumSizeHint().width(), widget->minimumWidth())
+                                 : item->minimumSize().width();
+    }
+    ++parts;
+  }
+  least += std::max(parts - 1, 0) * row_->spacing();
+  const int bare = least - (labelsShed_ ? 0 : labels);
+  const bool shed = bare + labels > width();
+  if (shed != labelsShed_) {
+    labelsShed_ = shed;
+    applyLabels();
   }
 }
 
@@ -329,12 +404,7 @@ void WorkspaceToolbar::readViewModel() {
   version_->setToolTip(qs(present::versionBadgeHelp(lang)));
   version_->setAccessibleName(version_->toolTip());
 
-  for (const ToolbarControl which : {ToolbarControl::undo, ToolbarControl::smartCare, ToolbarControl::clusters,
-                                     ToolbarControl::scanFolder, ToolbarControl::rescan, ToolbarControl::exportMenu,
-                                     ToolbarControl::preferences}) {
-    label(*control(which), present::title(which, lang), present::helpText(which, lang),
-          present::accessibleName(which, lang));
-  }
+  applyLabels();
   undo_->setVisible(state.undoVisible);
   undo_->setEnabled(state.undoEnabled);
   smartCare_->setActive(state.smartCareActive);

@@ -77,6 +77,11 @@ class WorkspaceToolbar : public QWidget {
   // Shows the tagline only while the whole row has room for all it asks
   // for, the tagline counted whether shown or not.
   void fitTagline();
+  // Where the row has no room for the actions' labels even with its texts
+  // at their shortest (a small screen), the actions show their symbols
+  // alone, named by their tooltips and accessible names.
+  void fitLabels();
+  void applyLabels();
   void rebuildFeedbackButton();
   void applyHeaderPadding();
 
@@ -87,6 +92,7 @@ class WorkspaceToolbar : public QWidget {
   vorn::VornUnifiedTitlebarMetrics titlebarMetrics_;
   QHBoxLayout* row_;
   YieldingRowLayout* titleRow_;
+  bool labelsShed_ = false;
   QWidget* tagline_;
   QLayout* titles_;
   shellWidgets::MiddleElidedLabel* subtitle_;

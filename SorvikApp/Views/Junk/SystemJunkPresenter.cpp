@@ -11,18 +11,17 @@ namespace sorvik::SystemJunkPresenter {
 using vorn::VornByteFormatter::format;
 using vorn::vornText;
 
+// No cloud copies here: the title names the logs the scan does look for.
 std::string headerTitle(vorn::VornLanguage language) {
-  return vornText("System, Browser, AI & Cloud Junk Cleaner", "Sistem, Tarayıcı, AI ve Bulut Çöp Temizleyici", language);
+  return vornText("System, Browser, AI & Log Junk Cleaner", "Sistem, Tarayıcı, AI ve Log Çöp Temizleyici", language);
 }
 
-// No cloud tool here drops a local copy while keeping the file in the
-// cloud: the subtitle names the cloud copies the scan lists, not an eviction.
-// Nor are there property-list preferences or phone backups in a home here:
-// the scan looks for neither, and the texts name neither.
+// The scan here looks for no cloud copies, property-list preferences or
+// phone backups: the subtitle names what it does look for.
 std::string headerSubtitle(vorn::VornLanguage language) {
   return vornText(
-      "Includes User/Browser/Electron caches, logs, installers, Trash, Ollama/HuggingFace & cloud copies",
-      "Kullanıcı/Tarayıcı/Electron önbellekleri, loglar, kurucular, Çöp, Ollama/HuggingFace ve bulut kopyaları dahil",
+      "Includes User/Browser/Electron caches, logs, installers, Trash, Ollama/HuggingFace & crash reports",
+      "Kullanıcı/Tarayıcı/Electron önbellekleri, loglar, kurucular, Çöp, Ollama/HuggingFace ve çökme raporları dahil",
       language);
 }
 
@@ -97,27 +96,28 @@ LowerArea lowerArea(bool isScanning, bool hasReport, bool hasListedItems) {
   return hasReport ? LowerArea::noMatchEmpty : LowerArea::firstRunEmpty;
 }
 
+// What the scan here reads: no property lists, no cloud mirrors.
 std::string scanningText(vorn::VornLanguage language) {
-  return vornText("Scanning System Caches, Broken Plists, AI Models & Cloud Mirrors…",
-                  "Sistem Önbellekleri, Bozuk Plistler, AI Modelleri ve Bulut Kopyaları Taranıyor…", language);
+  return vornText("Scanning System Caches, Crash Logs, AI Models & Old Installers…",
+                  "Sistem Önbellekleri, Çökme Logları, AI Modelleri ve Eski Kurucular Taranıyor…", language);
 }
 
 std::string emptyTitle(bool hasReport, vorn::VornLanguage language) {
   if (hasReport) {
     return vornText("No matching junk items found", "Filtreye uyan çöp öğesi bulunamadı", language);
   }
-  return vornText("Deep System, Browser, AI & Cloud Junk Scanner", "Derin Sistem, Tarayıcı, AI ve Bulut Çöp Tarayıcısı",
+  return vornText("Deep System, Browser, AI & Log Junk Scanner", "Derin Sistem, Tarayıcı, AI ve Log Çöp Tarayıcısı",
                   language);
 }
 
 // The installers this system leaves behind are packages and images of its
-// own kind, and its cloud copies are listed, not evicted.
+// own kind; the scan here looks for no cloud copies.
 std::string emptyDescription(vorn::VornLanguage language) {
   return vornText(
-      "Safely scans user app caches, Chromium/Electron shader caches, diagnostic logs, leftover .deb/.rpm/.AppImage "
-      "installers, the Trash, Ollama/HuggingFace models, and local copies of cloud files.",
-      "Kullanıcı uygulama önbellekleri, Chromium/Electron GPU önbellekleri, çökme logları, eski .deb/.rpm/.AppImage "
-      "kurucuları, Çöp, Ollama/HuggingFace modelleri ve bulut dosyalarının yerel kopyalarını güvenle tarar.",
+      "Safely scans user app caches, Chromium/Electron shader caches, diagnostic logs and crash reports, leftover "
+      ".deb/.rpm/.AppImage installers, the Trash, and Ollama/HuggingFace models.",
+      "Kullanıcı uygulama önbellekleri, Chromium/Electron GPU önbellekleri, tanılama ve çökme logları, eski "
+      ".deb/.rpm/.AppImage kurucuları, Çöp ve Ollama/HuggingFace modellerini güvenle tarar.",
       language);
 }
 

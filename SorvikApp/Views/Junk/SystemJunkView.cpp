@@ -49,12 +49,18 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   auto* column = shellWidgets::column(this, 12);
 
   // ---- The header card ----
-  auto* headerBody = new QWidget;
-  auto* header = shellWidgets::row(headerBody, 12);
-  auto* titles = new QVBoxLayout;
+  // The search and the commands stand beside the title where it is whole
+  // beside them, else on a line of their own below it (a narrow window,
+  // the longer Turkish title).
+  auto* textsBody = new QWidget;
+  auto* actionsBody = new QWidget;
+  // Below the title, they flow on to a second line in a narrow panel.
+  auto* header = new vorn::VornFlowLayout(12, 8, actionsBody);
+  header->setContentsMargins(0, 0, 0, 0);
+  auto* titles = new QVBoxLayout(textsBody);
+  titles->setContentsMargins(0, 0, 0, 0);
   titles->setSpacing(3);
-  // The title gives way to the search and the commands: shortened with an
-  // ellipsis, whole in its tooltip.
+  QWidget* headerBody = textsBody;
   auto* title = new shellWidgets::ElidedLabel(Qt::ElideRight, headerBody);
   title->setFont(S::font(15, QFont::DemiBold));
   shellWidgets::setTextColor(*title, S::token(Tokens::textPrimary));
@@ -82,7 +88,7 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   secondLine->addWidget(purgeableBox_);
   secondLine->addStretch(1);
   titles->addLayout(secondLine);
-  header->addLayout(titles, 1);
+  headerBody = actionsBody;
   search_ = new QLineEdit(headerBody);
   vorn::applyGlassInputField(*search_, 8, 10, 6);
   search_->setFont(S::font(S::caption));
@@ -95,7 +101,7 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   header->addWidget(scan_);
   header->addWidget(emptyTrash_);
   header->addWidget(clean_);
-  column->addWidget(new vorn::VornGlassCard(14, 14, headerBody));
+  column->addWidget(new vorn::VornGlassCard(14, 14, new shellWidgets::StackingRow(textsBody, actionsBody, title_, 12)));
 
   // ---- The chip strip ----
   // The chips wrap onto a second line rather than run out of the window.

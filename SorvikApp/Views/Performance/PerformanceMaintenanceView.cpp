@@ -9,6 +9,7 @@
 #include "SorvikCore/Performance/MemoryTelemetrySnapshot.h"
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
 #include "VornKit/Design/VornActivitySpinner.h"
+#include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassInputField.h"
@@ -265,8 +266,12 @@ QWidget* PerformanceMaintenanceView::makeMemoryCard() {
   layout->addWidget(header);
   bar_ = new MemoryUsageBar;
   layout->addWidget(bar_);
+  // The figures flow on to a second line where the card is narrower than
+  // all of them in a row (a small window, long Turkish titles): a row held
+  // them to its width and cut the last of them.
   auto* figures = new QWidget;
-  auto* figuresLayout = row(figures, 14);
+  auto* figuresLayout = new vorn::VornFlowLayout(14, 4, figures);
+  figuresLayout->setContentsMargins(0, 0, 0, 0);
   const auto pills = perf::memoryPills(MemoryTelemetrySnapshot(0, 0, 0, 0, 0, 0, 0, 0, MemoryPressureLevel::nominal, {}),
                                        vorn::VornLanguage::en);
   for (size_t index = 0; index < pills.size(); ++index) {
@@ -275,17 +280,13 @@ QWidget* PerformanceMaintenanceView::makeMemoryCard() {
     auto* dot = new ShapeBackground(pills[index].dot, Qt::transparent, -1);
     dot->setFixedSize(7, 7);
     pillTitles_[index] = cardLabel(style::caption2, QFont::Normal, style::token(VornGlassTokens::textMuted));
-    pillTitles_[index]->setMinimumWidth(0);
     pillValues_[index] = cardLabel(style::caption2, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
-    pillValues_[index]->setMinimumWidth(0);
     pillLayout->addWidget(dot, 0, Qt::AlignVCenter);
     pillLayout->addWidget(pillTitles_[index]);
     pillLayout->addWidget(pillValues_[index]);
     figuresLayout->addWidget(pill);
   }
-  figuresLayout->addStretch(1);
   total_ = cardLabel(style::caption, QFont::DemiBold, style::token(VornGlassTokens::textSecondary));
-  total_->setMinimumWidth(0);
   figuresLayout->addWidget(total_);
   layout->addWidget(figures);
   return new vorn::VornGlassCard(16, 14, card);
@@ -389,9 +390,11 @@ QStringList PerformanceMaintenanceView::listedSnapshots() const {
 QWidget* PerformanceMaintenanceView::makeAgentsCard() {
   auto* card = new QWidget;
   auto* layout = column(card, 10);
-  auto* header = new QWidget;
-  auto* headerLayout = row(header, 10);
-  headerLayout->addWidget(titled("bolt.shield.fill", agentsTitle_, 13.5), 1);
+  // The switch and the search stand beside the title where it is whole
+  // beside them, else below it.
+  QWidget* heading = titled("bolt.shield.fill", agentsTitle_, 13.5);
+  auto* actions = new QWidget;
+  auto* headerLayout = row(actions, 10);
   systemItems_ = new QCheckBox;
   systemItems_->setFont(style::font(style::caption));
   connect(systemItems_, &QCheckBox::toggled, this, [this](bool on) {
@@ -407,7 +410,7 @@ QWidget* PerformanceMaintenanceView::makeAgentsCard() {
           [this](const QString& value) { viewModel_.startupAgentSearchText.set(value.toStdString()); });
   headerLayout->addWidget(systemItems_);
   headerLayout->addWidget(search_);
-  layout->addWidget(header);
+  layout->addWidget(new shellWidgets::StackingRow(heading, actions, heading, 10));
   auto* list = new QWidget;
   agentList_ = column(list, 6);
   layout->addWidget(list);

@@ -33,7 +33,10 @@ MemoryBar memoryBar(const MemoryTelemetrySnapshot& memory, double width) {
 std::array<MemoryPill, 5> memoryPills(const MemoryTelemetrySnapshot& memory, vorn::VornLanguage language) {
   return {{
       {localized("Used", "Kullanılan", language), bytes(memory.usedBytes, language), QColor(0x47, 0xE6, 0xC1)},
-      {localized("Wired", "Çekirdek", language), bytes(memory.wiredBytes, language), QColor(0x38, 0xBD, 0xF8)},
+      // What the kernel holds and never pages out (its stacks, page tables,
+      // unreclaimable slab, huge pages, locked pages): no "wired" memory
+      // here.
+      {localized("Kernel", "Çekirdek", language), bytes(memory.wiredBytes, language), QColor(0x38, 0xBD, 0xF8)},
       {localized("Compressed", "Sıkıştırılmış", language), bytes(memory.compressedBytes, language), QColor(0xFB, 0xBF, 0x24)},
       {localized("Available", "Boş", language), bytes(memory.freeBytes, language), QColor(255, 255, 255, 115)},
       {QStringLiteral("Swap"), bytes(memory.swapUsedBytes, language), QColor(0xA7, 0x8B, 0xFA)},

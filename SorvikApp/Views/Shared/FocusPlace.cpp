@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QWidget>
 
@@ -51,51 +52,76 @@ Qt::FocusReason movedFocusReason() {
   return vorn::VornFocusRingTracker::showsRings() ? Qt::OtherFocusReason : Qt::MouseFocusReason;
 }
 
-DisabledControlKeeper::DisabledControlKeeper(QWidget& window) : QObject(&window), window_(window) {
-  connect(qApp, &QApplication::focusChanged, this, &DisabledControlKeeper::focusChanged);
+GoneControlKeeper::GoneControlKeeper(QWidget& window) : QObject(&window), window_(window) {
+  connect(qApp, &QApplication::focusChanged, this, &GoneControlKeeper::focusChanged);
   qApp->installEventFilter(this);
 }
 
-DisabledControlKeeper::~DisabledControlKeeper() {
+GoneControlKeeper::~GoneControlKeeper() {
   forget();
   qApp->removeEventFilter(this);
 }
 
-void DisabledControlKeeper::forget() {
+void GoneControlKeeper::forget() {
   if (waiting_ != nullptr) {
     waiting_->removeEventFilter(this);
   }
   waiting_ = nullptr;
 }
 
-void DisabledControlKeeper::focusChanged(QWidget* old, QWidget* now) {
-  if (old == nullptr || now == nullptr || old->isEnabled() || !old->isVisible() || !window_.isAncestorOf(old)) {
+void GoneControlKeeper::focusChanged(QWidget* old, QWidget* now) {
+  if (old == nullptr || old == now || !window_.isAncestorOf(old) || (old->isEnabled() && old->isVisible())) {
     return;
   }
-  forget();
+  // The window itself going (closed, hidden) takes every widget's keys:
+  // Qt gives them back to its focus widget when it comes back.
+  if (!window_.isVisible()) {
+    return;
+  }
+  // What held the keys meanwhile going too (the note that took an emptied
+  // list's place, as the list comes back) leaves them to the first.
+  if (waiting_ != nullptr) {
+    return;
+  }
   waiting_ = old;
   waiting_->installEventFilter(this);
 }
 
-bool DisabledControlKeeper::eventFilter(QObject* watched, QEvent* event) {
+void GoneControlKeeper::giveBack() {
+  QWidget* control = waiting_;
+  // Shown or enabled, it may still lie in a page not shown, or be disabled.
+  if (!control->isVisible() || !control->isEnabled() || (control->focusPolicy() & Qt::TabFocus) != Qt::TabFocus) {
+    return;
+  }
+  forget();
+  if (window_.isActiveWindow() && !control->hasFocus()) {
+    control->setFocus(movedFocusReason());
+  }
+}
+
+bool GoneControlKeeper::eventFilter(QObject* watched, QEvent* event) {
   // As an application filter it sees the events posted from workers too,
   // which their senders release under the event's own address.
   threadHandOff::acquired(event);
   switch (event->type()) {
     case QEvent::KeyPress:
+      // The user moves on: the keys are theirs to place. A shortcut does
+      // not move them (an undo brings the rows of a list back).
+      if (waiting_ != nullptr && event->spontaneous() &&
+          (static_cast<QKeyEvent*>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+              0) {
+        forget();
+      }
+      break;
     case QEvent::MouseButtonPress:
-      // The user moves on: the keys are theirs to place.
       if (waiting_ != nullptr && event->spontaneous()) {
         forget();
       }
       break;
     case QEvent::EnabledChange:
-      if (watched == waiting_ && waiting_->isEnabled()) {
-        QWidget* control = waiting_;
-        forget();
-        if (control->isVisible() && window_.isActiveWindow() && !control->hasFocus()) {
-          control->setFocus(movedFocusReason());
-        }
+    case QEvent::Show:
+      if (watched == waiting_) {
+        giveBack();
       }
       break;
     default:

@@ -30,14 +30,17 @@ QWidget* replacement(const QWidget* before, QWidget* area);
 // it was, shown after a key and hidden after a click (VornFocusRingTracker).
 Qt::FocusReason movedFocusReason();
 
-// A control disabled while it has the keys (a scan's button, while its scan
-// runs) loses them to the next control, as Qt does; once it is enabled
-// again, the keys come back to it, unless the user pressed a key or a button
-// meanwhile. One per window, for the widgets of `window`.
-class DisabledControlKeeper : public QObject {
+// A control that loses the keys because it went away while it had them
+// (disabled, as a scan's button while its scan runs; hidden, as a list whose
+// last row was removed gives its place to a note) loses them as Qt has it;
+// once it can take them again (enabled, shown again by an undo), the keys
+// come back to it, unless the user moved on meanwhile: pressed a key that
+// is no shortcut (a shortcut, Ctrl+Z, acts on the window and moves no keys),
+// or a mouse button. One per window, for the widgets of `window`.
+class GoneControlKeeper : public QObject {
  public:
-  explicit DisabledControlKeeper(QWidget& window);
-  ~DisabledControlKeeper() override;
+  explicit GoneControlKeeper(QWidget& window);
+  ~GoneControlKeeper() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +48,7 @@ class DisabledControlKeeper : public QObject {
  private:
   void focusChanged(QWidget* old, QWidget* now);
   void forget();
+  void giveBack();
 
   QWidget& window_;
   QPointer<QWidget> waiting_;

@@ -289,6 +289,7 @@ void RowActionDelegate::focusTarget(const QModelIndex& index, int id) {
     return;
   }
   const QModelIndex previous = view()->currentIndex();
+  ringOnRow_ = id == rowTarget(index);
   if (previous != index) {
     // The current row follows; its change keeps the control asked for.
     focusedTarget_ = id;
@@ -305,6 +306,15 @@ void RowActionDelegate::announceFocus() {
     Q_EMIT focusedTargetChanged(view()->currentIndex(), focusedTarget_);
     rowAccessibility::announceFocus(*view(), view()->currentIndex(), focusedTarget_);
   }
+}
+
+int RowActionDelegate::rowTarget(const QModelIndex& index) const {
+  for (const Target& target : shownTargets(index)) {
+    if (target.wholeRow) {
+      return target.id;
+    }
+  }
+  return noTarget;
 }
 
 std::optional<std::string> RowActionDelegate::focusedItemPath() const {
@@ -325,7 +335,12 @@ void RowActionDelegate::notePlace() {
     // The item as it was ringed: a model that reads its rows from the
     // workspace may already show another one in that row.
     placeBeforeReset_.item = currentItem_;
+  } else if (view()->model()->rowCount(view()->rootIndex()) == 0) {
+    // A list whose last row went: where the keys were, for its rows coming
+    // back (an undo).
+    placeBeforeReset_ = placeOfEmptiedList_;
   }
+  placeOfEmptiedList_ = {};
 }
 
 int RowActionDelegate::rowAfterReset() const {
@@ -369,6 +384,14 @@ int RowActionDelegate::rowAfterReset() const {
 }
 
 void RowActionDelegate::restorePlace() {
+  // The reset cleared the current row without a word. The keys go on from
+  // the row itself, never from the control that had them: that control
+  // acted on another item (a Trash button pressed for the row removed), and
+  // the next Space or Return there would act on this one unasked.
+  ringOnRow_ = true;
+  if (view() != nullptr && view()->model()->rowCount(view()->rootIndex()) == 0) {
+    placeOfEmptiedList_ = std::exchange(placeBeforeReset_, {});
+  }
   if (view() == nullptr || placeBeforeReset_.row < 0 || view()->model()->rowCount(view()->rootIndex()) == 0) {
     placeBeforeReset_ = {};
     currentItem_.reset();
@@ -376,8 +399,6 @@ void RowActionDelegate::restorePlace() {
   }
   const QModelIndex index = view()->model()->index(rowAfterReset(), 0, view()->rootIndex());
   placeBeforeReset_ = {};
-  // The reset cleared the current row without a word: the control that had
-  // the focus goes on to the new current row as a move does.
   view()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
   view()->scrollTo(index);
 }
@@ -385,11 +406,14 @@ void RowActionDelegate::restorePlace() {
 void RowActionDelegate::currentRowChanged(const QModelIndex& current, const QModelIndex& previous) {
   currentItem_ = current.isValid() ? itemPath(current) : std::nullopt;
   updateRow(previous);
-  // The same control on the new row where it has one (moving down the
-  // Uninstall column stays on Uninstall), else its first.
+  // The row itself where the keys stood on a row, else the same control on
+  // the new row where it has one (moving down the Uninstall column stays on
+  // Uninstall), else its first.
   const std::vector<Target> shown = shownTargets(current);
   const bool kept = std::any_of(shown.begin(), shown.end(), [&](const Target& t) { return t.id == focusedTarget_; });
-  if (!kept) {
+  if (ringOnRow_) {
+    focusedTarget_ = rowTarget(current);
+  } else if (!kept) {
     focusedTarget_ = shown.empty() ? noTarget : shown.front().id;
   }
   publishControlFocus();
@@ -590,7 +614,8 @@ bool RowActionDelegate::takeKey(QKeyEvent& event) {
       for (const Target& target : shownTargets(current)) {
         const Button* shown = button(target.id);
         if (shown != nullptr && shown->movesToTrash) {
-          focusTarget(current, target.id);
+          // The ring stays where it was: after a Cancel, Space there still
+          // does what it did before.
           activate(current, target.id);
           return true;
         }

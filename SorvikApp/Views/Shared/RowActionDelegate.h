@@ -14,9 +14,13 @@
 //   check box), the Menu key or Shift+F10 lists the row's controls in a
 //   menu, Delete asks for the Trash where the row offers it;
 // - the keyboard's place when the list is made anew (a removal, an undo, a
-//   new folder): the row of the same item where it is still listed, else
-//   the row that took its place in the same list, else the first row of a
-//   new one (or the folder the item lay in, on the way up);
+//   new scan, a new folder): the row of the same item where it is still
+//   listed, else the row that took its place in the same list, else the
+//   first row of a new one (or the folder the item lay in, on the way up);
+//   a list emptied keeps that place for its rows coming back (an undo);
+//   the ring stands on that row itself, not on one of its controls, and
+//   stays on the rows as the arrows move it, until Tab, Left or Right
+//   choose a control (Space previews, Delete asks);
 // - the focus ring (the kit's) around the control that has the focus;
 // - what assistive technology reads: each row's controls are children of
 //   the row with their name, role, state and action
@@ -233,6 +237,9 @@ class RowActionDelegate : public QStyledItemDelegate {
   void notePlace();
   void restorePlace();
   int rowAfterReset() const;
+  // The row itself as a place of the keys: its whole-row target where it
+  // has one, else noTarget.
+  int rowTarget(const QModelIndex& index) const;
   void announceFocus();
   // Whether Space works the focused control (a check box, a button) rather
   // than what the list does with it (the preview); the view's property.
@@ -249,6 +256,9 @@ class RowActionDelegate : public QStyledItemDelegate {
   QPersistentModelIndex hoveredIndex_;
   int hoveredTarget_ = noTarget;
   int focusedTarget_ = noTarget;
+  // The keys stand on the row itself, not on a control, and stay on the
+  // rows as the current row moves.
+  bool ringOnRow_ = true;
   // The keyboard's place before a reset of the model: its row (-1 for
   // none), that row's item and the list's name.
   struct Place {
@@ -257,6 +267,8 @@ class RowActionDelegate : public QStyledItemDelegate {
     QVariant list;
   };
   Place placeBeforeReset_;
+  // The place the keys had when a reset left the list empty (none: -1).
+  Place placeOfEmptiedList_;
   // The item of the current row when it became current.
   std::optional<std::string> currentItem_;
 };

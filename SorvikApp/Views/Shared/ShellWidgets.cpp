@@ -22,6 +22,20 @@ QColor color(const vorn::VornColor& value, double opacity) {
   return opacity >= 0 ? vorn::withAlpha(vorn::qColor(value), opacity) : vorn::qColor(value);
 }
 
+QString inColumnDirection(const QString& text, Qt::LayoutDirection direction) {
+  const bool rightToLeft = direction == Qt::RightToLeft;
+  if (text.isEmpty() || text.isRightToLeft() == rightToLeft) {
+    return text;
+  }
+  // A strong character of the column's direction that shows nothing: the
+  // left-to-right or the right-to-left mark.
+  return QChar(rightToLeft ? 0x200F : 0x200E) + text;
+}
+
+void setTextIfChanged(QLabel& label, const QString& text) {
+  vorn::viewParts::setTextIfChanged(label, inColumnDirection(text, label.layoutDirection()));
+}
+
 QLabel* cardLabel(double size, QFont::Weight weight, const QColor& color, bool wrap) {
   QLabel* label = textLabel(size, weight, color);
   label->setWordWrap(wrap);
@@ -161,6 +175,83 @@ void ElidedLabel::elide() {
   if (toolTip() != tip) {
     setToolTip(tip);
   }
+}
+
+StackingRow::StackingRow(QWidget* texts, QWidget* actions, const QWidget* whole, int spacing, QWidget* parent)
+    : QWidget(parent), texts_(texts), actions_(actions), whole_(whole), spacing_(spacing) {
+  texts_->setParent(this);
+  actions_->setParent(this);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+bool StackingRow::holdsSideBySide(int width) const {
+  const int texts = std::max(whole_->sizeHint().width(), texts_->minimumSizeHint().width());
+  return texts + spacing_ + actions_->sizeHint().width() <= width;
+}
+
+int StackingRow::heightOf(const QWidget& part, int width) {
+  const int height = part.hasHeightForWidth() ? part.heightForWidth(width) : -1;
+  return height >= 0 ? height : part.sizeHint().height();
+}
+
+QSize StackingRow::sizeHint() const {
+  const int width = texts_->sizeHint().width() + spacing_ + actions_->sizeHint().width();
+  return {width, heightForWidth(width)};
+}
+
+QSize StackingRow::minimumSizeHint() const {
+  const int width = std::max(texts_->minimumSizeHint().width(), actions_->minimumSizeHint().width());
+  return {width, heightForWidth(width)};
+}
+
+int StackingRow::heightForWidth(int width) const {
+  if (holdsSideBySide(width)) {
+    return std::max(heightOf(*texts_, width - spacing_ - actions_->sizeHint().width()),
+                    actions_->sizeHint().height());
+  }
+  // Below, actions that flow take the lines they need.
+  return heightOf(*texts_, width) + spacing_ + heightOf(*actions_, std::min(actions_->sizeHint().width(), width));
+}
+
+bool StackingRow::event(QEvent* event) {
+  // A text or an action changed what it asks for (a new language): the
+  // row is measured and placed again.
+  if (event->type() == QEvent::LayoutRequest) {
+    updateGeometry();
+    place();
+  }
+  return QWidget::event(event);
+}
+
+void StackingRow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+void StackingRow::place() {
+  const int width = this->width();
+  const bool stacked = !holdsSideBySide(width);
+  const int actionsWidth = std::min(actions_->sizeHint().width(), width);
+  const QSize actions(actionsWidth, stacked ? heightOf(*actions_, actionsWidth) : actions_->sizeHint().height());
+  if (stacked != stacked_) {
+    stacked_ = stacked;
+    updateGeometry();
+  }
+  const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+  const auto mirrored = [&](QRect rect) {
+    return rightToLeft ? QRect(width - rect.right() - 1, rect.top(), rect.width(), rect.height()) : rect;
+  };
+  if (stacked) {
+    const int textsHeight = heightOf(*texts_, width);
+    texts_->setGeometry(mirrored(QRect(0, 0, width, textsHeight)));
+    actions_->setGeometry(mirrored(QRect(QPoint(0, textsHeight + spacing_), actions)));
+    return;
+  }
+  const int textsWidth = width - spacing_ - actions.width();
+  texts_->setGeometry(mirrored(QRect(0, 0, textsWidth, height())));
+  actions_->setGeometry(mirrored(QRect(QPoint(width - actions.width(), (height() - actions.height()) / 2), actions)));
 }
 
 }  // namespace sorvik::shellWidgets

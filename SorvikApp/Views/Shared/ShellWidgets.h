@@ -34,11 +34,20 @@ using vorn::viewParts::row;
 using vorn::viewParts::setGlassWidget;
 using vorn::viewParts::setSymbol;
 using vorn::viewParts::setTextColor;
-using vorn::viewParts::setTextIfChanged;
 using vorn::viewParts::showIf;
 using vorn::viewParts::symbolLabel;
 using vorn::viewParts::textLabel;
 using vorn::viewParts::transparentWidget;
+
+// Sets a label's text where it changed. A text that begins in the other
+// direction than the label's column (a Hebrew name first in an English
+// sentence) is led by the mark of the column's direction: it is aligned as
+// its column is and laid out in the column's direction, each name keeping
+// its own within its span. Qt would align such a label to the other edge and
+// lay the whole sentence out right to left.
+void setTextIfChanged(QLabel& label, const QString& text);
+// `text` as a label in a column of `direction` shows it (see above).
+QString inColumnDirection(const QString& text, Qt::LayoutDirection direction);
 
 // The accent of the deep-emerald palette (#47E6C1), at `opacity`.
 QColor accent(double opacity = 1);
@@ -113,7 +122,7 @@ class ElidedLabel : public QLabel {
   explicit ElidedLabel(QWidget* parent) : ElidedLabel(Qt::ElideMiddle, parent) {}
   void setFullText(const QString& text);
   const QString& fullText() const { return full_; }
-  bool isElided() const { return text() != full_; }
+  bool isElided() const { return text() != inColumnDirection(full_, layoutDirection()); }
   QSize minimumSizeHint() const override;
   QSize sizeHint() const override;
 
@@ -143,6 +152,38 @@ class SymbolButton : public QAbstractButton {
   std::string symbol_;
   int side_;
   QColor tint_;
+};
+
+// A header's texts and its actions (a search, commands): side by side where
+// the row holds the actions beside `whole` (the title) at its full width,
+// else the actions on a line of their own below the texts, at their leading
+// edge. A title shortened to a few letters ("Sistem, T…") says nothing, and
+// a header that asks for more than the window has holds the panel wider
+// than the window. Its height follows its width.
+class StackingRow : public QWidget {
+ public:
+  StackingRow(QWidget* texts, QWidget* actions, const QWidget* whole, int spacing, QWidget* parent = nullptr);
+  bool isStacked() const { return stacked_; }
+  // Whether a row `width` wide holds both side by side.
+  bool holdsSideBySide(int width) const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void place();
+  static int heightOf(const QWidget& part, int width);
+
+  QWidget* texts_;
+  QWidget* actions_;
+  const QWidget* whole_;
+  int spacing_;
+  bool stacked_ = false;
 };
 
 // The design system's adaptive grid (VornAdaptiveGrid.h), by the names the

@@ -219,14 +219,15 @@ SmartCareHeroCard::SmartCareHeroCard(QWidget* parent) : QWidget(parent) {
   gauge_ = new SmartCareHealthGauge;
 
   title_ = cardLabel(20, QFont::Bold, style::token(VornGlassTokens::textPrimary));
-  title_->setMinimumWidth(0);
   badgeText_ = cardLabel(style::caption2, QFont::DemiBold, style::accent());
   badge_ = static_cast<ShapeBackground*>(capsule(shellWidgets::accent(0.15), badgeText_));
+  // The badge goes below the title where the card is narrower than both (a
+  // small window): a row held the card wider than the window.
   auto* titleRow = new QWidget;
-  auto* titleLayout = row(titleRow, 8);
+  auto* titleLayout = new vorn::VornFlowLayout(8, 4, titleRow);
+  titleLayout->setContentsMargins(0, 0, 0, 0);
   titleLayout->addWidget(title_);
-  titleLayout->addWidget(badge_, 0, Qt::AlignVCenter);
-  titleLayout->addStretch(1);
+  titleLayout->addWidget(badge_);
 
   progressBox_ = new QWidget;
   auto* progressLayout = column(progressBox_, 6);
@@ -239,13 +240,13 @@ SmartCareHeroCard::SmartCareHeroCard(QWidget* parent) : QWidget(parent) {
   reportBox_ = new QWidget;
   auto* reportLayout = column(reportBox_, 10);
   summary_ = cardLabel(style::callout, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
+  // The pills flow on to a second line rather than run past the card.
   auto* pillRow = new QWidget;
-  auto* pillLayout = row(pillRow, 12);
+  auto* pillLayout = new vorn::VornFlowLayout(12, 6, pillRow);
+  pillLayout->setContentsMargins(0, 0, 0, 0);
   for (size_t index = 0; index < pillTitles_.size(); ++index) {
     pillTitles_[index] = cardLabel(style::caption2, QFont::Normal, style::token(VornGlassTokens::textMuted));
-    pillTitles_[index]->setMinimumWidth(0);
     pillValues_[index] = cardLabel(style::caption2, QFont::Bold, style::token(VornGlassTokens::textPrimary));
-    pillValues_[index]->setMinimumWidth(0);
     auto* pill = new ShapeBackground(style::token(VornGlassTokens::surface2), Qt::transparent, -1);
     auto* layout = row(pill, 5);
     layout->setContentsMargins(8, 4, 8, 4);
@@ -253,7 +254,6 @@ SmartCareHeroCard::SmartCareHeroCard(QWidget* parent) : QWidget(parent) {
     layout->addWidget(pillValues_[index]);
     pillLayout->addWidget(pill);
   }
-  pillLayout->addStretch(1);
   reportLayout->addWidget(summary_);
   reportLayout->addWidget(pillRow);
 
@@ -541,13 +541,13 @@ QWidget* SmartCareDashboardView::makeStorageCard() {
   auto* totalsLayout = row(totals, 6);
   auto* left = new QWidget;
   auto* leftLayout = column(left, 2);
-  lifetimeCaption_ = cardLabel(style::caption2, QFont::Normal, style::token(VornGlassTokens::textMuted));
+  lifetimeCaption_ = cardLabel(style::caption2, QFont::Normal, style::token(VornGlassTokens::textMuted), true);
   lifetimeBytes_ = cardLabel(20, QFont::Bold, style::accent());
   leftLayout->addWidget(lifetimeCaption_);
   leftLayout->addWidget(lifetimeBytes_);
   auto* right = new QWidget;
   auto* rightLayout = column(right, 2);
-  itemsCaption_ = cardLabel(style::caption2, QFont::Normal, style::token(VornGlassTokens::textMuted));
+  itemsCaption_ = cardLabel(style::caption2, QFont::Normal, style::token(VornGlassTokens::textMuted), true);
   itemsCaption_->setAlignment(Qt::AlignRight);
   itemsCleaned_ = cardLabel(16, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
   itemsCleaned_->setAlignment(Qt::AlignRight);
@@ -581,7 +581,9 @@ QWidget* SmartCareDashboardView::makeHistoryCard() {
     rowLayout->addWidget(dot, 0, Qt::AlignVCenter);
     auto* texts = new QWidget;
     auto* textLayout = column(texts, 1);
-    entry.summary = cardLabel(style::caption, QFont::Medium, style::token(VornGlassTokens::textPrimary));
+    // A summary longer than its column ("Geri alma: 1234 öğe Çöp Sepetinden
+    // geri yüklendi") takes a second line rather than losing its end.
+    entry.summary = cardLabel(style::caption, QFont::Medium, style::token(VornGlassTokens::textPrimary), true);
     entry.time = cardLabel(10, QFont::Normal, style::token(VornGlassTokens::textMuted));
     textLayout->addWidget(entry.summary);
     textLayout->addWidget(entry.time);

@@ -168,6 +168,7 @@ class SmartCareDashboardView : public QWidget {
   QLabel* historyEmptyLabel() const { return historyEmpty_; }
   // The history rows shown now (their summaries), newest first.
   QStringList historySummaries() const;
+  QLabel* historySummaryLabel(size_t row) const { return historyRows_.at(row).summary; }
 
  private:
   void readViewModel();

@@ -319,8 +319,10 @@ int gridColumns(int width) { return shellWidgets::adaptiveColumns(width, pillarM
 
 // ---- The live row ----
 
+// A volume here has no purgeable space (its free space is its plain free
+// space): the card shows what is free.
 QString storageTitle(VornLanguage language) {
-  return localized("Storage & Purgeable Space", "Depolama & Temizlenebilir Alan", language);
+  return localized("Storage & Free Space", "Depolama & Boş Alan", language);
 }
 
 QString volumeFigures(int64_t availableBytes, int64_t totalBytes, VornLanguage language) {

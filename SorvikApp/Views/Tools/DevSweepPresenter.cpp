@@ -2,9 +2,12 @@
 
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "SorvikCore/VadUdara/DevToolCacheLocations.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <QStringList>
 
 namespace sorvik::DevSweepPresenter {
 namespace {
@@ -21,6 +24,25 @@ std::string lastPathComponent(const std::string& path) {
 }
 
 }  // namespace
+
+QString packageCachesSwitch(vorn::VornLanguage language) {
+  return qs(vorn::vornText("Include package caches (npm, pnpm, pip, Cargo…)",
+                           "Paket önbelleklerini dahil et (npm, pnpm, pip, Cargo…)", language));
+}
+
+QString packageCachesTip(vorn::VornLanguage language) {
+  QStringList names;
+  for (const DevToolCacheLocations::PackageManagerCache& cache : DevToolCacheLocations::knownPackageManagerCaches()) {
+    const QString name = qs(std::string(cache.label));
+    if (!names.contains(name)) {
+      names.append(name);
+    }
+  }
+  names.append(QStringLiteral("Homebrew"));
+  return qs(vorn::vornText("Adds the caches of your home folder: ", "Ana klasörünüzdeki şu önbellekleri ekler: ",
+                           language)) +
+         names.join(QStringLiteral(", "));
+}
 
 QString ageOptionLabel(const AgeOption& option, vorn::VornLanguage language) {
   return qs(vorn::vornText(option.en, option.tr, language));

@@ -101,4 +101,11 @@ struct EmptyCard {
 };
 EmptyCard emptyCard(bool hasArtifacts, vorn::VornLanguage language);
 
+// The one include switch shown here, which takes in every package
+// manager's and test tool's cache of the home (pip's and Cargo's as much as
+// npm's) and Homebrew's download cache: its label says what ticking it
+// does, its tooltip names every cache it adds.
+QString packageCachesSwitch(vorn::VornLanguage language);
+QString packageCachesTip(vorn::VornLanguage language);
+
 }  // namespace sorvik::DevSweepPresenter

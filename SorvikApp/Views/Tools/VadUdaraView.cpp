@@ -308,12 +308,16 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   auto* column = shellWidgets::column(this, 12);
 
   // ---- Header ----
-  auto* headerBody = new QWidget;
-  auto* header = shellWidgets::row(headerBody, 16);
-  auto* titleColumn = new QVBoxLayout;
+  // The total and the commands stand beside the title where it is whole
+  // beside them, else on a line of their own below it (a narrow window,
+  // the longer Turkish title).
+  auto* textsBody = new QWidget;
+  auto* actionsBody = new QWidget;
+  auto* header = shellWidgets::row(actionsBody, 16);
+  auto* titleColumn = new QVBoxLayout(textsBody);
+  titleColumn->setContentsMargins(0, 0, 0, 0);
   titleColumn->setSpacing(4);
-  // The title gives way to the total and the commands: shortened with an
-  // ellipsis, whole in its tooltip.
+  QWidget* headerBody = textsBody;
   auto* title = new shellWidgets::ElidedLabel(Qt::ElideRight, headerBody);
   title->setFont(S::font(15, QFont::DemiBold));
   shellWidgets::setTextColor(*title, S::token(Tokens::textPrimary));
@@ -354,7 +358,7 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
     }
   });
   titleColumn->addWidget(switches);
-  header->addLayout(titleColumn, 1);
+  headerBody = actionsBody;
   auto* reclaimBox = new shellWidgets::ShapeBackground(S::token(Tokens::surface2), Qt::transparent, 10, headerBody);
   auto* reclaimColumn = new QVBoxLayout(reclaimBox);
   reclaimColumn->setContentsMargins(12, 6, 12, 6);
@@ -378,7 +382,7 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
     }
   });
   header->addWidget(trash_);
-  column->addWidget(new vorn::VornGlassCard(14, 14, headerBody));
+  column->addWidget(new vorn::VornGlassCard(14, 14, new shellWidgets::StackingRow(textsBody, actionsBody, title_, 16)));
 
   // ---- Docker ----
   docker_ = new DockerDiskPanelView(viewModel_, this);
@@ -524,13 +528,17 @@ void VadUdaraView::readViewModel() {
 
   static_cast<shellWidgets::ElidedLabel*>(title_)->setFullText(
       text("VadUdara Cache Cleaner", "VadUdara Geliştirici Önbellek Temizleyici"));
+  // The package caches' switch takes pip's and Cargo's in as much as npm's:
+  // "npm / pnpm / Cargo" beside a box said neither what ticking it does nor
+  // that pip's cache comes with it.
   const QString switchLabels[] = {QStringLiteral("DerivedData"), text("iOS / Archives / Sim", "iOS / Arşiv / Sim"),
-                                  QStringLiteral("npm / pnpm / Cargo"), QStringLiteral("Homebrew")};
+                                  V::packageCachesSwitch(language), QStringLiteral("Homebrew")};
   const bool values[] = {vm.includeXcodeDerivedData.get(), vm.includeXcodeDeepCaches.get(),
                          vm.includePackageManagerCaches.get(), vm.includeHomebrewCache.get()};
   for (size_t index = 0; index < switches_.size(); ++index) {
     switches_[index]->setText(switchLabels[index]);
     switches_[index]->setAccessibleName(switchLabels[index]);
+    switches_[index]->setToolTip(index == 2 ? V::packageCachesTip(language) : QString());
     if (switches_[index]->isChecked() != values[index]) {
       switches_[index]->setChecked(values[index]);
     }

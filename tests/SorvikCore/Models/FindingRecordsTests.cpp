@@ -194,7 +194,12 @@ TEST(AppLeftoverTest, CategoriesAndTheirNames) {
   }
   EXPECT_EQ(appLeftoverCategoryFromRawValue("Caches"), std::nullopt);
   EXPECT_EQ(displayName(AppLeftoverCategory::caches, VornLanguage::tr), "Önbellekler");
-  EXPECT_EQ(displayName(AppLeftoverCategory::containers, VornLanguage::en), "Sandbox Containers");
+  // Named for what they hold here: no Application Support folder, no
+  // sandbox containers but Flatpak's.
+  EXPECT_EQ(displayName(AppLeftoverCategory::containers, VornLanguage::en), "Flatpak Sandboxes");
+  EXPECT_EQ(displayName(AppLeftoverCategory::containers, VornLanguage::tr), "Flatpak Korumalı Alanları");
+  EXPECT_EQ(displayName(AppLeftoverCategory::applicationSupport, VornLanguage::en), "Application Data");
+  EXPECT_EQ(displayName(AppLeftoverCategory::applicationSupport, VornLanguage::tr), "Uygulama Verisi");
 }
 
 TEST(AppLeftoverTest, ItemIdAndReportTotal) {

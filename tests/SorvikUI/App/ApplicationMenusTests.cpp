@@ -325,9 +325,9 @@ TEST(MainWindowTest, NamedMainWithItsSizeAndMinimum) {
   window.setCentralWidget(new QWidget);
   EXPECT_EQ(window.objectName(), "main");
   EXPECT_EQ(window.size(), QSize(1320, 840));
-  EXPECT_EQ(window.minimumSize(), QSize(1020, 660));
+  EXPECT_EQ(window.minimumSize(), QSize(780, 520));
   window.resize(400, 300);
-  EXPECT_EQ(window.size(), QSize(1020, 660));
+  EXPECT_EQ(window.size(), QSize(780, 520));
 
   // Each showing tells the workspace and installs the Space-bar hook.
   EXPECT_FALSE(filter.hasHook());

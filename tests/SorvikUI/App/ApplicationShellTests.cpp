@@ -266,8 +266,10 @@ TEST(MainWindowTest, OpensWithinTheScreensAvailableArea) {
   const Case cases[] = {
       {"a wide screen", {0, 0, 1920, 1000}, frame, {299 + 1, 67 + 24, 1320, 840}},
       {"1024 x 700", {0, 0, 1024, 700}, frame, {1, 24, 1022, 675}},
-      {"1024 x 700 under a panel", {0, 28, 1024, 672}, frame, {1, 28 + 24, 1022, 660}},
-      {"too small for the minimum", {0, 0, 800, 600}, frame, {1, 24, 1020, 660}},
+      {"1024 x 700 under a panel", {0, 28, 1024, 672}, frame, {1, 28 + 24, 1022, 647}},
+      {"800 x 600", {0, 0, 800, 600}, frame, {1, 24, 798, 575}},
+      {"800 x 600 under a panel", {0, 28, 800, 572}, frame, {1, 28 + 24, 798, 547}},
+      {"too small for the minimum", {0, 0, 640, 480}, frame, {1, 24, 780, 520}},
       {"a second screen to the right", {1920, 0, 1366, 740}, frame, {1942 + 1, 24, 1320, 715}},
       {"no frame known yet", {0, 0, 1024, 700}, QMargins(), {0, 0, 1024, 700}},
   };

@@ -70,6 +70,32 @@ class WorkspaceReportExportTest : public ::testing::Test {
   std::filesystem::path destination;
 };
 
+// The save dialog has a title of its own in the interface language (none:
+// the desktop titles it "sorvik").
+TEST_F(WorkspaceReportExportTest, TheSaveDialogIsTitledInTheInterfaceLanguage) {
+  bed.filePicker->saveLocation.reset();
+  struct Case {
+    vorn::VornLanguage language;
+    CleanupReportFormat format;
+    const char* title;
+  };
+  const Case cases[] = {
+      {vorn::VornLanguage::en, CleanupReportFormat::json, "Export Audit Report as JSON"},
+      {vorn::VornLanguage::en, CleanupReportFormat::csv, "Export Report as CSV"},
+      {vorn::VornLanguage::tr, CleanupReportFormat::json, "Denetim Raporunu JSON Olarak Dışa Aktar"},
+      {vorn::VornLanguage::tr, CleanupReportFormat::csv, "Raporu CSV Olarak Dışa Aktar"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    viewModel->language.set(c.language);
+    viewModel->exportCurrentReport(c.format);
+    bed.finishWork();
+    ASSERT_FALSE(bed.filePicker->saveRequests.empty());
+    EXPECT_EQ(bed.filePicker->saveRequests.back().message, c.title);
+  }
+  viewModel->language.set(vorn::VornLanguage::en);
+}
+
 TEST_F(WorkspaceReportExportTest, TheProposedNameCarriesTheFormatTheTabAndTheLocalMinute) {
   viewModel->selectedTab.set(CleanModuleTab::diskMap);
   bed.filePicker->saveLocation.reset();  // cancelled: nothing else happens

@@ -322,8 +322,8 @@ TEST_F(DiskMapPanelTest, RowsOpenAndAskForTheTrashByKeys) {
   bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{r + "/a"}));
-  EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::targetOf(DiskBreakdownAction::trash))
-      << "the ring moves to the Trash button Delete pressed";
+  EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::openRow)
+      << "the ring stays on the row: after a Cancel, Space there previews again";
   viewModel->pendingTrashRequest.set(std::nullopt);
 
   QTest::keyClick(&list, Qt::Key_Left);
@@ -388,7 +388,8 @@ TEST_F(DiskMapPanelTest, SpaceOnTheListPreviewsTheRingedRow) {
 }
 
 // After a removal the keys stay on the row that took the removed one's
-// place, ringed; after an undo on the same item; a folder opened by Return
+// place, the row itself ringed (not the Trash button that was pressed);
+// after an undo on the same item; a folder opened by Return
 // starts at its first row, and Up comes back to the folder left.
 TEST_F(DiskMapPanelTest, TheListKeepsTheKeyboardsPlaceWhenItsRowsChange) {
   show();
@@ -411,7 +412,7 @@ TEST_F(DiskMapPanelTest, TheListKeepsTheKeyboardsPlaceWhenItsRowsChange) {
   // b goes (the tree as the cleanup leaves it).
   scan(diskFolder(r, {diskFolderOfFiles(r + "/a", 3, 200), diskFile(r + "/big.bin", 100)}));
   EXPECT_EQ(ringed(), r + "/big.bin");
-  EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::targetOf(DiskBreakdownAction::trash));
+  EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::openRow);
   EXPECT_TRUE(list.hasFocus());
   QTest::keyClick(&list, Qt::Key_Home);
   QTest::keyClick(&list, Qt::Key_End);

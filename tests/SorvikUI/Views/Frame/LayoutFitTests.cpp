@@ -16,7 +16,10 @@
 #include "SorvikApp/Views/Frame/WorkspaceToolbar.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "SorvikApp/Views/Performance/PerformanceMaintenanceView.h"
+#include "SorvikCore/Models/AppLeftover.h"
+#include "SorvikCore/Models/CleanupLifetimeStats.h"
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
+#include "SorvikCore/Performance/MemoryTelemetrySnapshot.h"
 #include "SorvikCore/Protection/SecurityPostureAudit.h"
 #include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "SorvikUI/QtTestApplication.h"
@@ -61,6 +64,9 @@ struct WindowSize {
 };
 
 constexpr WindowSize windowSizes[] = {
+    // The least window: an 800 x 600 screen with the frame, a desktop panel
+    // and the menu bar.
+    {"800 x 600 screen", {780, 490}},
     {"smallest", {1024, 700}},
     {"default", {1320, 840}},
     {"wide", {1920, 1000}},
@@ -280,6 +286,33 @@ class LayoutFitTest : public ::testing::Test {
                                 "", bed.clock->now()});
     }
     vm.maintenanceResults.set(results);
+    // Memory as a real machine's figures print, each as long as they come.
+    vm.memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(
+        25'270'000'000, 15'730'000'000, 9'000'000'000, 1'210'000'000, 2'340'000'000, 9'540'000'000, 1'230'000'000,
+        4'000'000'000, MemoryPressureLevel::warning, bed.clock->now()));
+    // The cleanup history: the longest summary there is, and an
+    // application named in a right-to-left script.
+    vm.lifetimeStats.set(CleanupLifetimeStats(
+        5'000'000'000, 120, std::nullopt, 54,
+        {CleanupHistoryEntry("00000000-0000-0000-0000-000000000001", bed.clock->now(), "undo", 1234, -1'234'000'000,
+                             "Undo: 1234 items restored from the Trash"),
+         CleanupHistoryEntry("00000000-0000-0000-0000-000000000002", bed.clock->now(), "uninstaller", 3, 96'400'000,
+                             "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD leftovers (3 items)"),
+         CleanupHistoryEntry("00000000-0000-0000-0000-000000000003", bed.clock->now(), "shredder", 2, 4'100'000,
+                             "Securely shredded 2 file(s) (7-pass)")}));
+    // The inspector on an application with a long identifier.
+    vm.appReport.set(AppBundleReport{
+        home(".local/share/flatpak/app/org.example.PhotoLibraryManagerProfessional"),
+        "Photo Library Manager Professional Edition",
+        "org.example.PhotoLibraryManagerProfessional",
+        160'000'000,
+        {AppLeftoverItem(home(".var/app/org.example.PhotoLibraryManagerProfessional"), AppLeftoverCategory::containers,
+                         1'230'000'000, std::nullopt),
+         AppLeftoverItem(home(".local/share/org.example.PhotoLibraryManagerProfessional"),
+                         AppLeftoverCategory::applicationSupport, 45'600'000, std::nullopt),
+         AppLeftoverItem(home(".cache/org.example.PhotoLibraryManagerProfessional"), AppLeftoverCategory::caches,
+                         789'000'000, std::nullopt)},
+        {}});
 
     vm.installedApps.set({
         std::make_shared<const InstalledAppInfo>(home("Applications/Sketch.AppImage"), "Sketch", "org.example.Sketch",
@@ -334,6 +367,13 @@ class LayoutFitTest : public ::testing::Test {
           EXPECT_TRUE(cuts.isEmpty()) << panel.name << ", " << size.name << ", "
                                       << (language == vorn::VornLanguage::tr ? "Turkish" : "English") << ":\n  "
                                       << cuts.join("\n  ").toStdString();
+          // A panel taller than the window scrolls down; none is wider than
+          // the least window leaves it.
+          const auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("panelScroll"));
+          ASSERT_NE(scroll, nullptr);
+          EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0)
+              << panel.name << ", " << size.name << ": " << window->panel()->minimumSizeHint().width()
+              << " wide at least";
         }
         resetPanelViews();
       }

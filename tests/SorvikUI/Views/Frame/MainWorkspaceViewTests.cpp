@@ -16,6 +16,7 @@
 #include "SorvikApp/Views/Frame/WorkspaceToolbar.h"
 #include "SorvikApp/Views/LargeFiles/LargeFilesPresenter.h"
 #include "SorvikApp/Views/Junk/SystemJunkView.h"
+#include "SorvikApp/Views/LargeFiles/LargeFilesView.h"
 #include "SorvikApp/Views/Performance/PerformanceMaintenanceView.h"
 #include "SorvikApp/Views/Shared/ConfirmationDialog.h"
 #include "SorvikApp/Views/Shared/FocusPlace.h"
@@ -44,6 +45,7 @@
 #include <QAccessible>
 #include <QDragEnterEvent>
 #include <QFontMetrics>
+#include <QListView>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -268,6 +270,52 @@ TEST_F(MainWorkspaceViewTest, AButtonDisabledWhileItsScanRunsHasTheKeysBackAfter
   }
 }
 
+// The keys in a list whose last row is removed: the list gives its place to
+// a note, and when an undo (by its shortcut) brings the rows back, the keys
+// are in the list again, on the row of the item removed, the row itself
+// ringed (Space previews, Delete asks). A key of the user's meanwhile (not
+// a shortcut) leaves the keys where the user put them.
+TEST_F(MainWorkspaceViewTest, AListEmptiedByARemovalHasTheKeysBackWhenAnUndoBringsItsRows) {
+  constexpr int64_t MiB = 1'048'576;
+  const std::string folder = (bed.home() / "media").native();
+  const vorn::Date now = std::chrono::system_clock::now();
+  const LargeFileItem movie(folder + "/movie.mkv", "movie.mkv", 900 * MiB, 900 * MiB, now);
+  const LargeFileItem backup(folder + "/backup.tar", "backup.tar", 300 * MiB, 300 * MiB, now);
+  const auto show = [&](std::vector<LargeFileItem> files) {
+    viewModel->diskScanResult.set(
+        DiskScanResult{DiskNode(std::nullopt, "media", folder, true, 0, 0, 0, {}), std::move(files), {}, 0, 1});
+    settle();
+  };
+  viewModel->selectedTab.set(CleanModuleTab::largeFiles);
+  MainWorkspaceView& view = open();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  auto* panel = qobject_cast<LargeFilesView*>(view.panel());
+  ASSERT_NE(panel, nullptr);
+  QListView& list = *panel->list();
+  const auto& rows = panel->delegate();
+  for (const bool userPressesAKey : {false, true}) {
+    SCOPED_TRACE(userPressesAKey ? "a key pressed meanwhile" : "left alone");
+    show({movie, backup});
+    list.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&list, Qt::Key_Down);
+    ASSERT_EQ(rows.focusedItemPath(), backup.url);
+    // The removal of both leaves the list empty: its note shows.
+    show({});
+    ASSERT_FALSE(list.isVisible());
+    if (userPressesAKey) {
+      QWidget* meanwhile = QApplication::focusWidget();
+      QTest::keyClick(meanwhile != nullptr ? meanwhile : &view, Qt::Key_Shift);
+    }
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);  // the undo's shortcut, as the menu has it
+    show({movie, backup});
+    ASSERT_TRUE(list.isVisible());
+    EXPECT_EQ(list.hasFocus(), !userPressesAKey);
+    EXPECT_EQ(rows.focusedItemPath(), backup.url);
+    EXPECT_EQ(rows.focusedTarget(), RowActionDelegate::noTarget);
+  }
+}
+
 // The focus ring lies just outside what has the focus: a sidebar tab's is
 // whole, its sides inside the column the sidebar's scroll area shows.
 TEST_F(MainWorkspaceViewTest, ASidebarTabsFocusRingIsWhole) {
@@ -292,13 +340,15 @@ TEST_F(MainWorkspaceViewTest, EveryViewOfTheSuiteStatusFollowsTheOneStatus) {
   bed.finishWork();
 }
 
+// The least window fits an 800 x 600 screen with its frame, a desktop
+// panel and the menu bar.
 TEST_F(MainWorkspaceViewTest, TheMinimumSizeHolds) {
   MainWorkspaceView& view = open();
-  EXPECT_EQ(view.minimumSize(), QSize(1020, 660));
+  EXPECT_EQ(view.minimumSize(), QSize(780, 490));
   view.resize(600, 400);
   settle();
-  EXPECT_GE(view.width(), 1020);
-  EXPECT_GE(view.height(), 660);
+  EXPECT_GE(view.width(), 780);
+  EXPECT_GE(view.height(), 490);
 }
 
 TEST_F(MainWorkspaceViewTest, BadgesAndTheVolumeCardFollowTheResults) {
@@ -1249,10 +1299,12 @@ TEST_F(MainWorkspaceViewTest, TheVersionSheetIsTitledInItsLanguage) {
   }
 }
 
-// The version sheet over a window of 1280 x 800 and over the narrowest
-// window, in both languages and with a long log line: the sheet lies inside
-// the window, and nothing of its page reaches past the sheet's right edge
-// (the page is never wider than what shows it).
+// The version sheet over a window of 1280 x 800, over one of 1020 x 660 and
+// over the least window, in both languages and with a long log line: the
+// sheet lies inside the window, and nothing of its page reaches past the
+// sheet's right edge (the page is never wider than what shows it). In the
+// least window a page wider than the sheet (its logs' one-line toolbar, in
+// Turkish) scrolls sideways within it: nothing is cut.
 TEST_F(MainWorkspaceViewTest, TheVersionSheetFitsASmallWindow) {
   // A line of the log as long as a deep path makes it.
   std::string path;
@@ -1260,10 +1312,11 @@ TEST_F(MainWorkspaceViewTest, TheVersionSheetFitsASmallWindow) {
     path += "/folder-of-depth-" + std::to_string(depth) + "_With.Long.Name";
   }
   viewModel->appLogger.info("Exported the JSON audit to " + path + "/audit.json", "workspace");
-  const QSize windows[] = {{1280, 800}, {1020, 660}};
+  const QSize least = MainWorkspaceView::minimumContentSize;
   for (const auto& [language, size] :
-       {std::pair(vorn::VornLanguage::en, windows[0]), std::pair(vorn::VornLanguage::tr, windows[0]),
-        std::pair(vorn::VornLanguage::en, windows[1]), std::pair(vorn::VornLanguage::tr, windows[1])}) {
+       {std::pair(vorn::VornLanguage::en, QSize(1280, 800)), std::pair(vorn::VornLanguage::tr, QSize(1280, 800)),
+        std::pair(vorn::VornLanguage::en, QSize(1020, 660)), std::pair(vorn::VornLanguage::tr, QSize(1020, 660)),
+        std::pair(vorn::VornLanguage::en, least), std::pair(vorn::VornLanguage::tr, least)}) {
     SCOPED_TRACE(std::string(language == vorn::VornLanguage::en ? "en" : "tr") + " at " +
                  std::to_string(size.width()));
     viewModel->language.set(language);
@@ -1283,6 +1336,15 @@ TEST_F(MainWorkspaceViewTest, TheVersionSheetFitsASmallWindow) {
     auto* scroll = sheet->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     ASSERT_NE(scroll->widget(), nullptr);
+    if (size == least && scroll->widget()->width() > scroll->viewport()->width()) {
+      // Reached by scrolling: the scroll bar goes as far as the page does.
+      EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+      EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), scroll->widget()->width() - scroll->viewport()->width());
+      viewModel->showVersionLogsSheet.set(false);
+      settle();
+      window.reset();
+      continue;
+    }
     EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
     const int right = scroll->viewport()->mapToGlobal(QPoint(scroll->viewport()->width(), 0)).x();
     for (QWidget* part : scroll->widget()->findChildren<QWidget*>()) {

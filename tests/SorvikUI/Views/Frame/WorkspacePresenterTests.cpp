@@ -55,7 +55,22 @@ TEST(SidebarBadgeTest, EachTabFollowsItsRules) {
       {"no hashing, no groups", {}, CleanModuleTab::duplicates, std::nullopt},
       {"large files counted", with([](auto& i) { i.largeFileCount = 12; }), CleanModuleTab::largeFiles, "12"},
       {"no protection report", {}, CleanModuleTab::protection, std::nullopt},
-      {"a report without threats", with([](auto& i) { i.threatCount = 0; }), CleanModuleTab::protection, "OK"},
+      {"a report without threats, scored safe", with([](auto& i) { i.threatCount = 0; i.securityScore = 80; }),
+       CleanModuleTab::protection, "OK"},
+      // The score's band, as the panel and the dashboard show it: never "OK"
+      // beside a score they show as a warning.
+      {"a report without threats, scored below safe",
+       with([](auto& i) {
+         i.threatCount = 0;
+         i.securityScore = 54;
+       }),
+       CleanModuleTab::protection, "54/100"},
+      {"a report without threats, just below safe",
+       with([](auto& i) {
+         i.threatCount = 0;
+         i.securityScore = 79;
+       }),
+       CleanModuleTab::protection, "79/100"},
       {"threats", with([](auto& i) { i.threatCount = 3; }), CleanModuleTab::protection, "3!"},
       {"memory truncated", with([](auto& i) { i.memoryUsageFraction = 0.679; }), CleanModuleTab::performance,
        "67%"},

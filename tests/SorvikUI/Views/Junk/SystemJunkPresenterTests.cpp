@@ -125,8 +125,8 @@ TEST(SystemJunkPresenterTest, StateTable) {
     const char* emptyTitle;
   };
   for (const Case& c : {
-           Case{false, false, false, JunkP::LowerArea::firstRunEmpty, "Deep System, Browser, AI & Cloud Junk Scanner"},
-           Case{true, false, false, JunkP::LowerArea::scanning, "Deep System, Browser, AI & Cloud Junk Scanner"},
+           Case{false, false, false, JunkP::LowerArea::firstRunEmpty, "Deep System, Browser, AI & Log Junk Scanner"},
+           Case{true, false, false, JunkP::LowerArea::scanning, "Deep System, Browser, AI & Log Junk Scanner"},
            Case{true, true, true, JunkP::LowerArea::scanning, "No matching junk items found"},
            Case{false, true, true, JunkP::LowerArea::list, "No matching junk items found"},
            Case{false, true, false, JunkP::LowerArea::noMatchEmpty, "No matching junk items found"},
@@ -136,7 +136,7 @@ TEST(SystemJunkPresenterTest, StateTable) {
     EXPECT_EQ(JunkP::emptyTitle(c.hasReport, VornLanguage::en), c.emptyTitle);
   }
   EXPECT_EQ(JunkP::emptyTitle(true, VornLanguage::tr), "Filtreye uyan çöp öğesi bulunamadı");
-  EXPECT_EQ(JunkP::emptyTitle(false, VornLanguage::tr), "Derin Sistem, Tarayıcı, AI ve Bulut Çöp Tarayıcısı");
+  EXPECT_EQ(JunkP::emptyTitle(false, VornLanguage::tr), "Derin Sistem, Tarayıcı, AI ve Log Çöp Tarayıcısı");
 }
 
 TEST(SystemJunkPresenterTest, HeaderLinesAndCommands) {

@@ -88,7 +88,7 @@ TEST_F(SystemJunkViewTest, BeforeAnyScanTheFirstRunCardAndOnlyTheAllChip) {
   EXPECT_FALSE(view->toggleVisibleButton()->isVisible());
   EXPECT_FALSE(view->emptyTrashButton()->isVisible());
   EXPECT_TRUE(view->emptyCard()->isVisible());
-  EXPECT_EQ(view->emptyTitle()->text(), "Deep System, Browser, AI & Cloud Junk Scanner");
+  EXPECT_EQ(view->emptyTitle()->text(), "Deep System, Browser, AI & Log Junk Scanner");
   EXPECT_EQ(view->cleanButton()->label(), "Clean Selected");
   EXPECT_FALSE(view->cleanButton()->isEnabled());
   EXPECT_TRUE(view->scanButton()->isEnabled());
@@ -116,16 +116,17 @@ TEST_F(SystemJunkViewTest, NoStyleSheetStylesThePanelAndThePurgeablePillKeepsIts
   EXPECT_LT(tint.alpha(), 60);
   EXPECT_GT(tint.blue(), tint.red());
 
-  // The header line before a scan, longer than the room it has, shortened
-  // to it and whole in its tooltip.
+  // The header line before a scan, longer than the room it has (the
+  // commands stand below it in a panel this narrow), shortened to it and
+  // whole in its tooltip.
   viewModel->systemJunkReport.set(std::nullopt);
-  view->resize(800, 700);
+  view->resize(560, 700);
   settle();
   const QLabel& subtitle = *view->subtitleLabel();
   ASSERT_TRUE(subtitle.isVisible());
   EXPECT_LE(subtitle.fontMetrics().horizontalAdvance(subtitle.text()), subtitle.width());
   EXPECT_TRUE(subtitle.toolTip().startsWith(QStringLiteral("Includes User/Browser/Electron caches")));
-  EXPECT_TRUE(subtitle.toolTip().endsWith(QStringLiteral("cloud copies")));
+  EXPECT_TRUE(subtitle.toolTip().endsWith(QStringLiteral("crash reports")));
 }
 
 TEST_F(SystemJunkViewTest, AReportListsItsSectionsWithCommandsAndChips) {
@@ -472,7 +473,7 @@ TEST_F(SystemJunkViewTest, TurkishLeavesNoEnglishText) {
   viewModel->language.set(vorn::VornLanguage::tr);
   auto view = makeView();
   const QStringList firstRun = shownTexts(*view);
-  EXPECT_TRUE(firstRun.contains("Derin Sistem, Tarayıcı, AI ve Bulut Çöp Tarayıcısı"));
+  EXPECT_TRUE(firstRun.contains("Derin Sistem, Tarayıcı, AI ve Log Çöp Tarayıcısı"));
   EXPECT_TRUE(firstRun.contains("Sistem & AI Çöplerini Tara"));
   publishReport();
   settle();

@@ -441,13 +441,16 @@ TEST_F(RowActionDelegateTest, TheFocusedControlIsRingedInTheFocusColour) {
   EXPECT_NE(unfocused, image);
 }
 
-// A list made anew (a removal, an undo, another folder) keeps the keyboard's
-// place: the same item where it is still listed, else the row that took its
-// place, with the control that had the focus; another list starts at its
-// top, or on the way up at the folder the item lay in. A list the keys never
+// A list made anew (a removal, an undo, a new scan, another folder) keeps
+// the keyboard's place: the same item where it is still listed, else the row
+// that took its place; another list starts at its top, or on the way up at
+// the folder the item lay in. The ring stands on the row itself, whatever
+// control had it: Space is the preview's (not a control's), Delete asks for
+// the Trash, and the arrows keep it on the rows. A list the keys never
 // entered gets no current row.
-TEST_F(RowActionDelegateTest, AListMadeAnewKeepsTheKeyboardsPlace) {
+TEST_F(RowActionDelegateTest, AListMadeAnewKeepsTheKeyboardsPlaceOnTheRowItself) {
   using Id = SampleDelegate::Id;
+  using Clicks = std::vector<std::pair<int, int>>;
   struct Case {
     const char* name;
     QStringList before;
@@ -456,23 +459,20 @@ TEST_F(RowActionDelegateTest, AListMadeAnewKeepsTheKeyboardsPlace) {
     QStringList after;
     bool anotherList;
     std::optional<QString> expected;  // the current row's text
-    int expectedControl;
   };
   const Case cases[] = {
-      {"a removed row: the next takes its place, with the control", {"a", "b", "c", "d"}, 1, Id::drop,
-       {"a", "c", "d"}, false, "c", Id::drop},
-      {"the last row removed: the one above it", {"a", "b", "x"}, 2, Id::drop, {"a", "b"}, false, "b", Id::drop},
+      {"a removed row (its Trash pressed): the next takes its place", {"a", "b", "c", "d"}, 1, Id::drop,
+       {"a", "c", "d"}, false, "c"},
+      {"the last row removed: the one above it", {"a", "b", "x"}, 2, Id::drop, {"a", "b"}, false, "b"},
       {"rows put back above it (an undo): the same item", {"a", "d", "e"}, 1, Id::keep, {"a", "b", "c", "d", "e"},
-       false, "d", Id::keep},
-      {"its own row put back (an undo): the same item", {"c", "d"}, 0, Id::drop, {"b", "c", "d"}, false, "c",
-       Id::drop},
-      // (A row without the control focused gets its first.)
-      {"another list starts at its top", {"x1", "x2", "x3", "x4"}, 3, Id::drop, {"s1", "s2"}, true, "s1",
-       Id::drop},
+       false, "d"},
+      {"its own row put back (an undo): the same item", {"c", "d"}, 0, Id::drop, {"b", "c", "d"}, false, "c"},
+      {"a check box had the keys", {"a", "b", "c"}, 1, Id::checkBox, {"a", "b", "c"}, false, "b"},
+      {"another list starts at its top", {"x1", "x2", "x3", "x4"}, 3, Id::drop, {"s1", "s2"}, true, "s1"},
       {"on the way up: the folder the item lay in", {"sub/s1", "sub/s2"}, 1, Id::quit, {"x1", "sub", "x3", "x4"},
-       true, "sub", Id::checkBox},
-      {"every row gone", {"a", "b"}, 0, Id::drop, {}, false, std::nullopt, 0},
-      {"never entered", {"a", "b", "c"}, -1, 0, {"a", "c"}, false, std::nullopt, 0},
+       true, "sub"},
+      {"every row gone", {"a", "b"}, 0, Id::drop, {}, false, std::nullopt},
+      {"never entered", {"a", "b", "c"}, -1, 0, {"a", "c"}, false, std::nullopt},
   };
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -484,6 +484,7 @@ TEST_F(RowActionDelegateTest, AListMadeAnewKeepsTheKeyboardsPlace) {
     if (c.current >= 0) {
       view->setFocus(Qt::TabFocusReason);
       delegate->focusTarget(model->index(c.current), c.control);
+      ASSERT_EQ(delegate->focusedTarget(), c.control);
     } else {
       before->setFocus(Qt::OtherFocusReason);
     }
@@ -505,11 +506,26 @@ TEST_F(RowActionDelegateTest, AListMadeAnewKeepsTheKeyboardsPlace) {
       continue;
     }
     EXPECT_EQ(view->currentIndex().data().toString(), *c.expected);
-    EXPECT_EQ(delegate->focusedTarget(), c.expectedControl);
+    EXPECT_EQ(delegate->focusedTarget(), RowActionDelegate::noTarget);
+    EXPECT_FALSE(view->property(RowActionDelegate::controlHasFocusProperty).toBool());
     EXPECT_EQ(delegate->focusedItemPath(), "/list/" + c.expected->toStdString());
-    // The keys go on from there: End is the last row, not the first.
+    // Space and Return work no control; Delete asks for the row's Trash.
+    delegate->triggered.clear();
+    QTest::keyClick(view, Qt::Key_Space);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_TRUE(delegate->triggered.empty());
+    const int row = view->currentIndex().row();
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(delegate->triggered, (Clicks{{row, Id::drop}}));
+    // The keys go on from there: End is the last row, not the first, and
+    // the ring stays on the rows until Tab chooses a control.
     QTest::keyClick(view, Qt::Key_End);
     EXPECT_EQ(view->currentIndex().row(), model->rowCount() - 1);
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    EXPECT_EQ(delegate->focusedTarget(), RowActionDelegate::noTarget);
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(delegate->focusedTarget(), Id::checkBox);
   }
 }
 

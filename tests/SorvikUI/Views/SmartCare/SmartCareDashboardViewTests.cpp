@@ -353,6 +353,39 @@ TEST_F(SmartCareDashboardViewTest, TheHistoryReadsInTheLanguageShownWhicheverItW
   EXPECT_EQ(view->historySummaries().at(1), "3 duplicate file(s)");
 }
 
+// A summary that begins with a name in a right-to-left script is drawn at
+// the column's left edge, as every other row, and laid out left to right
+// with the name right to left within its own span; Qt would align it to the
+// right edge and lay the whole sentence out right to left.
+TEST_F(SmartCareDashboardViewTest, AHebrewNameInAHistoryRowKeepsTheColumnsAlignment) {
+  const std::string hebrew = "\u05E9\u05DC\u05D5\u05DD";
+  viewModel->lifetimeStats.set(CleanupLifetimeStats(
+      5'000, 2, std::nullopt, std::nullopt,
+      {CleanupHistoryEntry("ID1", someDate, "uninstaller", 3, 1'000, hebrew + " leftovers (3 items)"),
+       CleanupHistoryEntry("ID2", someDate, "duplicates", 1, 1'000, "3 duplicate file(s)")}));
+  auto view = makeView();
+  settle();
+  const auto leftmostInk = [](QLabel& label) {
+    const QImage image = label.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < image.width(); ++x) {
+      for (int y = 0; y < image.height(); ++y) {
+        if (qAlpha(image.pixel(x, y)) > 128) {
+          return static_cast<int>(x / image.devicePixelRatio());
+        }
+      }
+    }
+    return -1;
+  };
+  QLabel& named = *view->historySummaryLabel(0);
+  QLabel& plain = *view->historySummaryLabel(1);
+  ASSERT_GT(named.width(), named.fontMetrics().horizontalAdvance(named.text()) + 40) << "no room to tell the edges";
+  EXPECT_FALSE(named.text().isRightToLeft());
+  EXPECT_TRUE(named.text().contains(QString::fromStdString(hebrew)));
+  const int named0 = leftmostInk(named);
+  EXPECT_GE(named0, 0);
+  EXPECT_LE(named0, leftmostInk(plain) + 4) << "drawn against the right edge";
+}
+
 TEST_F(SmartCareDashboardViewTest, TurkishLeavesNoEnglish) {
   viewModel->language.set(vorn::VornLanguage::tr);
   // The root volume without a name of its own.

@@ -95,6 +95,15 @@ TEST_F(VadUdaraViewTest, WithoutResultsTheScanInvitation) {
     }
   }
 
+  // The package caches' switch says what ticking it does and that pip's
+  // and Cargo's caches come with npm's; its tooltip names them all.
+  const QCheckBox& packages = *view->includeSwitch(2);
+  EXPECT_EQ(packages.text(), "Include package caches (npm, pnpm, pip, Cargo…)");
+  EXPECT_EQ(packages.accessibleName(), packages.text());
+  for (const char* cache : {"npm cache", "pip cache", "Cargo registry", "Go module cache", "Homebrew"}) {
+    EXPECT_TRUE(packages.toolTip().contains(QLatin1String(cache))) << cache;
+  }
+
   // The switches only store their values.
   view->includeSwitch(2)->click();
   settle();
@@ -342,7 +351,8 @@ TEST_F(VadUdaraViewTest, TurkishLeavesNoEnglish) {
   const QString texts = shownTexts(*view).join('\n');
   for (const char* turkish : {"VadUdara Geliştirici Önbellek Temizleyici", "Kazanılabilir", "Önbellekleri Tara",
                               "Seçilenleri Çöpe Taşı", "Tüm yaşlar", "> 30 gün", "Tümü (4)", "Görünürleri Seç",
-                              "Docker Disk Denetleyici", "Docker'ı Tara", "npm / pnpm / Cargo"}) {
+                              "Docker Disk Denetleyici", "Docker'ı Tara",
+                              "Paket önbelleklerini dahil et (npm, pnpm, pip, Cargo…)"}) {
     EXPECT_TRUE(texts.contains(QString::fromUtf8(turkish))) << turkish;
   }
   for (const char* english : {"Cache Cleaner", "Reclaimable", "Scan Caches", "Move Selected", "All ages", "days",

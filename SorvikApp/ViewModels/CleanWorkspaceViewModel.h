@@ -226,6 +226,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // items of diskScanResult, so it is read before that result is written
   // again, never kept across a write.
   ItemRefs<LargeFileItem> filteredLargeFiles() const;
+  // The folders the last disk scan could not read whole: the large files
+  // in them are missing from the list, which says so.
+  const std::vector<UnreadablePlace>& largeFileUnreadablePlaces() const;
   // The selected developer artefacts' reclaimable bytes, hidden ones
   // included, ignored ones left out.
   int64_t selectedDevReclaimableBytes() const;
@@ -635,7 +638,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // row's last-use line agrees with the "Unused > 90d" filter.
   vorn::Date currentDate() const;
   int64_t totalUniversalNonNativeBytes() const;
+  // What removing the selected orphans together frees.
   int64_t selectedOrphanBytes() const;
+  // The applications of the catalogue its size walks could not read whole
+  // (their sizes count only what could be read), in path order.
+  std::vector<UnreadablePlace> installedAppUnreadablePlaces() const;
   // Asks the user to confirm a quit of the application: on a worker, finds
   // its processes by what they run (never by a name) and publishes them as
   // pendingQuitRequest; none running: the toast says so. A newer quit
@@ -661,6 +668,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The same in English and Turkish.
   std::optional<vorn::VornBilingualText> ignoreListProblemText() const;
   bool ignoreListUnreadable() const { return ignoreListUnreadable_; }
+  // Whether a path of the map lies in a Trash, by its path alone: a name
+  // there is gone from the user's view, and a file that keeps a name
+  // outside counts with it (followingMoves).
+  static TrashPathRule trashPaths();
 
  private:
   void finishSystemJunkScan(WorkOutcome<PreparedJunkReport> outcome);

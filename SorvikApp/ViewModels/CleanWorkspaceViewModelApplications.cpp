@@ -1,4 +1,5 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Uninstaller/ApplicationProcessMatch.h"
@@ -65,15 +66,26 @@ int64_t CleanWorkspaceViewModel::totalUniversalNonNativeBytes() const {
   return total.value();
 }
 
+std::vector<UnreadablePlace> CleanWorkspaceViewModel::installedAppUnreadablePlaces() const {
+  std::vector<UnreadablePlace> places;
+  for (const Shared<InstalledAppInfo>& app : installedApps.get()) {
+    if (app->unreadable) {
+      places.push_back(*app->unreadable);
+    }
+  }
+  UnreadablePlaceNotes::sortAndMerge(places);
+  return places;
+}
+
 int64_t CleanWorkspaceViewModel::selectedOrphanBytes() const {
-  ByteCountTotal total;
+  RemovalTally total;  // what removing them together frees
   const std::set<std::string>& selected = selectedOrphanIDs.get();
   for (const Shared<OrphanedLeftoverItem>& item : orphanedLeftovers.get()) {
     if (selected.contains(item->id)) {
-      total.add(item->sizeBytes);
+      total.add(item->blocks);
     }
   }
-  return total.value();
+  return total.bytes();
 }
 
 void CleanWorkspaceViewModel::publishOrphans(const std::vector<Shared<OrphanedLeftoverItem>>& orphans,

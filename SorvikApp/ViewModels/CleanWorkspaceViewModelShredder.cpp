@@ -181,13 +181,15 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
   }
   const std::string files = std::to_string(outcome.shreddedFiles);
   const std::string passes = std::to_string(passCount(mode));
-  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.shreddedBytes);
+  // What the disk got back (blocks, a file of several names only with its
+  // last name), not the lengths overwritten.
+  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.freedBytes);
   const std::string unlinked = std::to_string(unlinkedOnly);
   std::string summary = cleanupSummary::text(cleanupSummary::Form::shredded, {files, passes}, language.get());
   if (unlinkedOnly > 0) {
     summary += cleanupSummary::text(cleanupSummary::Tail::unlinkedOnly, {unlinked}, language.get());
   }
-  recordInHistory([count = outcome.shreddedFiles + unlinkedOnly, bytes = outcome.shreddedBytes,
+  recordInHistory([count = outcome.shreddedFiles + unlinkedOnly, bytes = outcome.freedBytes,
                    summary](const CleanupHistoryStore& store) {
     return store.recordCleanup("shredder", count, bytes, summary);
   });

@@ -18,6 +18,10 @@ struct ShredOutcome {
   int64_t shreddedBytes = 0;  // logical sizes of the overwritten files
   std::vector<CleanupFailure> failures;
   std::vector<std::string> unlinkedWithoutOverwrite;  // removed, contents left to the other links
+  // What the disk got back: the blocks of the files whose last name the run
+  // removed (a sparse file's few, a file of several names only with its
+  // last name), by the one rule (RemovalFigure).
+  int64_t freedBytes = 0;
 };
 
 }  // namespace sorvik

@@ -4,7 +4,7 @@
 // broken preference files and orphaned leftovers.
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
-#include "SorvikCore/SmartCare/PillarOverlap.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
 
 #include <algorithm>
@@ -75,10 +75,11 @@ int64_t hygienePoints(const SystemJunkScanReport& junk, const std::vector<Orphan
   } else if (orphanCount >= 3) {
     points -= 3;
   }
-  int64_t orphanBytes = 0;
+  RemovalTally orphanRemoval;
   for (const OrphanedLeftoverItem& orphan : orphans) {
-    orphanBytes = saturatingAdd(orphanBytes, orphan.sizeBytes);
+    orphanRemoval.add(orphan.blocks);
   }
+  const int64_t orphanBytes = orphanRemoval.bytes();
   if (gibibytes(orphanBytes) >= 2) {
     points -= 4;
   }
@@ -128,17 +129,18 @@ SmartCareHealthBreakdown SmartCareEngine::computeHealthBreakdown(const std::opti
                                                                  const ProtectionScanReport& protection,
                                                                  const PerformanceAuditReport& performance,
                                                                  const std::vector<OrphanedLeftoverItem>& orphans) {
-  // Safe junk and the artefacts, a place both found counted once.
-  std::vector<PillarOverlap::Place> places;
+  // What removing the safe junk and the artefacts together frees, a place
+  // both found counted once (RemovalFigure).
+  std::vector<RemovalFigure::Place> places;
   for (const SystemJunkItem& item : junk.items) {
     if (item.safetyLevel == JunkSafetyLevel::safe) {
-      places.push_back({item.url, item.sizeBytes, 0});
+      places.push_back({item.url, &item.blocks});
     }
   }
   for (const DevArtifactItem& item : devItems) {
-    places.push_back({item.id, item.reclaimableBytes, 1});  // the standardised path
+    places.push_back({item.id, &item.blocks});  // the standardised path
   }
-  const int64_t reclaimable = PillarOverlap::bytesCountedOnce(places);
+  const int64_t reclaimable = RemovalFigure::freedTogether(places);
   return SmartCareHealthBreakdown(storagePoints(volume, reclaimable), securityPoints(protection.securityScore),
                                   performancePoints(performance), hygienePoints(junk, orphans));
 }

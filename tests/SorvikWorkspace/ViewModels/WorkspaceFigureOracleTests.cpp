@@ -1,7 +1,9 @@
 // Every figure the workspace shows of a hostile home, held against one
 // oracle (an independent walk that counts each file's blocks once by
-// device and inode): before a move to the Trash, after it and after its
-// Undo, with the real engines.
+// device and inode): each row and each total, before a move to the Trash,
+// after it and after its Undo, a scan cluster by cluster, the shredder and
+// emptying the Trash, and what each scan could not read, with the real
+// engines.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikWorkspace/support/HostileHome.h"

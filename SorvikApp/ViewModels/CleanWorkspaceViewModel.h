@@ -80,6 +80,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -630,6 +631,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
     size_t count = 0;
   };
   void refreshTrashBins(std::optional<RowsBesideTrash> rowsBesideTrash = std::nullopt);
+  // What a row frees of a file of several names depends on how many of the
+  // file's other names lie in a Trash, which every change of the Trash
+  // changes: the rows holding such names (junk outside the Trash,
+  // developer artefacts, orphans, privacy traces) count them again, on the
+  // utility queue, and their figures follow. Rows without such names, most
+  // of them, are not looked at. Called by refreshTrashBins.
+  void resettleSharedRows();
   // Offers the smart-care report's safe junk to the Trash road.
   void requestSmartCareSafeClean();
   // The catalogue filtered by appFilterMode and appSearchText, order kept.
@@ -1210,6 +1218,17 @@ class CleanWorkspaceViewModel : public ObservableObject {
   std::optional<uint64_t> restoreRun_;
   // The run id of the latest measuring of the Trash's rows.
   std::optional<uint64_t> trashBinsRun_;
+  // The rows counted again against the Trash, by their kind and id, with
+  // what they hold now.
+  struct SettledRows {
+    std::map<std::string, PlaceBlocks> junk;
+    std::map<std::string, PlaceBlocks> artefacts;
+    std::map<std::string, PlaceBlocks> orphans;
+    std::map<std::string, PlaceBlocks> traces;
+    bool empty() const { return junk.empty() && artefacts.empty() && orphans.empty() && traces.empty(); }
+  };
+  void finishResettle(uint64_t runId, SettledRows rows);
+  std::optional<uint64_t> resettleRun_;
   // How many writes of the junk report put the Trash's rows measured again
   // in place of those it held (its other rows stayed as they were).
   uint64_t junkReportTrashWrites_ = 0;

@@ -397,6 +397,7 @@ bool isTrashRow(const SystemJunkItem& item) { return item.category == SystemJunk
 }  // namespace
 
 void CleanWorkspaceViewModel::refreshTrashBins(std::optional<RowsBesideTrash> rowsBesideTrash) {
+  resettleSharedRows();
   const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
   if (!report) {
     return;

@@ -871,5 +871,54 @@ TEST_F(WorkspaceFigureOracleTest, EmptyingTheTrashCountsEveryFileItRemoves) {
       << toast->first;
 }
 
+// A row's figure follows the other names of its files: once the row that
+// shared a file with it moved to the Trash, the row frees the file alone,
+// and after the Undo it no longer does; its confirmation says the same.
+TEST_F(WorkspaceFigureOracleTest, ARowFollowsTheOtherNamesOfItsFilesIntoTheTrashAndBack) {
+  startViewModel();
+  scanHome();
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  viewModel->scanApplicationsCatalog();
+  bed.finishWork();
+  const std::vector<std::string> gone{home.trashFiles};
+  // The figure a row of any list shows for `url`; -1 when no row shows it.
+  const auto figureOf = [&](const std::string& url) -> int64_t {
+    for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
+      if (item.url == url) {
+        return item.sizeBytes;
+      }
+    }
+    for (const DevArtifactItem& item : viewModel->devArtifacts.get()) {
+      if (item.url == url) {
+        return item.reclaimableBytes;
+      }
+    }
+    for (const Shared<OrphanedLeftoverItem>& item : viewModel->orphanedLeftovers.get()) {
+      if (item->url == url) {
+        return item->sizeBytes;
+      }
+    }
+    return -1;
+  };
+  const std::vector<std::string> staying{home.sharedCacheB, home.sharedPackagesB, home.ghostB};
+  const auto check = [&](const char* phase) {
+    SCOPED_TRACE(phase);
+    bed.finishWork();
+    const DiskOracle now = oracle();
+    for (const std::string& row : staying) {
+      const int64_t shown = figureOf(row);
+      EXPECT_EQ(shown, now.freedByRemoving({row}, gone)) << row;
+      EXPECT_EQ(confirmationOf({row}, shown), shown) << row;
+    }
+  };
+  check("after the scans");
+  const Moved moved = moveToTrash({home.sharedCacheA, home.sharedPackagesA, home.ghostA}, 1);
+  EXPECT_GT(moved.reclaimed, 0);
+  check("after the rows sharing their files moved to the Trash");
+  undo();
+  check("after the Undo");
+}
+
 }  // namespace
 }  // namespace sorvik

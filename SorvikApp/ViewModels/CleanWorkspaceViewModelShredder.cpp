@@ -127,8 +127,28 @@ void CleanWorkspaceViewModel::executeConfirmedShred() {
   isShredding.set(true);
   const TaskHandle run = makeTaskHandle();
   services_.workQueues->startUserInitiated([shredder, run, back = wayBack(), queued = shredQueueURLs.get(),
-                                            mode = shredPassMode.get(), unlock = shredForceUnlock.get()]() mutable {
+                                            mode = shredPassMode.get(), unlock = shredForceUnlock.get(),
+                                            queues = services_.workQueues.get(), store = historyStore,
+                                            language = language.get()]() mutable {
     ShredOutcome outcome = shredder->shred(queued, mode, unlock, run.cancellation());
+    // Recorded here, not on the way back, which a quit during the run
+    // never delivers: what is gone for good is in the history.
+    // A file with another name (a hard link) is unlinked but not
+    // overwritten, and counts too.
+    const auto unlinkedOnly = static_cast<int64_t>(outcome.unlinkedWithoutOverwrite.size());
+    if (outcome.shreddedFiles >= 1 || unlinkedOnly >= 1) {
+      std::string summary = cleanupSummary::text(
+          cleanupSummary::Form::shredded,
+          {std::to_string(outcome.shreddedFiles), std::to_string(passCount(mode))}, language);
+      if (unlinkedOnly > 0) {
+        summary += cleanupSummary::text(cleanupSummary::Tail::unlinkedOnly, {std::to_string(unlinkedOnly)}, language);
+      }
+      recordInHistory(*queues, store, back,
+                      [count = outcome.shreddedFiles + unlinkedOnly, bytes = outcome.freedBytes,
+                       summary](const CleanupHistoryStore& history) {
+                        return history.recordCleanup("shredder", count, bytes, summary);
+                      });
+    }
     back.post([outcome = std::move(outcome), queued = std::move(queued),
                mode](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishShred(std::move(outcome), queued, mode);
@@ -185,18 +205,12 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
   // last name), not the lengths overwritten.
   const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.freedBytes);
   const std::string unlinked = std::to_string(unlinkedOnly);
-  std::string summary = cleanupSummary::text(cleanupSummary::Form::shredded, {files, passes}, language.get());
-  if (unlinkedOnly > 0) {
-    summary += cleanupSummary::text(cleanupSummary::Tail::unlinkedOnly, {unlinked}, language.get());
-  }
-  recordInHistory([count = outcome.shreddedFiles + unlinkedOnly, bytes = outcome.freedBytes,
-                   summary](const CleanupHistoryStore& store) {
-    return store.recordCleanup("shredder", count, bytes, summary);
-  });
+  // (The run's worker recorded it in the history.)
 
-  // Some files survived: say how many, and that what holds them is still
-  // queued, rather than report the run as a clean success.
-  const std::string failures = std::to_string(outcome.failures.size());
+  // Some items survived: say how many, and that what holds them is still
+  // queued, rather than report the run as a clean success. A folder that
+  // stayed only because of what stays inside it is not counted again.
+  const std::string failures = std::to_string(outcome.itemsLeft());
   const std::string kept = std::to_string(survivingItems);
   vorn::VornBilingualText text;
   if (outcome.shreddedFiles >= 1 && outcome.failures.empty()) {
@@ -204,9 +218,17 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
              files + " dosya (" + size.turkish + ") " + passes + " geçişli üzerine yazma ile kalıcı silindi.");
   } else if (outcome.shreddedFiles >= 1) {
     text = t("Shredded " + files + " file(s) (" + size.english + "), but " + failures +
-                 " file(s) could not be shredded; " + kept + " item(s) stay in the queue.",
-             files + " dosya (" + size.turkish + ") öğütüldü, ancak " + failures + " dosya öğütülemedi; " + kept +
+                 " item(s) could not be shredded; " + kept + " item(s) stay in the queue.",
+             files + " dosya (" + size.turkish + ") öğütüldü, ancak " + failures + " öğe öğütülemedi; " + kept +
                  " öğe kuyrukta kalıyor.");
+  }
+  // Chosen items inside a shredded folder went with it; their files are
+  // counted above.
+  if (!outcome.removedWithFolder.empty()) {
+    const std::string within = std::to_string(outcome.removedWithFolder.size());
+    text += (text.empty() ? "" : " ") +
+            t(within + " chosen item(s) lay inside a shredded folder and went with it.",
+              "Seçilen " + within + " öğe öğütülen bir klasörün içindeydi ve onunla birlikte gitti.");
   }
   if (unlinkedOnly > 0) {
     text += (text.empty() ? "" : " ") +
@@ -214,8 +236,8 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
               unlinked + " dosya silindi ama üzerine yazılmadı: verileri başka adlar (sabit bağlantılar) altında "
                          "duruyor.");
     if (outcome.shreddedFiles < 1 && !outcome.failures.empty()) {
-      text += t(" " + failures + " file(s) could not be shredded; " + kept + " item(s) stay in the queue.",
-                " " + failures + " dosya öğütülemedi; " + kept + " öğe kuyrukta kalıyor.");
+      text += t(" " + failures + " item(s) could not be shredded; " + kept + " item(s) stay in the queue.",
+                " " + failures + " öğe öğütülemedi; " + kept + " öğe kuyrukta kalıyor.");
     }
   }
   showToast(text, !outcome.failures.empty() || unlinkedOnly > 0);

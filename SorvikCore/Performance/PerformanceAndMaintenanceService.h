@@ -108,7 +108,8 @@ class PerformanceAndMaintenanceService {
   // GNOME's "X-GNOME-Autostart-enabled=false"), a launchd job through
   // launchctl where it exists. The tools' outcome is not examined: the
   // caller audits again and compares. The entry is read and written through
-  // its folder opened by descriptor, never through a link at its name (see
+  // its folder opened by descriptor, never through a link at its name, and
+  // never made more readable than what it was read from (see
   // vorn::UserEntryFolder); one that cannot be read or written throws
   // StartupItemSwitchError with the reason. Throws
   // VornProcessError::nonZeroExit (code 1) with the refusal text, running

@@ -153,8 +153,9 @@ vorn::VornBilingualText switchFailure(const StartupAgentItem& item, bool enabled
 // Switches an autostart entry through its "Hidden" key (switching on also
 // clears GNOME's "X-GNOME-Autostart-enabled=false"), read and written
 // through its folder opened once: a link that took the entry's place since
-// it was listed is read where it leads and replaced by an entry of its own,
-// and what it led to (an application's menu entry, say) stays as it was.
+// it was listed is read only where it leads to a desktop entry everyone may
+// read, and is replaced by an entry of its own, no more readable than what
+// it led to, which (an application's menu entry, say) stays as it was.
 // Throws StartupItemSwitchError with the reason when it cannot be done.
 void switchAutostartEntry(const StartupAgentItem& item, bool enabled) {
   const std::filesystem::path entry(item.plistURL);
@@ -172,15 +173,15 @@ void switchAutostartEntry(const StartupAgentItem& item, bool enabled) {
                                                            "klasör " + where + " açılamadı (" + error.message() +
                                                                ").")));
   }
-  const std::optional<std::string> contents = folder->read(name, error, largestStartupFile);
-  if (!contents) {
-    throw StartupItemSwitchError(failure + folder->unreadableReason(name, error));
+  const vorn::UserEntryFolder::Reading read = folder->read(name, largestStartupFile);
+  if (!read.contents) {
+    throw StartupItemSwitchError(failure + read.refusal);
   }
-  std::string changed = vorn::DesktopEntry::settingValue(*contents, "Hidden", enabled ? "false" : "true");
+  std::string changed = vorn::DesktopEntry::settingValue(*read.contents, "Hidden", enabled ? "false" : "true");
   if (enabled && vorn::DesktopEntry::value(changed, "X-GNOME-Autostart-enabled") == "false") {
     changed = vorn::DesktopEntry::settingValue(changed, "X-GNOME-Autostart-enabled", "true");
   }
-  if ((error = folder->write(name, changed))) {
+  if ((error = folder->write(name, changed, read.mode))) {
     const std::string where = entry.string();
     throw StartupItemSwitchError(failure + vorn::VornBilingualText("its entry " + where + " could not be written (" +
                                                                        error.message() + ").",

@@ -1,5 +1,7 @@
 #include "SorvikCore/Platform/OpenedFolderHandOff.h"
 
+#include "VornKit/Platform/ApplicationFolders.h"
+#include "VornKit/Utilities/RandomName.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
@@ -7,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -20,25 +21,25 @@ std::string openedFolderPath(int descriptor) {
 
 std::optional<PrivateLinkFolder> PrivateLinkFolder::make(std::string_view name, const std::string& target,
                                                          std::error_code& error) {
-  error.clear();
-  const char* runtime = ::getenv("XDG_RUNTIME_DIR");
-  std::string base;
-  if (runtime != nullptr && runtime[0] == '/') {
-    base = runtime;
-  } else {
-    base = std::filesystem::temp_directory_path(error).string();
-    if (error) {
+  const std::filesystem::path runtime = vorn::ownFolderPath(vorn::OwnFolder::runtime);
+  const vorn::UniqueDescriptor parent = vorn::openPrivateFolder(runtime, error);
+  if (parent.get() < 0) {
+    return std::nullopt;
+  }
+  // A fresh name, made and opened through the folder checked.
+  std::string made;
+  for (int attempt = 0; made.empty(); ++attempt) {
+    std::string candidate = "sorvik-handoff-" + vorn::randomNameSuffix(10);
+    if (::mkdirat(parent.get(), candidate.c_str(), 0700) == 0) {
+      made = std::move(candidate);
+    } else if (errno != EEXIST || attempt == 100) {
+      error = {errno, std::generic_category()};
       return std::nullopt;
     }
   }
-  std::string pattern = base + "/sorvik-handoff-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    error = {errno, std::generic_category()};
-    return std::nullopt;
-  }
-  PrivateLinkFolder folder(pattern, std::string(name));
-  // The link is made inside the folder just made, reached by descriptor.
-  const vorn::UniqueDescriptor opened(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  PrivateLinkFolder folder((runtime / made).string(), std::string(name));
+  const vorn::UniqueDescriptor opened(
+      ::openat(parent.get(), made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (opened.get() < 0 || ::symlinkat(target.c_str(), opened.get(), folder.name_.c_str()) != 0) {
     error = {errno, std::generic_category()};
     return std::nullopt;

@@ -19,11 +19,11 @@ namespace sorvik {
 std::string openedFolderPath(int descriptor);
 
 // A private folder of the application's own (mode 0700, a fresh random name
-// in $XDG_RUNTIME_DIR, or the temporary folder where that is not set)
-// holding one link, `name` -> `target`: the stand-in for a folder of the
-// user's that a program finds by a variable ($XDG_CACHE_HOME, say), whose
-// entry leads to a folder opened and checked (openedFolderPath). The link
-// and the folder go when the value is destroyed. Move-only.
+// in the suite's runtime folder, vorn::OwnFolder::runtime, which the guard
+// keeps) holding one link, `name` -> `target`: the stand-in for a folder of
+// the user's that a program finds by a variable ($XDG_CACHE_HOME, say),
+// whose entry leads to a folder opened and checked (openedFolderPath). The
+// link and the folder go when the value is destroyed. Move-only.
 class PrivateLinkFolder {
  public:
   // Nothing, with `error` set, when the folder or the link cannot be made.

@@ -2,7 +2,7 @@
 
 #include "SorvikCore/Safety/JsonStoreFile.h"
 #include "SorvikCore/Safety/StoreFileLock.h"
-#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/Utilities/Iso8601.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
@@ -117,7 +117,7 @@ IgnoreListStore::IgnoreListStore(std::optional<std::filesystem::path> fileURL)
     : fileURL_(fileURL ? std::move(*fileURL) : defaultFileURL()) {}
 
 std::filesystem::path IgnoreListStore::defaultFileURL() {
-  return vorn::velmoraDataDirectory("Sorvik") / "ignore-list.json";
+  return vorn::ownFolderPath(vorn::OwnFolder::applicationData, "Sorvik") / "ignore-list.json";
 }
 
 // The list as the file holds it: each entry with the keys of its element that

@@ -178,6 +178,9 @@ JsonStoreFile::Reading JsonStoreFile::read(const EntryLists& entries) const {
   if (!text) {
     return {std::nullopt, error != std::errc::no_such_file_or_directory};
   }
+  if (text->empty()) {
+    return {};  // an empty file holds nothing to keep: the store made to be locked, say
+  }
   size_t dropped = 0;
   std::optional<nlohmann::json> document = decodeDocument(*text, entries, dropped);
   if (!document) {
@@ -227,7 +230,7 @@ JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool
       return error;
     };
   }
-  result.error = vorn::writeFileAtomically(file, vorn::json::encode(document), options);
+  result.error = lock.writeAtomically(vorn::json::encode(document), std::move(options));
   if (result.error && keptAside) {
     // Put back as it was: the copy goes, what was moved returns.
     if (movedAside) {

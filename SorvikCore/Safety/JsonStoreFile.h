@@ -1,9 +1,10 @@
 #pragma once
-// The file of one small JSON store, read whole and written whole. A file that
-// exists but could not be used completely (unreadable, not JSON, nested past
-// the bound of vorn::json, naming one key twice in an object, or holding
-// entries the store had to skip) is kept as "<name>.damaged-<stamp>" (a
-// copy, or a second name) when it is first
+// The file of one small JSON store, read whole and written whole. An empty
+// file counts as missing (a store file made to be locked before its first
+// write is empty). A file that exists but could not be used completely
+// (unreadable, not JSON, nested past the bound of vorn::json, naming one key
+// twice in an object, or holding entries the store had to skip) is kept as
+// "<name>.damaged-<stamp>" (a copy, or a second name) when it is first
 // overwritten: once the new file is on the disk and before it takes the
 // store's name, so a write that fails at any step leaves the store as it
 // was; when no copy can be kept it is not overwritten at all. Writes are
@@ -11,8 +12,8 @@
 // store file with more than one name (a hard link) is not written: the
 // rename would split it into two lists (StoreFileError::hasAnotherName). A
 // change holds the file's StoreFileLock from its read to its write, and is
-// written where the lock found the store (through its link, if it has one);
-// a plain read needs none.
+// written through it where it found the store (through its link, if it has
+// one); a plain read needs none.
 
 #include "SorvikCore/Safety/StoreFileLock.h"
 

@@ -7,6 +7,7 @@
 #include "SorvikCore/Platform/PhysicalItemPath.h"
 #include "SorvikCore/Safety/PathSafetyError.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
@@ -60,6 +61,12 @@ std::set<std::string> exactProtectedHomePaths(const std::vector<std::string>& ho
         break;
       }
     }
+    // The user folders themselves at their default names, also where
+    // user-dirs.dirs moved them (below): a renamed folder's old name may
+    // still hold the user's files.
+    for (const vorn::XdgUserDirectory kind : vorn::allXdgUserDirectories) {
+      paths.insert(joined(home, std::string(vorn::defaultUserDirectoryName(kind))));
+    }
   }
   for (const std::filesystem::path& folder : vorn::xdgUserDirectories()) {
     paths.insert(normalize(folder.native()));
@@ -93,23 +100,22 @@ std::vector<std::string> protectedHomeSubtreePrefixes(const std::vector<std::str
 }
 
 // The application's own places as the environment names them now, each in
-// both forms: its settings and data folders, the suite's shared account,
-// language packs and telemetry, all with what they hold; the suite's
-// folders holding them, themselves (a sibling application's own folder
-// inside them is that application's).
+// both forms: every folder and file the application and its kit keep
+// (vorn::allOwnFolders), with what they hold; the suite's folders that
+// hold them, themselves (a sibling application's own folder inside them is
+// that application's).
 void addApplicationOwnPlaces(PreparedGuard& guard) {
-  const std::filesystem::path data = vorn::applicationSupportDirectory() / "Velmora";
-  const std::filesystem::path config = vorn::configHomeDirectory() / "Velmora";
-  for (const std::filesystem::path& place :
-       {vorn::velmoraDataDirectory(applicationOwnName), vorn::velmoraConfigDirectory(applicationOwnName),
-        data / "account.json", data / "Account", data / "Localizations", data / "SuiteTelemetry"}) {
-    for (std::string& form : normalizedCandidatePaths(place.native())) {
-      guard.ownSubtrees.push_back(std::move(form));
+  for (const vorn::OwnFolder folder : vorn::allOwnFolders) {
+    const std::filesystem::path place = vorn::ownFolderPath(folder, applicationOwnName);
+    if (!place.is_absolute()) {
+      continue;  // an account folder named by a relative path is no place of the guard's
     }
-  }
-  for (const std::filesystem::path& folder : {data, config}) {
-    for (std::string& form : normalizedCandidatePaths(folder.native())) {
-      guard.ownExactPaths.insert(std::move(form));
+    for (std::string& form : normalizedCandidatePaths(place.native())) {
+      if (vorn::ownsContents(folder)) {
+        guard.ownSubtrees.push_back(std::move(form));
+      } else {
+        guard.ownExactPaths.insert(std::move(form));
+      }
     }
   }
 }
@@ -514,18 +520,14 @@ const std::vector<std::string>& protectedHomeEntries() {
       "Downloads",
       "Applications",
       ".Trash",
-      // Linux: the XDG base folders and the default user folders themselves.
+      // Linux: the XDG base folders themselves (the user folders are
+      // added where the user's folders are looked up).
       ".config",
       ".local",
       ".local/share",
       ".cache",
       ".local/share/Trash",
       ".config/autostart",
-      "Music",
-      "Pictures",
-      "Videos",
-      "Public",
-      "Templates",
   };
   return entries;
 }

@@ -81,9 +81,10 @@ struct PreparedGuard {
   std::string userHome;  // the account's home, for "~" and ".." in items
   std::set<std::string> exactPaths;
   std::vector<std::string> subtrees;
-  // The application's own folders and files (its settings, stores and the
-  // suite's shared files), with the suite's folders that hold them, kept
-  // themselves: only their own stores write there.
+  // The application's own folders and files (vorn::allOwnFolders: its
+  // settings, stores, logs, the suite's shared files, its runtime folder),
+  // with the suite's folders that hold them, kept themselves: only the
+  // application writes there.
   std::vector<std::string> ownSubtrees;
   std::set<std::string> ownExactPaths;
   // Refused themselves (what lies inside them is not).

@@ -53,15 +53,29 @@ std::string withResolvedFolder(const std::string& path) {
   return folder ? vorn::appendingPathComponent(*folder, vorn::lastPathComponent(path)) : path;
 }
 
+// The items of a request, outer ones first: `kept` are those no other item
+// holds, and `nested` the items inside one of them, each with the kept item
+// that holds it. An item that repeats one already taken is the same item
+// and is left out.
+struct CollapsedItems {
+  struct Nested {
+    std::string path;
+    size_t holder;  // in `kept`
+    bool present;   // when the items were collapsed, before the holder moved
+  };
+  std::vector<std::string> kept;
+  std::vector<Nested> nested;  // in the order asked for
+};
+
 // Standardised (a ".." taken as the kernel takes it), then shortest first
-// (stable), dropping every item that repeats or lies inside an item already
-// kept. Items are compared by where they really lie, so a folder named
+// (stable), setting apart every item that repeats or lies inside an item
+// already kept. Items are compared by where they really lie, so a folder named
 // through a link and a file named through the link's target are one item
 // (its bytes counted once). A path whose ".." cannot be taken stays as given,
 // for the guard to refuse. Linear in the number of items: the places kept
 // form a set, and each "/" prefix of a place is looked up in it once; a
 // folder shared by many items is resolved once.
-std::vector<std::string> collapseNestedPaths(const std::vector<std::string>& urls, const std::string& home) {
+CollapsedItems collapseNestedPaths(const std::vector<std::string>& urls, const std::string& home) {
   struct Candidate {
     std::string path;
     std::string place;  // the folder's links resolved
@@ -89,44 +103,62 @@ std::vector<std::string> collapseNestedPaths(const std::vector<std::string>& url
   std::stable_sort(byPlace.begin(), byPlace.end(), [&](size_t left, size_t right) {
     return candidates[left].place.size() < candidates[right].place.size();
   });
-  std::vector<bool> keep(candidates.size(), false);
-  std::unordered_set<std::string_view> keptPlaces;
+  constexpr size_t none = static_cast<size_t>(-1);
+  // Per candidate: itself when kept, the kept candidate holding it when
+  // nested, `none` when it repeats an item already taken.
+  std::vector<size_t> heldBy(candidates.size(), none);
+  std::unordered_map<std::string_view, size_t> keptPlaces;  // place -> candidate
+  std::unordered_set<std::string_view> nestedPlaces;
   keptPlaces.reserve(candidates.size());
-  const auto insideOrSameAsKept = [&](std::string_view place) {
-    if (keptPlaces.contains(place)) {
-      return true;
+  // The kept candidate at or above the place, `none` when there is none.
+  const auto keptAtOrAbove = [&](std::string_view place) {
+    if (const auto same = keptPlaces.find(place); same != keptPlaces.end()) {
+      return same->second;
     }
     // Every folder above the place: the text before each "/" ("/" itself
     // for the first one, the root holding every absolute path).
     for (size_t slash = place.find('/'); slash != std::string_view::npos; slash = place.find('/', slash + 1)) {
-      if (keptPlaces.contains(slash == 0 ? std::string_view("/") : place.substr(0, slash))) {
-        return true;
+      const auto above = keptPlaces.find(slash == 0 ? std::string_view("/") : place.substr(0, slash));
+      if (above != keptPlaces.end()) {
+        return above->second;
       }
     }
-    return false;
+    return none;
   };
   for (const size_t index : byPlace) {
     const std::string& place = candidates[index].place;
-    if (!insideOrSameAsKept(place)) {
-      keep[index] = true;
-      keptPlaces.insert(place);
+    const size_t holder = keptAtOrAbove(place);
+    if (holder == none) {
+      heldBy[index] = index;
+      keptPlaces.emplace(place, index);
+    } else if (candidates[holder].place != place && nestedPlaces.insert(place).second) {
+      heldBy[index] = holder;
     }
   }
   std::vector<size_t> byPath;
   for (size_t index = 0; index < candidates.size(); ++index) {
-    if (keep[index]) {
+    if (heldBy[index] == index) {
       byPath.push_back(index);
     }
   }
   std::stable_sort(byPath.begin(), byPath.end(), [&](size_t left, size_t right) {
     return candidates[left].path.size() < candidates[right].path.size();
   });
-  std::vector<std::string> kept;
-  kept.reserve(byPath.size());
+  CollapsedItems items;
+  std::unordered_map<size_t, size_t> keptPosition;  // candidate -> index in `kept`
+  items.kept.reserve(byPath.size());
   for (const size_t index : byPath) {
-    kept.push_back(std::move(candidates[index].path));
+    keptPosition.emplace(index, items.kept.size());
+    items.kept.push_back(std::move(candidates[index].path));
   }
-  return kept;
+  for (size_t index = 0; index < candidates.size(); ++index) {
+    if (heldBy[index] != none && heldBy[index] != index) {
+      struct stat info {};
+      const bool present = ::lstat(candidates[index].path.c_str(), &info) == 0;
+      items.nested.push_back({std::move(candidates[index].path), keptPosition.at(heldBy[index]), present});
+    }
+  }
+  return items;
 }
 
 std::string noUsableTrashReason() {
@@ -519,10 +551,8 @@ SafeTrashExecutor::SafeTrashExecutor(std::string homeDirectory, std::string home
 
 CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& urls,
                                              const vorn::CancellationToken& cancellation,
-                                             const ProgressCallback& onProgress) const {
-  const std::vector<std::string> items = collapseNestedPaths(urls, homeDirectory);
+                                             const ProgressCallback& onProgress, const MovedCallback& onMoved) const {
   const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
-  const int total = static_cast<int>(items.size());
   CleanupOutcome outcome;
   const size_t batchLimit = batchSize();
   TrashMover mover(homeTrashDirectory);
@@ -551,6 +581,10 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     return saturatingAdd(move.size, linkedFiles.release(move.linkedNames));
   };
 
+  // Per item of the round: whether it went to the Trash. A batch's results
+  // are those of the round's items from `batchStart` on.
+  std::vector<bool> moved;
+  size_t batchStart = 0;
   const auto finishBatch = [&] {
     std::vector<FreedesktopTrash::TrashReservation*> reservations;
     for (PendingMove& move : pending) {
@@ -601,29 +635,27 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       }
       results[move.slot] = TrashedItemRecord{move.receiptPath, std::move(moved.trashedPath), reclaimedBy(move)};
     }
+    const size_t movedBefore = outcome.trashedItems.size();
     for (ItemResult& result : results) {
       if (auto* receipt = std::get_if<TrashedItemRecord>(&result)) {
+        moved[batchStart] = true;
         outcome.reclaimedBytes += receipt->reclaimedBytes;
         outcome.trashedItems.push_back(std::move(*receipt));
       } else if (auto* failure = std::get_if<CleanupFailure>(&result)) {
         outcome.failures.push_back(std::move(*failure));
       }
+      ++batchStart;
     }
     results.clear();
     pending.clear();
+    if (onMoved && outcome.trashedItems.size() > movedBefore) {
+      onMoved(std::span<const TrashedItemRecord>(outcome.trashedItems).subspan(movedBefore));
+    }
   };
 
-  for (int index = 0; index < total; ++index) {
-    const std::string& item = items[static_cast<size_t>(index)];
-    if (cancellation.isCancelled()) {
-      finishBatch();
-      outcome.failures.push_back(
-          {item, vorn::vornText("Cancelled before processing.", "İşlem başlamadan iptal edildi."), false});
-      return outcome;
-    }
-    if (onProgress) {
-      onProgress(index + 1, total, item);
-    }
+  // Judges one item, and reserves its name in a Trash or records why it
+  // stays; the moves are made batch by batch.
+  const auto take = [&](const std::string& item) {
     const std::string name(vorn::lastPathComponent(item));
     // The folder is opened once, by the first of its items, and each item
     // is judged again by the place that folder really has; the move goes
@@ -636,12 +668,12 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       const PathSafetyResult verdict = SIPProtectedPathGuard::validate(item, ItemPlaces{}, guard);
       if (!verdict.isAllowed()) {
         results.emplace_back(CleanupFailure{item, verdict.reason(), true});
-        continue;
+        return;
       }
       folder = folders.open(item);
       if (folder == nullptr) {
         results.emplace_back(CleanupFailure{item, unreachableReason(errno), false});
-        continue;
+        return;
       }
     }
     const std::optional<std::string> realFolder = folder->realPath();
@@ -658,32 +690,32 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
                                                                 places, guard);
     if (!opened.isAllowed()) {
       results.emplace_back(CleanupFailure{item, opened.reason(), true});
-      continue;
+      return;
     }
     if (!resolvedItem || !present) {
       results.emplace_back(CleanupFailure{item, goneReason(), false});
-      continue;
+      return;
     }
     // Against the list as last read: it is looked at again before the move.
     if (isIgnored(item, *resolvedItem, places)) {
       results.emplace_back(CleanupFailure{item, ignoredReason(), false});
-      continue;
+      return;
     }
     // Restore puts an item back by its recorded path, reached from the root:
     // what it could never reach is not taken away in the first place.
     if (ItemParentFolder::exceedsPathLimits(item) || ItemParentFolder::exceedsPathLimits(*resolvedItem)) {
       results.emplace_back(CleanupFailure{item, unrestorablePathReason(), false});
-      continue;
+      return;
     }
     // Moving an item from a Trash into a Trash would lose the record of
     // where it came from, and an info file moved away orphans its item.
     if (FreedesktopTrash::liesInsideATrash(*resolvedItem, homeTrashRoot)) {
       results.emplace_back(CleanupFailure{item, alreadyInTrashReason(), false});
-      continue;
+      return;
     }
     if (std::optional<std::string> refusal = mountedVolumeInsideReason(*resolvedItem)) {
       results.emplace_back(CleanupFailure{item, std::move(*refusal), false});
-      continue;
+      return;
     }
     std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
     const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item, info, linkedNames);
@@ -693,14 +725,14 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     auto [trash, reason] = mover.preferredFolder(*realFolder, info);
     if (!trash) {
       results.emplace_back(CleanupFailure{item, std::move(reason), false});
-      continue;
+      return;
     }
     std::error_code error;
     std::optional<FreedesktopTrash::TrashReservation> reservation =
         FreedesktopTrash::reserveName(*resolvedItem, *trash, std::chrono::system_clock::now(), 1, error);
     if (!reservation) {
       results.emplace_back(CleanupFailure{item, error.message(), false});
-      continue;
+      return;
     }
     results.emplace_back(std::monostate{});
     std::string receiptPath = folder->liesWhereOpened(realFolder) ? item : *resolvedItem;
@@ -710,8 +742,45 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     if (pending.size() == batchLimit) {
       finishBatch();
     }
+  };
+
+  // Outer items first; an item inside one of them goes with it. Where the
+  // outer item stays (refused, ignored, not movable), each item inside it
+  // is judged on its own in the next round, so every item asked for gets
+  // its own outcome. The total grows by each round's items.
+  CollapsedItems round = collapseNestedPaths(urls, homeDirectory);
+  int position = 0;
+  int total = 0;
+  while (!round.kept.empty()) {
+    total += static_cast<int>(round.kept.size());
+    moved.assign(round.kept.size(), false);
+    batchStart = 0;
+    for (const std::string& item : round.kept) {
+      if (cancellation.isCancelled()) {
+        finishBatch();
+        outcome.failures.push_back(
+            {item, vorn::vornText("Cancelled before processing.", "İşlem başlamadan iptal edildi."), false});
+        return outcome;
+      }
+      ++position;
+      if (onProgress) {
+        onProgress(position, total, item);
+      }
+      take(item);
+    }
+    finishBatch();
+    std::vector<std::string> judgedAlone;
+    for (CollapsedItems::Nested& nested : round.nested) {
+      // One that was not there went nowhere: judged on its own, it is
+      // reported missing.
+      if (moved[nested.holder] && nested.present) {
+        outcome.removedWithFolder.push_back({std::move(nested.path), round.kept[nested.holder]});
+      } else {
+        judgedAlone.push_back(std::move(nested.path));
+      }
+    }
+    round = judgedAlone.empty() ? CollapsedItems{} : collapseNestedPaths(judgedAlone, homeDirectory);
   }
-  finishBatch();
   return outcome;
 }
 
@@ -722,7 +791,7 @@ int64_t SafeTrashExecutor::bytesFreedByMoving(const std::vector<std::string>& ur
 
 SafeTrashExecutor::MoveFigure SafeTrashExecutor::figureOfMoving(const std::vector<std::string>& urls,
                                                                 const vorn::CancellationToken& cancellation) const {
-  const std::vector<std::string> items = collapseNestedPaths(urls, homeDirectory);
+  const std::vector<std::string> items = collapseNestedPaths(urls, homeDirectory).kept;
   const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
   // Before the move none of these names lies in a Trash: every name a
   // Trash holds is gone from the user's view already.

@@ -1,9 +1,10 @@
 #pragma once
 // Every move to the Trash that the user confirms, and the undo of the last
-// one. Items nested in other chosen items are dropped, each remaining item
-// is checked again by the protected-path guard, measured, and moved into the
-// freedesktop.org Trash of its volume (the home Trash, or the volume's own
-// Trash), with one receipt per moved item. An item's parent folder is opened
+// one. An item nested in another chosen item goes with it and is reported
+// as gone with that folder; where the outer item stays, the item is judged
+// on its own. Each item is checked again by the protected-path guard,
+// measured, and moved into the freedesktop.org Trash of its volume (the
+// home Trash, or the volume's own Trash), with one receipt per moved item. An item's parent folder is opened
 // right after the check of the first item in it (once per run), each item is
 // judged again by the place that folder really has, and moved through it, so
 // a parent swapped for a link meanwhile cannot redirect the move; the places
@@ -41,6 +42,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,17 +51,25 @@ namespace sorvik {
 struct SafeTrashExecutor {
   // Position counted from 1, total, the item; may be called from any thread.
   using ProgressCallback = std::function<void(int position, int total, const std::string& url)>;
+  // The receipts of the items a batch of moves has just moved, in order
+  // (the last batch is the one a cancellation lets end): a caller records a
+  // long run as it goes. Called on the calling thread.
+  using MovedCallback = std::function<void(std::span<const TrashedItemRecord> moved)>;
 
   // `homeDirectory` is passed to the guard; `homeTrashDirectory` is the home
   // Trash (by default "$XDG_DATA_HOME/Trash").
   explicit SafeTrashExecutor(std::string homeDirectory);
   SafeTrashExecutor(std::string homeDirectory, std::string homeTrashDirectory);
 
-  // Never throws. Cancellation is consulted before each item: the item at
+  // Never throws. Every item asked for is reported once: a receipt, a
+  // failure, or gone inside another item that was moved (repeats of one
+  // item are one item). The progress total counts the items judged on
+  // their own; it grows when items inside an item that stayed are judged
+  // after it. Cancellation is consulted before each item: the item at
   // which it is noticed gets a "Cancelled before processing." failure and
   // the items after it are not reported.
   CleanupOutcome trashItems(const std::vector<std::string>& urls, const vorn::CancellationToken& cancellation = {},
-                            const ProgressCallback& onProgress = {}) const;
+                            const ProgressCallback& onProgress = {}, const MovedCallback& onMoved = {}) const;
 
   // What moving `urls` would free, by the very rule a move counts with: each
   // item's blocks, nested items once, a file of several names only with the

@@ -11,6 +11,7 @@
 #include "SorvikCore/Scanner/RemovalFigure.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +22,10 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace sorvik {
 namespace {
@@ -77,7 +82,23 @@ class ShredRun final : public FolderTreeRemoval::Road {
         force_(forceUnlockImmutable),
         judge_(shredder.homeDirectory, shredder.ignoreListFile, unreadableListReason) {}
 
-  void shredItem(const std::string& path) {
+  // `place` is where the item lay when the run began (its folder's links
+  // resolved), and `present` whether it was there then.
+  void shredItem(const std::string& path, const std::string& place, bool present) {
+    // An item inside a folder shredded earlier in this run: gone with it,
+    // or already reported where the walk left it. One the walk never
+    // reached (a refused or mounted folder held it) is judged on its own,
+    // and so is one that was never there.
+    if (const std::optional<std::string> folder = present ? walkedFolderHolding(path, place) : std::nullopt) {
+      if (failedPaths_.contains(path) || failedPaths_.contains(place)) {
+        return;
+      }
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+        outcome.removedWithFolder.push_back({path, *folder});
+        return;
+      }
+    }
     // The first look judges the list and the path; the places the item
     // occupies are judged through its folder once that is open.
     if (std::optional<RemovalProblem> problem = judge_.judgePath(path)) {
@@ -112,6 +133,8 @@ class ShredRun final : public FolderTreeRemoval::Road {
         fail(path, errorText(errno));
       }
     } else if (S_ISDIR(info.st_mode)) {
+      walkedFolders_.emplace(path, path);
+      walkedFolders_.emplace(resolved.value_or(path), path);
       FolderTreeRemoval(judge_, *this).run(directory, name, path, resolved.value_or(path), places);
     } else if (S_ISREG(info.st_mode)) {
       record(path, shredFileAt(directory, name.c_str()));
@@ -140,7 +163,26 @@ class ShredRun final : public FolderTreeRemoval::Road {
 
  private:
   void fail(const std::string& path, std::string reason, bool byGuard = false) {
+    failedPaths_.insert(path);
     outcome.failures.push_back({path, std::move(reason), byGuard});
+  }
+
+  // The item of this run whose folder walk took in `path` or `place` (the
+  // outermost such folder); nothing when none did.
+  std::optional<std::string> walkedFolderHolding(const std::string& path, const std::string& place) const {
+    if (walkedFolders_.empty()) {
+      return std::nullopt;
+    }
+    for (const std::string* spelling : {&path, &place}) {
+      const std::string_view text(*spelling);
+      for (size_t slash = text.find('/', 1); slash != std::string_view::npos; slash = text.find('/', slash + 1)) {
+        if (const auto walked = walkedFolders_.find(std::string(text.substr(0, slash)));
+            walked != walkedFolders_.end()) {
+          return walked->second;
+        }
+      }
+    }
+    return std::nullopt;
   }
 
   void record(const std::string& path, FileResult result) {
@@ -360,6 +402,11 @@ class ShredRun final : public FolderTreeRemoval::Road {
   bool force_;
   RemovalJudge judge_;
   std::vector<unsigned char> buffer_;
+  // The folders walked so far, by the path they were asked as and by where
+  // they really lay, each to the item as asked.
+  std::unordered_map<std::string, std::string> walkedFolders_;
+  // Every path a failure names, items and entries met in walks alike.
+  std::unordered_set<std::string> failedPaths_;
 };
 
 }  // namespace
@@ -375,18 +422,40 @@ ShredOutcome SecureFileShredder::shred(const std::vector<std::string>& urls, Shr
                                        const ProgressCallback& onProgress) const {
   ShredRun run(*this, mode, forceUnlockImmutable);
   const int total = static_cast<int>(urls.size());
+  // Where each item lies is learnt before anything is removed: an item named
+  // through a link into a folder of the run is still known as inside it
+  // once that folder is gone. A ".." is taken as the kernel takes it; one
+  // that cannot be taken stays in the path for the guard to refuse.
+  struct Item {
+    std::string path;
+    std::string place;
+    bool present;
+  };
+  std::vector<Item> items;
+  items.reserve(urls.size());
+  std::unordered_map<std::string, std::optional<std::string>> resolvedFolders;
+  for (const std::string& url : urls) {
+    std::string path = physicalItemPath(url, homeDirectory).value_or(url);
+    const std::string folder(vorn::deletingLastPathComponent(path));
+    auto known = resolvedFolders.find(folder);
+    if (known == resolvedFolders.end()) {
+      known = resolvedFolders.emplace(folder, vorn::realPath(folder)).first;
+    }
+    std::string place =
+        known->second ? vorn::appendingPathComponent(*known->second, vorn::lastPathComponent(path)) : path;
+    struct stat info {};
+    const bool present = ::lstat(path.c_str(), &info) == 0;
+    items.push_back({std::move(path), std::move(place), present});
+  }
   for (int index = 0; index < total; ++index) {
     if (cancellation.isCancelled()) {
       break;
     }
-    // A ".." is taken as the kernel takes it; one that cannot be taken
-    // stays in the path for the guard to refuse.
-    const std::string& url = urls[static_cast<size_t>(index)];
-    const std::string path = physicalItemPath(url, homeDirectory).value_or(url);
+    const Item& item = items[static_cast<size_t>(index)];
     if (onProgress) {
-      onProgress(index + 1, total, path);
+      onProgress(index + 1, total, item.path);
     }
-    run.shredItem(path);
+    run.shredItem(item.path, item.place, item.present);
   }
   return std::move(run.outcome);
 }

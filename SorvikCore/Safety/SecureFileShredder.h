@@ -39,8 +39,11 @@ struct SecureFileShredder {
   explicit SecureFileShredder(std::string homeDirectory,
                               std::shared_ptr<const ShredFileOperations> operations = nullptr);
 
-  // Items in the given order, none collapsed. Never throws; every problem is
-  // a failure in the outcome. Cancellation is consulted only between the
+  // Items in the given order, none collapsed. An item that a folder earlier
+  // in the list took with it is reported as gone with that folder, and one
+  // that folder's walk left in place is reported once, where the walk met
+  // it; an item inside a folder that was refused or left is judged on its
+  // own. Never throws; every problem is a failure in the outcome. Cancellation is consulted only between the
   // items and ends the run without a failure for the rest. With
   // `forceUnlockImmutable` the immutable flag and restrictive permissions
   // are cleared before a file is opened; never for a file that other hard

@@ -6,6 +6,7 @@ namespace sorvik {
 
 TrashEmptyingSummary TrashEmptyingSummary::of(const CleanupOutcome& outcome) {
   TrashEmptyingSummary result;
+  result.succeeded = outcome.failures.empty();
   for (const CleanupFailure& failure : outcome.failures) {
     if (!result.detailOutput.empty()) {
       result.detailOutput += '\n';
@@ -28,7 +29,6 @@ TrashEmptyingSummary TrashEmptyingSummary::of(const CleanupOutcome& outcome) {
   } else if (outcome.failures.empty()) {
     result.summary = {"Trash is already empty.", "Çöp Sepeti zaten boş."};
   } else {
-    result.succeeded = false;
     const std::string failed = std::to_string(outcome.failures.size());
     const std::string& reason = outcome.failures.front().reason;
     result.summary = {"Could not empty the Trash: " + failed + " item(s) failed. First reason: " + reason,

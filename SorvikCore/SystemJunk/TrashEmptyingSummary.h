@@ -2,7 +2,9 @@
 // What a Trash emptying tells the user: the one-line summary, the failure
 // reasons as detail, and whether it counts as a success. A run that removed
 // nothing because every item failed says so, with how many failed and the
-// first reason; it is not an empty Trash. The summary is in English and
+// first reason; it is not an empty Trash. A run that left any item behind
+// is no success, however much it removed: the result, the tile's mark, the
+// toast and the log all say so alike. The summary is in English and
 // Turkish, for whoever shows it.
 
 #include "SorvikCore/Models/CleanupOutcome.h"
@@ -13,13 +15,12 @@
 namespace sorvik {
 
 struct TrashEmptyingSummary {
-  bool succeeded = true;  // false only when nothing was removed and something failed
+  bool succeeded = true;  // false whenever an item was left behind
   vorn::VornBilingualText summary;
   std::string detailOutput;  // every failure's reason, one per line
   // Where some items were removed and others not: " 2 item(s) could not be
   // removed; first reason: ...", which the summary ends with and whoever
-  // words the removal otherwise adds; empty otherwise. Such a run is said
-  // as a failure too, though it succeeded in part.
+  // words the removal otherwise adds; empty otherwise.
   vorn::VornBilingualText leftOver;
 
   static TrashEmptyingSummary of(const CleanupOutcome& outcome);

@@ -10,9 +10,13 @@
 // orphan scan lists the profile's orphan folders for items named after a
 // reverse-domain identifier that no installed or system application, and no
 // package of the system (ApplicationOwners), owns,
-// guarded and measured, from 64 KiB up, largest first. A size is what
-// removing the place alone frees (RemovalFigure): a file of several names
-// (hard links) counts only when all its names lie inside it or in a Trash
+// guarded and measured, from 64 KiB up, largest first. A desktop entry of
+// the user's whose program is gone (DesktopEntryPrograms::startsNothing)
+// owns nothing: it is offered itself, with the places its program left that
+// nothing else uses, whatever their size, each named after the entry's
+// application. A size is what removing the place alone frees
+// (RemovalFigure): a file of several names (hard links) counts only when
+// all its names lie inside it or in a Trash
 // (a Flatpak deployment's files, whose other names lie in its installation's
 // repository, free nothing); each item keeps its measurement, so that a
 // cleanup of several is figured as one removal. An application its walk

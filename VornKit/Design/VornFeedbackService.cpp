@@ -159,6 +159,29 @@ VornFeedbackResult exchange(VornHttpSession& session, VornHttpRequest request, i
   }
 }
 
+// The picture that `reader` would decode at `decoded` pixels, when the
+// decoder will refuse to make room for it. The decoder reckons a picture by
+// its pixels, never by how few bits its format stores them in: whole lines
+// of 32-bit words at 32 bits a pixel at least (more for a 16-bit colour
+// one), so a grey, palette or 16-bit grey picture takes as much room as a
+// colour one of the same size. The figures are the picture's own size and
+// what decoding it takes, in MiB rounded up, beside the limit.
+std::optional<OversizedPicture> oversizedPicture(QSize size, QSize decoded, QImage::Format format) {
+  const int limit = QImageReader::allocationLimit();
+  if (limit <= 0 || size.width() <= 0 || size.height() <= 0 || decoded.width() <= 0 || decoded.height() <= 0) {
+    return std::nullopt;
+  }
+  const int64_t formatBits = format != QImage::Format_Invalid ? QImage::toPixelFormat(format).bitsPerPixel() : 0;
+  const int64_t bits = std::max<int64_t>(32, formatBits);
+  const int64_t lineBytes = (int64_t{decoded.width()} * bits + 31) / 32 * 4;
+  const int64_t bytes = lineBytes * decoded.height();
+  constexpr int64_t mebibyte = int64_t{1} << 20;
+  if (bytes <= int64_t{limit} * mebibyte) {
+    return std::nullopt;
+  }
+  return OversizedPicture{size.width(), size.height(), (bytes + mebibyte - 1) / mebibyte, limit};
+}
+
 }  // namespace
 
 std::string resolvedBaseURL(std::optional<std::string_view> override, const VornUserDefaults& defaults) {
@@ -311,18 +334,36 @@ std::optional<ClipboardPicture> readPictureFromPasteboard() {
   return mime != nullptr ? clipboardPicture(*mime) : std::nullopt;
 }
 
-std::optional<VornFeedbackScreenshot> screenshotFromClipboardPicture(const ClipboardPicture& picture) {
+std::optional<VornFeedbackScreenshot> screenshotFromClipboardPicture(const ClipboardPicture& picture,
+                                                                    std::optional<OversizedPicture>* oversized) {
   std::optional<QByteArray> png;
   if (!picture.png.isEmpty()) {
     png = picture.png;
   }
+  std::optional<OversizedPicture> tooLarge;
   if (!png && !picture.tiff.isEmpty()) {
-    png = encoded(QImage::fromData(picture.tiff), "PNG");
+    QBuffer buffer;
+    buffer.setData(picture.tiff);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    const QImage::Format pixels = reader.imageFormat();
+    QImage image;
+    if (reader.read(&image)) {
+      png = encoded(image, "PNG");
+    } else {
+      tooLarge = oversizedPicture(size, size, pixels);
+    }
   }
   if (!png) {
     png = encoded(picture.image, "PNG");
   }
   if (!png) {
+    // A picture too large to decode is there all the same: said so, not
+    // taken for an empty clipboard.
+    if (oversized != nullptr) {
+      *oversized = tooLarge;
+    }
     return std::nullopt;
   }
   return VornFeedbackScreenshot{uuid::randomUppercase(),
@@ -373,16 +414,9 @@ std::optional<EncodedPicture> reencodedPicture(const QByteArray& bytes, std::opt
   QImage image;
   if (!reader.read(&image)) {
     // The decoder refuses a picture whose pixels would take more than its
-    // limit (reckoned as it does: whole lines of 32-bit words): that one is
-    // a picture, too large, not something else.
-    const int limit = QImageReader::allocationLimit();
-    if (oversized != nullptr && limit > 0 && size.width() > 0 && size.height() > 0) {
-      const int64_t bits = pixels != QImage::Format_Invalid ? QImage::toPixelFormat(pixels).bitsPerPixel() : 32;
-      const int64_t lineBytes = (size.width() * bits + 31) / 32 * 4;
-      const int64_t megabytes = (lineBytes * size.height()) >> 20;
-      if (megabytes > limit) {
-        *oversized = OversizedPicture{size.width(), size.height(), megabytes, limit};
-      }
+    // limit: that one is a picture, too large, not something else.
+    if (oversized != nullptr) {
+      *oversized = oversizedPicture(size, reader.scaledSize().isValid() ? reader.scaledSize() : size, pixels);
     }
     return std::nullopt;
   }

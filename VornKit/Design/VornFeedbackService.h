@@ -128,6 +128,19 @@ std::optional<QUrl> openInBrowser(std::string_view appName, const VornAppVersion
 // What the user is told when nothing could open `page`.
 std::string browserNotFoundText(const QUrl& page, VornLanguage language);
 
+// A picture whose pixels would take more memory than the image decoder is
+// allowed (QImageReader's allocation limit), judged by its pixels whatever
+// its format: its size in pixels, and what decoding it takes (rounded up)
+// beside that limit, both in MiB.
+struct OversizedPicture {
+  int width = 0;
+  int height = 0;
+  int64_t megabytes = 0;
+  int limitMegabytes = 0;
+
+  friend bool operator==(const OversizedPicture&, const OversizedPicture&) = default;
+};
+
 // An image of the clipboard's data as it was taken there: its PNG data,
 // else its TIFF data and any image it holds.
 struct ClipboardPicture {
@@ -143,8 +156,10 @@ std::optional<ClipboardPicture> readPictureFromPasteboard();
 // A clipboard picture as a PNG screenshot: PNG data as it is, else the TIFF
 // data or else the image, encoded as PNG (which takes a while for a large
 // screen: any thread). Named "clipboard-<seconds since 1970>.png". No size
-// check.
-std::optional<VornFeedbackScreenshot> screenshotFromClipboardPicture(const ClipboardPicture& picture);
+// check of the file; where nothing comes of it because the TIFF picture is
+// too large to decode, `oversized`, when given, is set to its figures.
+std::optional<VornFeedbackScreenshot> screenshotFromClipboardPicture(
+    const ClipboardPicture& picture, std::optional<OversizedPicture>* oversized = nullptr);
 // Both in one.
 std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& data);
 
@@ -160,17 +175,6 @@ std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& da
 struct EncodedPicture {
   QByteArray data;
   std::string mimeType;  // "image/png" or "image/jpeg"
-};
-// A picture whose pixels would take more memory than the image decoder is
-// allowed (QImageReader's allocation limit): its size in pixels, and what
-// its pixels would take beside that limit, both in MiB.
-struct OversizedPicture {
-  int width = 0;
-  int height = 0;
-  int64_t megabytes = 0;
-  int limitMegabytes = 0;
-
-  friend bool operator==(const OversizedPicture&, const OversizedPicture&) = default;
 };
 std::optional<EncodedPicture> reencodedPicture(const QByteArray& bytes,
                                                std::optional<OversizedPicture>* oversized = nullptr);

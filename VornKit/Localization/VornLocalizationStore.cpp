@@ -1,7 +1,7 @@
 #include "VornKit/Localization/VornLocalizationStore.h"
 
 #include "VornKit/Localization/VornLocalizationPack.h"
-#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/FileText.h"
@@ -53,7 +53,7 @@ VornLocalizationStore& VornLocalizationStore::shared() {
 }
 
 std::filesystem::path VornLocalizationStore::sharedSuiteLocalizationsDirectory() {
-  return applicationSupportDirectory() / "Velmora" / "Localizations";
+  return ownFolderPath(OwnFolder::localizations);
 }
 
 std::filesystem::path VornLocalizationStore::customLanguagePacksDirectory() {

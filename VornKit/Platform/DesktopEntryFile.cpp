@@ -39,6 +39,17 @@ DesktopEntryFile::DesktopEntryFile(std::string_view contents) {
   }
 }
 
+bool DesktopEntryFile::beginsWithEntryGroup() const {
+  for (size_t index = 0; index < lines_.size(); ++index) {
+    const std::string_view line = lines_[index];
+    if (unicode::trimmingWhitespace(line).empty() || line.front() == '#') {
+      continue;
+    }
+    return header_ == index;
+  }
+  return false;
+}
+
 size_t DesktopEntryFile::groupEnd() const {
   size_t index = *header_ + 1;
   while (index < lines_.size() && !isGroupHeader(lines_[index])) {

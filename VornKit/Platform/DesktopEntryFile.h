@@ -17,6 +17,9 @@ class DesktopEntryFile {
   explicit DesktopEntryFile(std::string_view contents);
 
   bool hasEntryGroup() const { return header_.has_value(); }
+  // Whether the file is plainly a desktop entry: the first line that is
+  // neither blank nor a comment is the group's header.
+  bool beginsWithEntryGroup() const;
 
   // The value of the key's first line in the group, spaces around it
   // trimmed and string escapes left as written; nothing without such a line.

@@ -372,13 +372,14 @@ std::optional<UserEntryFolder> openUserFolder(const std::filesystem::path& file,
 }
 
 // Writes the user's entry `file` through its folder (see UserEntryFolder):
-// never through a link at its name, never into another user's folder.
+// never through a link at its name, never into another user's folder, never
+// more readable than `widestMode` (that of the file it was made from).
 bool writeUserEntry(std::optional<UserEntryFolder>& folder, const std::filesystem::path& file,
-                    std::string_view contents, std::optional<VornBilingualText>& refusal) {
+                    std::string_view contents, unsigned widestMode, std::optional<VornBilingualText>& refusal) {
   if (!folder && !(folder = openUserFolder(file, refusal))) {
     return false;
   }
-  if (const std::error_code error = folder->write(file.filename().string(), contents)) {
+  if (const std::error_code error = folder->write(file.filename().string(), contents, widestMode)) {
     const std::string where = file.string();
     refusal = VornBilingualText("The login entry " + where + " could not be written (" + error.message() + ").",
                                 "Oturum açılış kaydı " + where + " yazılamadı (" + error.message() + ").");
@@ -387,31 +388,28 @@ bool writeUserEntry(std::optional<UserEntryFolder>& folder, const std::filesyste
   return true;
 }
 
-// The entry the session reads, whole: the user's through its folder (a link
-// there read where it leads), a system one by its path. Why not in `refusal`.
-std::optional<std::string> readEntryFile(const std::filesystem::path& entry, const std::filesystem::path& userFile,
-                                         std::optional<UserEntryFolder>& folder,
-                                         std::optional<VornBilingualText>& refusal) {
-  std::error_code error;
+// The entry the session reads, whole, with its mode: the user's through its
+// folder, a system one by its path; a link in either place only where it
+// leads to a desktop entry everyone may read (UserEntryFolder::read). Why
+// not in `refusal`.
+std::optional<UserEntryFolder::Reading> readEntryFile(const std::filesystem::path& entry,
+                                                      const std::filesystem::path& userFile,
+                                                      std::optional<UserEntryFolder>& folder,
+                                                      std::optional<VornBilingualText>& refusal) {
+  UserEntryFolder::Reading read;
   if (entry == userFile) {
     if (!(folder = openUserFolder(userFile, refusal))) {
       return std::nullopt;
     }
-    std::optional<std::string> contents = folder->read(userFile.filename().string(), error);
-    if (!contents) {
-      refusal = folder->unreadableReason(userFile.filename().string(), error);
-    }
-    return contents;
+    read = folder->read(userFile.filename().string());
+  } else {
+    read = UserEntryFolder::readEntryFile(entry, loginEntryName());
   }
-  std::optional<std::string> contents = readWholeFile(entry, error);
-  if (!contents) {
-    const std::string where = entry.string();
-    refusal = VornBilingualText("The system's autostart entry " + where + " could not be read (" + error.message() +
-                                    "); the login entry is not written.",
-                                "Sistemin otomatik başlatma kaydı " + where + " okunamadı (" + error.message() +
-                                    "); oturum açılış kaydı yazılmadı.");
+  if (!read.contents) {
+    refusal = std::move(read.refusal);
+    return std::nullopt;
   }
-  return contents;
+  return read;
 }
 
 // Why a program path cannot be started from any entry.
@@ -432,11 +430,14 @@ bool XdgAutostartLoginItem::registerItem() {
   const auto entry = effectiveEntry();
   std::optional<UserEntryFolder> folder;
   std::optional<std::string> contents;
+  unsigned widestMode = 0644;  // of a new entry
   if (entry) {
-    contents = readEntryFile(*entry, desktopFile_, folder, refusal_);
-    if (!contents) {
+    std::optional<UserEntryFolder::Reading> read = readEntryFile(*entry, desktopFile_, folder, refusal_);
+    if (!read) {
       return false;
     }
+    contents = std::move(read->contents);
+    widestMode = read->mode;
     // The system's entry already starts this program: nothing to add.
     const DesktopEntryFile system(*contents);
     if (*entry != desktopFile_ && status() == Status::enabled &&
@@ -452,7 +453,7 @@ bool XdgAutostartLoginItem::registerItem() {
       refusal_ = unstartablePathReason(executable_);
       return false;
     }
-    return writeUserEntry(folder, desktopFile_, newEntry(appName_, *exec), refusal_);
+    return writeUserEntry(folder, desktopFile_, newEntry(appName_, *exec), widestMode, refusal_);
   }
   // What enabling means, and no more: not hidden, not switched off, this
   // program; the user's keys and arguments stay.
@@ -490,7 +491,7 @@ bool XdgAutostartLoginItem::registerItem() {
   if (entry == desktopFile_ && changed == *contents) {
     return true;
   }
-  return writeUserEntry(folder, desktopFile_, changed, refusal_);
+  return writeUserEntry(folder, desktopFile_, changed, widestMode, refusal_);
 }
 
 bool XdgAutostartLoginItem::unregisterItem() {
@@ -500,11 +501,11 @@ bool XdgAutostartLoginItem::unregisterItem() {
     return true;
   }
   std::optional<UserEntryFolder> folder;
-  const auto contents = readEntryFile(*entry, desktopFile_, folder, refusal_);
-  if (!contents) {
+  const std::optional<UserEntryFolder::Reading> read = readEntryFile(*entry, desktopFile_, folder, refusal_);
+  if (!read) {
     return false;
   }
-  DesktopEntryFile file(*contents);
+  DesktopEntryFile file(*read->contents);
   if (entry == desktopFile_ && (!file.hasEntryGroup() || file.value("Hidden") == "true")) {
     // Nothing starts from it already; a system entry stays hidden behind it.
     return true;
@@ -512,7 +513,7 @@ bool XdgAutostartLoginItem::unregisterItem() {
   // Hidden, as freedesktop.org's autostart rules say: the user's file is kept,
   // and a system entry of the same name is copied and hidden by it.
   file.set("Hidden", "true");
-  return writeUserEntry(folder, desktopFile_, file.contents(), refusal_);
+  return writeUserEntry(folder, desktopFile_, file.contents(), read->mode, refusal_);
 }
 
 }  // namespace vorn

@@ -10,7 +10,9 @@
 // exists); every other key and argument stays. The user's file is never
 // written through a link: a link there (to the application's menu entry,
 // say) is replaced by an entry of its own, and what it led to is left as it
-// was. It is read and written through its folder opened by descriptor
+// was; a link to anything but a desktop entry everyone may read is refused,
+// and no entry is written more readable than what it was made from. It is
+// read and written through its folder opened by descriptor
 // (UserEntryFolder); the autostart folder and the configuration folder
 // holding it may be links into the user's own folders (dotfiles kept
 // elsewhere), never to another user's, nor, for the superuser (whose every

@@ -1,6 +1,6 @@
 #include "VornKit/Platform/SingleInstanceChannel.h"
 
-#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <fcntl.h>
@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -37,27 +36,17 @@ std::string fileStem(std::string_view appName) {
   return stem;
 }
 
-// Opens the folder, created user-only when missing, without following a link
-// in its place, and checks that it is a folder of this user that nobody else
-// can enter. The checks are made on the open folder, and the files are made
-// through it, so the folder used is the folder checked.
-int openPrivateFolder(const std::filesystem::path& folder) {
+// Opens the folder (openPrivateFolder): the checks are made on the open
+// folder, and the files are made through it, so the folder used is the
+// folder checked.
+int openChannelFolder(const std::filesystem::path& folder) {
   std::error_code error;
-  std::filesystem::create_directories(folder.parent_path(), error);
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    fail("cannot create " + folder.string());
-  }
-  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat status {};
-  if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISDIR(status.st_mode) ||
-      status.st_uid != ::geteuid() || (status.st_mode & 0077) != 0) {
-    if (descriptor >= 0) {
-      ::close(descriptor);
-    }
-    errno = EPERM;
+  UniqueDescriptor opened = openPrivateFolder(folder, error);
+  if (opened.get() < 0) {
+    errno = error.value();
     fail(folder.string() + " is not a private folder of this user");
   }
-  return descriptor;
+  return opened.release();
 }
 
 // The address of the socket `name` in the open folder: its path, or, when
@@ -144,14 +133,7 @@ bool sendRequest(const sockaddr_un& address, std::string_view message) {
 
 }  // namespace
 
-std::filesystem::path SingleInstanceChannel::defaultDirectory() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::error_code error;
-  if (runtime != nullptr && runtime[0] == '/' && std::filesystem::is_directory(runtime, error)) {
-    return std::filesystem::path(runtime) / "Velmora";
-  }
-  return cacheHomeDirectory() / "Velmora" / "instances";
-}
+std::filesystem::path SingleInstanceChannel::defaultDirectory() { return ownFolderPath(OwnFolder::runtime); }
 
 std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claim(
     std::string_view appName, std::function<void()> onReopenRequest,
@@ -168,31 +150,49 @@ std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claimForwarding(
     const std::filesystem::path& directory) {
   const std::string message = requestMessage(paths);
   std::unique_ptr<SingleInstanceChannel> channel(new SingleInstanceChannel());
-  channel->directory_ = openPrivateFolder(directory);
+  channel->directory_ = openChannelFolder(directory);
   const std::string stem = fileStem(appName);
   channel->socketName_ = stem + ".socket";
   const sockaddr_un address = socketAddress(directory, channel->directory_, channel->socketName_);
-  const auto lockPath = directory / (stem + ".lock");
+  const std::string lockName = stem + ".lock";
+  const auto lockPath = directory / lockName;
 
-  channel->lockFile_ =
-      ::openat(channel->directory_, (stem + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (channel->lockFile_ < 0) {
-    fail("cannot open " + lockPath.string());
-  }
-  const auto lock = [&] {
-    if (::flock(channel->lockFile_, LOCK_EX | LOCK_NB) == 0) {
-      return true;
+  const auto openLockFile = [&] {
+    channel->lockFile_ =
+        ::openat(channel->directory_, lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (channel->lockFile_ < 0) {
+      fail("cannot open " + lockPath.string());
     }
-    if (errno != EWOULDBLOCK) {
-      fail("cannot lock " + lockPath.string());
-    }
-    return false;
   };
-  if (!lock()) {
+  openLockFile();
+  // The lock holds the slot only on the file under the lock's name: a file
+  // removed or replaced since it was opened is nobody's slot, so the lock is
+  // taken again on what the name holds now.
+  const auto lock = [&] {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      if (::flock(channel->lockFile_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) {
+          fail("cannot lock " + lockPath.string());
+        }
+        return false;
+      }
+      struct stat opened {};
+      struct stat named {};
+      if (::fstat(channel->lockFile_, &opened) == 0 &&
+          ::fstatat(channel->directory_, lockName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+        return true;
+      }
+      ::close(channel->lockFile_);
+      openLockFile();
+    }
+    errno = EAGAIN;
+    fail("cannot lock " + lockPath.string());
+  };
+  bool locked = lock();
+  if (!locked) {
     // Another instance holds the slot. It may still be setting up its socket,
     // or be quitting: then the slot comes free and this launch takes it.
-    channel->role_ = Role::secondary;
-    bool locked = false;
     for (int attempt = 0; attempt < 50 && !locked; ++attempt) {
       if (sendRequest(address, message)) {
         return channel;
@@ -204,10 +204,17 @@ std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claimForwarding(
       return channel;
     }
   }
+  // A free lock is no proof that no instance runs: a cleaner may have
+  // removed a running instance's lock file, and that instance still answers
+  // on its socket and keeps its slot.
+  if (sendRequest(address, message)) {
+    return channel;
+  }
 
   channel->role_ = Role::primary;
   channel->onRequest_ = std::move(onRequest);
-  // A socket left by an instance that died is stale: the lock proves it.
+  // A socket left by an instance that died is stale: the lock, and nobody
+  // answering there, prove it.
   ::unlinkat(channel->directory_, channel->socketName_.c_str(), 0);
   channel->listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (channel->listener_ < 0 ||

@@ -3,7 +3,10 @@
 // claim the application's slot holds a lock file for its whole life and
 // listens on a Unix socket beside it; a later launch finds the lock taken,
 // asks the running instance to reopen its window and learns that it should
-// exit (or, when that instance quits meanwhile, takes the slot itself). Both
+// exit (or, when that instance quits meanwhile, takes the slot itself). A
+// launch that finds the lock free asks the socket all the same: a running
+// instance whose lock file was removed (by a cleaner) still answers there
+// and keeps its slot. Both
 // files live in a folder only the user can enter ($XDG_RUNTIME_DIR, else the
 // cache folder), checked on the open folder without following a link, and a
 // request is only accepted from a peer of the same user. A socket path longer
@@ -30,7 +33,7 @@ class SingleInstanceChannel {
     secondary,  // another instance runs and was asked to reopen
   };
 
-  // "<runtime folder>/Velmora", created user-only.
+  // The suite's runtime folder (OwnFolder::runtime), created user-only.
   static std::filesystem::path defaultDirectory();
 
   // Claims the slot of `appName` in `directory`. Throws std::system_error

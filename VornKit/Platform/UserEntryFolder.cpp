@@ -1,5 +1,6 @@
 #include "VornKit/Platform/UserEntryFolder.h"
 
+#include "VornKit/Platform/DesktopEntryFile.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace vorn {
 namespace {
@@ -114,6 +116,73 @@ std::optional<VornBilingualText> kindInWords(mode_t mode) {
   return std::nullopt;
 }
 
+// Why the file `name` of `folder` could not be read (`error`), for the
+// user: what stands in its place instead of an entry file (a named pipe, a
+// folder, a link that leads nowhere ...), or the system's reason. `where`
+// names the file, `tail` what is therefore not written.
+VornBilingualText unreadableReason(int folder, const std::string& name, const std::string& where,
+                                   const std::error_code& error, const VornBilingualText& tail) {
+  struct stat found {};
+  struct stat atName {};
+  const bool reached = ::fstatat(folder, name.c_str(), &found, 0) == 0;
+  if (reached) {
+    if (const std::optional<VornBilingualText> kind = kindInWords(found.st_mode)) {
+      return VornBilingualText(where + " is " + kind->english + ", not an entry file; " + tail.english,
+                               where + " bir kayıt dosyası değil, " + kind->turkish + "; " + tail.turkish);
+    }
+  } else if (::fstatat(folder, name.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(atName.st_mode)) {
+    return VornBilingualText(where + " is a link that leads to no file; " + tail.english,
+                             where + " hiçbir dosyaya çıkmayan bir bağlantı; " + tail.turkish);
+  }
+  const std::string reason = error.message();
+  return VornBilingualText(where + " could not be read (" + reason + "); " + tail.english,
+                           where + " okunamadı (" + reason + "); " + tail.turkish);
+}
+
+// What the link `name` of `folder` names, as written.
+std::string linkText(int folder, const std::string& name) {
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+  target.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  return target;
+}
+
+// The file `name` of `folder` read as UserEntryFolder::read says: a file
+// of the folder's own as it is; a link only to a desktop entry everyone may
+// read, judged by what was read (the open file's mode and text), so a file
+// swapped meanwhile is judged as what it is.
+UserEntryFolder::Reading readEntryIn(int folder, const std::string& name, const std::string& where,
+                                     const VornBilingualText& tail, size_t maximumBytes) {
+  UserEntryFolder::Reading reading;
+  std::error_code error;
+  reading.contents = readWholeFileIn(folder, name, error, maximumBytes, &reading.mode, FinalLink::refused);
+  if (!reading.contents && error == std::errc::too_many_symbolic_link_levels) {
+    reading.contents = readWholeFileIn(folder, name, error, maximumBytes, &reading.mode, FinalLink::followed);
+    if (reading.contents) {
+      const std::string target = linkText(folder, name);
+      if ((reading.mode & S_IROTH) == 0) {
+        reading.contents.reset();
+        reading.refusal = VornBilingualText(
+            where + " is a link to " + target + ", which others may not read; its contents are not copied, and " +
+                tail.english,
+            where + ", başkalarının okuyamadığı " + target + " dosyasına bir bağlantı; içeriği kopyalanmadı ve " +
+                tail.turkish);
+      } else if (!DesktopEntryFile(*reading.contents).beginsWithEntryGroup()) {
+        reading.contents.reset();
+        reading.refusal = VornBilingualText(where + " is a link to " + target + ", which is not a desktop entry; " +
+                                                tail.english,
+                                            where + ", bir masaüstü kaydı olmayan " + target +
+                                                " dosyasına bir bağlantı; " + tail.turkish);
+      }
+      return reading;
+    }
+  }
+  if (!reading.contents) {
+    reading.refusal = unreadableReason(folder, name, where, error, tail);
+  }
+  return reading;
+}
+
 }  // namespace
 
 std::optional<UserEntryFolder> UserEntryFolder::open(const std::filesystem::path& folder,
@@ -144,35 +213,28 @@ std::optional<UserEntryFolder> UserEntryFolder::open(const std::filesystem::path
   return UserEntryFolder(std::move(opened), folder, entry);
 }
 
-std::optional<std::string> UserEntryFolder::read(const std::string& name, std::error_code& error,
-                                                 size_t maximumBytes) const {
-  return readWholeFileIn(folder_.get(), name, error, maximumBytes, nullptr, FinalLink::followed);
+UserEntryFolder::Reading UserEntryFolder::read(const std::string& name, size_t maximumBytes) const {
+  return readEntryIn(folder_.get(), name, (path_ / name).string(),
+                     {entry_.english + " is not written there.", entry_.turkish + " oraya yazılmadı."}, maximumBytes);
 }
 
-VornBilingualText UserEntryFolder::unreadableReason(const std::string& name, const std::error_code& error) const {
-  const std::string where = (path_ / name).string();
-  const std::string tail = entry_.english + " is not written there.";
-  const std::string turkishTail = entry_.turkish + " oraya yazılmadı.";
-  struct stat found {};
-  struct stat atName {};
-  const bool reached = ::fstatat(folder_.get(), name.c_str(), &found, 0) == 0;
-  if (reached) {
-    if (const std::optional<VornBilingualText> kind = kindInWords(found.st_mode)) {
-      return VornBilingualText(where + " is " + kind->english + ", not an entry file; " + tail,
-                               where + " bir kayıt dosyası değil, " + kind->turkish + "; " + turkishTail);
-    }
-  } else if (::fstatat(folder_.get(), name.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(atName.st_mode)) {
-    return VornBilingualText(where + " is a link that leads to no file; " + tail,
-                             where + " hiçbir dosyaya çıkmayan bir bağlantı; " + turkishTail);
+UserEntryFolder::Reading UserEntryFolder::readEntryFile(const std::filesystem::path& file,
+                                                        const VornBilingualText& entry, size_t maximumBytes) {
+  const VornBilingualText tail(entry.english + " is not written.", entry.turkish + " yazılmadı.");
+  const std::filesystem::path parent = file.parent_path().empty() ? "." : file.parent_path();
+  const UniqueDescriptor folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) {
+    const std::string reason = lastError().message();
+    return {std::nullopt, 0,
+            VornBilingualText(file.string() + " could not be read (" + reason + "); " + tail.english,
+                              file.string() + " okunamadı (" + reason + "); " + tail.turkish)};
   }
-  const std::string reason = error.message();
-  return VornBilingualText(where + " could not be read (" + reason + "); " + tail,
-                           where + " okunamadı (" + reason + "); " + turkishTail);
+  return readEntryIn(folder.get(), file.filename().string(), file.string(), tail, maximumBytes);
 }
 
-std::error_code UserEntryFolder::write(const std::string& name, std::string_view contents) const {
+std::error_code UserEntryFolder::write(const std::string& name, std::string_view contents, unsigned widestMode) const {
   struct stat existing {};
-  unsigned mode = 0644;
+  unsigned mode = 0644 & widestMode;
   if (::fstatat(folder_.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode)) {
     mode &= existing.st_mode;
   }

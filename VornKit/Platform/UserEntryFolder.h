@@ -8,7 +8,9 @@
 // folder holding it, may be links into the user's own folders (dotfiles
 // kept elsewhere), never to another user's, nor, for the superuser (whose
 // every system folder is their own), out of the home folder: such a folder
-// is refused, and the refusal says why. Move-only; one thread at a time.
+// is refused, and the refusal says why. What is written there is never
+// readable by more than what it was read from, nor than what it replaces.
+// Move-only; one thread at a time.
 
 #include "VornKit/Localization/VornBilingualText.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
@@ -39,20 +41,33 @@ class UserEntryFolder {
   const std::filesystem::path& path() const { return path_; }
   int descriptor() const { return folder_.get(); }
 
-  // The file `name`, a plain name, whole. A link in its place is followed
-  // for reading only, to a regular file: what it leads to is what a copy of
-  // the user's own starts from. Nothing with `error` set otherwise.
-  std::optional<std::string> read(const std::string& name, std::error_code& error,
-                                  size_t maximumBytes = std::numeric_limits<size_t>::max()) const;
-  // Why the file `name` could not be read, for the user: what stands in its
-  // place instead of an entry file (a named pipe, a folder, a link that
-  // leads nowhere ...), or the system's reason; nothing is written there.
-  VornBilingualText unreadableReason(const std::string& name, const std::error_code& error) const;
+  // What reading an entry gave: its text and the permission bits of the
+  // file it came from, or, for the user, why it was not read (what stands
+  // in its place instead of an entry file, or the system's reason).
+  struct Reading {
+    std::optional<std::string> contents;
+    unsigned mode = 0;
+    VornBilingualText refusal = {};
+  };
+
+  // The file `name`, a plain name, whole, when it is plainly an entry of
+  // this folder: a file of its own, or a link to a desktop entry (its first
+  // group "[Desktop Entry]") that everyone may read, such as an
+  // application's menu entry, which a copy of the user's own then starts
+  // from. A link to anything else (a private file, a key, a document) is
+  // refused: what it leads to is never copied into an entry.
+  Reading read(const std::string& name, size_t maximumBytes = std::numeric_limits<size_t>::max()) const;
+  // The same rule for an entry of a folder that is not the user's (a system
+  // autostart folder), reached by its path; `entry` names what is then not
+  // written.
+  static Reading readEntryFile(const std::filesystem::path& file, const VornBilingualText& entry,
+                               size_t maximumBytes = std::numeric_limits<size_t>::max());
 
   // Writes `contents` as the file `name` atomically inside the folder,
-  // replacing whatever has the name, a link as a link. A regular file there
-  // keeps its mode, narrowed to 0644; a new one gets 0644.
-  std::error_code write(const std::string& name, std::string_view contents) const;
+  // replacing whatever has the name, a link as a link. The new file's mode
+  // is 0644 narrowed to `widestMode` (that of the file the contents were
+  // read from) and to the mode of a regular file it replaces.
+  std::error_code write(const std::string& name, std::string_view contents, unsigned widestMode) const;
 
  private:
   UserEntryFolder(UniqueDescriptor folder, std::filesystem::path path, VornBilingualText entry)

@@ -1,6 +1,6 @@
 #include "VornKit/Platform/VornUserDefaults.h"
 
-#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/JsonText.h"
@@ -54,7 +54,7 @@ std::optional<nlohmann::json> readableKeys(std::string_view text, size_t& leftOu
 VornUserDefaults::VornUserDefaults(std::filesystem::path file) : file_(std::move(file)) {}
 
 VornUserDefaults& VornUserDefaults::standard() {
-  static VornUserDefaults defaults(velmoraConfigDirectory(applicationName()) / "settings.json");
+  static VornUserDefaults defaults(ownFolderPath(OwnFolder::applicationConfiguration) / "settings.json");
   return defaults;
 }
 

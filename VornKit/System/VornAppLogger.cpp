@@ -1,6 +1,6 @@
 #include "VornKit/System/VornAppLogger.h"
 
-#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/System/SecretRedaction.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/Iso8601.h"
@@ -77,22 +77,57 @@ std::error_code appendLine(const std::filesystem::path& file, std::string_view b
   return {};
 }
 
-// Holds "<stem>.log.lock" beside the log exclusively, so that other processes
-// writing the same folder (a second copy of the application) rotate and
-// append one at a time. Without the lock file the logger still writes: the
-// lock only guards against other processes.
-class FolderLock {
+// Holds the log file itself exclusively, so that other processes writing
+// the same log (a second copy of the application) rotate and append one at
+// a time. The lock is on the file under the log's name, never on one beside
+// it that a cleaner could remove to let two writers in at once: a rotation
+// gives the name a new file, so the lock is checked once taken and taken
+// again on what the name holds now. Without a log file that can be locked (a
+// FIFO or a link in its place, which appendLine refuses) the logger still
+// writes: the lock only guards against other processes.
+class LogFileLock {
  public:
-  explicit FolderLock(const std::filesystem::path& currentFile)
-      : descriptor_(::open((currentFile.string() + ".lock").c_str(),
-                           O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644)) {
-    if (descriptor_.get() >= 0) {
-      while (::flock(descriptor_.get(), LOCK_EX) != 0 && errno == EINTR) {
+  explicit LogFileLock(const std::filesystem::path& currentFile) : currentFile_(currentFile) {
+    // A log rewritten by another writer while this one waited is that
+    // writer's progress; anything else counts, this many times at most.
+    constexpr int maximumAttempts = 64;
+    for (int attempt = 0; attempt < maximumAttempts;) {
+      UniqueDescriptor descriptor(::open(currentFile.c_str(),
+                                         O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644));
+      struct stat opened {};
+      if (descriptor.get() < 0 || ::fstat(descriptor.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        return;
       }
+      bool waited = false;
+      if (::flock(descriptor.get(), LOCK_EX | LOCK_NB) != 0) {
+        waited = true;
+        while (::flock(descriptor.get(), LOCK_EX) != 0) {
+          if (errno != EINTR) {
+            return;
+          }
+        }
+      }
+      device_ = opened.st_dev;
+      inode_ = opened.st_ino;
+      if (stands()) {
+        descriptor_ = std::move(descriptor);
+        return;
+      }
+      attempt += waited ? 0 : 1;
     }
   }
 
+  // Whether the lock is held on the file the log's name holds now.
+  bool stands() const {
+    struct stat now {};
+    return ::lstat(currentFile_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_;
+  }
+  bool held() const { return descriptor_.get() >= 0; }
+
  private:
+  std::filesystem::path currentFile_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
   UniqueDescriptor descriptor_;  // closing it releases the lock
 };
 
@@ -152,7 +187,7 @@ VornAppLogger::VornAppLogger(std::string appName, std::optional<std::filesystem:
                              uint64_t maxFileBytes, int maxRotatedFiles,
                              VersionProvider versionProvider, Services services)
     : appName_(std::move(appName)),
-      logDirectoryURL_(directory ? *directory : velmoraDataDirectory(appName_) / "logs"),
+      logDirectoryURL_(directory ? *directory : ownFolderPath(OwnFolder::applicationData, appName_) / "logs"),
       currentLogFileURL_(logDirectoryURL_ / (fileStem(appName_) + ".log")),
       maxFileBytes_(std::max<uint64_t>(maxFileBytes, 4096)),
       maxRotatedFiles_(std::max(maxRotatedFiles, 1)),
@@ -237,10 +272,14 @@ void VornAppLogger::writeLine(const std::string& line) {
     reportWriteFailure(error.message());
     return;
   }
-  // The size is read again under the folder lock: another process may have
-  // rotated since.
-  const FolderLock folderLock(currentLogFileURL_);
-  rotateIfNeededLocked();
+  // The size is read again under the lock: another process may have
+  // rotated since. A held lock that no longer stands on the file under the
+  // log's name (removed meanwhile) rotates nothing: the holder of that
+  // file's lock decides, so a rotation happens once.
+  const LogFileLock logLock(currentLogFileURL_);
+  if (!logLock.held() || logLock.stands()) {
+    rotateIfNeededLocked();
+  }
   if (const auto failure = appendLine(currentLogFileURL_, line)) {
     reportWriteFailure(failure.message());
   }
@@ -327,7 +366,7 @@ void VornAppLogger::revealInFileManager(FileManager::Outcome outcome) const {
 void VornAppLogger::clear() {
   waitForPendingLines();
   std::lock_guard lock(lock_);
-  const FolderLock folderLock(currentLogFileURL_);
+  const LogFileLock logLock(currentLogFileURL_);
   std::error_code error;
   std::filesystem::remove(currentLogFileURL_, error);
   for (int index = 1; index <= maxRotatedFiles_; ++index) {

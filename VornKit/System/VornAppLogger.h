@@ -10,8 +10,8 @@
 // (`shared`); loggers live as long as the process. Every operation may be
 // called from any thread: one mutex per logger serialises its file work, and
 // the version provider and the mirror run outside it. Other processes that
-// log to the same folder are kept in step by an exclusive lock on
-// "<stem>.log.lock" beside the log, taken for each rotation and append.
+// log to the same folder are kept in step by an exclusive lock on the log
+// file itself, taken for each rotation and append.
 // Writing never fails towards the caller: a line that cannot be written
 // (also when the log path is not a regular file) is reported on standard
 // error and lost. The plain-text export and the system log show control
@@ -71,7 +71,7 @@ class VornAppLogger {
   // Waits for the lines still to be written (see writeOffTheCallingThread).
   ~VornAppLogger();
 
-  // From now on the file work of each line (the folder lock, the rotation,
+  // From now on the file work of each line (the log's lock, the rotation,
   // the append) runs on a thread of the logger's own, in the order the lines
   // were logged: a caller that must never wait on the disk (the GUI thread)
   // may log. The readers below (and clear) first wait for the lines logged

@@ -36,22 +36,42 @@ std::optional<std::string> trimmed(const std::optional<std::string>& value) {
 // A value the tool takes as the word it is: not an option, no NUL.
 bool isPlainArgument(const std::string& value) { return value.front() != '-' && value.find('\0') == std::string::npos; }
 
-// Whether some program reading `word` as a number could take it for one:
-// decimal digits of any script, after signs or not, with "_" among them, a
-// point and an exponent (as C, shells, scripting languages and JSON read
-// numbers between them), or a "0x", "0o" or "0b" number.
+// The word as programs that read numbers see it: they skip characters that
+// show nothing (JavaScript drops U+FEFF around a number, Python the
+// separators U+001C to U+001F), fold full-width forms and read decimal
+// digits of every script. So the word is read after all of that, in ASCII
+// lower case.
+std::string asNumberReadersSeeIt(std::string_view word) {
+  std::string text = unicode::digitsAsAscii(unicode::withoutInvisibles(unicode::compatibilityComposed(word)));
+  for (char& character : text) {
+    if (character >= 'A' && character <= 'Z') {
+      character = static_cast<char>(character - 'A' + 'a');
+    }
+  }
+  return text;
+}
+
+// Whether some program reading `word` as a number could take it for one. The
+// grammar is the union of what C, shells, scripting languages and JSON read,
+// and every part of a number may be cut short: a reader that takes "0x" or
+// "1e" as 0 or 1 exists, so signs alone (or nothing at all: "" reads as 0),
+// a bare "0x", "0o" or "0b", a point or an exponent without digits after it
+// all count. Digits may have "_" among them; "<base>#<digits>" is a shell's
+// number; infinity and NaN are numbers to every floating-point reader.
 bool readsAsNumber(std::string_view word) {
-  const std::string folded = unicode::digitsAsAscii(word);
+  const std::string folded = asNumberReadersSeeIt(word);
   std::string_view text = folded;
   while (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     text.remove_prefix(1);
   }
+  if (text.empty() || text == "inf" || text == "infinity" || text == "nan" ||
+      (text.starts_with("nan(") && text.ends_with(")"))) {
+    return true;
+  }
   const auto isDigit = [](char character) { return character >= '0' && character <= '9'; };
-  const auto isHexDigit = [&](char character) {
-    return isDigit(character) || (character >= 'a' && character <= 'f') || (character >= 'A' && character <= 'F');
-  };
-  // Runs of characters of one kind, "_" allowed among them.
-  const auto takeRun = [&](std::string_view& rest, const auto& isMember) {
+  const auto isHexDigit = [&](char character) { return isDigit(character) || (character >= 'a' && character <= 'f'); };
+  // A run of characters of one kind, "_" among them; whether it held one.
+  const auto takeRun = [](std::string_view& rest, const auto& isMember) {
     size_t taken = 0;
     while (taken < rest.size() && (isMember(rest[taken]) || rest[taken] == '_')) {
       ++taken;
@@ -60,63 +80,83 @@ bool readsAsNumber(std::string_view word) {
     rest.remove_prefix(taken);
     return std::any_of(run.begin(), run.end(), isMember);
   };
-  if (text.size() > 2 && text[0] == '0') {
-    const char base = static_cast<char>(text[1] | 0x20);
+  const auto takeOne = [](std::string_view& rest, char character) {
+    if (!rest.empty() && rest.front() == character) {
+      rest.remove_prefix(1);
+      return true;
+    }
+    return false;
+  };
+  const auto takeExponent = [&](std::string_view& rest, char marker) {
+    if (takeOne(rest, marker)) {
+      if (!takeOne(rest, '+')) {
+        takeOne(rest, '-');
+      }
+      takeRun(rest, isDigit);
+    }
+  };
+  // A shell's "<base>#<digits>", digits of any base up to 64.
+  if (const size_t hash = text.find('#'); hash != std::string_view::npos) {
+    std::string_view base = text.substr(0, hash);
+    const std::string_view digits = text.substr(hash + 1);
+    return takeRun(base, isDigit) && base.empty() &&
+           std::all_of(digits.begin(), digits.end(), [&](char character) {
+             return isDigit(character) || (character >= 'a' && character <= 'z') || character == '@' ||
+                    character == '_';
+           });
+  }
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'o' || text[1] == 'b')) {
     std::string_view rest = text.substr(2);
-    if (base == 'x') {
+    if (text[1] == 'x') {
       // Hexadecimal, a fraction and a binary exponent as C reads them.
-      bool digits = takeRun(rest, isHexDigit);
-      if (!rest.empty() && rest.front() == '.') {
-        rest.remove_prefix(1);
-        digits = takeRun(rest, isHexDigit) || digits;
+      takeRun(rest, isHexDigit);
+      if (takeOne(rest, '.')) {
+        takeRun(rest, isHexDigit);
       }
-      if (digits && !rest.empty() && (rest.front() | 0x20) == 'p') {
-        rest.remove_prefix(1);
-        if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
-          rest.remove_prefix(1);
-        }
-        digits = takeRun(rest, isDigit);
-      }
-      return digits && rest.empty();
+      takeExponent(rest, 'p');
+    } else {
+      takeRun(rest, isDigit);
     }
-    if (base == 'o' || base == 'b') {
-      return takeRun(rest, isDigit) && rest.empty();
-    }
+    return rest.empty();
   }
   std::string_view rest = text;
   bool digits = takeRun(rest, isDigit);
-  if (!rest.empty() && rest.front() == '.') {
-    rest.remove_prefix(1);
+  if (takeOne(rest, '.')) {
     digits = takeRun(rest, isDigit) || digits;
   }
-  if (digits && !rest.empty() && (rest.front() | 0x20) == 'e') {
-    rest.remove_prefix(1);
-    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
-      rest.remove_prefix(1);
-    }
-    digits = takeRun(rest, isDigit);
+  if (!digits) {
+    return false;  // "e1", ".", "_": no reader takes a word without a digit for a number
   }
-  return digits && rest.empty();
+  takeExponent(rest, 'e');
+  return rest.empty();
 }
 
-// A word that some program could read as a number names a process only in
-// the one spelling every program reads alike: ASCII decimal digits, no sign,
-// no leading zero, and a process identifier that counts (2 or more; a
-// number too large for any process is none: a tool may cut it down to one).
-// Any other word is a name.
-bool isAcceptedProcessWord(std::string_view word) {
-  if (!readsAsNumber(word)) {
-    return true;
-  }
+// The one spelling of a process number that every program reads alike and
+// as the same number: ASCII decimal digits as the word stands, without sign,
+// leading zero or anything else around them.
+std::optional<int64_t> plainDecimal(std::string_view word) {
   if (word.empty() || word.front() < '1' || word.front() > '9' || word.size() > 10 ||
       word.find_first_not_of("0123456789") != std::string_view::npos) {
-    return false;
+    return std::nullopt;
   }
   int64_t value = 0;
   for (const char digit : word) {
     value = value * 10 + (digit - '0');
   }
-  return isAcceptedTargetPID(value);
+  return value;
+}
+
+// A word names a process by number only in its plain decimal form, and then
+// one that counts (2 or more; a number too large for any process is none: a
+// tool may cut it down to one). Any other word that some program could read
+// as a number is refused; the rest are names. The decision is made on the
+// word that is passed on, as it stands: what readers skip is no reason to
+// take it for a name.
+bool isAcceptedProcessWord(std::string_view word) {
+  if (const std::optional<int64_t> value = plainDecimal(word)) {
+    return isAcceptedTargetPID(*value);
+  }
+  return !readsAsNumber(word);
 }
 
 // The process identifier in decimal, when it counts (2 or more).

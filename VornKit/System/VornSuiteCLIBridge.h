@@ -9,10 +9,13 @@
 // The arguments come from the command's sender, so a name or payload that
 // the tool could read as an option (it begins with "-") or that no argument
 // can carry (it holds a NUL) gives no invocation: the tool never runs with
-// it. Nor does one the tool would take for a process number (all digits)
-// that no command may concern: a process below 2, or beyond any process
-// number, as for the process identifier itself. The run functions block until the tool has ended; call them from a
-// worker thread. Stateless; safe from any thread.
+// it. Nor does kill-tree's process word when it is a number in any other
+// form than plain ASCII decimal (some program could read "0x", "1e0", a
+// full-width digit or a "1" beside an invisible U+FEFF as another number
+// than the word shows), or a plain number that no command may concern: a
+// process below 2, or beyond any process number, as for the process
+// identifier itself. The run functions block until the tool has ended; call
+// them from a worker thread. Stateless; safe from any thread.
 
 #include "VornKit/Platform/DistributedNotificationCenter.h"
 #include "VornKit/System/VornProcessRunner.h"

@@ -1,7 +1,7 @@
 #include "VornKit/System/VornSuiteCommandBus.h"
 
 #include "VornKit/Localization/VornText.h"
-#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/System/VornSuiteCLIBridge.h"
 
 #include <cmath>
@@ -13,7 +13,7 @@ namespace {
 using Style = VornSuiteCommandExecutionStyle;
 
 std::filesystem::path defaultCommandsDirectory() {
-  return applicationSupportDirectory() / "Velmora" / "SuiteTelemetry" / "Commands";
+  return ownFolderPath(OwnFolder::suiteTelemetry) / "Commands";
 }
 
 VornSuiteCommandResult outcome(bool succeeded, int32_t exitCode, std::string stderr,

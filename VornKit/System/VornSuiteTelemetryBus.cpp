@@ -1,6 +1,6 @@
 #include "VornKit/System/VornSuiteTelemetryBus.h"
 
-#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/System/SuitePublisherLiveness.h"
 #include "VornKit/System/SuiteRecordJson.h"
 #include "VornKit/Utilities/AsciiText.h"
@@ -14,7 +14,7 @@ namespace {
 
 constexpr double dockOverlapShare = 0.22;
 
-std::filesystem::path defaultTelemetryDirectory() { return applicationSupportDirectory() / "Velmora" / "SuiteTelemetry"; }
+std::filesystem::path defaultTelemetryDirectory() { return ownFolderPath(OwnFolder::suiteTelemetry); }
 
 // The rectangle with a positive width and height, as frames are compared.
 VornScreenRect standardized(VornScreenRect rect) {

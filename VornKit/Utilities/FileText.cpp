@@ -227,6 +227,11 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
   if (const std::error_code failure = writeAllAndFlush(file.get(), contents)) {
     return fail(failure);
   }
+  if (options.withTemporaryFile) {
+    if (const std::error_code failure = options.withTemporaryFile(file.get())) {
+      return fail(failure);
+    }
+  }
   if (::close(file.release()) != 0) {
     return fail(lastError());
   }

@@ -57,6 +57,11 @@ struct AtomicWriteOptions {
   // followed): what must happen before the old file goes, and may fail
   // without losing it. An error stops the write there and is returned.
   std::function<std::error_code(const std::filesystem::path& destination)> beforeReplacing = {};
+  // Called with the temporary file's descriptor (open for writing) once the
+  // new contents are on the disk, before it takes the destination's name:
+  // what must hold the new file from its first moment under that name (a
+  // lock on it). An error stops the write there and is returned.
+  std::function<std::error_code(int temporaryFile)> withTemporaryFile = {};
 };
 
 // Writes `contents` atomically; returns the error of the step that failed, and

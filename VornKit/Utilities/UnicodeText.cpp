@@ -293,9 +293,29 @@ std::string digitsAsAscii(std::string_view text) {
   return result;
 }
 
-std::string canonicallyComposed(std::string_view text) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+std::string withoutInvisibles(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t offset = 0;
+  while (offset < length) {
+    const int32_t start = offset;
+    UChar32 scalar = 0;
+    U8_NEXT(text.data(), offset, length, scalar);
+    const bool invisible =
+        scalar >= 0 && (u_isUWhiteSpace(scalar) || u_isWhitespace(scalar) || u_isspace(scalar) ||
+                        u_charType(scalar) == U_CONTROL_CHAR || u_charType(scalar) == U_FORMAT_CHAR ||
+                        u_hasBinaryProperty(scalar, UCHAR_DEFAULT_IGNORABLE_CODE_POINT));
+    if (!invisible) {
+      result.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(offset - start)));
+    }
+  }
+  return result;
+}
+
+namespace {
+
+std::string normalized(std::string_view text, const icu::Normalizer2* normalizer, UErrorCode status) {
   if (U_FAILURE(status) || !isValidUtf8(text)) {
     return std::string(text);
   }
@@ -304,6 +324,20 @@ std::string canonicallyComposed(std::string_view text) {
   normalizer->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
                             sink, nullptr, status);
   return U_SUCCESS(status) ? composed : std::string(text);
+}
+
+}  // namespace
+
+std::string canonicallyComposed(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+  return normalized(text, normalizer, status);
+}
+
+std::string compatibilityComposed(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFKCInstance(status);
+  return normalized(text, normalizer, status);
 }
 
 }  // namespace vorn::unicode

@@ -71,6 +71,19 @@ std::string alphanumericsOnly(std::string_view text);
 // else, ill-formed bytes included, as it stands.
 std::string digitsAsAscii(std::string_view text);
 
+// `text` without the characters that show nothing, which many readers of a
+// word skip wherever they stand: white space of every kind (Unicode
+// White_Space and the separators other libraries count as space, such as
+// U+001C to U+001F), controls, format characters (U+200B, U+2060, U+FEFF,
+// U+00AD, ...) and the other default-ignorable code points. Ill-formed bytes
+// stay as they are.
+std::string withoutInvisibles(std::string_view text);
+
+// Text in compatibility composed form (NFKC: full-width "１" and "ｘ" become
+// "1" and "x", a superscript "¹" becomes "1"); ill-formed text is returned as
+// it is.
+std::string compatibilityComposed(std::string_view text);
+
 // Text in canonical composed form (NFC); ill-formed text is returned as it is.
 std::string canonicallyComposed(std::string_view text);
 

@@ -1,12 +1,16 @@
 #pragma once
 // Runs one piece of work in several processes, or several threads, that all
 // start together, for tests of changes made to the same file at the same
-// time. Each writer gets its number (0, 1, ...) and reports success.
+// time. Each writer gets its number (0, 1, ...) and reports success. And a
+// process that keeps removing a name meanwhile.
 
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <latch>
 #include <ostream>
@@ -84,5 +88,36 @@ struct WriterKind {
 inline std::vector<WriterKind> writerKinds() {
   return {{"Processes", runInConcurrentProcesses}, {"Threads", runInConcurrentThreads}};
 }
+
+// A process that keeps removing one name until destroyed: a cleaner, or a
+// user, deleting what lies beside a file while changes run. It removes the
+// name every few tens of microseconds, many times within each change of a
+// file (milliseconds in the tests), and sleeps between removals rather than
+// spinning a core away from the writers and from the tests beside them.
+class RemovingProcess {
+ public:
+  explicit RemovingProcess(const std::filesystem::path& victim) : child_(::fork()) {
+    if (child_ == 0) {
+      const struct timespec pause {0, 20'000};
+      for (;;) {
+        ::unlink(victim.c_str());
+        ::nanosleep(&pause, nullptr);
+      }
+    }
+  }
+  RemovingProcess(const RemovingProcess&) = delete;
+  RemovingProcess& operator=(const RemovingProcess&) = delete;
+  ~RemovingProcess() {
+    if (child_ > 0) {
+      ::kill(child_, SIGKILL);
+      int status = 0;
+      while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+
+ private:
+  pid_t child_;
+};
 
 }  // namespace sorvik::testing

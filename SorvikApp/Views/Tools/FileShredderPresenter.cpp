@@ -39,13 +39,15 @@ std::optional<QString> partialShredWarning(const std::optional<ShredOutcome>& la
   if (!last || last->failures.empty() || queued == 0) {
     return std::nullopt;
   }
-  const std::string failed = std::to_string(last->failures.size());
+  // A folder that stayed only because of what stays inside it is not
+  // counted again.
+  const std::string failed = std::to_string(last->itemsLeft());
   const std::string& reason = last->failures.front().reason;
   return qs(
       vorn::vornText("The last shred left " + failed +
-                         " file(s) intact; the items that hold them are still queued. First reason: " + reason,
+                         " item(s) in place; the items that hold them are still queued. First reason: " + reason,
                      "Son öğütme " + failed +
-                         " dosyayı olduğu gibi bıraktı; bunları içeren öğeler kuyrukta duruyor. İlk neden: " + reason,
+                         " öğeyi yerinde bıraktı; bunları içeren öğeler kuyrukta duruyor. İlk neden: " + reason,
                      language));
 }
 

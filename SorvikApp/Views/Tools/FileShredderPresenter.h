@@ -37,9 +37,10 @@ struct DropBorder {
 };
 DropBorder dropBorder(bool isTargeted);
 
-// After a shred that left files behind while items stay queued: how many
-// files could not be shredded and the first reason. Nothing after a clean
-// run, before any run, or once the queue is empty.
+// After a shred that left items behind while items stay queued: how many
+// could not be shredded (not counting the folders kept only by what they
+// hold) and the first reason. Nothing after a clean run, before any run, or
+// once the queue is empty.
 std::optional<QString> partialShredWarning(const std::optional<ShredOutcome>& last, size_t queued,
                                            vorn::VornLanguage language);
 

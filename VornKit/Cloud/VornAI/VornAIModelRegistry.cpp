@@ -1,7 +1,7 @@
 #include "VornKit/Cloud/VornAI/VornAIModelRegistry.h"
 
 #include "VornKit/Cloud/WebAddress.h"
-#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/Iso8601.h"
@@ -187,7 +187,7 @@ const std::shared_ptr<VornAIModelRegistry>& VornAIModelRegistry::shared() {
 }
 
 std::filesystem::path VornAIModelRegistry::defaultCacheDirectory() {
-  return applicationSupportDirectory() / "Velmora" / "AI";
+  return ownFolderPath(OwnFolder::aiModels);
 }
 
 std::string VornAIModelRegistry::resolvedCatalogURL(std::optional<std::string_view> override,

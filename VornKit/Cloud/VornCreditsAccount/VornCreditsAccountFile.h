@@ -13,6 +13,7 @@
 // serialises writes.
 
 #include "VornKit/Localization/VornLanguage.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 
 #include <filesystem>
 #include <map>
@@ -43,7 +44,7 @@ class VornCreditsAccountFileError : public std::runtime_error {
 
 namespace creditsAccountFile {
 
-inline constexpr const char* fileName = "account.json";
+inline constexpr const char* fileName = accountFileName;
 inline constexpr size_t maximumFileBytes = 1 << 20;
 
 // The map, or nothing when the file is missing, unreadable, not a regular

@@ -1,7 +1,7 @@
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountManager.h"
 
 #include "VornKit/Cloud/WebAddress.h"
-#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/System/CurrentAppName.h"
 #include "VornKit/System/VornAppVersion.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -70,19 +70,13 @@ VornCreditsAccountManager::VornCreditsAccountManager(std::optional<std::filesyst
     }
     return;
   }
-  // A blank first variable does not fall through to the second.
-  const char* chosen = std::getenv("VELMORA_ACCOUNT_DIR");
-  if (chosen == nullptr) {
-    chosen = std::getenv("BRANNICK_ACCOUNT_DIR");
-  }
-  if (chosen != nullptr && !unicode::trimmingWhitespace(chosen).empty()) {
-    primaryAccountFile_ = std::filesystem::path(chosen) / fileName;
+  if (const std::optional<std::filesystem::path> chosen = chosenAccountFolder()) {
+    primaryAccountFile_ = *chosen / fileName;
     return;
   }
-  const auto support = applicationSupportDirectory();
-  primaryAccountFile_ = support / "Velmora" / fileName;
-  legacyAccountFile_ = support / "com.brannick.brannick" / fileName;
-  earlierAccountFile_ = support / "Velmora" / earlierAccountFolderName / fileName;
+  primaryAccountFile_ = ownFolderPath(OwnFolder::accountFile);
+  legacyAccountFile_ = ownFolderPath(OwnFolder::olderSiblingAccountFile);
+  earlierAccountFile_ = ownFolderPath(OwnFolder::earlierAccountFolder) / fileName;
 }
 
 const std::shared_ptr<VornCreditsAccountManager>& VornCreditsAccountManager::shared() {

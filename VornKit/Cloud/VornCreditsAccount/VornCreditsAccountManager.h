@@ -39,9 +39,6 @@ class VornCreditsAccountManager final : public VornCreditsAccountService {
   static constexpr std::string_view defaultPortalURL = creditsEndpoints::defaultPortalURL;
   static constexpr std::string_view gatewayURLDefaultsKey = "com.velmora.creditsGatewayURL";
   static constexpr std::string_view tokenKeyPrefix = "account-token ";
-  // Where an earlier version of this application kept the default account
-  // file, inside the vendor folder (".../Velmora/Account/account.json").
-  static constexpr const char* earlierAccountFolderName = "Account";
 
   struct Services {
     std::shared_ptr<VornHttpSession> session;

@@ -142,20 +142,38 @@ FeedbackUploads& processUploads() {
   return *uploads;
 }
 
+// "<what> was not attached: at W × H pixels it is too large to decode (its
+// pixels take N MB; at most L MB).", in the interface language of the
+// moment; the same words for a file and for the clipboard's picture.
+std::string tooLargeToDecodeText(const std::string& english, const std::string& turkish,
+                                 const VornFeedbackService::OversizedPicture& figures) {
+  const std::string pixels = std::to_string(figures.width) + " × " + std::to_string(figures.height);
+  const std::string needed = std::to_string(figures.megabytes);
+  const std::string limit = std::to_string(figures.limitMegabytes);
+  return vornText(english + " was not attached: at " + pixels + " pixels it is too large to decode (its pixels take " +
+                      needed + " MB; at most " + limit + " MB).",
+                  turkish + " eklenmedi: " + pixels + " piksel ile çözülemeyecek kadar büyük (pikselleri " + needed +
+                      " MB tutuyor; en fazla " + limit + " MB).");
+}
+
 }  // namespace
 
 VornFeedbackSheetServices VornFeedbackSheetServices::system() {
   VornFeedbackSheetServices services;
-  services.readClipboard = [](std::function<void(std::optional<VornFeedbackScreenshot>)> done) {
+  services.readClipboard = [](std::function<void(VornPastedPicture)> done) {
     std::optional<VornFeedbackService::ClipboardPicture> picture = VornFeedbackService::readPictureFromPasteboard();
     if (!picture) {
-      done(std::nullopt);
+      done({});
       return;
     }
     // A picture of a large screen takes a while to encode as PNG.
-    backgroundWork::run<std::optional<VornFeedbackScreenshot>>(
+    backgroundWork::run<VornPastedPicture>(
         QCoreApplication::instance(),
-        [picture = std::move(*picture)] { return VornFeedbackService::screenshotFromClipboardPicture(picture); },
+        [picture = std::move(*picture)] {
+          VornPastedPicture pasted;
+          pasted.screenshot = VornFeedbackService::screenshotFromClipboardPicture(picture, &pasted.oversized);
+          return pasted;
+        },
         std::move(done));
   };
   services.pickImageFiles = [](QWidget* parent, std::function<void(std::vector<std::string>)> chosen) {
@@ -224,21 +242,24 @@ void VornFeedbackSheetState::pasteFromClipboard() {
     return;
   }
   if (!services_.readClipboard) {
-    addPastedScreenshot(std::nullopt);
+    addPastedScreenshot({});
     return;
   }
   QPointer<VornFeedbackSheetState> self(this);
-  services_.readClipboard([self](std::optional<VornFeedbackScreenshot> shot) {
+  services_.readClipboard([self](VornPastedPicture pasted) {
     if (!self.isNull()) {
-      self->addPastedScreenshot(std::move(shot));
+      self->addPastedScreenshot(std::move(pasted));
     }
   });
 }
 
-void VornFeedbackSheetState::addPastedScreenshot(std::optional<VornFeedbackScreenshot> shot) {
+void VornFeedbackSheetState::addPastedScreenshot(VornPastedPicture pasted) {
+  std::optional<VornFeedbackScreenshot>& shot = pasted.screenshot;
   // Others may have joined while the picture was converted.
   if (shot && screenshots_.size() >= static_cast<size_t>(VornFeedbackService::maxScreenshots)) {
     fail(VornFeedbackError::tooManyScreenshots(VornFeedbackService::maxScreenshots));
+  } else if (!shot && pasted.oversized) {
+    errorMessage_ = tooLargeToDecodeText("The picture on the clipboard", "Panodaki görsel", *pasted.oversized);
   } else if (!shot) {
     statusHint_ = vornText("No image found on the clipboard right now. Take a screenshot first, then click Paste.",
                            "Panoda görsel bulunamadı. Önce ekran görüntüsü alıp ardından Panodan Yapıştır'a tıklayın.",
@@ -301,19 +322,10 @@ void VornFeedbackSheetState::addPickedFiles(const std::vector<VornPickedImageFil
         errorMessage_ = vornText("\"" + name + "\" was not attached: it is not a PNG, JPEG, WebP or GIF picture.",
                                  "\"" + name + "\" eklenmedi: PNG, JPEG, WebP ya da GIF görseli değil.");
         continue;
-      case VornPickedImageFile::Status::tooLargeToDecode: {
-        const VornFeedbackService::OversizedPicture figures = file.oversized.value_or(VornFeedbackService::OversizedPicture{});
-        const std::string pixels = std::to_string(figures.width) + " × " + std::to_string(figures.height);
-        const std::string needed = std::to_string(figures.megabytes);
-        const std::string limit = std::to_string(figures.limitMegabytes);
-        errorMessage_ = vornText("\"" + name + "\" was not attached: at " + pixels +
-                                     " pixels it is too large to decode (its pixels take " + needed +
-                                     " MB; at most " + limit + " MB).",
-                                 "\"" + name + "\" eklenmedi: " + pixels +
-                                     " piksel ile çözülemeyecek kadar büyük (pikselleri " + needed +
-                                     " MB tutuyor; en fazla " + limit + " MB).");
+      case VornPickedImageFile::Status::tooLargeToDecode:
+        errorMessage_ = tooLargeToDecodeText("\"" + name + "\"", "\"" + name + "\"",
+                                             file.oversized.value_or(VornFeedbackService::OversizedPicture{}));
         continue;
-      }
       case VornPickedImageFile::Status::read:
         break;
     }

@@ -50,11 +50,17 @@ struct VornPickedImageFile {
   std::optional<VornFeedbackService::OversizedPicture> oversized = {};
 };
 
+// What the clipboard held: its image as a PNG screenshot, or nothing, and
+// then, where its picture is too large to decode, the picture's figures.
+struct VornPastedPicture {
+  std::optional<VornFeedbackScreenshot> screenshot;
+  std::optional<VornFeedbackService::OversizedPicture> oversized = {};
+};
+
 struct VornFeedbackSheetServices {
-  // The clipboard's image as a PNG screenshot, or nothing when it holds
-  // none: handed to `done` on the GUI thread, at once or later (a picture
-  // is converted away from the GUI thread).
-  std::function<void(std::function<void(std::optional<VornFeedbackScreenshot>)> done)> readClipboard;
+  // The clipboard's picture, handed to `done` on the GUI thread, at once or
+  // later (a picture is converted away from the GUI thread).
+  std::function<void(std::function<void(VornPastedPicture)> done)> readClipboard;
   // Asks for image files (PNG, JPEG, WebP, GIF; several at once) and hands
   // over the chosen paths in the dialog's order, or nothing when cancelled.
   std::function<void(QWidget* parent, std::function<void(std::vector<std::string>)> chosen)> pickImageFiles;
@@ -145,7 +151,7 @@ class VornFeedbackSheetState : public QObject {
   // service's own errors are.
   void fail(const VornFeedbackError& error);
   // What the clipboard gave: attached, or the reason it is not.
-  void addPastedScreenshot(std::optional<VornFeedbackScreenshot> shot);
+  void addPastedScreenshot(VornPastedPicture pasted);
 
   VornFeedbackSheetContext context_;
   VornFeedbackSheetServices services_;

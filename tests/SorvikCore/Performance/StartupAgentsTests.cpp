@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <optional>
+#include <set>
+
 namespace sorvik {
 namespace {
 
@@ -368,6 +372,99 @@ TEST_F(LinuxStartupListTest, AnEntrySwappedForALinkIsReplacedAndWhatItLedToIsLef
     EXPECT_FALSE(std::filesystem::is_symlink(entry));
     EXPECT_EQ(contentsOf(entry), test.entryAfter);
   }
+}
+
+// What a switch writes is never readable by more than what it was read
+// from. A link in an entry's place is followed only where it plainly leads
+// to an entry that everyone may read (an application's menu entry): one to
+// a private file, or to a file that is no desktop entry, is refused with
+// the reason, and nothing is written or copied; a copy made from a link
+// keeps the mode of what it led to, and the user's own private entry stays
+// private.
+TEST_F(LinuxStartupListTest, WhatASwitchWritesIsNeverMoreReadableThanWhatItWasReadFrom) {
+  const std::vector<StartupAgentItem> items = service().scanStartupAgents(false);
+  const StartupAgentItem& app = find(items, "app", StartupItemScope::userLaunchAgent);
+  const std::filesystem::path folder = root / "config/autostart";
+  const std::string entry = path("config/autostart/app.desktop");
+  const std::string original = contentsOf(entry);
+  const std::string desktopEntry = "[Desktop Entry]\nType=Application\nExec=/usr/bin/editor\n";
+  const std::string key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n";
+  const auto privateFile = [&](const std::string& target) {
+    return vorn::VornBilingualText(
+        "Could not disable startup agent 'app': " + entry + " is a link to " + target +
+            ", which others may not read; its contents are not copied, and the autostart entry is not written there.",
+        "'app' başlangıç ajanı devre dışı bırakılamadı: " + entry + ", başkalarının okuyamadığı " + target +
+            " dosyasına bir bağlantı; içeriği kopyalanmadı ve otomatik başlatma kaydı oraya yazılmadı.");
+  };
+  const auto noEntry = [&](const std::string& target) {
+    return vorn::VornBilingualText(
+        "Could not disable startup agent 'app': " + entry + " is a link to " + target +
+            ", which is not a desktop entry; the autostart entry is not written there.",
+        "'app' başlangıç ajanı devre dışı bırakılamadı: " + entry + ", bir masaüstü kaydı olmayan " + target +
+            " dosyasına bir bağlantı; otomatik başlatma kaydı oraya yazılmadı.");
+  };
+  struct Case {
+    const char* name;
+    bool linked;  // a link to the file in the entry's place, else the file itself
+    std::string contents;
+    mode_t mode;
+    std::function<vorn::VornBilingualText(const std::string&)> refusal;  // none: switched
+  };
+  const Case cases[] = {
+      {"LinkToAPrivateEntry", true, desktopEntry, 0600, privateFile},
+      {"LinkToAPrivateKey", true, key, 0600, privateFile},
+      {"LinkToAGroupsEntry", true, desktopEntry, 0640, privateFile},
+      {"LinkToAFileThatIsNoEntry", true, "[Other]\nExec=/usr/bin/editor\n", 0644, noEntry},
+      {"LinkToAKeyEveryoneMayRead", true, key, 0644, noEntry},
+      {"LinkToAnEntryOthersMayRead", true, desktopEntry, 0604, {}},
+      {"LinkToACommentedEntry", true, "# mine\n\n" + desktopEntry, 0644, {}},
+      {"PrivateEntry", false, desktopEntry, 0600, {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::filesystem::remove(entry);
+    const std::filesystem::path file = test.linked ? root.writeFile(std::string("home/") + test.name, test.contents)
+                                                   : root.writeFile(entry, test.contents);
+    ASSERT_EQ(::chmod(file.c_str(), test.mode), 0);
+    if (test.linked) {
+      std::filesystem::create_symlink(file, entry);
+    }
+    std::set<std::filesystem::path> before;
+    for (const auto& each : std::filesystem::directory_iterator(folder)) {
+      before.insert(each.path());
+    }
+    std::optional<vorn::VornBilingualText> refused;
+    try {
+      service().setUserAgentEnabled(app, false);
+    } catch (const StartupItemSwitchError& error) {
+      refused = error.text();
+    }
+
+    if (test.linked) {
+      EXPECT_EQ(contentsOf(file), test.contents);
+    }
+    if (test.refusal) {
+      EXPECT_EQ(refused, test.refusal(file.string()));
+      EXPECT_TRUE(std::filesystem::is_symlink(entry));
+      std::set<std::filesystem::path> after;
+      for (const auto& each : std::filesystem::directory_iterator(folder)) {
+        after.insert(each.path());
+      }
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    ASSERT_EQ(refused, std::nullopt) << refused->english;
+    EXPECT_FALSE(std::filesystem::is_symlink(entry));
+    EXPECT_EQ(contentsOf(entry), test.contents + "Hidden=true\n");
+    struct stat written {};
+    ASSERT_EQ(::lstat(entry.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, test.mode);
+    service().setUserAgentEnabled(app, true);
+    ASSERT_EQ(::lstat(entry.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, test.mode);
+  }
+  std::filesystem::remove(entry);
+  root.writeFile(entry, original);
 }
 
 // A switch that cannot be made says so, with the reason in both languages,

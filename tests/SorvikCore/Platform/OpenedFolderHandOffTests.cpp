@@ -1,4 +1,5 @@
 #include "SorvikCore/Platform/OpenedFolderHandOff.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 
 #include "support/TemporaryFolder.h"
 
@@ -16,7 +17,7 @@ namespace sorvik {
 namespace {
 
 // The stand-in folder is the application's own: made private in the
-// runtime folder, holding the one link, and when it goes it takes only
+// suite's runtime folder, holding the one link, and when it goes it takes only
 // that link and itself; what the link led to, and anything another program
 // put beside the link, stays.
 TEST(PrivateLinkFolderTest, TakesOnlyItsOwnLinkAndItselfAway) {
@@ -30,7 +31,8 @@ TEST(PrivateLinkFolderTest, TakesOnlyItsOwnLinkAndItselfAway) {
   std::optional<PrivateLinkFolder> folder = PrivateLinkFolder::make("fontconfig", target.string(), error);
   ASSERT_TRUE(folder) << error.message();
   const std::filesystem::path made = folder->path();
-  EXPECT_EQ(made.parent_path(), runtime);
+  EXPECT_EQ(made.parent_path(), vorn::ownFolderPath(vorn::OwnFolder::runtime));
+  EXPECT_EQ(made.parent_path().parent_path(), runtime);
   struct stat info {};
   ASSERT_EQ(::lstat(made.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700U);

@@ -2,6 +2,7 @@
 #include "SorvikCore/Platform/MountTable.h"
 #include "SorvikCore/Safety/PathSafetyError.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+#include "VornKit/Platform/ApplicationFolders.h"
 
 #include "support/TemporaryFolder.h"
 #include "SorvikCore/support/FakeMountTable.h"
@@ -13,6 +14,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -186,6 +188,24 @@ TEST(GuardTest, FoldersNamedInUserDirsAreProtectedButNotTheirContents) {
   EXPECT_TRUE(SIPProtectedPathGuard::validate((folder / "Bilder/urlaub.jpg").string(), home).isAllowed());
 }
 
+// The user folders themselves, with no user-dirs.dirs at their default
+// names; a renamed one where the file puts it and at its old name both.
+TEST(GuardTest, UserFoldersAreProtectedAtTheirDefaultNamesAndWhereTheFilePutsThem) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  ScopedEnvironment homeVariable("HOME", home);
+  ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
+  for (const char* name : {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Videos", "Public", "Templates"}) {
+    EXPECT_EQ(SIPProtectedPathGuard::validate(home + "/" + name, home), PathSafetyResult::blocked(homeText)) << name;
+    EXPECT_TRUE(SIPProtectedPathGuard::validate(home + "/" + name + "/clip.mkv", home).isAllowed()) << name;
+  }
+  folder.writeFile("home/.config/user-dirs.dirs", "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+  for (const char* name : {"Filme", "Videos"}) {
+    EXPECT_EQ(SIPProtectedPathGuard::validate(home + "/" + name, home), PathSafetyResult::blocked(homeText)) << name;
+  }
+  EXPECT_TRUE(SIPProtectedPathGuard::validate(home + "/Movies", home).isAllowed());
+}
+
 TEST(GuardTest, TheHomeTrashIsProtectedWhereverTheDataHomeLies) {
   TemporaryFolder folder;
   const std::string home = folder.makeFolder("home").string();
@@ -226,6 +246,98 @@ TEST(GuardTest, TheApplicationsOwnFoldersAreRefused) {
   for (const std::string relative : {"data/Velmora/Tindle", "data/Velmora/Tindle/state.json", "data/Velmora-old"}) {
     EXPECT_TRUE(SIPProtectedPathGuard::validate((folder / relative).string(), home).isAllowed()) << relative;
   }
+}
+
+// Every folder the application and its kit write, and what each holds, is
+// refused on a synthetic home: the stores, logs and settings, the suite's
+// language packs, telemetry, model catalogue and account files, the
+// single-instance slots and the chores' hand-off folders (in the runtime
+// folder, and in the cache where a session has none). The suite's folders
+// that hold them are refused themselves; a sibling application's folder in
+// them is that application's.
+TEST(GuardTest, EveryFolderTheApplicationWritesIsRefusedWithWhatItHolds) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  ScopedEnvironment dataHome("XDG_DATA_HOME", (folder / "data").string());
+  ScopedEnvironment configHome("XDG_CONFIG_HOME", (folder / "config").string());
+  ScopedEnvironment cacheHome("XDG_CACHE_HOME", (folder / "cache").string());
+  ScopedEnvironment runtime("XDG_RUNTIME_DIR", folder.makeFolder("runtime").string());
+  ScopedEnvironment accountFolder("VELMORA_ACCOUNT_DIR", std::nullopt);
+  ScopedEnvironment siblingAccountFolder("BRANNICK_ACCOUNT_DIR", std::nullopt);
+  const std::string ownText = "This holds Sorvik's own settings, lists or history; only Sorvik itself changes it.";
+  const std::vector<std::string> refused{
+      "data/Velmora",
+      "config/Velmora",
+      "cache/Velmora",
+      "data/Velmora/Sorvik/logs/sorvik.log",
+      "config/Velmora/Sorvik/settings.json",
+      "data/Velmora/Localizations/Custom/tr.json",
+      "data/Velmora/SuiteTelemetry/LiveTiles/sorvik.json",
+      "data/Velmora/SuiteTelemetry/Commands/sorvik.json",
+      "data/Velmora/AI",
+      "data/Velmora/AI/models.json",
+      "data/Velmora/account.json",
+      "data/Velmora/Account/account.json",
+      "data/com.brannick.brannick/account.json",
+      "cache/Velmora/instances",
+      "cache/Velmora/instances/sorvik.lock",
+      "runtime/Velmora",
+      "runtime/Velmora/sorvik.socket",
+      "runtime/Velmora/sorvik-handoff-abc/fontconfig",
+  };
+  // Each place that holds no other of the list is made a file.
+  for (const std::string& relative : refused) {
+    if (std::none_of(refused.begin(), refused.end(),
+                     [&](const std::string& other) { return other.starts_with(relative + "/"); })) {
+      folder.writeFile(relative, "x");
+    }
+  }
+  for (const std::string relative : {"data/Velmora/Tindle/state.json", "cache/Velmora/Tindle/blob",
+                                     "data/com.brannick.brannick/settings.json", "runtime/other.socket"}) {
+    folder.writeFile(relative, "x");
+  }
+  for (const std::string& relative : refused) {
+    EXPECT_EQ(SIPProtectedPathGuard::validate((folder / relative).string(), home), PathSafetyResult::blocked(ownText))
+        << relative;
+  }
+  for (const std::string relative :
+       {"data/Velmora/Tindle/state.json", "cache/Velmora/Tindle", "cache/Velmora-old", "data/com.brannick.brannick",
+        "data/com.brannick.brannick/settings.json", "runtime/other.socket"}) {
+    EXPECT_TRUE(SIPProtectedPathGuard::validate((folder / relative).string(), home).isAllowed()) << relative;
+  }
+}
+
+// The guard knows every kind of folder the application names, and the list
+// it reads holds every kind there is: a folder a new part of the
+// application writes, named where the others are, is refused with what it
+// holds without a word more.
+TEST(GuardTest, KnowsEveryKindOfFolderTheApplicationNames) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  ScopedEnvironment dataHome("XDG_DATA_HOME", (folder / "data").string());
+  ScopedEnvironment configHome("XDG_CONFIG_HOME", (folder / "config").string());
+  ScopedEnvironment cacheHome("XDG_CACHE_HOME", (folder / "cache").string());
+  ScopedEnvironment runtime("XDG_RUNTIME_DIR", folder.makeFolder("runtime").string());
+  ScopedEnvironment accountFolder("VELMORA_ACCOUNT_DIR", (folder / "account").string());
+  const std::string ownText = "This holds Sorvik's own settings, lists or history; only Sorvik itself changes it.";
+  size_t kinds = 0;
+  // Every value an enumerator may have, named or not: only the named ones
+  // have a place.
+  for (int index = 0; index < 256; ++index) {
+    const auto kind = static_cast<vorn::OwnFolder>(index);
+    const std::filesystem::path place = vorn::ownFolderPath(kind, "Sorvik");
+    if (place.empty()) {
+      continue;
+    }
+    ++kinds;
+    SCOPED_TRACE(place.string());
+    EXPECT_NE(std::find(vorn::allOwnFolders.begin(), vorn::allOwnFolders.end(), kind), vorn::allOwnFolders.end());
+    EXPECT_TRUE(place.string().starts_with(folder.path().string() + "/")) << "outside the synthetic home";
+    EXPECT_EQ(SIPProtectedPathGuard::validate(place.string(), home), PathSafetyResult::blocked(ownText));
+    const PathSafetyResult inside = SIPProtectedPathGuard::validate((place / "inside").string(), home);
+    EXPECT_EQ(inside.isAllowed(), !vorn::ownsContents(kind)) << inside.reason();
+  }
+  EXPECT_EQ(kinds, vorn::allOwnFolders.size());
 }
 
 TEST(GuardTest, TheBaseFoldersAreProtectedWhereverXdgPutsThem) {

@@ -132,6 +132,10 @@ TEST_F(TrashExecutorTest, NestedAndRepeatedItemsCollapseIntoOneReceiptPerItem) {
   EXPECT_GE(outcome.trashedItems[0].reclaimedBytes, 10'000);
   EXPECT_EQ(outcome.reclaimedBytes, outcome.trashedItems[0].reclaimedBytes + outcome.trashedItems[1].reclaimedBytes);
   EXPECT_EQ(positions, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+  EXPECT_EQ(outcome.removedWithFolder,
+            (std::vector<RemovedWithFolder>{{path("project/a.txt"), path("project")},
+                                            {path("project/sub/b.txt"), path("project")},
+                                            {path("project/c.txt"), path("project")}}));
   EXPECT_FALSE(isPresent(path("project")));
   EXPECT_EQ(contentsOf(trashFile("project") / "sub/b.txt"), "data");
   EXPECT_TRUE(isPresent(trashInfo("project")));
@@ -958,6 +962,95 @@ TEST_F(TrashExecutorTest, AFolderReachedThroughABindMountThatHidesAVolumeStaysIn
   EXPECT_TRUE(isPresent(path("bind/proj")));
 }
 
+// Every item asked for has an outcome of its own. An item inside a folder
+// that stays (refused by the guard, or holding another volume) is judged on
+// its own and moved when allowed; one inside a folder that went is reported
+// as gone with that folder, never as missing and never left out.
+struct NestedOutcomeCase {
+  std::string name;
+  std::vector<std::string> files;      // below the home folder
+  std::vector<std::string> requested;  // relative to the home folder
+  std::vector<std::string> mountedIn;  // folders another volume is mounted on
+  std::vector<std::string> moved;      // the receipts, in order
+  std::vector<std::string> stayed;     // the failures, in order
+  std::vector<std::pair<std::string, std::string>> withFolder;  // item, the folder it went with
+  std::vector<std::pair<int, int>> progress;
+
+  friend void PrintTo(const NestedOutcomeCase& testCase, std::ostream* out) { *out << testCase.name; }
+};
+
+class TrashNestedOutcomeTest : public TrashExecutorTest, public ::testing::WithParamInterface<NestedOutcomeCase> {
+ protected:
+  std::string inHome(const std::string& relative) const { return home_ + "/" + relative; }
+};
+
+TEST_P(TrashNestedOutcomeTest, EveryItemAskedForHasItsOwnOutcome) {
+  const NestedOutcomeCase& testCase = GetParam();
+  for (const std::string& file : testCase.files) {
+    folder_.writeFile("home/" + file, "data");
+  }
+  std::vector<std::string> mountPoints{"/"};
+  for (const std::string& mounted : testCase.mountedIn) {
+    mountPoints.push_back(std::filesystem::canonical(inHome(mounted)).string());
+  }
+  const FakeMountTable mounts(mountPoints);
+  MountTable::Override override(mounts);
+  std::vector<std::string> requested;
+  for (const std::string& item : testCase.requested) {
+    requested.push_back(inHome(item));
+  }
+  std::vector<std::pair<int, int>> progress;
+  const CleanupOutcome outcome = executor_.trashItems(
+      requested, {}, [&](int position, int total, const std::string&) { progress.emplace_back(position, total); });
+
+  std::vector<std::string> moved;
+  for (const TrashedItemRecord& receipt : outcome.trashedItems) {
+    moved.push_back(receipt.originalURL.substr(home_.size() + 1));
+    EXPECT_TRUE(isPresent(*receipt.resultingTrashURL)) << receipt.originalURL;
+  }
+  std::vector<std::string> stayed;
+  for (const CleanupFailure& failure : outcome.failures) {
+    stayed.push_back(failure.url.substr(home_.size() + 1));
+    EXPECT_TRUE(isPresent(failure.url) || failure.reason == "Item no longer exists on disk." ||
+                failure.reason == "The item's real location cannot be determined.")
+        << failure.url;
+  }
+  std::vector<std::pair<std::string, std::string>> withFolder;
+  for (const RemovedWithFolder& item : outcome.removedWithFolder) {
+    withFolder.emplace_back(item.url.substr(home_.size() + 1), item.folderURL.substr(home_.size() + 1));
+    EXPECT_FALSE(isPresent(item.url)) << item.url;
+  }
+  EXPECT_EQ(moved, testCase.moved);
+  EXPECT_EQ(stayed, testCase.stayed);
+  EXPECT_EQ(withFolder, testCase.withFolder);
+  EXPECT_EQ(progress, testCase.progress);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, TrashNestedOutcomeTest,
+    ::testing::Values(
+        NestedOutcomeCase{"InsideARefusedCacheFolder", {".cache/x/y"}, {".cache/x/y", ".cache"}, {}, {".cache/x/y"},
+                          {".cache"}, {}, {{1, 1}, {2, 2}}},
+        NestedOutcomeCase{"BesideARefusedUserFolder", {"Documents/f.txt", "Documents/g.txt"},
+                          {"Documents/f.txt", "Documents"}, {}, {"Documents/f.txt"}, {"Documents"}, {},
+                          {{1, 1}, {2, 2}}},
+        NestedOutcomeCase{"InsideAFolderHoldingAVolume", {"work/proj/usb/on-volume.txt", "work/proj/notes.txt"},
+                          {"work/proj", "work/proj/notes.txt"}, {"work/proj/usb"}, {"work/proj/notes.txt"},
+                          {"work/proj"}, {}, {{1, 1}, {2, 2}}},
+        NestedOutcomeCase{"InsideAMovedFolder", {"work/p/a.txt", "work/p/sub/b.txt", "work/q.txt"},
+                          {"work/p/sub/b.txt", "work/p", "work/q.txt", "work/p/a.txt", "work/p/"}, {},
+                          {"work/p", "work/q.txt"}, {}, {{"work/p/sub/b.txt", "work/p"}, {"work/p/a.txt", "work/p"}},
+                          {{1, 2}, {2, 2}}},
+        NestedOutcomeCase{"NeverThereInsideAMovedFolder", {"work/p/a.txt"}, {"work/p", "work/p/ghost.txt"}, {},
+                          {"work/p"}, {"work/p/ghost.txt"}, {}, {{1, 1}, {2, 2}}},
+        // ".." after a file reaches nothing: no spelling of the folder.
+        NestedOutcomeCase{"ThroughAFileNamesNothing", {"work/p/f"}, {"work/p", "work/p/f/../../p"}, {}, {"work/p"},
+                          {"work/p/f/../../p"}, {}, {{1, 1}, {2, 2}}},
+        NestedOutcomeCase{"InsideAFolderMovedInsideARefusedOne", {".cache/x/y/z"},
+                          {".cache", ".cache/x/y/z", ".cache/x"}, {}, {".cache/x"}, {".cache"},
+                          {{".cache/x/y/z", ".cache/x"}}, {{1, 1}, {2, 2}}}),
+    [](const ::testing::TestParamInfo<NestedOutcomeCase>& info) { return info.param.name; });
+
 // Items are compared by where they really lie: a file named through a link
 // into a folder of the same batch, or a folder named through a link (a path
 // longer than the real one) and a file inside it, are one item, moved once
@@ -1410,7 +1503,7 @@ INSTANTIATE_TEST_SUITE_P(
         CollapseCase{"AFolderTakesWhatLiesInsideIt", {"a/b/c", "a/b/d/e"}, {"a/b/c", "a/b", "a/b/d/e"}, {"a/b"}},
         CollapseCase{"ANameThatOnlyBeginsTheSameIsAnotherItem", {"a/b/c", "a/bc", "a/b-c"},
                      {"a/bc", "a/b/c", "a/b", "a/b-c"}, {"a/b", "a/bc", "a/b-c"}},
-        CollapseCase{"RepeatsAndOtherSpellingsAreOneItem", {"a/b/c"}, {"a/b", "a/./b", "a/b/", "a/b/c/../../b"},
+        CollapseCase{"RepeatsAndOtherSpellingsAreOneItem", {"a/b/c/d"}, {"a/b", "a/./b", "a/b/", "a/b/c/../../b"},
                      {"a/b"}},
         CollapseCase{"AnOuterFolderNamedLastStillWins", {"a/b/c/d", "a/x"}, {"a/b/c/d", "a/b/c", "a/x", "a"}, {"a"}},
         CollapseCase{"ShorterFirstOtherwiseAsRequested", {"f2", "f1", "f3", "long/f"},

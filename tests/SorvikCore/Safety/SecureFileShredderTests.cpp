@@ -287,6 +287,7 @@ TEST_F(ShredderTest, ARefusedEntryKeepsItsFoldersAndEverythingElseGoes) {
                 {path("tree/a/protected"), "Mounted volume root cannot be deleted.", true},
                 {path("tree/a"), notEmpty, false},
                 {path("tree"), notEmpty, false}}));
+  EXPECT_EQ(outcome.itemsLeft(), 1);  // the folders only hold the refused one
   EXPECT_EQ(outcome.shreddedFiles, 2);
   EXPECT_EQ(contentsOf(path("tree/a/protected/inside.txt")), "stays");
   EXPECT_FALSE(isPresent(path("tree/a/file.txt")));
@@ -309,6 +310,40 @@ TEST_F(ShredderTest, AMountedVolumeInsideAFolderIsLeftUntouched) {
   EXPECT_EQ(outcome.failures[0].url, volume.string());
   EXPECT_TRUE(outcome.failures[0].wasBlockedByGuard);
   EXPECT_EQ(outcome.failures[1], (CleanupFailure{path("tree"), std::strerror(ENOTEMPTY), false}));
+}
+
+// An item that a folder earlier in the list took with it is reported as
+// gone with that folder, not as missing; one the walk left in place keeps
+// the one failure the walk gave it; one inside a refused folder is judged
+// on its own; one listed before its folder is shredded by itself; and one
+// that was never there is missing, whatever folder its path names.
+TEST_F(ShredderTest, ItemsInsideAnotherItemEachHaveTheirOwnTrueOutcome) {
+  write("tree/inner.txt", "inner");
+  write("tree/sub/deep.txt", "deep");
+  write("tree/kept/on-volume.txt", "volume");
+  write("first/a.txt", "first");
+  folder_.writeFile("home/.cache/x/y", "cached");
+  std::filesystem::create_directory_symlink(path("tree"), path("alias"));
+  const FakeMountTable mounts({"/", path("tree/kept")});
+  MountTable::Override override(mounts);
+
+  const ShredOutcome outcome = shred({path("first/a.txt"), path("first"), path("tree"), path("tree/inner.txt"),
+                                      path("alias/sub"), path("tree/kept"), path("tree/never-there"),
+                                      home_ + "/.cache", home_ + "/.cache/x/y"});
+  const std::string notEmpty = std::strerror(ENOTEMPTY);
+  EXPECT_EQ(outcome.failures,
+            (std::vector<CleanupFailure>{{path("tree/kept"), "Mounted volume root cannot be deleted.", true},
+                                         {path("tree"), notEmpty, false},
+                                         {path("tree/never-there"), "Item does not exist.", false},
+                                         {home_ + "/.cache", "User home or one of its core folders cannot be deleted.",
+                                          true}}));
+  EXPECT_EQ(outcome.removedWithFolder,
+            (std::vector<RemovedWithFolder>{{path("tree/inner.txt"), path("tree")},
+                                            {path("alias/sub"), path("tree")}}));
+  EXPECT_EQ(outcome.shreddedFiles, 4);  // a.txt, inner.txt, deep.txt and the cached file
+  EXPECT_FALSE(isPresent(path("first")));
+  EXPECT_FALSE(isPresent(home_ + "/.cache/x/y"));
+  EXPECT_EQ(contentsOf(path("tree/kept/on-volume.txt")), "volume");
 }
 
 TEST_F(ShredderTest, PipesAreNeverOpenedForWriting) {

@@ -5,6 +5,7 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
+#include "support/ActingAsNobody.h"
 #include "support/ConcurrentWriters.h"
 #include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
@@ -13,12 +14,9 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <set>
@@ -30,13 +28,23 @@ using sorvik::testing::TemporaryFolder;
 using sorvik::testing::contentsOf;
 using sorvik::testing::isPresent;
 using sorvik::testing::MountedTmpfs;
+using sorvik::testing::nobodyUser;
+using sorvik::testing::OpenToNobody;
+using sorvik::testing::RemovingProcess;
 
 class StoreFileLockTest : public ::testing::Test {
  protected:
   // Whether another process could take the lock now: an flock belongs to
-  // the descriptor, so a descriptor of its own stands in for one.
-  bool lockIsFree() const { return canLock(file_.parent_path(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
-  // The same for the lock file, the lock where a folder cannot be locked.
+  // the open file, so one opened here stands in for another process's. The
+  // lock is on the store file (a held lock keeps one there), or, while
+  // something that is no file holds the store's name, on the lock file.
+  bool lockIsFree() const {
+    struct stat entry {};
+    if (::lstat(file_.c_str(), &entry) != 0) {
+      return true;
+    }
+    return S_ISREG(entry.st_mode) ? canLock(file_, O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : lockFileIsFree();
+  }
   bool lockFileIsFree() const { return canLock(lockFile_, O_RDWR | O_CREAT | O_CLOEXEC); }
 
   TemporaryFolder folder_;
@@ -50,7 +58,7 @@ class StoreFileLockTest : public ::testing::Test {
   }
 };
 
-TEST_F(StoreFileLockTest, IsHeldOnTheStoresFolderUntilDestroyed) {
+TEST_F(StoreFileLockTest, IsHeldOnTheStoreFileUntilDestroyed) {
   {
     const StoreFileLock lock(file_);
     EXPECT_TRUE(lock.held());
@@ -58,10 +66,21 @@ TEST_F(StoreFileLockTest, IsHeldOnTheStoresFolderUntilDestroyed) {
     EXPECT_FALSE(lockIsFree());
   }
   EXPECT_TRUE(lockIsFree());
-  EXPECT_FALSE(isPresent(lockFile_));  // nothing is left beside the store
+  // The empty store made to carry the lock goes with it; nothing is left
+  // beside the store.
+  EXPECT_FALSE(isPresent(file_));
+  EXPECT_FALSE(isPresent(lockFile_));
+
+  vorn::writeFileAtomically(file_, "[]");
+  {
+    const StoreFileLock lock(file_);
+    EXPECT_FALSE(lockIsFree());
+  }
+  EXPECT_TRUE(lockIsFree());
+  EXPECT_EQ(contentsOf(file_), "[]");
 }
 
-// Every name of the store reaches the same folder, so each takes the one lock.
+// Every name of the store reaches the same file, so each takes the one lock.
 TEST_F(StoreFileLockTest, EveryNameOfTheStoreTakesTheSameLock) {
   std::filesystem::create_directories(file_.parent_path());
   vorn::writeFileAtomically(file_, "[]");
@@ -78,12 +97,13 @@ TEST_F(StoreFileLockTest, EveryNameOfTheStoreTakesTheSameLock) {
   EXPECT_TRUE(lockIsFree());
 }
 
-// Where a folder cannot be locked (NFS and SMB lock only files open for
-// writing) the lock is a private file beside the store.
-TEST_F(StoreFileLockTest, WithoutAFolderLockAPrivateFileBesideTheStoreIsHeld) {
+// While the store's name holds something that is no file (here a folder,
+// until a write moves it aside) the lock is a private file beside the store.
+TEST_F(StoreFileLockTest, WhileNoFileHoldsTheStoresNameAPrivateFileBesideItIsHeld) {
   EXPECT_EQ(StoreFileLock::lockFileFor(file_), lockFile_);
+  std::filesystem::create_directories(file_);
   {
-    const StoreFileLock lock(file_, StoreFileLock::Place::fileBeside);
+    const StoreFileLock lock(file_);
     EXPECT_TRUE(lock.held());
     EXPECT_FALSE(lockFileIsFree());
   }
@@ -92,6 +112,27 @@ TEST_F(StoreFileLockTest, WithoutAFolderLockAPrivateFileBesideTheStoreIsHeld) {
   ASSERT_EQ(::lstat(lockFile_.c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// An empty store file holds nothing to keep: it reads as missing (it is what
+// a lock makes to have a file to lock), and a change writes over it without
+// keeping a damaged copy aside.
+TEST_F(StoreFileLockTest, AnEmptyStoreFileCountsAsMissing) {
+  std::filesystem::create_directories(file_.parent_path());
+  vorn::writeFileAtomically(file_, "");
+  EXPECT_FALSE(IgnoreListStore(file_).load().unreadable);
+  const auto added = IgnoreListStore(file_).add("/data/x");
+  EXPECT_TRUE(added.saved());
+  EXPECT_FALSE(added.damagedFileMovedTo);
+
+  vorn::writeFileAtomically(file_, "");
+  const auto recorded = CleanupHistoryStore(file_).recordSmartScan(80);
+  EXPECT_TRUE(recorded.saved());
+  EXPECT_FALSE(recorded.damagedFileMovedTo);
+  // Nothing but the store (and no lock file) lies in its folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file_.parent_path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(StoreFileLockTest, AThreadHoldingTheLockCanStillChangeTheStore) {
@@ -157,7 +198,7 @@ class StoreFileLockStandInTest : public StoreFileLockTest, public ::testing::Wit
 
 // The lock file's name is never opened through a link nor waited on: where
 // the lock file is the lock, anything else there refuses the change; the
-// folder's lock leaves whatever lies there alone.
+// store file's lock leaves whatever lies there alone.
 TEST_P(StoreFileLockStandInTest, AnythingButAFileAtTheLockFilesNameIsLeftAlone) {
   std::filesystem::create_directories(file_.parent_path());
   const std::filesystem::path elsewhere = folder_ / "elsewhere";
@@ -165,12 +206,14 @@ TEST_P(StoreFileLockStandInTest, AnythingButAFileAtTheLockFilesNameIsLeftAlone) 
   const std::string before = contentsOf(elsewhere);
   const std::filesystem::file_type kind = std::filesystem::symlink_status(lockFile_).type();
 
+  std::filesystem::create_directory(file_);  // no file at the store's name: the lock file is the lock
   {
-    const StoreFileLock lock(file_, StoreFileLock::Place::fileBeside);
+    const StoreFileLock lock(file_);
     EXPECT_EQ(lock.error(), GetParam().error);
   }
   EXPECT_EQ(contentsOf(elsewhere), before);  // a link is not followed, nor its target created
 
+  std::filesystem::remove(file_);
   EXPECT_TRUE(IgnoreListStore(file_).add("/data/x").saved());
   EXPECT_EQ(IgnoreListStore(file_).loadPathSet(), std::set<std::string>{"/data/x"});
   EXPECT_EQ(contentsOf(elsewhere), before);
@@ -198,48 +241,25 @@ INSTANTIATE_TEST_SUITE_P(
                                   std::errc::operation_not_supported}),
     [](const ::testing::TestParamInfo<StandInCase>& info) { return info.param.name; });
 
-// A process that keeps removing one name until destroyed: a cleaner, or a
-// user, deleting what lies beside the store while changes run. It removes
-// the name every few tens of microseconds, many times within each change of
-// a store (milliseconds here), and sleeps between removals rather than
-// spinning a core away from the writers and from the tests beside them.
-class RemovingProcess {
- public:
-  explicit RemovingProcess(const std::filesystem::path& victim) : child_(::fork()) {
-    if (child_ == 0) {
-      const struct timespec pause {0, 20'000};
-      for (;;) {
-        ::unlink(victim.c_str());
-        ::nanosleep(&pause, nullptr);
-      }
-    }
-  }
-  RemovingProcess(const RemovingProcess&) = delete;
-  RemovingProcess& operator=(const RemovingProcess&) = delete;
-  ~RemovingProcess() {
-    if (child_ > 0) {
-      ::kill(child_, SIGKILL);
-      int status = 0;
-      while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
-  }
-
- private:
-  pid_t child_;
-};
+// Which writers may enter the store's folder but not read it (as on a
+// network folder, they cannot lock the folder itself).
+enum class UnreadableFolder { forNone, forAll, forHalf };
 
 // The roads by which writers in several processes reach one store at once:
 // half of them by the store's own name, half by `otherName`, while another
-// process perhaps keeps removing "<store>.lock".
+// process perhaps keeps removing "<store>.lock", and some writers perhaps
+// cannot read the store's folder.
 struct RoadCase {
   std::string name;
   bool lockFileRemoved;
   std::function<std::filesystem::path(const std::filesystem::path& file, const std::filesystem::path& outside)>
       otherName;
+  UnreadableFolder unreadableFolder = UnreadableFolder::forNone;
 
   friend void PrintTo(const RoadCase& test, std::ostream* stream) { *stream << test.name; }
 };
+
+const auto byItsOwnName = [](const std::filesystem::path& file, const std::filesystem::path&) { return file; };
 
 const std::vector<RoadCase> roadCases{
     {"LockFileRemovedMeanwhile", true, [](const auto& file, const auto&) { return file; }},
@@ -258,6 +278,12 @@ const std::vector<RoadCase> roadCases{
        std::filesystem::create_symlink(file, outside / "alias.json");
        return outside / "alias.json";
      }},
+    // Writers that cannot lock the folder hold a lock nobody can take away
+    // by removing a file beside the store...
+    {"FolderUnreadableWhileTheLockFileIsRemoved", true, byItsOwnName, UnreadableFolder::forAll},
+    // ...and the same lock as the writers that could lock the folder.
+    {"FolderUnreadableForHalfTheWriters", false, byItsOwnName, UnreadableFolder::forHalf},
+    {"FolderUnreadableForHalfWhileTheLockFileIsRemoved", true, byItsOwnName, UnreadableFolder::forHalf},
 };
 
 class StoreLockRoadTest : public StoreFileLockTest, public ::testing::WithParamInterface<RoadCase> {
@@ -265,15 +291,37 @@ class StoreLockRoadTest : public StoreFileLockTest, public ::testing::WithParamI
   static constexpr int writers = 8;
   static constexpr int changesEach = 25;
 
+  void SetUp() override {
+    if (GetParam().unreadableFolder == UnreadableFolder::forHalf && ::geteuid() != 0) {
+      GTEST_SKIP() << "only root can run writers that read the folder beside writers that cannot";
+    }
+  }
+
   // Runs `change` `changesEach` times in each writer process, with the name
   // that writer reaches the store by.
   void runWriters(const std::function<bool(const std::filesystem::path& name, int writer, int index)>& change) {
     const std::filesystem::path other = GetParam().otherName(file_, folder_.path());
+    const UnreadableFolder unreadable = GetParam().unreadableFolder;
+    const bool root = ::geteuid() == 0;
+    // The folder may be entered and written but not read: by nobody but
+    // root, or, for a user who is not root, by nobody at all.
+    std::optional<OpenToNobody> open;
+    if (unreadable != UnreadableFolder::forNone) {
+      open.emplace(file_.parent_path());
+      ASSERT_EQ(::chmod(file_.parent_path().c_str(), 0333), 0);
+    }
+    const auto cannotReadTheFolder = [&](int writer) {
+      return root && (unreadable == UnreadableFolder::forAll ||
+                      (unreadable == UnreadableFolder::forHalf && writer % 2 == 1));
+    };
     std::optional<RemovingProcess> remover;
     if (GetParam().lockFileRemoved) {
       remover.emplace(lockFile_);
     }
     const int failed = sorvik::testing::runInConcurrentProcesses(writers, [&](int writer) {
+      if (cannotReadTheFolder(writer) && (::setegid(nobodyUser) != 0 || ::seteuid(nobodyUser) != 0)) {
+        return false;
+      }
       const std::filesystem::path& name = writer % 2 == 0 ? file_ : other;
       for (int index = 0; index < changesEach; ++index) {
         if (!change(name, writer, index)) {

@@ -62,6 +62,27 @@ class FreedesktopTrashEmptyingTest : public ::testing::Test {
   JunkHome home_;
 };
 
+// A quit stops an emptying before its next item: what went before is
+// reported (and recorded by the caller), the rest stays with its info file.
+TEST_F(FreedesktopTrashEmptyingTest, ACancelledEmptyingStopsBeforeItsNextItem) {
+  std::vector<std::string> items;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    items.push_back(trashed(name));
+    home_.file(std::string(".local/share/Trash/files/") + name, 100);
+  }
+  vorn::CancellationSource quit;
+  quit.cancel();
+
+  const CleanupOutcome outcome = scanner().emptyUserTrash(quit.token());
+
+  EXPECT_TRUE(outcome.trashedItems.empty());
+  EXPECT_TRUE(outcome.failures.empty());
+  for (const std::string& item : items) {
+    EXPECT_TRUE(isPresent(item)) << item;
+  }
+  EXPECT_TRUE(isPresent(info("a.txt")));
+}
+
 TEST_F(FreedesktopTrashEmptyingTest, RemovesEachItemWithItsInfoFileAndLeavesGuardedItems) {
   const std::string folder = trashed("project");
   home_.file(".local/share/Trash/files/project/src/big.bin", 2'000'000);
@@ -520,7 +541,7 @@ TEST(TrashEmptyingSummaryTest, SaysWhatHappened) {
   allFailed.failures.push_back({"/t/b", "Operation not permitted", false});
   const Case cases[] = {
       {"empty", CleanupOutcome{}, true, "Trash is already empty.", "Çöp Sepeti zaten boş.", ""},
-      {"some failed", someFailed, true,
+      {"some failed", someFailed, false,
        "Emptied 3 item(s) from Trash — freed 4.5 KB. 1 item(s) could not be removed; first reason: Operation not "
        "permitted",
        "Çöp Sepetinden 3 öğe silindi — 4,5 KB alan açıldı. 1 öğe silinemedi; ilk neden: Operation not permitted",

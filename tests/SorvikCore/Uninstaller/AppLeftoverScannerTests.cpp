@@ -214,6 +214,33 @@ TEST(AppLeftoverScannerTest, LinuxProfileFindsFlatpakDataAndXdgFolders) {
                                       {".cache/Trash", Category::caches}, {".config/trash", Category::preferences}}));
 }
 
+// An application that bears the suite's name (an AppImage "Velmora") is
+// not offered the suite's folders as its leftovers: the single-instance
+// slots in the cache, the model catalogue, the settings are this
+// application's own, while a folder of that name that is not (its
+// configuration in another spelling) is still found.
+TEST(AppLeftoverScannerTest, TheApplicationsOwnFoldersAreNoLeftoverOfAnApplicationOfTheSameName) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  const ScopedEnvironment homeVariable("HOME", home);
+  const ScopedEnvironment dataHome("XDG_DATA_HOME", home + "/.local/share");
+  const ScopedEnvironment configHome("XDG_CONFIG_HOME", home + "/.config");
+  const ScopedEnvironment cacheHome("XDG_CACHE_HOME", home + "/.cache");
+  const ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::nullopt);
+  const auto file = [&](const std::string& relative) { folder.writeFile("home/" + relative, std::string(2000, 'x')); };
+  file(".cache/Velmora/instances/sorvik.lock");
+  file(".local/share/Velmora/AI/models.json");
+  file(".config/Velmora/Sorvik/settings.json");
+  file(".config/velmora/player.conf");
+  const auto appImage = folder.writeFile("home/Applications/Velmora-1.0-x86_64.AppImage", std::string(4000, 'e'));
+
+  const AppLeftoverScanner scanner(AppLocationProfile::linuxHome(home, fixtureSystemFolders(home, folder.path())));
+  const AppBundleReport report = scanner.scanLeftovers(appImage.string());
+  EXPECT_EQ(report.appName, "Velmora");
+  EXPECT_EQ(foundIn(report, home),
+            (std::vector<std::pair<std::string, Category>>{{".config/velmora", Category::preferences}}));
+}
+
 TEST(AppLeftoverScannerTest, RelativePathsAreTakenFromTheCurrentFolder) {
   TemporaryFolder folder;
   const std::string home = folder.makeFolder("home").string();

@@ -2,6 +2,7 @@
 // How a cleanup's per-item failures appear in test failure messages.
 
 #include "SorvikCore/Models/CleanupFailure.h"
+#include "SorvikCore/Models/RemovedWithFolder.h"
 
 #include <ostream>
 
@@ -9,6 +10,10 @@ namespace sorvik {
 
 inline void PrintTo(const CleanupFailure& failure, std::ostream* out) {
   *out << "{" << failure.url << ": " << failure.reason << (failure.wasBlockedByGuard ? " (guard)" : "") << "}";
+}
+
+inline void PrintTo(const RemovedWithFolder& item, std::ostream* out) {
+  *out << "{" << item.url << " with " << item.folderURL << "}";
 }
 
 }  // namespace sorvik

@@ -102,7 +102,7 @@ TEST_F(WorkspaceShredderTest, ThePickerAsksForFilesAndFoldersAndQueuesWhatWasCho
 TEST_F(WorkspaceShredderTest, OneShredAtATimeWithTheModeOfTheConfirmationAndTheFailedItemStaysQueued) {
   viewModel->addURLsToShredQueue({at("a"), at("b"), at("c")});
   viewModel->showShredConfirmation.set(true);
-  bed.features->shredOutcome = ShredOutcome{2, 2048, {{at("c"), "Permission denied", false}}, {}, 2048};
+  bed.features->shredOutcome = ShredOutcome{2, 2048, {{at("c"), "Permission denied", false}}, {}, {}, 2048};
   bed.features->closeGate();
 
   viewModel->executeConfirmedShred();
@@ -129,7 +129,7 @@ TEST_F(WorkspaceShredderTest, OneShredAtATimeWithTheModeOfTheConfirmationAndTheF
   EXPECT_EQ(history[0].summary, "Securely shredded 2 file(s) (3-pass)");
   // Some of the queue survived: a warning with the count, not a clean success.
   EXPECT_EQ(testing::toastShown(*viewModel),
-            testing::ShownToast("Shredded 2 file(s) (2.0 KB), but 1 file(s) could not be shredded; 1 item(s) stay in "
+            testing::ShownToast("Shredded 2 file(s) (2.0 KB), but 1 item(s) could not be shredded; 1 item(s) stay in "
                                "the queue.",
                                true));
 }
@@ -137,8 +137,15 @@ TEST_F(WorkspaceShredderTest, OneShredAtATimeWithTheModeOfTheConfirmationAndTheF
 TEST_F(WorkspaceShredderTest, AFolderWhoseFilesPartlySurvivedStaysQueuedAndInTheResults) {
   viewModel->addURLsToShredQueue({at("secrets"), at("notes.txt"), at("secretsbeside")});
   viewModel->selectedDuplicateURLs.set({at("secrets/kept.txt"), at("notes.txt"), at("secretsbeside")});
-  bed.features->shredOutcome =
-      ShredOutcome{5, 5000, {{at("secrets/deep/locked.bin"), "Operation not permitted", false}}, {}, 5000};
+  // As the shredder reports it: the file, then each folder it kept.
+  bed.features->shredOutcome = ShredOutcome{5,
+                                            5000,
+                                            {{at("secrets/deep/locked.bin"), "Operation not permitted", false},
+                                             {at("secrets/deep"), "Directory not empty", false},
+                                             {at("secrets"), "Directory not empty", false}},
+                                            {},
+                                            {},
+                                            5000};
 
   viewModel->executeConfirmedShred();
   bed.finishWork();
@@ -148,15 +155,38 @@ TEST_F(WorkspaceShredderTest, AFolderWhoseFilesPartlySurvivedStaysQueuedAndInThe
   ASSERT_TRUE(viewModel->toast.get());
   EXPECT_TRUE(viewModel->toast.get()->isError);
   EXPECT_FALSE(testing::toastShown(*viewModel)->first.starts_with("Permanently shredded"));
-  EXPECT_NE(testing::toastShown(*viewModel)->first.find("1 file(s) could not be shredded"), std::string::npos);
+  // One item stayed for a reason of its own; its folders only hold it.
+  EXPECT_NE(testing::toastShown(*viewModel)->first.find("but 1 item(s) could not be shredded; 1 item(s) stay in the "
+                                                        "queue."),
+            std::string::npos)
+      << testing::toastShown(*viewModel)->first;
   EXPECT_EQ(viewModel->lifetimeStats.get().entries.at(0).itemCount, 5);
+}
+
+// A chosen item that a chosen folder took with it is said to have gone
+// with that folder: the run is a success, and nothing of it stays queued.
+TEST_F(WorkspaceShredderTest, AnItemShreddedWithItsFolderIsSaidToHaveGoneWithIt) {
+  viewModel->addURLsToShredQueue({at("secrets"), at("secrets/a.txt"), at("secrets/deep")});
+  bed.features->shredOutcome = ShredOutcome{
+      2, 2048, {}, {}, {{at("secrets/a.txt"), at("secrets")}, {at("secrets/deep"), at("secrets")}}, 2048};
+  viewModel->executeConfirmedShred();
+  bed.finishWork();
+  EXPECT_TRUE(viewModel->shredQueueURLs.get().empty());
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Permanently shredded 2 file(s) (2.0 KB) with 3-pass overwrite. 2 chosen item(s) lay "
+                               "inside a shredded folder and went with it.",
+                               false));
+  viewModel->language.set(vorn::VornLanguage::tr);
+  EXPECT_EQ(testing::toastShown(*viewModel)->first,
+            "2 dosya (2,0 KB) 3 geçişli üzerine yazma ile kalıcı silindi. Seçilen 2 öğe öğütülen bir klasörün "
+            "içindeydi ve onunla birlikte gitti.");
 }
 
 TEST_F(WorkspaceShredderTest, AFullShredReportsSuccessAndANothingShredRecordsNothing) {
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->shredPassMode.set(ShredPassMode::singleZero);
   viewModel->addURLsToShredQueue({at("a"), at("b")});
-  bed.features->shredOutcome = ShredOutcome{2, 1500, {}, {}, 1500};
+  bed.features->shredOutcome = ShredOutcome{2, 1500, {}, {}, {}, 1500};
   viewModel->executeConfirmedShred();
   bed.finishWork();
   EXPECT_TRUE(viewModel->shredQueueURLs.get().empty());
@@ -190,7 +220,7 @@ TEST_F(WorkspaceShredderTest, FilesOnlyUnlinkedBecauseOtherNamesHoldTheirDataAre
            "1 file(s) were removed but not overwritten: other names (hard links) still hold their data.", true),
        1, "Securely shredded 0 file(s) (3-pass); 1 file(s) only unlinked, not overwritten (hard links)"},
       {"a folder of one plain and two hard-linked files", vorn::VornLanguage::en,
-       ShredOutcome{1, 2048, {}, {at("linked"), at("linked2")}, 2048},
+       ShredOutcome{1, 2048, {}, {at("linked"), at("linked2")}, {}, 2048},
        testing::ShownToast("Permanently shredded 1 file(s) (2.0 KB) with 3-pass overwrite. 2 file(s) were removed "
                            "but not overwritten: other names (hard links) still hold their data.",
                            true),
@@ -198,10 +228,10 @@ TEST_F(WorkspaceShredderTest, FilesOnlyUnlinkedBecauseOtherNamesHoldTheirDataAre
       {"a hard-linked file beside one that failed", vorn::VornLanguage::en,
        ShredOutcome{0, 0, {{at("linked"), "Permission denied", false}}, {at("linked2")}},
        testing::ShownToast("1 file(s) were removed but not overwritten: other names (hard links) still hold their "
-                           "data. 1 file(s) could not be shredded; 1 item(s) stay in the queue.",
+                           "data. 1 item(s) could not be shredded; 1 item(s) stay in the queue.",
                            true),
        1, "Securely shredded 0 file(s) (3-pass); 1 file(s) only unlinked, not overwritten (hard links)"},
-      {"in Turkish", vorn::VornLanguage::tr, ShredOutcome{1, 2048, {}, {at("linked")}, 2048},
+      {"in Turkish", vorn::VornLanguage::tr, ShredOutcome{1, 2048, {}, {at("linked")}, {}, 2048},
        testing::ShownToast("1 dosya (2,0 KB) 3 geçişli üzerine yazma ile kalıcı silindi. 1 dosya silindi ama üzerine "
                            "yazılmadı: verileri başka adlar (sabit bağlantılar) altında duruyor.",
                            true),

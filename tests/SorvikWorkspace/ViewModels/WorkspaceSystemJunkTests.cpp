@@ -870,7 +870,7 @@ TEST_F(WorkspaceSystemJunkTest, EmptyTrashOutcomeTable) {
                       {CleanupFailure{"/h/x", "Permission denied", false}, CleanupFailure{"/h/y", "Busy", false}}},
        {"Emptied Trash (1 item · " + size + " freed). 2 item(s) could not be removed; first reason: Permission denied",
         true},
-       true, "Permission denied\nBusy", true, false},
+       false, "Permission denied\nBusy", true, false},
       {"already empty", CleanupOutcome{}, {"Trash is already empty.", false}, true, "", false, true},
       {"every entry failed",
        CleanupOutcome{{}, 0, {CleanupFailure{"/h/x", "Permission denied", false}, CleanupFailure{"/h/y", "Busy", false}}},
@@ -897,6 +897,10 @@ TEST_F(WorkspaceSystemJunkTest, EmptyTrashOutcomeTable) {
     EXPECT_EQ(shownToast(), test.toast);
     const auto& result = *viewModel->maintenanceResults.get().at(MaintenanceTaskKind::emptyUserTrash);
     EXPECT_EQ(result.succeeded, test.succeeded);
+    // The toast, its log line and the result say the same.
+    EXPECT_EQ(test.toast.second, !test.succeeded);
+    EXPECT_EQ(bed.logLines().back().message, test.toast.first);
+    EXPECT_EQ(bed.logLines().back().level, test.succeeded ? vorn::VornLogLevel::info : vorn::VornLogLevel::error);
     EXPECT_EQ(result.summary.in(viewModel->language.get()), test.toast.first);
     EXPECT_EQ(result.detailOutput, test.detail);
     const CleanupLifetimeStats stats = viewModel->historyStore.load();
@@ -959,7 +963,9 @@ TEST_F(WorkspaceSystemJunkTest, EmptyingCountsAMoveWhoseRecordIsStillBeingWritte
 TEST_F(WorkspaceSystemJunkTest, AVolumesTrashIsChosenByHandAndDeletedForGoodWithTheRest) {
   const std::string cache =
       bed.folder.writeFile("home/.cache/app/blob.bin", std::string(8192, 'a')).parent_path().native();
-  const std::string onVolume = "/media/usb/.Trash-1000/files/big.iso";
+  // On the disk, as a row asked for must be (the fake junk engine deletes it).
+  const std::string onVolume =
+      bed.folder.writeFile("media/usb/.Trash-1000/files/big.iso", std::string(9000, 'v')).native();
   const std::string inHomeTrash = (bed.home() / ".local/share/Trash/files/old").native();
   const SystemJunkItem volumeRow = junkItem(Category::trashBins, onVolume, 9000);
   const SystemJunkItem cacheRow = junkItem(Category::userCaches, cache, 8192);

@@ -43,6 +43,24 @@ TEST(DesktopEntryFileTest, ReadsTheEntryGroupOnly) {
   EXPECT_EQ(DesktopEntryFile("[Desktop Action New]\nName=New\n").value("Name"), std::nullopt);
 }
 
+// What a link is followed to before it is copied into an entry: a file
+// whose first group, after blank lines and comments, is the entry's.
+TEST(DesktopEntryFileTest, TellsAFileThatIsPlainlyAnEntry) {
+  const std::pair<const char*, bool> cases[] = {
+      {"[Desktop Entry]\nExec=app\n", true},
+      {"# made by hand\n\n  \n[Desktop Entry]\n", true},
+      {"", false},
+      {"Exec=app\n[Desktop Entry]\n", false},                        // a key before the group
+      {"[Desktop Action New]\n[Desktop Entry]\nExec=app\n", false},  // another group first
+      {"-----BEGIN OPENSSH PRIVATE KEY-----\nb3Blbn\n", false},
+      {"x[Desktop Entry]\n", false},
+  };
+  for (const auto& [contents, plainlyAnEntry] : cases) {
+    SCOPED_TRACE(contents);
+    EXPECT_EQ(DesktopEntryFile(contents).beginsWithEntryGroup(), plainlyAnEntry);
+  }
+}
+
 TEST(DesktopEntryFileTest, ChangesOnlyTheLinesOfTheKey) {
   const auto changed = [](const std::function<void(DesktopEntryFile&)>& change) {
     DesktopEntryFile file(sample);

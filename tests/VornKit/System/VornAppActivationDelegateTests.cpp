@@ -263,6 +263,36 @@ TEST(SingleInstanceChannelTest, LaunchWhileThePrimaryQuitsTakesOver) {
   EXPECT_TRUE(reopened.wait_for(lock, std::chrono::seconds(10), [&] { return reopens == 1; }));
 }
 
+// The lock file is no proof that the slot is free: a cleaner may remove it
+// while the instance runs. A later launch then still reaches the instance,
+// which keeps serving its slot, and never becomes a second one.
+TEST(SingleInstanceChannelTest, ALaunchAfterTheLockFileWasRemovedStillReachesTheInstance) {
+  TemporaryFolder folder;
+  const auto directory = folder / "runtime/Velmora";
+  std::mutex mutex;
+  std::condition_variable reopened;
+  int reopens = 0;
+  auto first = SingleInstanceChannel::claim("Removed Sample", [&] {
+    std::lock_guard lock(mutex);
+    ++reopens;
+    reopened.notify_all();
+  }, directory);
+  ASSERT_EQ(first->role(), SingleInstanceChannel::Role::primary);
+  const auto waitFor = [&](int count) {
+    std::unique_lock lock(mutex);
+    return reopened.wait_for(lock, std::chrono::seconds(10), [&] { return reopens >= count; });
+  };
+
+  for (int launch = 1; launch <= 2; ++launch) {
+    SCOPED_TRACE(launch);
+    ASSERT_TRUE(std::filesystem::remove(directory / "removed-sample.lock"));
+    EXPECT_EQ(SingleInstanceChannel::claim("Removed Sample", [] { FAIL() << "a second instance"; }, directory)->role(),
+              SingleInstanceChannel::Role::secondary);
+    EXPECT_TRUE(waitFor(launch));
+    EXPECT_TRUE(std::filesystem::exists(directory / "removed-sample.socket"));
+  }
+}
+
 // An instance that takes no requests (stopped, its queue of connections
 // full) never holds a launch: the launch gives up after its tries.
 TEST(SingleInstanceChannelTest, ALaunchNeverWaitsOnAnInstanceThatTakesNoRequests) {

@@ -2,6 +2,7 @@
 
 #include "VornKit/Utilities/FileText.h"
 
+#include "support/ConcurrentWriters.h"
 #include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
@@ -283,13 +284,13 @@ TEST_F(VornAppLoggerTest, LinesWrittenOffTheCallingThreadKeepTheirOrder) {
                        {nullptr, fileManager});
   logger.writeOffTheCallingThread();
   std::filesystem::create_directories(folder / "logs");
-  const int held = ::open((logger.currentLogFileURL().string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int held = ::open(logger.currentLogFileURL().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);  // another process holds the log
   for (const char* message : {"first", "second", "third"}) {
     logger.info(message, "workspace");
   }
-  EXPECT_FALSE(std::filesystem::exists(logger.currentLogFileURL()));
+  EXPECT_EQ(std::filesystem::file_size(logger.currentLogFileURL()), 0u);
   ::close(held);
 
   const std::vector<VornLogEntry> entries = logger.recentEntries(10, VornLogLevel::debug);
@@ -410,6 +411,47 @@ TEST_F(VornAppLoggerTest, TwoWritersOfOneFolderLoseNoLineAtRotation) {
   ::close(go[1]);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(linesKept(), 80u) << "processes";
+}
+
+
+// A lock that can be taken away by removing a file beside the log lets two
+// processes rotate at once: one shifts the other's fresh rotation over an
+// older file, and lines are gone. Four processes write 60 lines each, with
+// room for all of them in the rotated files, while a cleaner keeps removing
+// "<stem>.log.lock".
+TEST_F(VornAppLoggerTest, RemovingAFileBesideTheLogLosesNoLineAtRotation) {
+  constexpr int writers = 4;
+  constexpr int linesEach = 60;
+  constexpr int rotatedFiles = 40;
+  const auto loggerOfTheFolder = [this] {
+    return VornAppLogger("Sample App", folder / "logs", 4096, rotatedFiles, [this] { return version; },
+                         {nullptr, nullptr});
+  };
+  const std::filesystem::path current = loggerOfTheFolder().currentLogFileURL();
+  std::filesystem::create_directories(current.parent_path());
+  {
+    const sorvik::testing::RemovingProcess cleaner(current.string() + ".lock");
+    const int failed = sorvik::testing::runInConcurrentProcesses(writers, [&](int writer) {
+      auto logger = loggerOfTheFolder();
+      for (int index = 0; index < linesEach; ++index) {
+        logger.info("writer " + std::to_string(writer) + " line " + std::to_string(index) + std::string(60, 'p'),
+                    "workspace");
+      }
+      return true;
+    });
+    EXPECT_EQ(failed, 0);
+  }
+  std::set<std::string> kept;
+  auto logger = loggerOfTheFolder();
+  for (int index = 0; index <= rotatedFiles; ++index) {
+    std::ifstream stream(index == 0 ? logger.currentLogFileURL() : logger.rotatedFileURL(index));
+    for (std::string text; std::getline(stream, text);) {
+      if (const auto entry = VornLogEntry::decodeLine(text)) {
+        kept.insert(entry->message.substr(0, entry->message.find('p')));
+      }
+    }
+  }
+  EXPECT_EQ(kept.size(), static_cast<size_t>(writers * linesEach));
 }
 
 }  // namespace

@@ -797,6 +797,98 @@ TEST(VornLaunchAtLoginTest, SwitchingReplacesALinkedEntryAndLeavesItsTarget) {
   }
 }
 
+// The login entry is never readable by more than what it was made from. A
+// link in its place is copied only where it plainly leads to an entry that
+// everyone may read: one to a private file, or to a file that is no desktop
+// entry, is refused with the reason, and nothing is written; the user's own
+// private entry stays private, and the user's copy of a system entry is no
+// more readable than that entry.
+TEST(VornLaunchAtLoginTest, TheEntryIsNeverMoreReadableThanWhatItWasMadeFrom) {
+  TemporaryFolder folder;
+  const auto program = folder / "bin/sorvik";
+  writeRecordingProgram(program, folder / "started");
+  const std::string ours = "[Desktop Entry]\nType=Application\nName=Sorvik\nExec=" +
+                           *XdgAutostartLoginItem::execValue(program) + "\n";
+  const auto modeOf = [](const std::filesystem::path& file) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(file.c_str(), &status), 0);
+    return status.st_mode & 07777;
+  };
+
+  struct Refused {
+    const char* name;
+    std::string contents;
+    mode_t mode;
+    bool othersMayRead;  // refused as no entry, else as a private file
+  };
+  const Refused refused[] = {
+      {"PrivateEntry", ours, 0600, false},
+      {"PrivateKey", "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n", 0600, false},
+      {"NoEntry", "token=abc\n", 0644, true},
+  };
+  for (const Refused& test : refused) {
+    SCOPED_TRACE(test.name);
+    const auto target = folder.writeFile(std::string("files/") + test.name, test.contents);
+    ASSERT_EQ(::chmod(target.c_str(), test.mode), 0);
+    XdgAutostartLoginItem item("Sorvik", program, folder / test.name / "autostart");
+    std::filesystem::create_directories(item.desktopFile().parent_path());
+    std::filesystem::create_symlink(target, item.desktopFile());
+    const std::string entry = item.desktopFile().string();
+    const VornBilingualText reason =
+        test.othersMayRead
+            ? VornBilingualText(entry + " is a link to " + target.string() +
+                                    ", which is not a desktop entry; the login entry is not written there.",
+                                entry + ", bir masaüstü kaydı olmayan " + target.string() +
+                                    " dosyasına bir bağlantı; oturum açılış kaydı oraya yazılmadı.")
+            : VornBilingualText(entry + " is a link to " + target.string() +
+                                    ", which others may not read; its contents are not copied, and the login entry "
+                                    "is not written there.",
+                                entry + ", başkalarının okuyamadığı " + target.string() +
+                                    " dosyasına bir bağlantı; içeriği kopyalanmadı ve oturum açılış kaydı oraya "
+                                    "yazılmadı.");
+    EXPECT_FALSE(item.unregisterItem());
+    EXPECT_EQ(item.refusal(), reason);
+    EXPECT_FALSE(item.registerItem());
+    EXPECT_EQ(item.refusal(), reason);
+    EXPECT_TRUE(std::filesystem::is_symlink(item.desktopFile()));
+    EXPECT_EQ(contentsOf(target), test.contents);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(item.desktopFile().parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+
+  // The user's own private entry, switched both ways.
+  XdgAutostartLoginItem own("Sorvik", program, folder / "own/autostart");
+  folder.writeFile(own.desktopFile(), ours + "Hidden=true\n");
+  ASSERT_EQ(::chmod(own.desktopFile().c_str(), 0600), 0);
+  ASSERT_TRUE(own.registerItem());
+  EXPECT_EQ(own.status(), LoginItemService::Status::enabled);
+  EXPECT_EQ(modeOf(own.desktopFile()), 0600U);
+  ASSERT_TRUE(own.unregisterItem());
+  EXPECT_EQ(modeOf(own.desktopFile()), 0600U);
+
+  // A system entry only its group may read, and a link to a menu entry
+  // others may read but its group may not.
+  const auto system = folder.writeFile("system/autostart/sorvik.desktop", ours);
+  ASSERT_EQ(::chmod(system.c_str(), 0640), 0);
+  XdgAutostartLoginItem hiding("Sorvik", program, folder / "hiding/autostart", {system.parent_path()});
+  ASSERT_EQ(hiding.status(), LoginItemService::Status::enabled);
+  ASSERT_TRUE(hiding.unregisterItem());
+  EXPECT_EQ(contentsOf(hiding.desktopFile()), ours + "Hidden=true\n");
+  EXPECT_EQ(modeOf(hiding.desktopFile()), 0640U);
+  EXPECT_EQ(modeOf(system), 0640U);
+
+  const auto menuEntry = folder.writeFile("applications/sorvik.desktop", ours);
+  ASSERT_EQ(::chmod(menuEntry.c_str(), 0604), 0);
+  XdgAutostartLoginItem linked("Sorvik", program, folder / "linked/autostart");
+  std::filesystem::create_directories(linked.desktopFile().parent_path());
+  std::filesystem::create_symlink(menuEntry, linked.desktopFile());
+  ASSERT_TRUE(linked.unregisterItem());
+  EXPECT_FALSE(std::filesystem::is_symlink(linked.desktopFile()));
+  EXPECT_EQ(modeOf(linked.desktopFile()), 0604U);
+  EXPECT_EQ(contentsOf(menuEntry), ours);
+}
+
 // The autostart folder, or the configuration folder that holds it, may be a
 // link: into the user's own dotfiles, where the entry is written as into
 // the folder itself; to a folder of another user, or (for the superuser,

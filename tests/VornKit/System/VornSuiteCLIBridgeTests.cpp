@@ -130,6 +130,22 @@ TEST(VornSuiteCLIBridgeTest, ProcessNumbersGivenAsNameOrPayloadFollowTheProcessR
       {"0b1", std::nullopt},         {"0o1", std::nullopt},       {"++1", std::nullopt},
       {"\xEF\xBC\x91", std::nullopt}, {std::nullopt, "\xD9\xA1"},  {"0x1p0", std::nullopt},
       {".1e1", std::nullopt},        {"\xEF\xBC\x92", std::nullopt}, {"0002", std::nullopt},
+      // What readers skip makes no name: U+FEFF (JavaScript's Number reads
+      // "\uFEFF1" as 1), U+200B, U+2060, a soft hyphen, U+001C (Python skips
+      // it), inside or around the digits, or the whole word ("" reads as 0).
+      {"\xEF\xBB\xBF" "1", std::nullopt}, {"1\xEF\xBB\xBF", std::nullopt}, {std::nullopt, "\xEF\xBB\xBF" "1"},
+      {"\xE2\x80\x8B" "1", std::nullopt}, {"1\xE2\x81\xA0", std::nullopt}, {"1\xC2\xAD" "0", std::nullopt},
+      {"\x1C" "1", std::nullopt},         {"\xEF\xBB\xBF", std::nullopt},  {"4242\xEF\xBB\xBF", std::nullopt},
+      // A number cut short: a bare prefix (a shell reads "0x" as 0), a sign
+      // alone, an exponent without digits; a shell's "<base>#<digits>".
+      {"0x", std::nullopt},          {"0B", std::nullopt},        {"0o", std::nullopt},
+      {"+", std::nullopt},           {"+0x", std::nullopt},       {"1e", std::nullopt},
+      {"1e+", std::nullopt},         {"0x1p", std::nullopt},      {"0x.", std::nullopt},
+      {"10#1", std::nullopt},        {"2#", std::nullopt},        {"\xE2\x80\x8B" "0x", std::nullopt},
+      // Full-width signs and letters, a superscript digit, and the numbers
+      // of floating-point readers that are no process at all.
+      {"\xEF\xBC\x8B" "1", std::nullopt}, {"0\xEF\xBD\x98" "1", std::nullopt}, {"\xC2\xB9", std::nullopt},
+      {"inf", std::nullopt},         {"NaN", std::nullopt},       {std::nullopt, "-Infinity"},
   };
   for (const Target& target : refused) {
     EXPECT_EQ(VornSuiteCLIBridge::invocation(command(Kind::wendropProcessTree, std::nullopt, target.name, target.payload)),
@@ -149,6 +165,11 @@ TEST(VornSuiteCLIBridgeTest, ProcessNumbersGivenAsNameOrPayloadFollowTheProcessR
       {{"firefox", std::nullopt}, "firefox"},
       {{"0xdeadbeefcafe.app", std::nullopt}, "0xdeadbeefcafe.app"},
       {{"e1", std::nullopt}, "e1"},
+      {{"info", std::nullopt}, "info"},
+      {{"nano", std::nullopt}, "nano"},
+      {{"0xygen", std::nullopt}, "0xygen"},
+      {{"_", std::nullopt}, "_"},
+      {{"\xEF\xBB\xBF" "firefox", std::nullopt}, "\xEF\xBB\xBF" "firefox"},  // passed on as it stands
   };
   for (const auto& [target, word] : allowed) {
     EXPECT_EQ(VornSuiteCLIBridge::invocation(command(Kind::wendropProcessTree, std::nullopt, target.name, target.payload)),

@@ -94,5 +94,27 @@ TEST(UnicodeTextTest, AlphanumericsOnlyKeepsLettersMarksAndDigitsOfAnyScript) {
   }
 }
 
+
+TEST(UnicodeTextTest, WithoutInvisiblesDropsWhatShowsNothing) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"byte order mark and zero-width characters", "\xEF\xBB\xBF" "a\xE2\x80\x8B" "b\xE2\x81\xA0" "c", "abc"},
+      {"white space of every kind", " a\tb\xC2\xA0" "c\xE3\x80\x80" "d\n", "abcd"},
+      {"separators and other controls", "\x1C" "a\x1F" "b\x01" "c\x7F", "abc"},
+      {"soft hyphen, joiners and variation selectors", "a\xC2\xAD" "b\xE2\x80\x8D" "c\xEF\xB8\x8F", "abc"},
+      {"visible characters stay", "x-1.0_\xEF\xBC\x91", "x-1.0_\xEF\xBC\x91"},
+      {"ill-formed bytes stay", "a\xFF" "b", "a\xFF" "b"},
+  };
+  for (const Case& entry : cases) {
+    EXPECT_EQ(unicode::withoutInvisibles(entry.text), entry.kept) << entry.name;
+  }
+  EXPECT_EQ(unicode::compatibilityComposed("\xEF\xBC\x8B\xEF\xBC\x91\xEF\xBD\x98\xC2\xB9"), "+1x1");
+  EXPECT_EQ(unicode::compatibilityComposed("caf\xE9"), "caf\xE9");  // ill-formed: as it is
+}
+
 }  // namespace
 }  // namespace vorn

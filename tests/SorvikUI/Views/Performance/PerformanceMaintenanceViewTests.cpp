@@ -3,6 +3,7 @@
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
+#include "SorvikWorkspace/support/FeatureEngineFakes.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornBackgroundWork.h"
@@ -413,6 +414,50 @@ TEST_F(PerformanceViewTest, AChoreRunsAloneAndKeepsItsResult) {
   settle();
   EXPECT_TRUE(viewModel->showEmptyTrashConfirmation.get());
   EXPECT_FALSE(view->tileSpinner(MaintenanceTaskKind::emptyUserTrash)->isVisible());
+}
+
+// How many of the image's opaque pixels are (nearly) `colour`.
+int pixelsOf(const QImage& image, const QColor& colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel.alpha() > 240 && std::abs(pixel.red() - colour.red()) < 8 &&
+          std::abs(pixel.green() - colour.green()) < 8 && std::abs(pixel.blue() - colour.blue()) < 8) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// A Trash emptied in part left items behind: its tile draws the warning
+// mark, never the check mark, as the toast says it failed.
+TEST_F(PerformanceViewTest, ATrashEmptiedInPartIsMarkedAsAFailure) {
+  testing::FeatureFakes fakes{bed};
+  viewModel = fakes.makeViewModel(bed);
+  bed.finishWork();
+  bed.features->auditReport = audit();
+  fakes.factory->junk->trashOutcome =
+      CleanupOutcome{{TrashedItemRecord{(bed.home() / ".local/share/Trash/files/old").native(), std::nullopt, 2500}},
+                     2500,
+                     {CleanupFailure{(bed.home() / ".local/share/Trash/files/kept").native(), "Permission denied",
+                                     false}}};
+  auto view = makeView();
+  bed.finishWork();
+  settle();
+
+  QTest::mouseClick(view->runButton(MaintenanceTaskKind::emptyUserTrash), Qt::LeftButton);
+  ASSERT_TRUE(viewModel->showEmptyTrashConfirmation.get());
+  viewModel->confirmEmptyTrashNow();
+  bed.finishWork();
+  settle();
+  ASSERT_TRUE(view->tileResult(MaintenanceTaskKind::emptyUserTrash)->isVisible());
+  const QImage row = view->tileResult(MaintenanceTaskKind::emptyUserTrash)->grab().toImage();
+  EXPECT_GT(pixelsOf(row, vorn::qColor(vorn::VornGlassTokens::warning)), 0);
+  EXPECT_EQ(pixelsOf(row, vorn::qColor(vorn::VornGlassTokens::success)), 0);
+  ASSERT_TRUE(viewModel->toast.get());
+  EXPECT_TRUE(viewModel->toast.get()->isError);
 }
 
 // A chore's result line made before a switch of language reads in the new

@@ -54,8 +54,9 @@ TEST(FileShredderPresenterTest, DropBorderTurnsDangerWhileADragHovers) {
 TEST(FileShredderPresenterTest, PartialShredWarningOnlyWhileFailedItemsStayQueued) {
   ShredOutcome partial;
   partial.shreddedFiles = 3;
+  // As the shredder reports it: the two files, then the folder they kept.
   partial.failures = {CleanupFailure{"/h/a/locked.db", "Operation not permitted"},
-                      CleanupFailure{"/h/a/other.db", "Busy"}};
+                      CleanupFailure{"/h/a/other.db", "Busy"}, CleanupFailure{"/h/a", "Directory not empty"}};
   ShredOutcome clean;
   clean.shreddedFiles = 4;
   struct Case {
@@ -69,7 +70,7 @@ TEST(FileShredderPresenterTest, PartialShredWarningOnlyWhileFailedItemsStayQueue
     EXPECT_EQ(P::partialShredWarning(c.last, c.queued, VornLanguage::en).has_value(), c.warns) << c.name;
   }
   const QString english = *P::partialShredWarning(partial, 1, VornLanguage::en);
-  EXPECT_TRUE(english.contains("2 file(s)")) << english.toStdString();
+  EXPECT_TRUE(english.startsWith("The last shred left 2 item(s) in place;")) << english.toStdString();
   EXPECT_TRUE(english.contains("Operation not permitted"));
   EXPECT_TRUE(P::partialShredWarning(partial, 1, VornLanguage::tr)->startsWith(QString::fromUtf8("Son öğütme 2")));
 }

@@ -15,6 +15,7 @@ namespace vorn::feedbackSheetTest {
 
 struct FakeOutside {
   std::optional<VornFeedbackScreenshot> clipboard;
+  std::optional<VornFeedbackService::OversizedPicture> clipboardTooLarge;  // with no screenshot
   int clipboardReads = 0;
   std::vector<VornPickedImageFile> pickedFiles;  // empty: the dialog is cancelled
   int pickerRuns = 0;
@@ -25,9 +26,9 @@ struct FakeOutside {
 
   VornFeedbackSheetServices services() {
     VornFeedbackSheetServices services;
-    services.readClipboard = [this](std::function<void(std::optional<VornFeedbackScreenshot>)> done) {
+    services.readClipboard = [this](std::function<void(VornPastedPicture)> done) {
       ++clipboardReads;
-      done(clipboard);
+      done(VornPastedPicture{clipboard, clipboardTooLarge});
     };
     services.pickImageFiles = [this](QWidget*, std::function<void(std::vector<std::string>)> chosen) {
       ++pickerRuns;

@@ -20,8 +20,17 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <ostream>
 
 namespace vorn {
+namespace VornFeedbackService {
+
+void PrintTo(const OversizedPicture& picture, std::ostream* out) {
+  *out << picture.width << " x " << picture.height << ", " << picture.megabytes << " MiB of " << picture.limitMegabytes;
+}
+
+}  // namespace VornFeedbackService
+
 namespace {
 
 using feedbackSheetTest::FakeOutside;
@@ -435,9 +444,11 @@ TEST_F(VornFeedbackSheetStateTest, TheSystemReaderSendsOnlyWhatDecodesAsAPicture
   }
 }
 
-// The bytes of a PNG file whose header says `width` × `height` RGBA pixels,
-// without the pixels: what the decoder reads before it makes room for them.
-QByteArray pngHeaderOnly(uint32_t width, uint32_t height) {
+// The bytes of a PNG file whose header says `width` × `height` pixels of
+// `colourType` (6 RGBA, 2 RGB, 0 grey, 3 palette) at `bitDepth` bits a
+// sample, without the pixels: what the decoder reads before it makes room
+// for them. A palette picture carries a palette of two colours.
+QByteArray pngHeaderOnly(uint32_t width, uint32_t height, char colourType = 6, char bitDepth = 8) {
   const auto crc32 = [](const QByteArray& bytes) {
     uint32_t crc = 0xffffffffU;
     for (const char byte : bytes) {
@@ -459,10 +470,27 @@ QByteArray pngHeaderOnly(uint32_t width, uint32_t height) {
     return bigEndian(static_cast<uint32_t>(data.size())) + type + data + bigEndian(crc32(type + data));
   };
   QByteArray header = bigEndian(width) + bigEndian(height);
-  header += QByteArray("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, no interlacing
-  return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", QByteArray("\x78\x9c", 2)) +
-         chunk("IEND", {});
+  header += bitDepth;
+  header += colourType;
+  header += QByteArray("\x00\x00\x00", 3);  // deflate, adaptive filtering, no interlacing
+  const QByteArray palette = colourType == 3 ? chunk("PLTE", QByteArray("\x00\x00\x00\xff\xff\xff", 6)) : QByteArray();
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + palette +
+         chunk("IDAT", QByteArray("\x78\x9c", 2)) + chunk("IEND", {});
 }
+
+// Sets the image decoder's allocation limit while alive.
+class DecoderLimit {
+ public:
+  explicit DecoderLimit(int megabytes) : previous_(QImageReader::allocationLimit()) {
+    QImageReader::setAllocationLimit(megabytes);
+  }
+  DecoderLimit(const DecoderLimit&) = delete;
+  DecoderLimit& operator=(const DecoderLimit&) = delete;
+  ~DecoderLimit() { QImageReader::setAllocationLimit(previous_); }
+
+ private:
+  int previous_;
+};
 
 // A picture whose pixels are more than the decoder may hold is a picture,
 // too large: said so with its size and what its pixels would take beside
@@ -474,7 +502,7 @@ TEST_F(VornFeedbackSheetStateTest, APictureTooLargeToDecodeIsCalledTooLargeWithI
   ASSERT_EQ(files.size(), 1U);
   EXPECT_EQ(files[0].status, VornPickedImageFile::Status::tooLargeToDecode);
   const int decoderLimit = QImageReader::allocationLimit();
-  const int64_t needed = (int64_t{20000} * 4 * 20000) >> 20;  // 1525 MiB
+  const int64_t needed = (int64_t{20000} * 4 * 20000 + (1 << 20) - 1) >> 20;  // 1525.9 MiB, rounded up
   EXPECT_EQ(files[0].oversized, (VornFeedbackService::OversizedPicture{20000, 20000, needed, decoderLimit}));
 
   const auto state = make();
@@ -483,11 +511,92 @@ TEST_F(VornFeedbackSheetStateTest, APictureTooLargeToDecodeIsCalledTooLargeWithI
   EXPECT_TRUE(state->screenshots().empty());
   const std::string limitText = std::to_string(decoderLimit);
   EXPECT_EQ(state->errorMessage(), "\"huge.png\" was not attached: at 20000 × 20000 pixels it is too large to decode "
-                                   "(its pixels take 1525 MB; at most " + limitText + " MB).");
+                                   "(its pixels take 1526 MB; at most " + limitText + " MB).");
   const InterfaceLanguageScope turkish(VornLanguage::tr);
   state->pickScreenshotsFromDisk(nullptr);
   EXPECT_EQ(state->errorMessage(), "\"huge.png\" eklenmedi: 20000 × 20000 piksel ile çözülemeyecek kadar büyük "
-                                   "(pikselleri 1525 MB tutuyor; en fazla " + limitText + " MB).");
+                                   "(pikselleri 1526 MB tutuyor; en fazla " + limitText + " MB).");
+}
+
+// The decoder judges a picture by its pixels, not by the bits its format
+// stores them in: a grey, palette or 16-bit picture of too many pixels is
+// too large exactly as a colour one of the same size, with the same text,
+// and one just past the limit is not said to take no more than the limit.
+TEST_F(VornFeedbackSheetStateTest, EveryFormatOfTooManyPixelsIsCalledTooLargeAlike) {
+  const DecoderLimit limit(64);
+  const struct {
+    const char* name;
+    uint32_t width, height;
+    char colourType, bitDepth;
+    int64_t megabytes;
+  } cases[] = {
+      {"rgba", 8000, 8000, 6, 8, 245},         // 256,000,000 bytes at 32 bits a pixel
+      {"grey", 8000, 8000, 0, 8, 245},         // 61 MiB at its own 8 bits
+      {"palette", 8000, 8000, 3, 8, 245},      // 61 MiB at its own 8 bits
+      {"grey 16-bit", 8000, 8000, 0, 16, 245},  // 122 MiB at its own 16 bits
+      {"rgb 16-bit", 8000, 8000, 2, 16, 489},   // 64 bits a pixel
+      {"just past the limit", 4096, 4097, 0, 8, 65},  // 64 MiB and 16 KiB
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    sorvik::testing::TemporaryFolder folder;
+    folder.writeFile("big.png", pngHeaderOnly(each.width, each.height, each.colourType, each.bitDepth).toStdString());
+    const std::vector<VornPickedImageFile> files = readBySystem({(folder.path() / "big.png").string()});
+    ASSERT_EQ(files.size(), 1U);
+    EXPECT_EQ(files[0].status, VornPickedImageFile::Status::tooLargeToDecode);
+    EXPECT_EQ(files[0].oversized, (VornFeedbackService::OversizedPicture{static_cast<int>(each.width),
+                                                                         static_cast<int>(each.height),
+                                                                         each.megabytes, 64}));
+
+    const auto state = make();
+    outside.pickedFiles = files;
+    state->pickScreenshotsFromDisk(nullptr);
+    EXPECT_EQ(state->errorMessage(), "\"big.png\" was not attached: at " + std::to_string(each.width) + " × " +
+                                         std::to_string(each.height) + " pixels it is too large to decode (its "
+                                         "pixels take " + std::to_string(each.megabytes) + " MB; at most 64 MB).");
+  }
+  // A picture that fits is no more refused than before: only its missing
+  // pixels make it no picture.
+  sorvik::testing::TemporaryFolder folder;
+  folder.writeFile("small.png", pngHeaderOnly(4096, 4096, 0, 8).toStdString());
+  const std::vector<VornPickedImageFile> small = readBySystem({(folder.path() / "small.png").string()});
+  ASSERT_EQ(small.size(), 1U);
+  EXPECT_EQ(small[0].status, VornPickedImageFile::Status::notAPicture);
+}
+
+// A TIFF picture on the clipboard too large to decode is said to be too
+// large, in the words a picked file gets, not taken for an empty clipboard.
+TEST_F(VornFeedbackSheetStateTest, AClipboardPictureTooLargeToDecodeIsCalledTooLarge) {
+  QImage image(1000, 1000, QImage::Format_Grayscale8);
+  image.fill(Qt::gray);
+  QByteArray tiff;
+  QBuffer buffer(&tiff);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(image.save(&buffer, "TIFF")) << "Qt's TIFF plugin (qt6-image-formats-plugins) is missing";
+  auto* mime = new QMimeData;
+  mime->setData("image/tiff", tiff);
+  QGuiApplication::clipboard()->setMimeData(mime);
+
+  const DecoderLimit limit(2);  // the picture's pixels take 3.8 MiB at 32 bits
+  VornFeedbackSheetServices services = outside.services();
+  services.readClipboard = VornFeedbackSheetServices::system().readClipboard;
+  VornFeedbackSheetState state(VornFeedbackSheetContext{"Sorvik", {}, VornLanguage::en, {}}, services);
+  QEventLoop loop;
+  QObject::connect(&state, &VornFeedbackSheetState::changed, &loop, &QEventLoop::quit);
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+  state.pasteFromClipboard();
+  loop.exec();
+  QGuiApplication::clipboard()->clear();
+  EXPECT_TRUE(state.screenshots().empty());
+  EXPECT_EQ(state.errorMessage(), "The picture on the clipboard was not attached: at 1000 × 1000 pixels it is too "
+                                  "large to decode (its pixels take 4 MB; at most 2 MB).");
+
+  const InterfaceLanguageScope turkish(VornLanguage::tr);
+  outside.clipboardTooLarge = VornFeedbackService::OversizedPicture{1000, 1000, 4, 2};
+  const auto fake = make();
+  fake->pasteFromClipboard();
+  EXPECT_EQ(fake->errorMessage(), "Panodaki görsel eklenmedi: 1000 × 1000 piksel ile çözülemeyecek kadar büyük "
+                                  "(pikselleri 4 MB tutuyor; en fazla 2 MB).");
 }
 
 // A file that cannot be read is not dropped in silence: the error names it

@@ -123,24 +123,31 @@ uint32_t SmartCareHealthBreakdown::accentHex() const {
   return 0xFB7185;
 }
 
+int64_t SmartCareEngine::healthReclaimableBytes(const SystemJunkScanReport& junk,
+                                                const std::vector<DevArtifactItem>& devItems) {
+  // A place both found, or a file two of them hold names of, counted as
+  // removing them together frees it: once.
+  std::vector<const SystemJunkItem*> safe;
+  for (const SystemJunkItem& item : junk.items) {
+    if (item.safetyLevel == JunkSafetyLevel::safe) {
+      safe.push_back(&item);
+    }
+  }
+  std::vector<const DevArtifactItem*> artefacts;
+  artefacts.reserve(devItems.size());
+  for (const DevArtifactItem& item : devItems) {
+    artefacts.push_back(&item);
+  }
+  return SmartCareReport::reclaimableAcrossJunkAndDevCaches(safe, artefacts);
+}
+
 SmartCareHealthBreakdown SmartCareEngine::computeHealthBreakdown(const std::optional<VolumeTelemetry>& volume,
                                                                  const SystemJunkScanReport& junk,
                                                                  const std::vector<DevArtifactItem>& devItems,
                                                                  const ProtectionScanReport& protection,
                                                                  const PerformanceAuditReport& performance,
                                                                  const std::vector<OrphanedLeftoverItem>& orphans) {
-  // What removing the safe junk and the artefacts together frees, a place
-  // both found counted once (RemovalFigure).
-  std::vector<RemovalFigure::Place> places;
-  for (const SystemJunkItem& item : junk.items) {
-    if (item.safetyLevel == JunkSafetyLevel::safe) {
-      places.push_back({item.url, &item.blocks});
-    }
-  }
-  for (const DevArtifactItem& item : devItems) {
-    places.push_back({item.id, &item.blocks});  // the standardised path
-  }
-  const int64_t reclaimable = RemovalFigure::freedTogether(places);
+  const int64_t reclaimable = healthReclaimableBytes(junk, devItems);
   return SmartCareHealthBreakdown(storagePoints(volume, reclaimable), securityPoints(protection.securityScore),
                                   performancePoints(performance), hygienePoints(junk, orphans));
 }

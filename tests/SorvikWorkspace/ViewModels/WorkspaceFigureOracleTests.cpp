@@ -6,6 +6,7 @@
 // engines.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikCore/SmartCare/SmartCareEngine.h"
 #include "SorvikWorkspace/support/HostileHome.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "support/ActingAsNobody.h"
@@ -735,6 +736,32 @@ TEST_F(WorkspaceFigureOracleTest, EveryTotalIsWhatRemovingItsRowsTogetherFrees) 
     const int64_t header = viewModel->smartCareSafeCleanBytes();
     viewModel->requestSmartCareSafeClean();
     EXPECT_EQ(takeConfirmation(), header);
+  }
+  {
+    SCOPED_TRACE("Smart Care's developer card and the health score's reclaimable figure");
+    const SmartCareReport& care = *viewModel->smartCareReport.get();
+    std::vector<std::string> artefacts;
+    for (const DevArtifactItem& item : care.devArtifacts) {
+      artefacts.push_back(item.url);
+    }
+    ASSERT_FALSE(artefacts.empty());
+    EXPECT_EQ(care.devArtifactsBytes(), now.freedByRemoving(artefacts, gone));
+    // The safe junk of the home (the Trash's rows are emptied, not moved)
+    // and the artefacts, two of which hold the names of one file: the
+    // score's storage pillar counts it once.
+    std::vector<SystemJunkItem> homeRows;
+    std::vector<std::string> reclaimable = artefacts;
+    for (const SystemJunkItem& item : care.systemJunk.items) {
+      if (inHome(item.url) && !vorn::pathLiesUnder(item.url, home.trashFiles)) {
+        homeRows.push_back(item);
+        if (item.safetyLevel == JunkSafetyLevel::safe) {
+          reclaimable.push_back(item.url);
+        }
+      }
+    }
+    const SystemJunkScanReport junk(std::move(homeRows), 0, vorn::Date{}, 0, {});
+    ASSERT_GT(reclaimable.size(), artefacts.size());
+    EXPECT_EQ(SmartCareEngine::healthReclaimableBytes(junk, care.devArtifacts), now.freedByRemoving(reclaimable, gone));
   }
 }
 

@@ -150,12 +150,13 @@ void CleanWorkspaceViewModel::finishApplicationsCatalog(WorkOutcome<ApplicationC
   installedApps.set(std::move(outcome.value->installedApps));
   publishOrphans(outcome.value->orphanedLeftovers, std::move(outcome.value->orphanUnreadablePlaces));
   isScanningAppsCatalog.set(false);
-  ByteCountTotal keptBytes;
+  // What removing every ghost leftover frees, as their cleanup counts it.
+  RemovalTally keptBytes;
   for (const Shared<OrphanedLeftoverItem>& item : orphanedLeftovers.get()) {
-    keptBytes.add(item->sizeBytes);
+    keptBytes.add(item->blocks);
   }
   const std::string kept = std::to_string(orphanedLeftovers.get().size());
-  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(keptBytes.value());
+  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(keptBytes.bytes());
   showToast(t("Cataloged " + apps + " installed " + installed + " & " + kept + " ghost leftover(s) (" + size.english +
                   ").",
               apps + " kurulu uygulama ve " + kept + " hayalet artık (" + size.turkish + ") listelendi."),

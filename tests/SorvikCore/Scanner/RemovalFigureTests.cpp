@@ -4,6 +4,7 @@
 // lies inside another counted with it.
 
 #include "SorvikCore/Scanner/RemovalFigure.h"
+#include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,20 @@ TEST(RemovalFigureTest, ATallyFollowsRowsAddedAndTakenAway) {
   tally.remove(second);
   EXPECT_EQ(tally.bytes(), 0);
   EXPECT_EQ(tally.filesKeptByOtherNames(), 0);
+}
+
+// The banner of an application moved to the Trash offers its leftovers
+// with the figure its confirmation counts: two leftovers holding the names
+// of one file free it when both go, though neither frees it alone.
+TEST(RemovalFigureTest, ATrashedApplicationsLeftoversTotalIsWhatMovingThemAllFrees) {
+  AppLeftoverItem caches("/h/.cache/app", AppLeftoverCategory::caches, 0, std::nullopt);
+  caches.setBlocks(place(4096, {nameOf(9, 2, 65536)}));
+  AppLeftoverItem settings("/h/.config/app", AppLeftoverCategory::preferences, 0, std::nullopt);
+  settings.setBlocks(place(8192, {nameOf(9, 2, 65536)}));
+  EXPECT_EQ(caches.sizeBytes + settings.sizeBytes, 4096 + 8192);
+  const TrashedAppLeftoverAlert alert("App", "org.example.App", "/h/.local/share/Trash/files/app", {caches, settings},
+                                      Date{});
+  EXPECT_EQ(alert.totalLeftoverBytes(), 4096 + 8192 + 65536);
 }
 
 }  // namespace

@@ -82,6 +82,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -237,6 +238,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // items of diskScanResult, so it is read before that result is written
   // again, never kept across a write.
   ItemRefs<LargeFileItem> filteredLargeFiles() const;
+  // The folders the last disk scan could not read whole: the large files
+  // in them are missing from the list, which says so.
+  const std::vector<UnreadablePlace>& largeFileUnreadablePlaces() const;
   // The selected developer artefacts' reclaimable bytes, hidden ones
   // included, ignored ones left out.
   int64_t selectedDevReclaimableBytes() const;
@@ -638,6 +642,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
     size_t count = 0;
   };
   void refreshTrashBins(std::optional<RowsBesideTrash> rowsBesideTrash = std::nullopt);
+  // What a row frees of a file of several names depends on how many of the
+  // file's other names lie in a Trash, which every change of the Trash
+  // changes: the rows holding such names (junk outside the Trash,
+  // developer artefacts, orphans, privacy traces) count them again, on the
+  // utility queue, and their figures follow. Rows without such names, most
+  // of them, are not looked at. Called by refreshTrashBins.
+  void resettleSharedRows();
   // Offers the smart-care report's safe junk to the Trash road.
   void requestSmartCareSafeClean();
   // The catalogue filtered by appFilterMode and appSearchText, order kept.
@@ -646,7 +657,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // row's last-use line agrees with the "Unused > 90d" filter.
   vorn::Date currentDate() const;
   int64_t totalUniversalNonNativeBytes() const;
+  // What removing the selected orphans together frees.
   int64_t selectedOrphanBytes() const;
+  // The applications of the catalogue its size walks could not read whole
+  // (their sizes count only what could be read), in path order.
+  std::vector<UnreadablePlace> installedAppUnreadablePlaces() const;
   // Asks the user to confirm a quit of the application: on a worker, finds
   // its processes by what they run (never by a name) and publishes them as
   // pendingQuitRequest; none running: the toast says so. A newer quit
@@ -672,6 +687,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The same in English and Turkish.
   std::optional<vorn::VornBilingualText> ignoreListProblemText() const;
   bool ignoreListUnreadable() const { return ignoreListUnreadable_; }
+  // Whether a path of the map lies in a Trash, by its path alone: a name
+  // there is gone from the user's view, and a file that keeps a name
+  // outside counts with it (followingMoves).
+  static TrashPathRule trashPaths();
 
  private:
   void finishSystemJunkScan(WorkOutcome<PreparedJunkReport> outcome);
@@ -1240,6 +1259,17 @@ class CleanWorkspaceViewModel : public ObservableObject {
   std::optional<uint64_t> restoreRun_;
   // The run id of the latest measuring of the Trash's rows.
   std::optional<uint64_t> trashBinsRun_;
+  // The rows counted again against the Trash, by their kind and id, with
+  // what they hold now.
+  struct SettledRows {
+    std::map<std::string, PlaceBlocks> junk;
+    std::map<std::string, PlaceBlocks> artefacts;
+    std::map<std::string, PlaceBlocks> orphans;
+    std::map<std::string, PlaceBlocks> traces;
+    bool empty() const { return junk.empty() && artefacts.empty() && orphans.empty() && traces.empty(); }
+  };
+  void finishResettle(uint64_t runId, SettledRows rows);
+  std::optional<uint64_t> resettleRun_;
   // How many writes of the junk report put the Trash's rows measured again
   // in place of those it held (its other rows stayed as they were).
   uint64_t junkReportTrashWrites_ = 0;

@@ -1,4 +1,5 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Uninstaller/ApplicationProcessMatch.h"
@@ -65,15 +66,26 @@ int64_t CleanWorkspaceViewModel::totalUniversalNonNativeBytes() const {
   return total.value();
 }
 
+std::vector<UnreadablePlace> CleanWorkspaceViewModel::installedAppUnreadablePlaces() const {
+  std::vector<UnreadablePlace> places;
+  for (const Shared<InstalledAppInfo>& app : installedApps.get()) {
+    if (app->unreadable) {
+      places.push_back(*app->unreadable);
+    }
+  }
+  UnreadablePlaceNotes::sortAndMerge(places);
+  return places;
+}
+
 int64_t CleanWorkspaceViewModel::selectedOrphanBytes() const {
-  ByteCountTotal total;
+  RemovalTally total;  // what removing them together frees
   const std::set<std::string>& selected = selectedOrphanIDs.get();
   for (const Shared<OrphanedLeftoverItem>& item : orphanedLeftovers.get()) {
     if (selected.contains(item->id)) {
-      total.add(item->sizeBytes);
+      total.add(item->blocks);
     }
   }
-  return total.value();
+  return total.bytes();
 }
 
 void CleanWorkspaceViewModel::publishOrphans(const std::vector<Shared<OrphanedLeftoverItem>>& orphans,
@@ -138,12 +150,13 @@ void CleanWorkspaceViewModel::finishApplicationsCatalog(WorkOutcome<ApplicationC
   installedApps.set(std::move(outcome.value->installedApps));
   publishOrphans(outcome.value->orphanedLeftovers, std::move(outcome.value->orphanUnreadablePlaces));
   isScanningAppsCatalog.set(false);
-  ByteCountTotal keptBytes;
+  // What removing every ghost leftover frees, as their cleanup counts it.
+  RemovalTally keptBytes;
   for (const Shared<OrphanedLeftoverItem>& item : orphanedLeftovers.get()) {
-    keptBytes.add(item->sizeBytes);
+    keptBytes.add(item->blocks);
   }
   const std::string kept = std::to_string(orphanedLeftovers.get().size());
-  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(keptBytes.value());
+  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(keptBytes.bytes());
   showToast(t("Cataloged " + apps + " installed " + installed + " & " + kept + " ghost leftover(s) (" + size.english +
                   ").",
               apps + " kurulu uygulama ve " + kept + " hayalet artık (" + size.turkish + ") listelendi."),

@@ -2,6 +2,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModelDiskScanFlow.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/DiskTreeFollow.h"
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <unordered_set>
 #include <utility>
 
@@ -59,20 +61,50 @@ std::vector<std::vector<std::string>> distinctClusterFolders(const std::vector<S
 class ClusterMerge {
  public:
   void add(const DiskScanResult& result, size_t folderCount) {
+    // Each cluster is scanned on its own: a file of several names that an
+    // earlier cluster met and counted is counted there alone, as one scan
+    // of every folder counts it once. Its names here stay, beside those.
+    DiskNode root = result.root;
+    std::shared_ptr<const LinkedFileNames> linked = result.linkedFiles;
+    if (linked && !linkedIndex_.empty()) {
+      FollowedTree uncounted = uncountingFiles(root, linked, [&](const LinkedFile& file) {
+        const auto known = linkedIndex_.find({file.device, file.inode});
+        return known != linkedIndex_.end() && linked_[known->second].counted.has_value();
+      });
+      root = std::move(uncounted.root);
+      linked = std::move(uncounted.linkedFiles);
+    }
     if (folderCount == 1) {
-      children_.push_back(result.root);
+      children_.push_back(root);
     } else {
-      for (const DiskNode& child : result.root.children()) {
+      for (const DiskNode& child : root.children()) {
         children_.push_back(child);
       }
     }
     DiskNode::sortChildren(children_);
+    if (linked) {
+      for (const LinkedFile& file : linked->files()) {
+        const auto [known, added] = linkedIndex_.try_emplace({file.device, file.inode}, linked_.size());
+        if (added) {
+          linked_.push_back(file);
+          continue;
+        }
+        LinkedFile& merged = linked_[known->second];
+        if (!merged.counted && file.counted) {
+          merged.counted = merged.names.size() + *file.counted;
+        }
+        merged.names.insert(merged.names.end(), file.names.begin(), file.names.end());
+      }
+      linkedTable_ = std::make_shared<const LinkedFileNames>(linked_);
+    }
 
     for (const LargeFileItem& item : result.largeFiles) {
       if (largeFilePaths_.insert(item.url).second) {
         largeFiles_.push_back(item);
       }
     }
+    // The names of one file found in several clusters are one row.
+    gatherNamesOfOneFile(largeFiles_, linkedTable_.get());
     // Equal sizes keep their order: the earlier clusters' files win the trim.
     std::stable_sort(largeFiles_.begin(), largeFiles_.end(), [](const LargeFileItem& left, const LargeFileItem& right) {
       return left.effectiveSize() > right.effectiveSize();
@@ -87,6 +119,8 @@ class ClusterMerge {
       }
     }
     skippedEntries_ += result.skippedEntries;
+    unreadable_.insert(unreadable_.end(), result.unreadablePlaces.begin(), result.unreadablePlaces.end());
+    UnreadablePlaceNotes::sortAndMerge(unreadable_);
   }
 
   void addArtifacts(DevArtifactScanResult found) {
@@ -116,7 +150,7 @@ class ClusterMerge {
                   children_, std::chrono::system_clock::now());
     // The candidates are gathered for the duplicate pass alone: they go to
     // it at the end (takeCandidates), not into every merged result.
-    return DiskScanResult{std::move(root), largeFiles_, {}, skippedEntries_, seconds};
+    return DiskScanResult{std::move(root), largeFiles_, {}, skippedEntries_, seconds, linkedTable_, unreadable_};
   }
 
   int64_t totalEffectiveBytes() const {
@@ -135,9 +169,14 @@ class ClusterMerge {
   std::vector<DiskNode> children_;
   std::vector<LargeFileItem> largeFiles_;
   std::unordered_set<std::string> largeFilePaths_;
+  // The files of several names the clusters met, with every name met.
+  std::vector<LinkedFile> linked_;
+  std::map<std::pair<dev_t, ino_t>, size_t> linkedIndex_;
+  std::shared_ptr<const LinkedFileNames> linkedTable_;
   std::vector<IndexedDuplicateCandidate> candidates_;
   std::unordered_set<std::string> candidatePaths_;
   int64_t skippedEntries_ = 0;
+  std::vector<UnreadablePlace> unreadable_;
   DevArtifactScanResult artifacts_;
   std::unordered_set<std::string> artifactIDs_;
 };

@@ -95,16 +95,22 @@ ItemRefs<LargeFileItem> CleanWorkspaceViewModel::filteredLargeFiles() const {
   return ItemRefs<LargeFileItem>(std::move(listed));
 }
 
+const std::vector<UnreadablePlace>& CleanWorkspaceViewModel::largeFileUnreadablePlaces() const {
+  static const std::vector<UnreadablePlace> none;
+  const std::optional<DiskScanResult>& result = diskScanResult.get();
+  return result ? result->unreadablePlaces : none;
+}
+
 int64_t CleanWorkspaceViewModel::selectedDevReclaimableBytes() const {
   const std::set<std::string>& selected = selectedDevArtifactIDs.get();
   const IgnoredPathMatcher ignored(ignoredPaths.get());
-  ByteCountTotal total;
+  RemovalTally total;  // what removing them together frees
   for (const DevArtifactItem& item : devArtifacts.get()) {
     if (selected.contains(item.id) && !ignored.isIgnored(item.url)) {
-      total.add(item.reclaimableBytes);
+      total.add(item.blocks);
     }
   }
-  return total.value();
+  return total.bytes();
 }
 
 int64_t CleanWorkspaceViewModel::totalDuplicateReclaimableBytes() const {

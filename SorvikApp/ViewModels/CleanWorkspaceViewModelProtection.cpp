@@ -36,11 +36,11 @@ std::vector<PrivacyTraceItem> CleanWorkspaceViewModel::selectedPrivacyTraces() c
 }
 
 int64_t CleanWorkspaceViewModel::selectedPrivacyTraceBytes() const {
-  ByteCountTotal total;
+  RemovalTally total;  // what clearing them together frees
   for (const PrivacyTraceItem& trace : selectedPrivacyTraces()) {
-    total.add(trace.sizeBytes);
+    total.add(trace.blocks);
   }
-  return total.value();
+  return total.bytes();
 }
 
 void CleanWorkspaceViewModel::requestThreatRemoval(const std::vector<std::string>& findingIDs) {

@@ -1,4 +1,5 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikApp/ViewModels/ParallelTest.h"
 #include "SorvikApp/ViewModels/PrunedResults.h"
 #include "SorvikApp/ViewModels/RemovedPathSet.h"
@@ -438,6 +439,10 @@ void CleanWorkspaceViewModel::takeOutWhatWentDuring(const PassRemovalWatch& watc
   }
 }
 
+TrashPathRule CleanWorkspaceViewModel::trashPaths() {
+  return trashPathRule(vorn::standardizedPath(FreedesktopTrash::defaultHomeTrashDirectory()));
+}
+
 void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& removed, PrunedResults* pruned,
                                                     PrunedAtMove* atMove) {
   if (removed.empty()) {
@@ -471,8 +476,8 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
         }
       }
       std::optional<FollowedTree> followed =
-          atMove ? followingMoves(result->root, result->linkedFiles, atMove->moves, atMove->appeared)
-                 : followingMoves(result->root, result->linkedFiles, fromOnly);
+          atMove ? followingMoves(result->root, result->linkedFiles, atMove->moves, atMove->appeared, trashPaths())
+                 : followingMoves(result->root, result->linkedFiles, fromOnly, {}, trashPaths());
       if (followed) {
         prunedTree = std::move(followed->root);
         linkedFiles = std::move(followed->linkedFiles);
@@ -957,7 +962,7 @@ CleanWorkspaceViewModel::PrunedAtMove CleanWorkspaceViewModel::pruneResultsAtMov
   const ResultsAtMove& before = atMove.taken;
   if (before.tree) {
     std::optional<FollowedTree> followed =
-        followingMoves(*before.tree, before.linkedFiles, atMove.moves, atMove.appeared);
+        followingMoves(*before.tree, before.linkedFiles, atMove.moves, atMove.appeared, trashPaths());
     if (followed) {
       atMove.tree = std::move(followed->root);
       atMove.linkedFiles = std::move(followed->linkedFiles);

@@ -84,6 +84,9 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
     if (const Shared<ProtectionScanReport>& protection = protectionReport.get()) {
       unreadable.protection = protection->unreadablePlaces;
     }
+    if (const std::optional<DiskScanResult>& scan = diskScanResult.get()) {
+      unreadable.diskScan = scan->unreadablePlaces;
+    }
     build = [root = drillNode, artifacts = devArtifacts.get(), groups = duplicateGroups.get(), now,
              unreadable = std::move(unreadable)] {
       return CleanupReportExporter::exportJSONSummary(root ? &*root : nullptr, artifacts, groups, now, unreadable);
@@ -102,7 +105,13 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
     // developer artefacts.
     const bool junkTabs = tab == CleanModuleTab::smartCare || tab == CleanModuleTab::systemJunk;
     if (!junkTabs && drillNode) {
-      build = [node = *drillNode] { return CleanupReportExporter::exportDiskBreakdownCSV(node); };
+      std::vector<UnreadablePlace> unreadable;
+      if (const std::optional<DiskScanResult>& scan = diskScanResult.get()) {
+        unreadable = scan->unreadablePlaces;
+      }
+      build = [node = *drillNode, unreadable = std::move(unreadable)] {
+        return CleanupReportExporter::exportDiskBreakdownCSV(node, unreadable);
+      };
     } else if (junk) {
       build = [items = junk->items, unreadable = junk->unreadablePlaces] {
         return CleanupReportExporter::exportSystemJunkCSV(items, unreadable);

@@ -145,9 +145,9 @@ void CleanWorkspaceViewModel::scanDevArtifacts() {
 
 vorn::VornBilingualText CleanWorkspaceViewModel::finishDevArtifactScan(DevArtifactScanResult result) {
   std::vector<DevArtifactItem>& items = result.items;
-  ByteCountTotal total;
+  RemovalTally total;  // what removing them together frees
   for (const DevArtifactItem& item : items) {
-    total.add(item.reclaimableBytes);
+    total.add(item.blocks);
   }
   const std::string count = std::to_string(items.size());
   const std::string caches = vorn::englishNoun(static_cast<int64_t>(items.size()), "cache", "caches");
@@ -156,7 +156,7 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishDevArtifactScan(DevArtifa
   devArtifacts.set(std::move(items));
   rebuildVadUdaraDisplayCaches();
   selectedDevArtifactIDs.set({});
-  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(total.value());
+  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(total.bytes());
   return t("Found " + count + " developer " + caches + " (" + size.english + " reclaimable).",
            count + " geliştirici önbelleği bulundu (" + size.turkish + " kazanılabilir).");
 }

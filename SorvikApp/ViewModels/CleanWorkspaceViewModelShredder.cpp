@@ -144,7 +144,7 @@ void CleanWorkspaceViewModel::executeConfirmedShred() {
         summary += cleanupSummary::text(cleanupSummary::Tail::unlinkedOnly, {std::to_string(unlinkedOnly)}, language);
       }
       recordInHistory(*queues, store, back,
-                      [count = outcome.shreddedFiles + unlinkedOnly, bytes = outcome.shreddedBytes,
+                      [count = outcome.shreddedFiles + unlinkedOnly, bytes = outcome.freedBytes,
                        summary](const CleanupHistoryStore& history) {
                         return history.recordCleanup("shredder", count, bytes, summary);
                       });
@@ -201,7 +201,9 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
   }
   const std::string files = std::to_string(outcome.shreddedFiles);
   const std::string passes = std::to_string(passCount(mode));
-  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.shreddedBytes);
+  // What the disk got back (blocks, a file of several names only with its
+  // last name), not the lengths overwritten.
+  const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.freedBytes);
   const std::string unlinked = std::to_string(unlinkedOnly);
   // (The run's worker recorded it in the history.)
 

@@ -189,13 +189,13 @@ int64_t CleanWorkspaceViewModel::smartCareReclaimableBytes() const {
 int64_t CleanWorkspaceViewModel::smartCareSafeCleanBytes() const {
   const std::array<uint64_t, 3> writes{smartCareReport.writes(), ignoredPaths.writes(), 0};
   if (!smartCareSafeClean_ || smartCareSafeClean_->writes != writes) {
-    ByteCountTotal bytes;
+    RemovalTally bytes;  // what removing them together frees, as the move's confirmation counts it
     if (const Shared<SmartCareReport>& report = smartCareReport.get()) {
       for (const SystemJunkItem* item : safeJunk(report->systemJunk)) {
-        bytes.add(item->sizeBytes);
+        bytes.add(item->blocks);
       }
     }
-    smartCareSafeClean_ = CountedFigure{writes, bytes.value()};
+    smartCareSafeClean_ = CountedFigure{writes, bytes.bytes()};
   }
   return smartCareSafeClean_->bytes;
 }

@@ -70,14 +70,16 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   const std::string query = vorn::unicode::lowercased(vorn::unicode::trimmingWhitespace(junkSearchText.get()));
 
   std::array<int64_t, categoryCount> counts{};
-  std::array<ByteCountTotal, categoryCount> bytes{};
-  std::array<ByteCountTotal, categoryCount> listedBytes{};  // the sections' totals
-  ByteCountTotal homeTrashBytes;
-  ByteCountTotal shownBytes;
-  ByteCountTotal shownSafeBytes;
+  std::array<RemovalTally, categoryCount> bytes{};
+  std::array<RemovalTally, categoryCount> listedBytes{};  // the sections' totals
+  RemovalTally homeTrashBytes;
+  RemovalTally shownBytes;
+  RemovalTally shownSafeBytes;
   int64_t shownCount = 0;
   std::vector<const SystemJunkItem*> listed = std::move(junkCacheSpares_.listed);
   listed.clear();
+  // Every total is what removing its items together frees (RemovalFigure):
+  // a file two rows hold names of counts once both are in it.
   // The listed items by category, in list order: the sections' contents.
   std::array<std::vector<const SystemJunkItem*>, categoryCount> grouped = std::move(junkCacheSpares_.sections);
   for (std::vector<const SystemJunkItem*>& items : grouped) {
@@ -101,7 +103,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
         const auto category = static_cast<size_t>(item->category);
         listed.push_back(item);
         grouped[category].push_back(item);
-        listedBytes[category].add(item->sizeBytes);
+        listedBytes[category].add(item->blocks);
       }
     }
   } else if (report) {
@@ -114,20 +116,20 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
       const SystemJunkItem& item = report->items[index];
       const auto category = static_cast<size_t>(item.category);
       counts[category] += 1;
-      bytes[category].add(item.sizeBytes);
+      bytes[category].add(item.blocks);
       shownCount += 1;
-      shownBytes.add(item.sizeBytes);
+      shownBytes.add(item.blocks);
       if (item.safetyLevel == JunkSafetyLevel::safe) {
-        shownSafeBytes.add(item.sizeBytes);
+        shownSafeBytes.add(item.blocks);
       }
       if (item.category == SystemJunkCategory::trashBins && !item.isInVolumeTrash()) {
-        homeTrashBytes.add(item.sizeBytes);
+        homeTrashBytes.add(item.blocks);
       }
       const bool inCategory = !filter || *filter == item.category;
       if (inCategory && junkReportIndex_.matchesSearch(*report, index, query)) {
         listed.push_back(&item);
         grouped[category].push_back(&item);
-        listedBytes[category].add(item.sizeBytes);
+        listedBytes[category].add(item.blocks);
       }
     }
   }
@@ -139,11 +141,11 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   for (const SystemJunkCategory category : allSystemJunkCategories()) {
     const auto at = static_cast<size_t>(category);
     if (!narrowing && counts[at] > 0) {
-      stats[category] = JunkCategoryStat{counts[at], bytes[at].value()};
+      stats[category] = JunkCategoryStat{counts[at], bytes[at].bytes()};
     }
     if (!grouped[at].empty()) {
       // The total as JunkCategorySection::make sums it, added up in the pass.
-      sections.push_back({category, ItemRefs<SystemJunkItem>(std::move(grouped[at])), listedBytes[at].value()});
+      sections.push_back({category, ItemRefs<SystemJunkItem>(std::move(grouped[at])), listedBytes[at].bytes()});
     }
   }
   std::stable_sort(sections.begin(), sections.end(),
@@ -154,8 +156,8 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   if (narrowing) {
     cachedJunkCategoryStats.mutate([](JunkCategoryStats&) {});
   } else {
-    homeTrashBinBytes_ = homeTrashBytes.value();
-    shownJunkTotals_ = {shownCount, shownBytes.value(), shownSafeBytes.value()};
+    homeTrashBinBytes_ = homeTrashBytes.bytes();
+    shownJunkTotals_ = {shownCount, shownBytes.bytes(), shownSafeBytes.bytes()};
     cachedJunkCategoryStats.set(std::move(stats));
   }
   cachedFilteredJunkItems.mutate([&](ItemRefs<SystemJunkItem>& items) { items.pointers().swap(listed); });
@@ -396,6 +398,7 @@ bool isTrashRow(const SystemJunkItem& item) { return item.category == SystemJunk
 }  // namespace
 
 void CleanWorkspaceViewModel::refreshTrashBins(std::optional<RowsBesideTrash> rowsBesideTrash) {
+  resettleSharedRows();
   const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
   if (!report) {
     return;

@@ -54,12 +54,13 @@ bool isCancellation(const std::exception_ptr& failure) {
   }
 }
 
+// What removing them together frees.
 int64_t artifactBytes(const std::vector<DevArtifactItem>& artifacts) {
-  ByteCountTotal total;
+  RemovalTally total;
   for (const DevArtifactItem& item : artifacts) {
-    total.add(item.reclaimableBytes);
+    total.add(item.blocks);
   }
-  return total.value();
+  return total.bytes();
 }
 
 }  // namespace

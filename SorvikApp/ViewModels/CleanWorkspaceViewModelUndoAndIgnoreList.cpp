@@ -246,7 +246,7 @@ std::optional<DiskScanResult> CleanWorkspaceViewModel::grownByRestored(const Dis
   if (parts.moves.empty() && parts.largeFiles.empty()) {
     return std::nullopt;
   }
-  std::optional<FollowedTree> followed = followingMoves(result.root, result.linkedFiles, parts.moves);
+  std::optional<FollowedTree> followed = followingMoves(result.root, result.linkedFiles, parts.moves, {}, trashPaths());
   if (!followed) {
     return std::nullopt;
   }

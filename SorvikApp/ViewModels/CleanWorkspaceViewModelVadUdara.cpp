@@ -17,7 +17,7 @@ void CleanWorkspaceViewModel::rebuildVadUdaraDisplayCaches() {
   DevKindCounts counts;
   std::vector<DevArtifactItem> listed;
   listed.reserve(artifacts.size());
-  ByteCountTotal total;
+  RemovalTally total;  // what removing the listed artefacts together frees
   for (const DevArtifactItem& item : artifacts) {
     if (ignored.isIgnored(item.url)) {
       continue;
@@ -27,7 +27,7 @@ void CleanWorkspaceViewModel::rebuildVadUdaraDisplayCaches() {
     const bool oldEnough = minimumAge < 1 || item.daysSinceModified >= minimumAge;
     if (ofKind && oldEnough) {
       listed.push_back(item);
-      total.add(item.reclaimableBytes);
+      total.add(item.blocks);
     }
   }
 
@@ -48,7 +48,7 @@ void CleanWorkspaceViewModel::rebuildVadUdaraDisplayCaches() {
 
   cachedDevKindCounts.set(std::move(counts));
   cachedFilteredDevArtifacts.set(std::move(listed));
-  cachedTotalDevReclaimableBytes.set(total.value());
+  cachedTotalDevReclaimableBytes.set(total.bytes());
   cachedDevSections.set(std::move(sections));
 }
 

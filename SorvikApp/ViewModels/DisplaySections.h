@@ -21,15 +21,15 @@ namespace sorvik {
 struct JunkCategorySection {
   SystemJunkCategory category;
   ItemRefs<SystemJunkItem> items;
-  int64_t totalBytes = 0;  // the items' sizes
+  int64_t totalBytes = 0;  // what removing the items together frees
 
-  // The total is the sum of the items' sizes (kept within 64 bits).
+  // The total is what removing the items together frees (RemovalFigure).
   static JunkCategorySection make(SystemJunkCategory category, ItemRefs<SystemJunkItem> items) {
-    ByteCountTotal total;
+    RemovalTally total;
     for (const SystemJunkItem& item : items) {
-      total.add(item.sizeBytes);
+      total.add(item.blocks);
     }
-    return JunkCategorySection{category, std::move(items), total.value()};
+    return JunkCategorySection{category, std::move(items), total.bytes()};
   }
 
   SystemJunkCategory id() const { return category; }
@@ -40,15 +40,15 @@ struct JunkCategorySection {
 struct DevKindSection {
   DevArtifactKind kind;
   std::vector<DevArtifactItem> items;
-  int64_t totalBytes = 0;  // the items' reclaimable bytes
+  int64_t totalBytes = 0;  // what removing the items together frees
 
-  // The total is the sum of the items' reclaimable bytes (kept within 64 bits).
+  // The total is what removing the items together frees (RemovalFigure).
   static DevKindSection make(DevArtifactKind kind, std::vector<DevArtifactItem> items) {
-    ByteCountTotal total;
+    RemovalTally total;
     for (const DevArtifactItem& item : items) {
-      total.add(item.reclaimableBytes);
+      total.add(item.blocks);
     }
-    return DevKindSection{kind, std::move(items), total.value()};
+    return DevKindSection{kind, std::move(items), total.bytes()};
   }
 
   DevArtifactKind id() const { return kind; }

@@ -226,19 +226,18 @@ bool JunkReportIndex::matchesSearch(const SystemJunkScanReport& report, size_t i
          text.substr(detailStart, detailEnd - detailStart).find(loweredQuery) != std::string_view::npos;
 }
 
-JunkReportIndex::SelectionTally JunkReportIndex::KeptTally::value() const {
-  // Clamped when read, as ByteCountTotal does.
-  constexpr __int128 largest = std::numeric_limits<int64_t>::max();
-  constexpr __int128 smallest = std::numeric_limits<int64_t>::min();
-  return {count, static_cast<int64_t>(std::clamp(bytes, smallest, largest))};
-}
+JunkReportIndex::SelectionTally JunkReportIndex::KeptTally::value() const { return {count, removal.bytes()}; }
 
 void JunkReportIndex::tallyID(const SystemJunkScanReport& report, std::string_view id, int sign, KeptTally& tally) {
   const std::optional<size_t> first = firstItemOf(report, id);
   for (size_t at = first ? *first + 1 : 0; at != 0; at = nextOfID_.empty() ? 0 : nextOfID_[at - 1]) {
     if (!ignored_[at - 1]) {
       tally.count += sign;
-      tally.bytes += sign * static_cast<__int128>(report.items[at - 1].sizeBytes);
+      if (sign > 0) {
+        tally.removal.add(report.items[at - 1].blocks);
+      } else {
+        tally.removal.remove(report.items[at - 1].blocks);
+      }
     }
   }
 }
@@ -293,7 +292,7 @@ void JunkReportIndex::selectionReplaced(const SystemJunkScanReport& report,
   } else {
     for (const SystemJunkItem* item : items) {
       counted.count += 1;
-      counted.bytes += item->sizeBytes;
+      counted.removal.add(item->blocks);
     }
   }
   tally_ = counted;

@@ -30,8 +30,9 @@ class JunkReportIndex {
  public:
   // What a selection of ids holds of a report: the items whose id it holds
   // and whose path the ignore list does not ignore (every item of an id
-  // that names several), their number and the sum of their sizes (kept
-  // within 64 bits).
+  // that names several), their number and what removing them together
+  // frees (RemovalFigure: a file two of them hold names of counts when both
+  // are selected, which neither row's own figure shows).
   struct SelectionTally {
     int64_t count = 0;
     int64_t bytes = 0;
@@ -115,7 +116,7 @@ class JunkReportIndex {
   struct KeptTally {
     uint64_t writes = 0;  // the selection's writes it stands for
     int64_t count = 0;
-    __int128 bytes = 0;  // exact, so that a size taken away again leaves no trace
+    RemovalTally removal;  // exact, so that an item taken away again leaves no trace
     SelectionTally value() const;
   };
   // What the items of `id` add to (`sign` 1) or take from (-1) `tally`.

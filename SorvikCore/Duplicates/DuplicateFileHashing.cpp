@@ -68,20 +68,10 @@ class CandidateFile {
   // counts the move that takes it, worked out from the same status: its
   // blocks, or for a file of several names, its blocks only when every
   // other name already lies in a Trash.
-  int64_t freedBytes(const std::string& path, const LinkedFileRelease::TrashedNameCount& namesInTrash) const {
-    std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
-    const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(path, status_, linkedNames);
-    if (linkedNames.empty()) {
-      return measured.allocatedSize;
-    }
-    const BulkDirectoryReader::LinkedFileName& name = linkedNames.front();
-    uint64_t trashed = 0;
-    if (namesInTrash) {
-      const std::map<ino_t, uint64_t> names = namesInTrash(name.deviceID);
-      const auto found = names.find(name.inode);
-      trashed = found == names.end() ? 0 : found->second;
-    }
-    return trashed + 1 >= name.linkCount ? name.allocatedSize : 0;
+  int64_t freedBytes(const std::string& path, const RemovalFigure::TrashedNameCount& namesInTrash) const {
+    PlaceBlocks place = RemovalFigure::measure(path, status_);
+    RemovalFigure::countNamesInTrash(place, namesInTrash);
+    return RemovalFigure::freedAlone(place);
   }
 
  private:
@@ -124,21 +114,8 @@ constexpr size_t comparisonChunkBytes = 262'144;
 
 }  // namespace
 
-TrashedNames::TrashedNames() : homeTrashRoot_(TrashFolderRule().homeTrashRoot()) {}
-
-LinkedFileRelease::TrashedNameCount TrashedNames::count() {
-  return [this](dev_t device) {
-    const std::lock_guard lock(lock_);
-    const auto found = byDevice_.find(device);
-    if (found != byDevice_.end()) {
-      return found->second;
-    }
-    return byDevice_.emplace(device, LinkedFileRelease::namesInUsersTrashes(device, homeTrashRoot_)).first->second;
-  };
-}
-
 std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes, int& readError,
-                                               const LinkedFileRelease::TrashedNameCount& namesInTrash) {
+                                               const RemovalFigure::TrashedNameCount& namesInTrash) {
   const CandidateFile opened(file);
   readError = opened.error();
   if (!opened.isOpen()) {

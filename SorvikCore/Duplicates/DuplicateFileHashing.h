@@ -18,7 +18,7 @@
 // cancelled. Internal to SorvikCore/Duplicates; thread-safe.
 
 #include "SorvikCore/Duplicates/DuplicateHashingWindow.h"
-#include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
 #include <sys/types.h>
@@ -33,26 +33,10 @@
 
 namespace sorvik::duplicates_detail {
 
-// The names in this user's Trashes of each file system, counted once per
-// scan, when a candidate of several names on it is first met: a name in a
-// Trash is gone from the user's view, so removing a file's last name
-// outside a Trash frees it, as a move to the Trash counts it. Any thread.
-class TrashedNames {
- public:
-  TrashedNames();
-  // The count of each file system's trashed names; it refers to this object.
-  LinkedFileRelease::TrashedNameCount count();
-
- private:
-  std::string homeTrashRoot_;
-  std::mutex lock_;  // guards the map
-  std::map<dev_t, std::map<ino_t, uint64_t>> byDevice_;
-};
-
 // `namesInTrash` (may be empty: no name counts as gone) decides what a
 // name of a file of several names frees.
 std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes, int& readError,
-                                               const LinkedFileRelease::TrashedNameCount& namesInTrash = {});
+                                               const RemovalFigure::TrashedNameCount& namesInTrash = {});
 std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkBytes, int& readError,
                                      const vorn::CancellationToken& cancellation = {});
 

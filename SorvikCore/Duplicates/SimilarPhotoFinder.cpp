@@ -4,6 +4,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/DiskTreeGaps.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -134,7 +136,13 @@ void SimilarPhotoFinder::collectImageFiles(const std::string& folderPath,
           folders.push_back(std::move(entry.url));
         }
       } else if (entry.isRegularFile && entry.logicalSize >= 1 && isImagePath(entry.name)) {
-        candidates.push_back({duplicates_detail::standardizedFilePath(entry.url), entry.allocatedSize});
+        PlaceBlocks blocks;
+        if (const std::optional<BulkDirectoryReader::LinkedFileName> name = LinkedFileRelease::linkedName(entry)) {
+          blocks.linkedNames.push_back(*name);
+        } else {
+          blocks.ownBytes = entry.allocatedSize;
+        }
+        candidates.push_back({duplicates_detail::standardizedFilePath(entry.url), 0, std::move(blocks)});
       }
     }
     top = false;
@@ -144,6 +152,25 @@ void SimilarPhotoFinder::collectImageFiles(const std::string& folderPath,
 void SimilarPhotoFinder::sortByPath(std::vector<PhotoCandidate>& candidates) {
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const PhotoCandidate& left, const PhotoCandidate& right) { return left.path < right.path; });
+}
+
+void SimilarPhotoFinder::settleCandidates(std::vector<PhotoCandidate>& candidates) {
+  sortByPath(candidates);
+  TrashedNames trashed;
+  std::set<std::pair<dev_t, ino_t>> files;
+  std::erase_if(candidates, [&](PhotoCandidate& candidate) {
+    if (candidate.blocks.linkedNames.empty()) {
+      candidate.size = RemovalFigure::freedAlone(candidate.blocks);
+      return false;
+    }
+    const BulkDirectoryReader::LinkedFileName& name = candidate.blocks.linkedNames.front();
+    if (!files.emplace(name.deviceID, name.inode).second) {
+      return true;  // another name of a photo listed already
+    }
+    RemovalFigure::countNamesInTrash(candidate.blocks, trashed.count());
+    candidate.size = RemovalFigure::freedAlone(candidate.blocks);
+    return false;
+  });
 }
 
 std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImageFiles(
@@ -157,8 +184,12 @@ std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImage
       root, [&](const DiskNode& folder) { return !excludesFolder(folder.name(), folder.path(), trashFolders); },
       [&](const DiskNode& file) {
         if (file.logicalSize() > 0 && isImagePath(file.path())) {
-          candidates.push_back({duplicates_detail::standardizedFilePath(file.path()),
-                                file.allocatedSize()});
+          std::string path = duplicates_detail::standardizedFilePath(file.path());
+          // The tree counts a file of several names with one of them: which
+          // file it is, and what its names free, is asked of the disk.
+          PlaceBlocks blocks = file.holdsLinkedFile() ? RemovalFigure::measure(path)
+                                                      : PlaceBlocks::ofOwnBytes(file.allocatedSize());
+          candidates.push_back({std::move(path), 0, std::move(blocks)});
         }
       });
   for (const DiskTreeGap& gap : gaps) {
@@ -172,7 +203,7 @@ std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImage
     collectImageFiles(duplicates_detail::standardizedFilePath(gap.path), entersTopSubfolder, trashFolders,
                       cancellation, candidates, unreadable);
   }
-  sortByPath(candidates);
+  settleCandidates(candidates);
   return candidates;
 }
 
@@ -183,7 +214,7 @@ SimilarPhotoScanResult SimilarPhotoFinder::findSimilarPhotos(const std::string& 
   std::vector<PhotoCandidate> candidates;
   std::vector<UnreadablePlace> unreadable;
   collectImageFiles(rootPath, {}, TrashFolderRule(), cancellation, candidates, unreadable);
-  sortByPath(candidates);
+  settleCandidates(candidates);
   return analyzeCandidates(std::move(candidates), std::move(unreadable), rootPath, onProgress, cancellation);
 }
 

@@ -24,6 +24,7 @@
 #include "SorvikCore/Models/ScanProgress.h"
 #include "SorvikCore/Duplicates/SimilarPhotoScanResult.h"
 #include "SorvikCore/Models/SimilarPhotoGroup.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "VornKit/Utilities/CancellationToken.h"
 #include "VornKit/Vision/VornFeaturePrint.h"
 
@@ -79,7 +80,10 @@ class SimilarPhotoFinder {
  private:
   struct PhotoCandidate {
     std::string path;  // standardised
-    int64_t size = 0;  // its allocated size: the blocks it takes
+    // What removing it frees (RemovalFigure), once settled: its blocks, a
+    // file of several names only when its other names lie in a Trash.
+    int64_t size = 0;
+    PlaceBlocks blocks = {};
   };
 
   SimilarPhotoScanResult analyzeCandidates(std::vector<PhotoCandidate> candidates,
@@ -102,6 +106,10 @@ class SimilarPhotoFinder {
                                                        const vorn::CancellationToken& cancellation,
                                                        std::vector<UnreadablePlace>& unreadable);
   static void sortByPath(std::vector<PhotoCandidate>& candidates);
+  // Sorts by path, keeps one name of each file (the first: the names of
+  // one file are one photo, which cannot be "similar" to itself) and
+  // figures what removing each frees.
+  static void settleCandidates(std::vector<PhotoCandidate>& candidates);
 
   float distanceThreshold_;
   int64_t maxPhotosToAnalyze_;

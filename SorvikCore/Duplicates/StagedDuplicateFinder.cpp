@@ -407,8 +407,8 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     return finish();
   }
 
-  duplicates_detail::TrashedNames trashedNames;
-  const LinkedFileRelease::TrashedNameCount namesInTrash = trashedNames.count();
+  TrashedNames trashedNames;
+  const RemovalFigure::TrashedNameCount namesInTrash = trashedNames.count();
   const duplicates_detail::FileHasher fingerprint = [&](size_t index) {
     int readError = 0;
     auto hashed = duplicates_detail::partialFingerprintOf(stage1Candidates[index], partialSampleBytes, readError,

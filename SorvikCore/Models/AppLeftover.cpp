@@ -81,12 +81,13 @@ AppLeftoverItem::AppLeftoverItem(std::string url, AppLeftoverCategory category, 
       sizeBytes(sizeBytes),
       modificationDate(modificationDate) {}
 
+void AppLeftoverItem::setBlocks(PlaceBlocks measured) {
+  blocks = std::move(measured);
+  sizeBytes = RemovalFigure::freedAlone(blocks);
+}
+
 int64_t AppBundleReport::totalLeftoverBytes() const {
-  ByteCountTotal total;
-  for (const AppLeftoverItem& leftover : leftovers) {
-    total.add(leftover.sizeBytes);
-  }
-  return total.value();
+  return freedByRemoving(false, [](const AppLeftoverItem&) { return true; });
 }
 
 }  // namespace sorvik

@@ -4,6 +4,7 @@
 // Plain values; a leftover's identity is the standardised path of its URL.
 
 #include "SorvikCore/Models/UnreadablePlace.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "VornKit/Localization/VornLanguage.h"
 #include "VornKit/Utilities/Date.h"
 
@@ -64,10 +65,19 @@ struct AppLeftoverItem {
   std::string id;
   std::string url;  // as passed in
   AppLeftoverCategory category;
+  // What removing the place alone frees (RemovalFigure::freedAlone of
+  // `blocks`).
   int64_t sizeBytes = 0;
   std::optional<Date> modificationDate;
   // Set when another application or a package uses the place too.
   std::optional<LeftoverSharing> sharedWith{};
+  // What the place holds as its removal counts it, so that an uninstall of
+  // several places is figured as one removal; `sizeBytes` of its own when
+  // made without a measurement.
+  PlaceBlocks blocks = PlaceBlocks::ofOwnBytes(sizeBytes);
+
+  // Takes the place's measurement: `blocks`, and `sizeBytes` from it.
+  void setBlocks(PlaceBlocks measured);
 
   friend bool operator==(const AppLeftoverItem&, const AppLeftoverItem&) = default;
 };
@@ -76,6 +86,8 @@ struct AppBundleReport {
   std::string appURL;  // the bundle's path
   std::string appName;
   std::string bundleIdentifier;
+  // What removing the application alone frees (RemovalFigure::freedAlone
+  // of `appBlocks`).
   int64_t appSizeBytes = 0;
   std::vector<AppLeftoverItem> leftovers;
   // The ids of the leftovers that start the application (its desktop
@@ -89,9 +101,27 @@ struct AppBundleReport {
   // leftover folder it could not list (its leftovers are missing), and a
   // leftover or the application measured only in part (counted short).
   std::vector<UnreadablePlace> unreadablePlaces{};
+  // What the application holds as its removal counts it; `appSizeBytes` of
+  // its own when made without a measurement.
+  PlaceBlocks appBlocks = PlaceBlocks::ofOwnBytes(appSizeBytes);
 
-  // The sum of the leftovers' sizes (0 for none); stops at the 64-bit limits.
+  // What removing every leftover together frees (0 for none).
   int64_t totalLeftoverBytes() const;
+  // What removing the application and the leftovers whose ids `take`
+  // accepts frees together: an uninstall's or a reset's figure.
+  template <typename Take>
+  int64_t freedByRemoving(bool withApplication, Take&& take) const {
+    RemovalTally removal;
+    if (withApplication) {
+      removal.add(appBlocks);
+    }
+    for (const AppLeftoverItem& leftover : leftovers) {
+      if (take(leftover)) {
+        removal.add(leftover.blocks);
+      }
+    }
+    return removal.bytes();
+  }
 };
 
 }  // namespace sorvik

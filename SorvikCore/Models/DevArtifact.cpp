@@ -104,7 +104,13 @@ DevArtifactItem::DevArtifactItem(DevArtifactKind kind, std::string url, std::str
       reclaimableBytes(reclaimableBytes),
       fileCount(fileCount),
       lastModified(lastModified),
-      daysSinceModified(std::max<int64_t>(daysSinceModified, 0)) {}
+      daysSinceModified(std::max<int64_t>(daysSinceModified, 0)),
+      blocks(PlaceBlocks::ofOwnBytes(reclaimableBytes)) {}
+
+void DevArtifactItem::setBlocks(PlaceBlocks measured) {
+  blocks = std::move(measured);
+  reclaimableBytes = RemovalFigure::freedAlone(blocks);
+}
 
 }  // namespace sorvik
 

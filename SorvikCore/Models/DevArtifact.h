@@ -4,6 +4,7 @@
 // safe to hand from a worker to the main thread. A kind's identity, JSON form
 // and raw value are its case name.
 
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "VornKit/Localization/VornLanguage.h"
 #include "VornKit/Utilities/Date.h"
 
@@ -72,10 +73,19 @@ struct DevArtifactItem {
   DevArtifactKind kind;
   std::string url;  // the artefact folder's path as passed in
   std::string projectName;
+  // What removing the folder alone frees (RemovalFigure::freedAlone of
+  // `blocks`).
   int64_t reclaimableBytes = 0;
   int64_t fileCount = 0;
   std::optional<Date> lastModified;
   int64_t daysSinceModified = 0;
+  // What the folder holds as its removal counts it, so that a sweep of
+  // several folders is figured as one removal (RemovalTally);
+  // `reclaimableBytes` of its own when made without a measurement.
+  PlaceBlocks blocks;
+
+  // Takes the folder's measurement: `blocks`, and `reclaimableBytes` from it.
+  void setBlocks(PlaceBlocks measured);
 
   friend bool operator==(const DevArtifactItem&, const DevArtifactItem&) = default;
 };

@@ -67,7 +67,7 @@ class DiskNode {
   // A file of several names (hard links), or a folder holding one in it or
   // below. The tree counts such a file's blocks once, with the first name
   // the scan met, which says nothing of what removing this node frees: that
-  // depends on where the file's other names lie (LinkedFileRelease).
+  // depends on where the file's other names lie (RemovalFigure).
   bool holdsLinkedFile() const { return record_->has(DiskNodeRecord::linkedFileBelow); }
 
   // How much of a folder's content its children show. A pass that needs

@@ -9,6 +9,7 @@
 #include "SorvikCore/Models/DuplicateCandidateList.h"
 #include "SorvikCore/Models/LargeFileItem.h"
 #include "SorvikCore/Models/LinkedFileNames.h"
+#include "SorvikCore/Models/UnreadablePlace.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,9 @@ struct DiskScanResult {
   double durationSeconds = 0;
   // The files of several names met, with their names: null when none was.
   std::shared_ptr<const LinkedFileNames> linkedFiles = nullptr;
+  // The folders the scan could not read whole, by path, each once: what
+  // they hold is missing from the tree and from the large files.
+  std::vector<UnreadablePlace> unreadablePlaces = {};
 };
 
 }  // namespace sorvik

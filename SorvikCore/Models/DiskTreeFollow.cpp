@@ -1,6 +1,7 @@
 #include "SorvikCore/Models/DiskTreeFollow.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
@@ -188,7 +189,86 @@ const MovedItem* moveTaking(std::span<const MovedItem> moves, const std::string&
 
 std::string movedPath(const MovedItem& move, const std::string& path) { return *move.to + path.substr(move.from.size()); }
 
+// Counts each file of `files` with the name `recount` gives (an index into
+// its names, or none), noting in `changes` the blocks that move from the
+// name counted before to that one.
+void recounting(std::vector<LinkedFile>& files,
+                const std::function<std::optional<size_t>(const LinkedFile& file)>& recount,
+                std::vector<SizeChange>& changes) {
+  for (LinkedFile& file : files) {
+    const std::optional<size_t> next = recount(file);
+    if (next == file.counted) {
+      continue;
+    }
+    if (file.counted) {
+      changes.push_back({file.names[*file.counted], -file.allocatedSize, 0, 0});
+    }
+    if (next) {
+      changes.push_back({file.names[*next], file.allocatedSize, 0, 0});
+    }
+    file.counted = next;
+  }
+}
+
+// For a file counted with a name in a Trash: the first of its names outside
+// every Trash, if it has one; otherwise the name it is counted with.
+std::optional<size_t> nameOutsideTrash(const LinkedFile& file, const TrashPathRule& liesInTrash) {
+  if (!file.counted || !liesInTrash(file.names[*file.counted])) {
+    return file.counted;
+  }
+  for (size_t index = 0; index < file.names.size(); ++index) {
+    if (!liesInTrash(file.names[index])) {
+      return index;
+    }
+  }
+  return file.counted;
+}
+
+FollowedTree recounted(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
+                       const std::function<std::optional<size_t>(const LinkedFile& file)>& recount) {
+  // Most trees need no change: their files are looked at before any is
+  // copied (a home of a package store holds a hundred thousand).
+  if (!linked || std::all_of(linked->files().begin(), linked->files().end(),
+                             [&](const LinkedFile& file) { return recount(file) == file.counted; })) {
+    return {root, linked};
+  }
+  std::vector<LinkedFile> files = linked->files();
+  std::vector<SizeChange> changes;
+  recounting(files, recount, changes);
+  if (changes.empty()) {
+    return {root, linked};
+  }
+  return {withChanges(root, changes), std::make_shared<const LinkedFileNames>(std::move(files))};
+}
+
 }  // namespace
+
+TrashPathRule trashPathRule(std::string homeTrashRoot) {
+  return [home = std::move(homeTrashRoot)](std::string_view path) {
+    if (!home.empty() && vorn::pathLiesUnder(path, home)) {
+      return true;
+    }
+    for (std::string_view folder = vorn::deletingLastPathComponent(path); folder.size() > 1;
+         folder = vorn::deletingLastPathComponent(folder)) {
+      if (FreedesktopTrash::volumeTrashPlace(folder)) {
+        return true;
+      }
+    }
+    return false;
+  };
+}
+
+FollowedTree countingNamesOutsideTrash(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
+                                       const TrashPathRule& liesInTrash) {
+  return recounted(root, linked, [&](const LinkedFile& file) { return nameOutsideTrash(file, liesInTrash); });
+}
+
+FollowedTree uncountingFiles(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
+                             const std::function<bool(const LinkedFile& file)>& countedElsewhere) {
+  return recounted(root, linked, [&](const LinkedFile& file) {
+    return file.counted && countedElsewhere(file) ? std::nullopt : file.counted;
+  });
+}
 
 bool treeHoldsPlaceFor(const DiskNode& root, const std::string& path) {
   const std::optional<DiskNode> deepest = deepestOnTheWay(root, path);
@@ -207,7 +287,8 @@ bool treeHoldsPlaceFor(const DiskNode& root, const std::string& path) {
 
 std::optional<FollowedTree> followingMoves(const DiskNode& root,
                                            const std::shared_ptr<const LinkedFileNames>& linked,
-                                           std::span<const MovedItem> moves, std::span<const AppearedFile> appeared) {
+                                           std::span<const MovedItem> moves, std::span<const AppearedFile> appeared,
+                                           const TrashPathRule& liesInTrash) {
   std::unordered_set<std::string> removed;
   std::vector<DiskNode> arrivals;
   std::vector<SizeChange> changes;
@@ -296,6 +377,12 @@ std::optional<FollowedTree> followingMoves(const DiskNode& root,
       }
       known->names.insert(known->names.end(), back.names.begin(), back.names.end());
     }
+  }
+
+  // A name that moved into a Trash is gone from the user's view: the file
+  // counts with a name that stays outside.
+  if (liesInTrash) {
+    recounting(files, [&](const LinkedFile& file) { return nameOutsideTrash(file, liesInTrash); }, changes);
   }
 
   std::optional<DiskNode> followed = removed.empty() ? std::optional<DiskNode>(root) : root.removingPaths(removed);

@@ -12,8 +12,11 @@
 // of several names (hard links) once, with one of its names
 // (LinkedFileNames): when that name leaves and another stays, the file's
 // blocks go on counting with the one that stays; a name that comes back
-// while another is counted adds nothing. A pure function of its inputs; safe
-// from any thread.
+// while another is counted adds nothing. A name in a Trash is gone from the
+// user's view: a file that keeps a name outside every Trash counts with such
+// a name, so the folder that keeps the file shows it, as a new scan shows
+// it (countingNamesOutsideTrash). Pure functions of their inputs; safe from
+// any thread.
 
 #include "SorvikCore/Models/DiskNode.h"
 #include "SorvikCore/Models/LinkedFileNames.h"
@@ -21,10 +24,12 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvik {
@@ -65,11 +70,34 @@ struct FollowedTree {
   std::shared_ptr<const LinkedFileNames> linkedFiles;  // null when none is left
 };
 
+// Whether a path lies in a Trash, by its path alone (no disk read): the
+// home Trash at `homeTrashRoot`, or a Trash at the top of a volume
+// (FreedesktopTrash::volumeTrashPlace).
+using TrashPathRule = std::function<bool(std::string_view path)>;
+TrashPathRule trashPathRule(std::string homeTrashRoot);
+
 // The tree after `moves` and `appeared`; nothing when the root itself left.
+// With `liesInTrash`, a file whose counted name lies in a Trash afterwards
+// counts with one of its names outside, where it has one.
 std::optional<FollowedTree> followingMoves(const DiskNode& root,
                                            const std::shared_ptr<const LinkedFileNames>& linked,
                                            std::span<const MovedItem> moves,
-                                           std::span<const AppearedFile> appeared = {});
+                                           std::span<const AppearedFile> appeared = {},
+                                           const TrashPathRule& liesInTrash = {});
+
+// The tree with every file of several names that it counts with a name in a
+// Trash counted with a name it met outside every Trash instead, where there
+// is one: the blocks move from the one folder to the other, the totals
+// above both stay.
+FollowedTree countingNamesOutsideTrash(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
+                                       const TrashPathRule& liesInTrash);
+
+// The tree without the blocks of the files of several names that
+// `countedElsewhere` says another tree counts already (a cluster scanned
+// before, that met another of their names): their names stay, counted by
+// none of this tree's.
+FollowedTree uncountingFiles(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
+                             const std::function<bool(const LinkedFile& file)>& countedElsewhere);
 
 // Whether the tree holds a place for `path`: a folder of it (not one
 // measured whole) lies on its way, below the root of a scan of one folder.

@@ -20,12 +20,13 @@ struct ShredOutcome {
   ShredOutcome() = default;
   ShredOutcome(int64_t shreddedFiles, int64_t shreddedBytes, std::vector<CleanupFailure> failures,
                std::vector<std::string> unlinkedWithoutOverwrite = {},
-               std::vector<RemovedWithFolder> removedWithFolder = {})
+               std::vector<RemovedWithFolder> removedWithFolder = {}, int64_t freedBytes = 0)
       : shreddedFiles(shreddedFiles),
         shreddedBytes(shreddedBytes),
         failures(std::move(failures)),
         unlinkedWithoutOverwrite(std::move(unlinkedWithoutOverwrite)),
-        removedWithFolder(std::move(removedWithFolder)) {}
+        removedWithFolder(std::move(removedWithFolder)),
+        freedBytes(freedBytes) {}
 
   // The items that stayed for a reason of their own: every failure but
   // those of folders that only could not go because something named in
@@ -38,6 +39,10 @@ struct ShredOutcome {
   std::vector<std::string> unlinkedWithoutOverwrite;  // removed, contents left to the other links
   // Their files are counted above, where the folder's walk met them.
   std::vector<RemovedWithFolder> removedWithFolder;
+  // What the disk got back: the blocks of the files whose last name the run
+  // removed (a sparse file's few, a file of several names only with its
+  // last name), by the one rule (RemovalFigure).
+  int64_t freedBytes = 0;
 };
 
 }  // namespace sorvik

@@ -13,6 +13,10 @@ struct TrashedItemRecord {
   std::string originalURL;                       // the item's standardised path before the move
   std::optional<std::string> resultingTrashURL;  // its path inside the Trash, when known
   int64_t reclaimedBytes = 0;                    // measured before the move
+  // For an entry removed from a Trash for good: the part of
+  // `reclaimedBytes` its ".trashinfo" freed, which the move that brought
+  // the entry into the Trash never counted.
+  int64_t infoFileBytes = 0;
 
   friend bool operator==(const TrashedItemRecord&, const TrashedItemRecord&) = default;
 };

@@ -4,6 +4,7 @@
 // `id` is the category's raw value, ":" and the standardised path. A plain
 // value.
 
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "VornKit/Localization/VornLanguage.h"
 
 #include <array>
@@ -31,9 +32,18 @@ struct PrivacyTraceItem {
   std::string appName;
   PrivacyTraceCategory category;
   std::string url;  // standardised
+  // What clearing the place alone frees (RemovalFigure::freedAlone of
+  // `blocks`).
   int64_t sizeBytes = 0;
   std::string detail;
   bool isAppRunning = false;  // its application is open now
+  // What the place holds as its removal counts it, so that clearing
+  // several is figured as one removal; `sizeBytes` of its own when made
+  // without a measurement.
+  PlaceBlocks blocks = PlaceBlocks::ofOwnBytes(sizeBytes);
+
+  // Takes the place's measurement: `blocks`, and `sizeBytes` from it.
+  void setBlocks(PlaceBlocks measured);
 
   friend bool operator==(const PrivacyTraceItem&, const PrivacyTraceItem&) = default;
 };

@@ -2,7 +2,7 @@
 
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
-#include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -16,10 +16,10 @@ std::vector<PrivacyTraceItem> scan(const std::vector<PrivacyTraceSource>& source
                                    std::vector<UnreadablePlace>* unreadable) {
   std::vector<UnreadablePlace> unread;
   std::vector<PrivacyTraceItem> traces;
-  // A trace offers what clearing it with the others frees: a file of
-  // several names (hard links) counts once, with the trace holding its last
-  // name, and not at all while a name of it lies elsewhere.
-  LinkedFileRelease linkedFiles;
+  // A trace offers what clearing it alone frees (RemovalFigure): a file of
+  // several names (hard links) only when all its names lie inside it or in
+  // a Trash; clearing several is figured as one removal.
+  TrashedNames trashed;
   for (const PrivacyTraceSource& source : sources) {
     const std::string location = vorn::standardizedPath(source.path);
     if (location.empty() || !UnreadablePlaceNotes::exists(location, unread)) {
@@ -45,7 +45,8 @@ std::vector<PrivacyTraceItem> scan(const std::vector<PrivacyTraceSource>& source
     if (!holdsBytes) {
       continue;
     }
-    const int64_t bytes = linkedFiles.release(size, linkedNames);
+    PlaceBlocks blocks = PlaceBlocks::of(size, std::move(linkedNames));
+    RemovalFigure::countNamesInTrash(blocks, trashed.count());
     const bool running = !source.bundlePrefix.empty() &&
                          std::any_of(runningBundleIDs.begin(), runningBundleIDs.end(),
                                      [&](const std::string& id) { return id.starts_with(source.bundlePrefix); });
@@ -54,7 +55,8 @@ std::vector<PrivacyTraceItem> scan(const std::vector<PrivacyTraceSource>& source
                                                       " uygulamasını kapatın.",
                                                   language)
                                  : source.shownPath;
-    traces.emplace_back(source.app, source.category, location, bytes, std::move(detail), running);
+    traces.emplace_back(source.app, source.category, location, 0, std::move(detail), running)
+        .setBlocks(std::move(blocks));
   }
   std::stable_sort(traces.begin(), traces.end(), [](const PrivacyTraceItem& left, const PrivacyTraceItem& right) {
     return left.sizeBytes > right.sizeBytes;

@@ -3,9 +3,9 @@
 // where browsers, the desktop and the shells keep a record of what the user
 // did, and reports each one that exists, that the protected-path guard
 // allows and that is not empty, largest first (equal sizes in list order),
-// each with what clearing it frees (LinkedFileRelease: a file of several
-// names counts once, with the trace holding its last name, and not at all
-// while a name of it lies elsewhere).
+// each with what clearing it alone frees (RemovalFigure: a file of several
+// names only when all its names lie inside it or in a Trash) and its
+// measurement, so that clearing several is figured as one removal.
 // A trace whose application runs now carries a warning to quit it first.
 // A place that is there but cannot be examined, and a trace measured only in
 // part, are noted with the reason (UnreadablePlaceNotes) when the caller

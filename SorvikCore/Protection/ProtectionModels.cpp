@@ -27,6 +27,11 @@ ThreatFinding::ThreatFinding(std::string title, vorn::VornBilingualText detail, 
   id = std::string(rawValue(category)) + ":" + this->url;
 }
 
+void PrivacyTraceItem::setBlocks(PlaceBlocks measured) {
+  blocks = std::move(measured);
+  sizeBytes = RemovalFigure::freedAlone(blocks);
+}
+
 BrowserExtensionFinding::BrowserExtensionFinding(std::string browserName, std::string extensionName,
                                                  std::string extensionID, std::string version, std::string_view url,
                                                  std::vector<std::string> riskyPermissions, ThreatSeverity severity)
@@ -72,11 +77,11 @@ int64_t ProtectionScanReport::highRiskCount() const {
 }
 
 int64_t ProtectionScanReport::totalPrivacyBytes() const {
-  int64_t total = 0;
+  RemovalTally total;  // what clearing every trace together frees
   for (const PrivacyTraceItem& trace : privacyTraces) {
-    total = saturatingAdd(total, trace.sizeBytes);
+    total.add(trace.blocks);
   }
-  return total;
+  return total.bytes();
 }
 
 }  // namespace sorvik

@@ -1,6 +1,7 @@
 #include "SorvikCore/Reports/CleanupReportExporter.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "VornKit/Utilities/Iso8601.h"
 #include "VornKit/Utilities/JsonText.h"
 #include "VornKit/Utilities/NumberText.h"
@@ -128,6 +129,18 @@ void endFoundRow(CsvTable& table, const std::vector<UnreadablePlace>& unreadable
   table.endRow();
 }
 
+// The places of `places` at or under `folder` (all of them under a
+// synthetic root that is no folder of its own).
+std::vector<UnreadablePlace> placesUnder(const std::vector<UnreadablePlace>& places, std::string_view folder) {
+  std::vector<UnreadablePlace> under;
+  for (const UnreadablePlace& place : places) {
+    if (folder.empty() || folder.front() != '/' || vorn::pathLiesUnder(place.path, folder)) {
+      under.push_back(place);
+    }
+  }
+  return under;
+}
+
 // The places under `key`, when there are any.
 void addPlaces(nlohmann::json& summary, const char* key, const std::vector<UnreadablePlace>& places) {
   if (places.empty()) {
@@ -194,9 +207,11 @@ std::string exportVadUdaraCSV(const std::vector<DevArtifactItem>& artifacts,
   return table.take();
 }
 
-std::string exportDiskBreakdownCSV(const DiskNode& root) {
+std::string exportDiskBreakdownCSV(const DiskNode& root, const std::vector<UnreadablePlace>& unreadablePlaces) {
+  const std::vector<UnreadablePlace> unreadable = placesUnder(unreadablePlaces, root.path());
   const DiskNodeChildren children = root.children();
-  CsvTable table("Name,Type,AllocatedBytes,LogicalBytes,FormattedSize,FileCount,Path", children.size());
+  CsvTable table(headerFor("Name,Type,AllocatedBytes,LogicalBytes,FormattedSize,FileCount,Path", unreadable),
+                 children.size() + unreadable.size());
   for (const DiskNode& child : children) {
     table.text(child.name())
         .plain(child.isDirectory() ? "Directory" : "File")
@@ -204,8 +219,12 @@ std::string exportDiskBreakdownCSV(const DiskNode& root) {
         .number(child.logicalSize())
         .text(format(child.effectiveSize()))
         .number(child.fileCount())
-        .text(child.path())
-        .endRow();
+        .text(child.path());
+    endFoundRow(table, unreadable);
+  }
+  for (const UnreadablePlace& place : unreadable) {
+    table.text(vorn::lastPathComponent(place.path)).plain("unreadable").plain("").plain("").plain("").plain("");
+    table.text(place.path).text(place.reason).endRow();
   }
   return table.take();
 }
@@ -239,7 +258,7 @@ std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifac
   summary["app"] = "Sorvik & VadUdara";
 
   nlohmann::json artifacts = nlohmann::json::array();
-  ByteCountTotal artifactBytes;
+  RemovalTally artifactRemoval;
   for (const DevArtifactItem& artifact : devArtifacts) {
     artifacts.push_back({
         {"daysSinceModified", artifact.daysSinceModified},
@@ -250,10 +269,10 @@ std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifac
         {"project", displayed(artifact.projectName)},
         {"reclaimableBytes", artifact.reclaimableBytes},
     });
-    artifactBytes.add(artifact.reclaimableBytes);
+    artifactRemoval.add(artifact.blocks);
   }
   summary["vadUdaraItems"] = std::move(artifacts);
-  summary["vadUdaraTotalBytes"] = artifactBytes.value();
+  summary["vadUdaraTotalBytes"] = artifactRemoval.bytes();
 
   ByteCountTotal duplicateBytes;
   for (const DuplicateGroup& group : duplicateGroups) {
@@ -291,6 +310,8 @@ std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifac
         {"path", displayed(root->path())},
         {"topChildren", std::move(topChildren)},
     };
+    // What the figures above leave out because it could not be read.
+    addPlaces(summary["scannedRoot"], "unreadablePlaces", placesUnder(unreadable.diskScan, root->path()));
   }
 
   try {

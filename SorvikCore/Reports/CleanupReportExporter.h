@@ -33,8 +33,9 @@ std::string exportSystemJunkCSV(const std::vector<SystemJunkItem>& items,
                                 const std::vector<UnreadablePlace>& unreadable = {});
 std::string exportVadUdaraCSV(const std::vector<DevArtifactItem>& artifacts,
                               const std::vector<UnreadablePlace>& unreadable = {});
-// One row per direct child of `root`, in the order of its children.
-std::string exportDiskBreakdownCSV(const DiskNode& root);
+// One row per direct child of `root`, in the order of its children; the
+// places of `unreadable` that lie under `root` follow as above.
+std::string exportDiskBreakdownCSV(const DiskNode& root, const std::vector<UnreadablePlace>& unreadable = {});
 // One row per file of every group; a group's figures repeat on its rows.
 std::string exportDuplicatesCSV(const std::vector<DuplicateGroup>& groups,
                                 const std::vector<UnreadablePlace>& unreadable = {});
@@ -48,6 +49,7 @@ struct UnreadablePlaces {
   std::vector<UnreadablePlace> appLeftovers;  // of the application inspected
   std::vector<UnreadablePlace> orphanedLeftovers;
   std::vector<UnreadablePlace> protection;
+  std::vector<UnreadablePlace> diskScan;  // of the scan whose folder is `root`
 };
 
 // The indented UTF-8 JSON audit summary with sorted keys and escaped slashes,
@@ -57,7 +59,10 @@ struct UnreadablePlaces {
 // "similarPhotoUnreadablePlaces", "appLeftoverUnreadablePlaces",
 // "orphanedLeftoverUnreadablePlaces" and "protectionUnreadablePlaces"
 // (objects of "path" and "reason"), each key present only when it has a
-// place. Throws std::runtime_error when the document cannot be encoded.
+// place; those of the disk scan that lie under `root` under "scannedRoot"'s
+// "unreadablePlaces". "vadUdaraTotalBytes" is what removing every artefact
+// together frees (RemovalFigure). Throws std::runtime_error when the
+// document cannot be encoded.
 std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifactItem>& devArtifacts,
                               const std::vector<DuplicateGroup>& duplicateGroups,
                               vorn::Date now = std::chrono::system_clock::now(),

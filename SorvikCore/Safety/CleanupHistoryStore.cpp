@@ -458,6 +458,8 @@ CleanupHistoryStore::EmptyingCount CleanupHistoryStore::countOfEmptying(const Cl
   for (const TrashedItemRecord& record : removed) {
     if (counted.contains(vorn::standardizedPath(record.originalURL))) {
       count.countedBefore += 1;
+      // The move counted the entry, not the record the Trash kept of it.
+      count.bytes = saturatingAdd(count.bytes, std::max<int64_t>(0, record.infoFileBytes));
     } else {
       count.items += 1;
       count.bytes = saturatingAdd(count.bytes, std::max<int64_t>(0, record.reclaimedBytes));

@@ -66,7 +66,8 @@ class CleanupHistoryStore {
 
   // What emptying the Trash adds to the totals: of the removed items (each
   // `originalURL` its path in the Trash, `reclaimedBytes` what its removal
-  // freed), those no move counted.
+  // freed), those no move counted, and of those a move counted the blocks
+  // of their ".trashinfo" (`infoFileBytes`), which no move counts.
   struct EmptyingCount {
     int64_t items = 0;
     int64_t bytes = 0;

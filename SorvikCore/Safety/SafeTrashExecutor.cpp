@@ -12,6 +12,8 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
@@ -784,24 +786,40 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
 
 int64_t SafeTrashExecutor::bytesFreedByMoving(const std::vector<std::string>& urls,
                                               const vorn::CancellationToken& cancellation) const {
+  return figureOfMoving(urls, cancellation).bytes;
+}
+
+SafeTrashExecutor::MoveFigure SafeTrashExecutor::figureOfMoving(const std::vector<std::string>& urls,
+                                                                const vorn::CancellationToken& cancellation) const {
   const std::vector<std::string> items = collapseNestedPaths(urls, homeDirectory).kept;
   const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
-  LinkedFileRelease linkedFiles = LinkedFileRelease::beforeMoving(namesInTrashOf(homeTrashRoot));
-  int64_t freed = 0;
+  // Before the move none of these names lies in a Trash: every name a
+  // Trash holds is gone from the user's view already.
+  TrashedNames trashed(homeTrashRoot);
+  RemovalTally removal;
+  MoveFigure figure;
   for (const std::string& item : items) {
     if (cancellation.isCancelled()) {
-      return 0;
+      return {};
     }
     struct stat info {};
     if (::lstat(item.c_str(), &info) != 0 ||
         FreedesktopTrash::liesInsideATrash(withResolvedFolder(item), homeTrashRoot)) {
       continue;
     }
-    std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
-    const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item, info, linkedNames);
-    freed = saturatingAdd(freed, linkedFiles.release(measured, linkedNames));
+    DirectorySizeSummary measured;
+    PlaceBlocks place = RemovalFigure::measure(item, info, cancellation, &measured);
+    RemovalFigure::countNamesInTrash(place, trashed.count());
+    removal.add(place);
+    if (std::optional<UnreadablePlace> unread = UnreadablePlaceNotes::measuredPlace(item, measured)) {
+      figure.unreadable.push_back(std::move(*unread));
+    }
   }
-  return freed;
+  if (cancellation.isCancelled()) {
+    return {};
+  }
+  figure.bytes = removal.bytes();
+  return figure;
 }
 
 RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemRecord>& receipts,

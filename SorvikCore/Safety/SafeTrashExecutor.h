@@ -37,6 +37,7 @@
 #include "SorvikCore/Models/CleanupOutcome.h"
 #include "SorvikCore/Models/RestoreOutcome.h"
 #include "SorvikCore/Models/TrashedItemRecord.h"
+#include "SorvikCore/Models/UnreadablePlace.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
 #include <cstdint>
@@ -78,6 +79,14 @@ struct SafeTrashExecutor {
   // Reads the disk; never throws; 0 once cancelled.
   int64_t bytesFreedByMoving(const std::vector<std::string>& urls,
                              const vorn::CancellationToken& cancellation = {}) const;
+  // The same figure (RemovalFigure's rule) with the places inside the items
+  // that could not be read whole: what they hold is not in it.
+  struct MoveFigure {
+    int64_t bytes = 0;
+    std::vector<UnreadablePlace> unreadable;
+  };
+  MoveFigure figureOfMoving(const std::vector<std::string>& urls,
+                            const vorn::CancellationToken& cancellation = {}) const;
 
   // Never throws. Cancellation ends a restore silently.
   RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& receipts,

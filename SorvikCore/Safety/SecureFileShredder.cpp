@@ -6,6 +6,9 @@
 #include "SorvikCore/Safety/ForGoodRemoval.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
@@ -64,6 +67,9 @@ struct FileResult {
   Kind kind = Kind::failed;
   int64_t size = 0;
   std::string reason;
+  // The name removed, as measured right before anything was written: what
+  // its removal frees by the one rule (RemovalFigure).
+  PlaceBlocks removed = {};
 
   static FileResult failure(std::string reason) { return {Kind::failed, 0, std::move(reason)}; }
 };
@@ -184,9 +190,13 @@ class ShredRun final : public FolderTreeRemoval::Road {
       case FileResult::Kind::overwritten:
         outcome.shreddedFiles += 1;
         outcome.shreddedBytes += result.size;
+        outcome.freedBytes = saturatingAdd(outcome.freedBytes, freedNames_.release(result.removed));
         break;
       case FileResult::Kind::unlinkedOnly:
         outcome.unlinkedWithoutOverwrite.push_back(path);
+        // Its blocks go with the run's last name of it, if the run takes
+        // every name.
+        outcome.freedBytes = saturatingAdd(outcome.freedBytes, freedNames_.release(result.removed));
         break;
       case FileResult::Kind::failed:
         fail(path, std::move(result.reason));
@@ -255,10 +265,11 @@ class ShredRun final : public FolderTreeRemoval::Road {
     if (!stillSameObject(directory, name, examined)) {
       return FileResult::failure(changedReason());
     }
+    PlaceBlocks removed = RemovalFigure::measureFileAt(directory, name, examined);
     if (::unlinkat(directory, name, 0) != 0) {
       return FileResult::failure(errorText(errno));
     }
-    return {FileResult::Kind::unlinkedOnly, 0, {}};
+    return {FileResult::Kind::unlinkedOnly, 0, {}, std::move(removed)};
   }
 
   // Every pass from the start of the file, each flushed to the disk, then
@@ -368,6 +379,9 @@ class ShredRun final : public FolderTreeRemoval::Road {
       return finish(unlinkNameOnly(directory, name, info));
     }
     const int64_t size = std::max<int64_t>(0, info.st_size);
+    // What the disk gets back is the blocks the file takes now (a sparse
+    // file's few), not its length, and not what writing over it takes.
+    PlaceBlocks removed = RemovalFigure::measureFileAt(directory, name, info);
     if (size > 0 && !overwrite(file, size)) {
       return finish(FileResult::failure(errorText(errno)));
     }
@@ -377,10 +391,13 @@ class ShredRun final : public FolderTreeRemoval::Road {
     if (::unlinkat(directory, name, 0) != 0) {
       return finish(FileResult::failure(errorText(errno)));
     }
-    return finish({FileResult::Kind::overwritten, size, {}});
+    return finish({FileResult::Kind::overwritten, size, {}, std::move(removed)});
   }
 
   const ShredFileOperations& operations_;
+  // The names the run removed, so that a file of several names frees its
+  // blocks with the last of them the run takes.
+  LinkedFileRelease freedNames_;
   ShredPassMode mode_;
   bool force_;
   RemovalJudge judge_;

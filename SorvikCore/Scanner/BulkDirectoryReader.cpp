@@ -775,6 +775,12 @@ DirectorySizeSummary measure(const std::string& path, const vorn::CancellationTo
 
 }  // namespace
 
+int64_t allocatedSizeAt(int directory, const char* name, const struct stat& info) {
+  return bytesOfBlocks(countedBlocks(DirectorySystemCalls::current(), directory, name, S_ISREG(info.st_mode),
+                                     static_cast<uint64_t>(std::max<blkcnt_t>(0, info.st_blocks)),
+                                     static_cast<uint64_t>(std::max<off_t>(0, info.st_size))));
+}
+
 DirectorySizeSummary measureSize(const std::string& path, const vorn::CancellationToken& cancellation) {
   return measure(path, cancellation, nullptr, false);
 }

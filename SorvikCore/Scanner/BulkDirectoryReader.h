@@ -91,7 +91,7 @@ struct DirectorySizeSummary {
   int64_t skippedEntries = 0;
   // The names met of files that have several (hard links); each counts in
   // `fileCount` too. What removing the tree frees of such a file depends on
-  // where its other names lie (LinkedFileRelease).
+  // where its other names lie (RemovalFigure).
   int64_t linkedFileNames = 0;
 };
 
@@ -206,6 +206,10 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const std::string& directory
 DirectorySizeSummary measureSize(const std::string& path,
                                  const vorn::CancellationToken& cancellation = {});
 
+// The allocated size (by the rule above) of the entry `name` of the open
+// folder `directory`, examined as `info` (its lstat).
+int64_t allocatedSizeAt(int directory, const char* name, const struct stat& info);
+
 // One name of a regular file with more than one name (hard links) that a
 // size walk met: the file, its number of names and its size.
 struct LinkedFileName {
@@ -214,6 +218,12 @@ struct LinkedFileName {
   uint64_t linkCount = 0;
   int64_t allocatedSize = 0;
   int64_t logicalSize = 0;
+  // How many names of the file lay in a Trash, gone from the user's view,
+  // when the place was settled (RemovalFigure::countNamesInTrash); a walk
+  // leaves it 0.
+  uint64_t namesGone = 0;
+
+  friend bool operator==(const LinkedFileName&, const LinkedFileName&) = default;
 };
 
 // measureSize for a caller that counts files of several names itself: every

@@ -3,9 +3,11 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/DiskNodePaths.h"
 #include "SorvikCore/Models/DiskTreeBuilder.h"
+#include "SorvikCore/Models/DiskTreeFollow.h"
 #include "SorvikCore/Models/ScanThreadLimit.h"
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/ScanTraversal.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/ThreadSanitizerHandOff.h"
@@ -85,9 +87,22 @@ DiskScanResult finish(DiskNode root, ScanContext& context, const ProgressCallbac
     onProgress(ScanProgress{snapshot.scannedItems, snapshot.scannedBytes, completionPath,
                             ScanPhase::completed, 1.0});
   }
-  return DiskScanResult{std::move(root),           std::move(snapshot.largeFiles),
+  // The first name met carries a file's blocks, which may be a name in a
+  // Trash: a file with a name outside every Trash counts with that one, as
+  // the tree counts it after a move of the other name into the Trash.
+  FollowedTree tree = countingNamesOutsideTrash(root, snapshot.linkedFiles,
+                                                trashPathRule(context.trashFolders.homeTrashRoot()));
+  std::vector<UnreadablePlace> unreadable;
+  for (const std::string& folder : snapshot.unreadableFolders) {
+    if (std::optional<UnreadablePlace> place = UnreadablePlaceNotes::placeFor(folder, 0)) {
+      unreadable.push_back(std::move(*place));
+    }
+  }
+  UnreadablePlaceNotes::sortAndMerge(unreadable);
+  return DiskScanResult{std::move(tree.root),      std::move(snapshot.largeFiles),
                         std::move(snapshot.dupCandidates), snapshot.skippedEntries,
-                        secondsSince(start),       std::move(snapshot.linkedFiles)};
+                        secondsSince(start),       std::move(tree.linkedFiles),
+                        std::move(unreadable)};
 }
 
 }  // namespace

@@ -6,23 +6,27 @@
 namespace sorvik {
 
 int64_t LinkedFileRelease::release(const std::vector<BulkDirectoryReader::LinkedFileName>& names) {
+  if (names.empty()) {
+    return 0;
+  }
   for (const BulkDirectoryReader::LinkedFileName& name : names) {
     ++namesGone_[{name.deviceID, name.inode}];
   }
-  int64_t freed = 0;
-  for (const BulkDirectoryReader::LinkedFileName& name : names) {
+  // A file this run has not taken every name of yet may have the rest in a
+  // Trash: those are asked once its file system first needs them.
+  PlaceBlocks batch;
+  batch.linkedNames = names;
+  for (BulkDirectoryReader::LinkedFileName& name : batch.linkedNames) {
     const FileKey key{name.deviceID, name.inode};
-    uint64_t gone = namesGone_[key];
-    if (gone < name.linkCount && namesInTrash_) {
+    if (namesGone_[key] < name.linkCount && namesInTrash_) {
       countNamesInTrash(name.deviceID);
       const auto before = namesTrashedBefore_.find(key);
-      gone += before == namesTrashedBefore_.end() ? 0 : before->second;
-    }
-    if (gone >= name.linkCount && counted_.insert(key).second) {
-      freed = saturatingAdd(freed, name.allocatedSize);
+      name.namesGone = std::max(name.namesGone, before == namesTrashedBefore_.end() ? 0 : before->second);
     }
   }
-  return freed;
+  const int64_t before = noted_.bytes();
+  noted_.add(batch);
+  return saturatingSubtract(noted_.bytes(), before);
 }
 
 int64_t LinkedFileRelease::release(const DirectorySizeSummary& measured,
@@ -30,10 +34,8 @@ int64_t LinkedFileRelease::release(const DirectorySizeSummary& measured,
   return saturatingAdd(measured.allocatedSize, release(names));
 }
 
-int64_t LinkedFileRelease::releaseAlone(const DirectorySizeSummary& measured,
-                                        const std::vector<BulkDirectoryReader::LinkedFileName>& names) {
-  LinkedFileRelease run;
-  return run.release(measured, names);
+int64_t LinkedFileRelease::release(const PlaceBlocks& place) {
+  return saturatingAdd(place.ownBytes, release(place.linkedNames));
 }
 
 std::map<ino_t, uint64_t> LinkedFileRelease::namesInUsersTrashes(dev_t device, std::string_view homeTrashRoot) {
@@ -58,7 +60,7 @@ void LinkedFileRelease::countNamesInTrash(dev_t device) {
   // too, and are already counted as gone.
   for (const auto& [inode, count] : namesInTrash_(device)) {
     const auto moved = namesGone_.find({device, inode});
-    const uint64_t own = moved == namesGone_.end() || !movesAreMade_ ? 0 : moved->second;
+    const uint64_t own = moved == namesGone_.end() ? 0 : moved->second;
     if (count > own) {
       namesTrashedBefore_[{device, inode}] = count - own;
     }

@@ -1,16 +1,17 @@
 #pragma once
-// What removing files of several names (hard links) frees: a file's blocks
-// are freed only with its last name, and while one of its names stays
-// anywhere it frees nothing. One value follows one run (a move to the
-// Trash, an emptying of the Trash, the rows of one junk scan); the names
-// each item takes away are noted in the run's order, and a file's bytes
-// count once, with the item that takes the last of its names. A run that
-// moves names into a Trash also knows the names earlier runs moved there:
-// those are gone from the user's view already, so the bytes count with the
-// last name still outside a Trash, whichever run moves it. A plain value;
-// not thread-safe.
+// What each item of a run of removals frees as the run goes (a move to the
+// Trash, an emptying of the Trash, a shred, a chore): the names each item
+// takes away are noted in the run's order and, by the one rule
+// (RemovalFigure), a file's blocks count once, with the item that takes the
+// last of its names. A run that moves names into a Trash also knows the
+// names earlier runs moved there: those are gone from the user's view
+// already, so the bytes count with the last name still outside a Trash,
+// whichever run moves it. What a row offers or a selection frees before
+// anything is removed is RemovalFigure's, not a run's. A plain value; not
+// thread-safe.
 
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 
 #include <sys/types.h>
 
@@ -40,7 +41,7 @@ class LinkedFileRelease {
 
   // How many names of each file (by inode) of the file system `device` lie
   // in a Trash at the moment of asking.
-  using TrashedNameCount = std::function<std::map<ino_t, uint64_t>(dev_t device)>;
+  using TrashedNameCount = RemovalFigure::TrashedNameCount;
   // That count for this user's Trashes on `device` (the home Trash at
   // `homeTrashRoot`, resolved, and those at the top of every mount of the
   // file system): every name found in their "files" folders.
@@ -50,46 +51,31 @@ class LinkedFileRelease {
   // For a run of moves into a Trash: the names already there (asked once a
   // file system, when a file of it first needs them) count as gone.
   explicit LinkedFileRelease(TrashedNameCount namesInTrash) : namesInTrash_(std::move(namesInTrash)) {}
-  // For the figure of a move not made yet: every name a Trash holds is an
-  // earlier run's, none of the names noted here.
-  static LinkedFileRelease beforeMoving(TrashedNameCount namesInTrash) {
-    LinkedFileRelease run(std::move(namesInTrash));
-    run.movesAreMade_ = false;
-    return run;
-  }
-
   // Notes that `names` go, with one item (already moved, when the run moves
   // into a Trash), and returns the bytes of the files whose last name this
   // took (each file's allocated size, or its length when nothing is
   // allocated).
   int64_t release(const std::vector<BulkDirectoryReader::LinkedFileName>& names);
 
-  // What removing one place of the run frees: the files of one name that
-  // its size walk counted in `measured` (each file's allocated size, or its
-  // length when nothing is allocated), and the files whose last name goes
-  // with it among `names`, the names of files of several names the walk
-  // left to the caller. The one rule of every figure a place is offered or
-  // cleaned with.
+  // The same for one place of the run: the files of one name that its size
+  // walk counted in `measured`, and the files whose last name goes with it
+  // among `names`, the names of files of several names the walk left to the
+  // caller.
   int64_t release(const DirectorySizeSummary& measured,
                   const std::vector<BulkDirectoryReader::LinkedFileName>& names);
-
-  // The same for a place removed on its own, in a run of its own: a file
-  // of several names counts only when all its names lie inside it.
-  static int64_t releaseAlone(const DirectorySizeSummary& measured,
-                              const std::vector<BulkDirectoryReader::LinkedFileName>& names);
+  int64_t release(const PlaceBlocks& place);
 
  private:
   using FileKey = std::pair<dev_t, ino_t>;
   void countNamesInTrash(dev_t device);
 
+  // The names noted so far, by the one rule (RemovalFigure).
+  RemovalTally noted_;
   std::map<FileKey, uint64_t> namesGone_;
-  std::set<FileKey> counted_;
   TrashedNameCount namesInTrash_;
   std::set<dev_t> devicesCounted_;
   // Names that lay in a Trash before this run moved any of them.
   std::map<FileKey, uint64_t> namesTrashedBefore_;
-  // Whether the names noted lie in a Trash already when it is asked.
-  bool movesAreMade_ = true;
 };
 
 }  // namespace sorvik

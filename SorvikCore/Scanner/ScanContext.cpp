@@ -107,10 +107,17 @@ void ScanContext::flushWorkerBatch(int64_t items, int64_t bytes, int64_t skipped
   });
 }
 
+void ScanContext::noteUnreadableFolder(const std::string& path) {
+  withState([&](MutableState& state) -> std::optional<ScanProgress> {
+    state.unreadableFolders.push_back(path);
+    return std::nullopt;
+  });
+}
+
 ScanContext::Snapshot ScanContext::finalizeSnapshot() const {
   std::lock_guard lock(mutex_);
   Snapshot snapshot{state_.scannedItems, state_.scannedBytes, state_.skippedEntries, state_.largeFiles,
-                    state_.dupCandidates, nullptr};
+                    state_.dupCandidates, nullptr, state_.unreadableFolders};
   if (!state_.linkedNames.empty()) {
     snapshot.linkedFiles = std::make_shared<const LinkedFileNames>(state_.linkedNames);
   }
@@ -122,7 +129,9 @@ ScanContext::Snapshot ScanContext::finalizeSnapshot() const {
 ScanContext::Snapshot ScanContext::takeFinalSnapshot() {
   std::lock_guard lock(mutex_);
   Snapshot snapshot{state_.scannedItems, state_.scannedBytes, state_.skippedEntries,
-                    std::move(state_.largeFiles), std::move(state_.dupCandidates), nullptr};
+                    std::move(state_.largeFiles), std::move(state_.dupCandidates), nullptr,
+                    std::move(state_.unreadableFolders)};
+  state_.unreadableFolders.clear();
   if (!state_.linkedNames.empty()) {
     snapshot.linkedFiles = std::make_shared<const LinkedFileNames>(std::move(state_.linkedNames));
   }

@@ -47,6 +47,7 @@ class ScanContext {
     std::vector<LargeFileItem> largeFiles;
     std::vector<IndexedDuplicateCandidate> dupCandidates;
     std::vector<MetLinkedName> linkedNames;
+    std::vector<std::string> unreadableFolders;
     std::chrono::steady_clock::time_point lastEmitTime;
   };
 
@@ -59,6 +60,8 @@ class ScanContext {
     std::vector<LargeFileItem> largeFiles;
     std::vector<IndexedDuplicateCandidate> dupCandidates;
     std::shared_ptr<const LinkedFileNames> linkedFiles;  // null when none was met
+    // The folders the scan could not read whole, in no particular order.
+    std::vector<std::string> unreadableFolders = {};
   };
 
   ScanContext(std::optional<dev_t> rootDeviceID, int64_t largeFileThresholdBytes, int maxLargeFiles,
@@ -90,6 +93,8 @@ class ScanContext {
   std::optional<ScanProgress> buildProgress(MutableState& state, const std::string& path, bool force);
 
   void markTopLevelBranchCompleted(const std::string& path);
+  // A folder the scan could not read whole (itself, or some of its entries).
+  void noteUnreadableFolder(const std::string& path);
   void flushWorkerBatch(int64_t items, int64_t bytes, int64_t skipped,
                         std::vector<LargeFileItem>& largeFiles,
                         std::vector<IndexedDuplicateCandidate>& dupCandidates,

@@ -135,6 +135,9 @@ DiskNodeRecord ScanTraversal::scanDirectoryParallel(const std::string& path, std
   BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
   OpenDirectory folder;
   FolderListing listing = readFolder(path, name, insideBuildArtifact, *buffer, boundaryDevice, parent, folder);
+  if (listing.skipped > 0) {
+    context_.noteUnreadableFolder(path);
+  }
   const size_t subfolderCount = listing.subfolders.size();
   if (depth == 0) {
     context_.setTopLevelTotal(static_cast<int64_t>(std::max<size_t>(1, subfolderCount)));
@@ -249,6 +252,9 @@ DiskNodeRecord ScanTraversal::scanDirectorySync(const std::string& path, std::st
   context_.checkCancellation();
   OpenDirectory folder;
   FolderListing listing = readFolder(path, name, insideBuildArtifact, scratch, boundaryDevice, parent, folder);
+  if (listing.skipped > 0) {
+    context_.noteUnreadableFolder(path);
+  }
   batch.skipped += listing.skipped;
   batch.items += listing.fileCount;
   batch.bytes = saturatingAdd(batch.bytes, listing.fileAllocated);
@@ -305,6 +311,7 @@ DiskNodeRecord ScanTraversal::scanOpaqueFolderFast(const std::string& path, std:
   if (summary.skippedEntries > 0) {
     context_.withState([&](ScanContext::MutableState& state) -> std::optional<ScanProgress> {
       state.skippedEntries += summary.skippedEntries;
+      state.unreadableFolders.push_back(path);
       return std::nullopt;
     });
   }

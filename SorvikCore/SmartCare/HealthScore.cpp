@@ -4,7 +4,7 @@
 // broken preference files and orphaned leftovers.
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
-#include "SorvikCore/SmartCare/PillarOverlap.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
 
 #include <algorithm>
@@ -75,10 +75,11 @@ int64_t hygienePoints(const SystemJunkScanReport& junk, const std::vector<Orphan
   } else if (orphanCount >= 3) {
     points -= 3;
   }
-  int64_t orphanBytes = 0;
+  RemovalTally orphanRemoval;
   for (const OrphanedLeftoverItem& orphan : orphans) {
-    orphanBytes = saturatingAdd(orphanBytes, orphan.sizeBytes);
+    orphanRemoval.add(orphan.blocks);
   }
+  const int64_t orphanBytes = orphanRemoval.bytes();
   if (gibibytes(orphanBytes) >= 2) {
     points -= 4;
   }
@@ -122,23 +123,31 @@ uint32_t SmartCareHealthBreakdown::accentHex() const {
   return 0xFB7185;
 }
 
+int64_t SmartCareEngine::healthReclaimableBytes(const SystemJunkScanReport& junk,
+                                                const std::vector<DevArtifactItem>& devItems) {
+  // A place both found, or a file two of them hold names of, counted as
+  // removing them together frees it: once.
+  std::vector<const SystemJunkItem*> safe;
+  for (const SystemJunkItem& item : junk.items) {
+    if (item.safetyLevel == JunkSafetyLevel::safe) {
+      safe.push_back(&item);
+    }
+  }
+  std::vector<const DevArtifactItem*> artefacts;
+  artefacts.reserve(devItems.size());
+  for (const DevArtifactItem& item : devItems) {
+    artefacts.push_back(&item);
+  }
+  return SmartCareReport::reclaimableAcrossJunkAndDevCaches(safe, artefacts);
+}
+
 SmartCareHealthBreakdown SmartCareEngine::computeHealthBreakdown(const std::optional<VolumeTelemetry>& volume,
                                                                  const SystemJunkScanReport& junk,
                                                                  const std::vector<DevArtifactItem>& devItems,
                                                                  const ProtectionScanReport& protection,
                                                                  const PerformanceAuditReport& performance,
                                                                  const std::vector<OrphanedLeftoverItem>& orphans) {
-  // Safe junk and the artefacts, a place both found counted once.
-  std::vector<PillarOverlap::Place> places;
-  for (const SystemJunkItem& item : junk.items) {
-    if (item.safetyLevel == JunkSafetyLevel::safe) {
-      places.push_back({item.url, item.sizeBytes, 0});
-    }
-  }
-  for (const DevArtifactItem& item : devItems) {
-    places.push_back({item.id, item.reclaimableBytes, 1});  // the standardised path
-  }
-  const int64_t reclaimable = PillarOverlap::bytesCountedOnce(places);
+  const int64_t reclaimable = healthReclaimableBytes(junk, devItems);
   return SmartCareHealthBreakdown(storagePoints(volume, reclaimable), securityPoints(protection.securityScore),
                                   performancePoints(performance), hygienePoints(junk, orphans));
 }

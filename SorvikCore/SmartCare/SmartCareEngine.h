@@ -101,6 +101,11 @@ class SmartCareEngine {
                               const StageProgress& onStageProgress = {}, const PillarUpdate& onPillarUpdate = {},
                               const vorn::CancellationToken& cancellation = {}) const;
 
+  // What the storage pillar of the health score counts as reclaimable:
+  // what removing the safe junk and the artefacts together frees, the
+  // figure the reclaimable card asks (reclaimableAcrossJunkAndDevCaches).
+  static int64_t healthReclaimableBytes(const SystemJunkScanReport& junk,
+                                        const std::vector<DevArtifactItem>& devItems);
   // The health score of a run's results; pure.
   static SmartCareHealthBreakdown computeHealthBreakdown(const std::optional<VolumeTelemetry>& volume,
                                                          const SystemJunkScanReport& junk,

@@ -1,7 +1,7 @@
 #include "SorvikCore/SmartCare/SmartCareReport.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
-#include "SorvikCore/SmartCare/PillarOverlap.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -19,13 +19,7 @@ std::vector<std::string> SmartCareReport::safeAutoCleanURLs() const {
 }
 
 int64_t SmartCareReport::safeAutoCleanBytes() const {
-  int64_t total = 0;
-  for (const SystemJunkItem& item : systemJunk.items) {
-    if (isPreselectedJunk(item)) {
-      total = saturatingAdd(total, item.sizeBytes);
-    }
-  }
-  return total;
+  return freedByRemovingItems(systemJunk.items, isPreselectedJunk);
 }
 
 int64_t SmartCareReport::totalReclaimablePotentialBytes() const {
@@ -44,32 +38,31 @@ int64_t SmartCareReport::totalReclaimablePotentialBytes() const {
 
 int64_t SmartCareReport::reclaimableAcrossJunkAndDevCaches(const std::vector<const SystemJunkItem*>& junk,
                                                            const std::vector<const DevArtifactItem*>& artefacts) {
-  enum Pillar { junkPillar, artefactPillar };
-  std::vector<PillarOverlap::Place> places;
+  std::vector<RemovalFigure::Place> places;
   places.reserve(junk.size() + artefacts.size());
   for (const SystemJunkItem* item : junk) {
-    places.push_back({item->url, item->sizeBytes, junkPillar});
+    places.push_back({item->url, &item->blocks});
   }
   for (const DevArtifactItem* item : artefacts) {
-    places.push_back({item->id, item->reclaimableBytes, artefactPillar});  // the standardised path
+    places.push_back({item->id, &item->blocks});  // the standardised path
   }
-  return PillarOverlap::bytesCountedOnce(places);
+  return RemovalFigure::freedTogether(places);
 }
 
 int64_t SmartCareReport::devArtifactsBytes() const {
-  int64_t total = 0;
+  RemovalTally removal;
   for (const DevArtifactItem& item : devArtifacts) {
-    total = saturatingAdd(total, item.reclaimableBytes);
+    removal.add(item.blocks);
   }
-  return total;
+  return removal.bytes();
 }
 
 int64_t SmartCareReport::orphanedLeftoversBytes() const {
-  int64_t total = 0;
+  RemovalTally removal;
   for (const OrphanedLeftoverItem& item : orphanedLeftovers) {
-    total = saturatingAdd(total, item.sizeBytes);
+    removal.add(item.blocks);
   }
-  return total;
+  return removal.bytes();
 }
 
 int64_t SmartCareReport::unusedAppsCount(vorn::Date now) const {

@@ -41,19 +41,20 @@ struct SmartCareReport {
   // The paths of the junk items safe to clean unlooked-at (isPreselectedJunk),
   // in item order, each path once.
   std::vector<std::string> safeAutoCleanURLs() const;
-  // The sizes of the same items, a path listed twice counted twice.
+  // What removing the same items together frees (RemovalFigure).
   int64_t safeAutoCleanBytes() const;
   // reclaimableAcrossJunkAndDevCaches of every junk item and artefact.
   int64_t totalReclaimablePotentialBytes() const;
   // The reclaimable total the smart-care summary names ("… total
   // reclaimable across System, AI & Dev caches") and its completion toast
-  // shows: the sizes of the junk items and developer artefacts given, a
-  // place both hold, or one lying inside an item of the other, counted
-  // once. Given the items the dashboard's junk and developer cards count,
-  // it is the sum of those two figures, less only what both count. The
-  // orphaned leftovers have a card of their own and are not in it.
+  // shows: what removing the junk items and developer artefacts given
+  // together frees (RemovalFigure): a place both hold, or one lying inside
+  // an item of the other, counted once, and a file two of them hold names
+  // of counted when both go. The orphaned leftovers have a card of their
+  // own and are not in it.
   static int64_t reclaimableAcrossJunkAndDevCaches(const std::vector<const SystemJunkItem*>& junk,
                                                    const std::vector<const DevArtifactItem*>& artefacts);
+  // What removing all of them together frees.
   int64_t devArtifactsBytes() const;
   int64_t orphanedLeftoversBytes() const;
   // Applications last used 90 or more whole days before `now`.

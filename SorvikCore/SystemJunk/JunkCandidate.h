@@ -5,6 +5,7 @@
 // collectors run one after another before anything is measured).
 
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "SorvikCore/SystemJunk/JunkSafetyLevel.h"
 #include "SorvikCore/SystemJunk/SystemJunkCategory.h"
 
@@ -31,6 +32,10 @@ struct JunkCandidate {
   // looks for them, and a location holding them is reported as a model
   // store for review instead.
   bool looksForModelWeights = false;
+  // What goes with the location when it is removed, measured with the
+  // listing that found it: a Trash item's ".trashinfo", which emptying
+  // removes with it.
+  PlaceBlocks companionBlocks = {};
 };
 
 // The first collector to claim a location owns it. A location inside a

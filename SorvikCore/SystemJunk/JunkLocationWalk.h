@@ -4,7 +4,7 @@
 // folder named after no known model store) has every folder the walk lists
 // looked at, so finding the weights costs no second walk. A file of several names (hard links) is named, not counted:
 // what removing the location frees of it depends on where its other names
-// lie (LinkedFileRelease). Safe from any thread; never throws.
+// lie (RemovalFigure). Safe from any thread; never throws.
 
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "VornKit/Utilities/CancellationToken.h"

@@ -1,5 +1,7 @@
 #include "SorvikCore/SystemJunk/SystemJunkCollectors.h"
 
+#include "SorvikCore/Platform/FreedesktopTrash.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/SystemJunk/LinuxProgramAliases.h"
 #include "SorvikCore/SystemJunk/PropertyList.h"
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 
 namespace sorvik::SystemJunkCollectors {
 namespace {
@@ -311,6 +314,22 @@ void collectTrashItems(const JunkLocationProfile& profile, Candidates& into, Cla
     if (!exists(trash.itemsFolder, unreadable)) {
       continue;
     }
+    // The info files, listed once: emptying removes an item's with it.
+    std::map<std::string, PlaceBlocks, std::less<>> infoFiles;
+    if (trash.infoFolder && existsQuietly(*trash.infoFolder)) {
+      for (const BulkDirectoryEntry& info : list(*trash.infoFolder, unreadable)) {
+        if (!info.isRegularFile || info.isSymbolicLink) {
+          continue;
+        }
+        PlaceBlocks blocks;
+        if (const std::optional<BulkDirectoryReader::LinkedFileName> name = LinkedFileRelease::linkedName(info)) {
+          blocks.linkedNames.push_back(*name);
+        } else {
+          blocks.ownBytes = info.allocatedSize;
+        }
+        infoFiles.emplace(info.name, std::move(blocks));
+      }
+    }
     for (const BulkDirectoryEntry& entry : list(trash.itemsFolder, unreadable)) {
       if (entry.isSymbolicLink || entry.name == ".DS_Store") {
         continue;
@@ -319,8 +338,12 @@ void collectTrashItems(const JunkLocationProfile& profile, Candidates& into, Cla
       if (!seen.claim(path)) {
         continue;
       }
-      into.push_back({SystemJunkCategory::trashBins, entry.name, profile.displayPath(path), path,
-                      JunkSafetyLevel::safe, false, false, trashMinimum, listedSize(entry)});
+      JunkCandidate candidate{SystemJunkCategory::trashBins, entry.name, profile.displayPath(path), path,
+                              JunkSafetyLevel::safe, false, false, trashMinimum, listedSize(entry)};
+      if (const auto info = infoFiles.find(FreedesktopTrash::infoFileName(entry.name)); info != infoFiles.end()) {
+        candidate.companionBlocks = info->second;
+      }
+      into.push_back(std::move(candidate));
     }
   }
 }

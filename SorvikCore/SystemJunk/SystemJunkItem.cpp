@@ -23,8 +23,14 @@ SystemJunkItem::SystemJunkItem(SystemJunkCategory category, std::string name, st
       safetyLevel(safetyLevel),
       isEvictableCloudItem(isEvictableCloudItem),
       isRunningAppCache(isRunningAppCache),
+      blocks(PlaceBlocks::ofOwnBytes(this->sizeBytes)),
       inVolumeTrash_(category == SystemJunkCategory::trashBins && FreedesktopTrash::isInVolumeTrash(this->url)) {
   id = std::string(rawValue(category)) + ":" + this->url;
+}
+
+void SystemJunkItem::setBlocks(PlaceBlocks measured) {
+  blocks = std::move(measured);
+  sizeBytes = RemovalFigure::freedAlone(blocks);
 }
 
 SystemJunkScanReport::SystemJunkScanReport(std::vector<SystemJunkItem> items, int64_t purgeableAPFSBytes,
@@ -37,31 +43,15 @@ SystemJunkScanReport::SystemJunkScanReport(std::vector<SystemJunkItem> items, in
       unreadablePlaces(std::move(unreadablePlaces)) {}
 
 int64_t SystemJunkScanReport::totalBytes() const {
-  int64_t total = 0;
-  for (const SystemJunkItem& item : items) {
-    total = saturatingAdd(total, item.sizeBytes);
-  }
-  return total;
+  return freedByRemovingItems(items, [](const SystemJunkItem&) { return true; });
 }
 
 int64_t SystemJunkScanReport::safeBytes() const {
-  int64_t total = 0;
-  for (const SystemJunkItem& item : items) {
-    if (item.safetyLevel == JunkSafetyLevel::safe) {
-      total = saturatingAdd(total, item.sizeBytes);
-    }
-  }
-  return total;
+  return freedByRemovingItems(items, [](const SystemJunkItem& item) { return item.safetyLevel == JunkSafetyLevel::safe; });
 }
 
 int64_t SystemJunkScanReport::bytes(SystemJunkCategory category) const {
-  int64_t total = 0;
-  for (const SystemJunkItem& item : items) {
-    if (item.category == category) {
-      total = saturatingAdd(total, item.sizeBytes);
-    }
-  }
-  return total;
+  return freedByRemovingItems(items, [&](const SystemJunkItem& item) { return item.category == category; });
 }
 
 bool isVolumeTrashJunk(const SystemJunkItem& item) { return item.isInVolumeTrash(); }

@@ -5,6 +5,7 @@
 
 #include "SorvikCore/Models/SharedList.h"
 #include "SorvikCore/Models/UnreadablePlace.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "SorvikCore/SystemJunk/JunkSafetyLevel.h"
 #include "SorvikCore/SystemJunk/SystemJunkCategory.h"
 #include "VornKit/Utilities/Date.h"
@@ -30,12 +31,21 @@ struct SystemJunkItem {
   std::string name;    // the list's title
   std::string detail;  // the second line: "~/…" or a remark
   std::string url;     // the item's standardised path
+  // What removing the item alone frees (RemovalFigure::freedAlone of
+  // `blocks`).
   int64_t sizeBytes = 0;
   int64_t fileCount = 0;
   std::optional<vorn::Date> modificationDate;  // the newest found in the item
   JunkSafetyLevel safetyLevel;
   bool isEvictableCloudItem = false;  // a synchronised file whose local copy can be dropped
   bool isRunningAppCache = false;     // its application ran when the scan started
+  // What the item holds as its removal counts it, so that a selection of
+  // items is figured as one removal (RemovalTally); `sizeBytes` of its own
+  // when the item was made without a measurement.
+  PlaceBlocks blocks;
+
+  // Takes the item's measurement: `blocks`, and `sizeBytes` from it.
+  void setBlocks(PlaceBlocks measured);
 
   // Whether the item is a Trash row of another volume's Trash (an entry of
   // "<volume>/.Trash-<uid>/files" or "<volume>/.Trash/<uid>/files"): worked
@@ -64,6 +74,20 @@ bool isSelectableJunk(const SystemJunkItem& item);
 // local copy is evicted, not deleted). The ignore list is the caller's.
 bool isPreselectedJunk(const SystemJunkItem& item);
 
+// What removing together the items of `items` that `take` accepts frees
+// (RemovalFigure's rule: a file two of them hold names of counts once, when
+// both go).
+template <typename Items, typename Take>
+int64_t freedByRemovingItems(const Items& items, Take&& take) {
+  RemovalTally removal;
+  for (const SystemJunkItem& item : items) {
+    if (take(item)) {
+      removal.add(item.blocks);
+    }
+  }
+  return removal.bytes();
+}
+
 struct SystemJunkScanReport {
   // Stores a negative purgeable figure as 0.
   SystemJunkScanReport(std::vector<SystemJunkItem> items, int64_t purgeableAPFSBytes, vorn::Date scannedAt,
@@ -81,7 +105,8 @@ struct SystemJunkScanReport {
   // counted short.
   std::vector<UnreadablePlace> unreadablePlaces;
 
-  // Sums over the items, computed on each call.
+  // What removing the items (all, the safe ones, those of a category)
+  // frees together, computed on each call.
   int64_t totalBytes() const;
   int64_t safeBytes() const;
   int64_t bytes(SystemJunkCategory category) const;

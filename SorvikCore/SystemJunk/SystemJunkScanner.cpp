@@ -5,7 +5,7 @@
 #include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
-#include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "SorvikCore/SystemJunk/JunkLocationWalk.h"
@@ -61,8 +61,9 @@ Measured measure(const JunkCandidate& candidate, const std::string& homePath,
   return measured;
 }
 
-// The candidate's item when what removing it frees (`size`) reaches its
-// category's minimum; `readWhole` when the walk could read all of it.
+// The candidate's item when its share of what removing the whole offer
+// frees (`size`) reaches its category's minimum; `readWhole` when the walk
+// could read all of it.
 std::optional<SystemJunkItem> itemFor(const JunkCandidate& candidate, const JunkLocationWalk::Measurement& measurement,
                                       int64_t size, bool readWhole) {
   if (size < candidate.minimumBytes) {
@@ -217,17 +218,32 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
   // too makes that order visible to the thread sanitizer, which cannot see
   // the one the task group's wait gives (TBB is built without it).
   const std::lock_guard lock(foldLock);
-  // In list order, one location after another as a cleanup of them all
-  // would go: a file of several names frees its blocks with the location
-  // that holds its last name, and nothing while a name lies elsewhere.
-  LinkedFileRelease linkedFiles;
+  // Each row offers what removing it alone frees (RemovalFigure); a file
+  // two rows hold names of frees nothing with either alone, and is offered
+  // by both: a row stays when its share of the whole offer reaches its
+  // category's minimum, and a selection of both frees the file once. A
+  // name in a Trash is gone already for a row that goes to the Trash; the
+  // Trash's own rows are emptied with their names.
+  TrashedNames trashed;
+  std::vector<PlaceBlocks> blocks(measured.size());
+  RemovalTally offer;
+  for (size_t index = 0; index < measured.size(); ++index) {
+    if (const std::optional<JunkLocationWalk::Measurement>& measurement = measured[index].measurement) {
+      blocks[index] = PlaceBlocks::of(measurement->summary, measurement->linkedNames);
+      if (candidates[index].category != SystemJunkCategory::trashBins) {
+        RemovalFigure::countNamesInTrash(blocks[index], trashed.count());
+      }
+      blocks[index].add(candidates[index].companionBlocks);
+      offer.add(blocks[index]);
+    }
+  }
   std::vector<SystemJunkItem> items;
   for (size_t index = 0; index < measured.size(); ++index) {
     Measured& result = measured[index];
     if (result.measurement) {
-      const int64_t size = linkedFiles.release(result.measurement->summary, result.measurement->linkedNames);
-      if (std::optional<SystemJunkItem> item =
-              itemFor(candidates[index], *result.measurement, size, !result.unreadable.has_value())) {
+      if (std::optional<SystemJunkItem> item = itemFor(candidates[index], *result.measurement,
+                                                       offer.freedWith(blocks[index]), !result.unreadable.has_value())) {
+        item->setBlocks(std::move(blocks[index]));
         items.push_back(std::move(*item));
       }
     }

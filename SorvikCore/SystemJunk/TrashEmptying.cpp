@@ -3,6 +3,7 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/SizeOrdering.h"
+#include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Safety/ForGoodRemoval.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
@@ -100,13 +101,24 @@ std::set<std::string> removeEntries(const JunkTrashLocation& trash, const std::s
       outcome.failures.push_back({path, std::move(removal.problem->reason), removal.problem->wasBlockedByGuard});
       continue;
     }
-    // The item is gone: its record of where it came from goes with it.
+    // The item is gone: its record of where it came from goes with it, and
+    // the blocks that record took are freed too.
+    int64_t infoFreed = 0;
     if (info) {
-      ::unlinkat(info->descriptor(), (entry.name + ".trashinfo").c_str(), 0);
+      const std::string infoName = FreedesktopTrash::infoFileName(entry.name);
+      struct stat record {};
+      std::optional<PlaceBlocks> measured;
+      if (::fstatat(info->descriptor(), infoName.c_str(), &record, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISREG(record.st_mode)) {
+        measured = RemovalFigure::measure(vorn::appendingPathComponent(info->path(), infoName), record);
+      }
+      if (::unlinkat(info->descriptor(), infoName.c_str(), 0) == 0 && measured) {
+        infoFreed = linkedFiles.release(*measured);
+      }
     }
     const int64_t freed =
-        saturatingAdd(removal.removed.allocatedBytes, released);
-    outcome.trashedItems.push_back({path, std::nullopt, freed});
+        saturatingAdd(saturatingAdd(removal.removed.allocatedBytes, released), infoFreed);
+    outcome.trashedItems.push_back({path, std::nullopt, freed, infoFreed});
     outcome.reclaimedBytes = saturatingAdd(outcome.reclaimedBytes, freed);
   }
   if (trash.infoFolder && !found.empty()) {

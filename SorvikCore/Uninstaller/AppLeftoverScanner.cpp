@@ -2,7 +2,7 @@
 
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
-#include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/Uninstaller/ApplicationIcon.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
@@ -227,17 +227,22 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
       report.desktopEntryIDs.push_back(report.leftovers.back().id);
     }
   }
-  // Each place offers what removing it frees, the leftovers in the order
-  // found and the application last, as an uninstall takes them all: a file
-  // of several names counts once, with the place that holds its last name,
-  // and not at all while a name of it lies elsewhere. A file the
-  // application shares with a leftover counts with the application, which a
-  // reset keeps.
-  LinkedFileRelease linkedFiles;
+  // Each place offers what removing it alone frees (RemovalFigure): a file
+  // of several names only when all its names lie inside it or in a Trash.
+  // An uninstall or a reset of several places is figured as one removal
+  // (AppBundleReport::freedByRemoving), so a file two of them share counts
+  // when both go.
+  TrashedNames trashed;
+  const auto settled = [&](const Measured& measured) {
+    PlaceBlocks blocks = PlaceBlocks::of(measured.summary, measured.linkedNames);
+    RemovalFigure::countNamesInTrash(blocks, trashed.count());
+    return blocks;
+  };
   for (size_t index = 0; index < leftovers.size(); ++index) {
-    report.leftovers[index].sizeBytes = linkedFiles.release(leftovers[index].summary, leftovers[index].linkedNames);
+    report.leftovers[index].setBlocks(settled(leftovers[index]));
   }
-  report.appSizeBytes = linkedFiles.release(own.summary, own.linkedNames);
+  report.appBlocks = settled(own);
+  report.appSizeBytes = RemovalFigure::freedAlone(report.appBlocks);
   std::stable_sort(report.leftovers.begin(), report.leftovers.end(),
                    [](const AppLeftoverItem& left, const AppLeftoverItem& right) {
                      if (left.sizeBytes != right.sizeBytes) {

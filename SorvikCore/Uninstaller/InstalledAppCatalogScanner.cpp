@@ -1,7 +1,8 @@
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
 
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
-#include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/Uninstaller/ApplicationIcon.h"
 #include "SorvikCore/Uninstaller/ApplicationProcessMatch.h"
 #include "SorvikCore/Uninstaller/ElfArchitectureReader.h"
@@ -98,26 +99,34 @@ std::optional<InstalledAppInfo> InstalledAppCatalogScanner::inspectAppBundle(
   const SpotlightMetadata metadata = readSpotlightMetadata(candidate, cancellation);
   const MachOInspectionResult architecture = architectureOf(candidate);
 
-  int64_t size = 0;
+  PlaceBlocks blocks;
+  std::optional<UnreadablePlace> unreadable;
   std::optional<Date> fallbackDate;
   if (metadata.physicalSize && *metadata.physicalSize >= 1) {
-    size = *metadata.physicalSize;
+    blocks = PlaceBlocks::ofOwnBytes(*metadata.physicalSize);
   } else {
-    // What uninstalling it frees: a file of several names only when all its
-    // names lie inside it.
+    // What uninstalling it frees (RemovalFigure): a file of several names
+    // only when all its names lie inside it, or in a Trash. What the walk
+    // could not read is said, not left out silently.
     std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
     const DirectorySizeSummary summary =
         BulkDirectoryReader::measureSizeParallel(candidate.url, linkedNames, {}, cancellation);
-    size = LinkedFileRelease::releaseAlone(summary, linkedNames);
+    blocks = PlaceBlocks::of(summary, std::move(linkedNames));
+    TrashedNames trashed;
+    RemovalFigure::countNamesInTrash(blocks, trashed.count());
+    unreadable = UnreadablePlaceNotes::measuredPlace(candidate.url, summary);
     fallbackDate = summary.latestModificationDate;
   }
   const bool isRunning =
       ApplicationProcessMatch(candidate.url, candidate.kind, identity->bundleIdentifier).anyRunning(running);
-  return InstalledAppInfo(candidate.url, identity->name, identity->bundleIdentifier, identity->version,
-                          architecture.architecture, architecture.nonNativeSliceBytes, size,
-                          metadata.lastUsedDate ? metadata.lastUsedDate : fallbackDate, isRunning,
-                          candidate.isUserFolderApp, candidate.kind, metadata.accessTimesHidden,
-                          ApplicationIcon::find(candidate.url, candidate.kind, candidate.desktopEntries));
+  InstalledAppInfo app(candidate.url, identity->name, identity->bundleIdentifier, identity->version,
+                       architecture.architecture, architecture.nonNativeSliceBytes, 0,
+                       metadata.lastUsedDate ? metadata.lastUsedDate : fallbackDate, isRunning,
+                       candidate.isUserFolderApp, candidate.kind, metadata.accessTimesHidden,
+                       ApplicationIcon::find(candidate.url, candidate.kind, candidate.desktopEntries));
+  app.setBlocks(std::move(blocks));
+  app.unreadable = std::move(unreadable);
+  return app;
 }
 
 std::vector<InstalledAppInfo> InstalledAppCatalogScanner::scanInstalledApps(

@@ -14,12 +14,13 @@
 // the user's whose program is gone (DesktopEntryPrograms::startsNothing)
 // owns nothing: it is offered itself, with the places its program left that
 // nothing else uses, whatever their size, each named after the entry's
-// application. A size is what
-// removing the place frees (LinkedFileRelease): an application's counts a
-// file of several names (hard links) only when all its names lie inside it
+// application. A size is what removing the place alone frees
+// (RemovalFigure): a file of several names (hard links) counts only when
+// all its names lie inside it or in a Trash
 // (a Flatpak deployment's files, whose other names lie in its installation's
-// repository, free nothing); the orphans, cleaned together, count such a
-// file once, with the item holding its last name. Both only read:
+// repository, free nothing); each item keeps its measurement, so that a
+// cleanup of several is figured as one removal. An application its walk
+// could not read whole says so (InstalledAppInfo::unreadable). Both only read:
 // removal goes through the guarded Trash road. Inspection and measuring run
 // in a sliding window of `maxConcurrency`. A plain value holding its
 // configuration; scans on one value may run at the same time.

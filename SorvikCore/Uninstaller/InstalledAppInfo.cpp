@@ -48,6 +48,16 @@ OrphanedLeftoverItem::OrphanedLeftoverItem(std::string name, AppLeftoverCategory
       sizeBytes(std::max<int64_t>(0, sizeBytes)),
       modificationDate(modificationDate) {}
 
+void InstalledAppInfo::setBlocks(PlaceBlocks measured) {
+  blocks = std::move(measured);
+  appSizeBytes = RemovalFigure::freedAlone(blocks);
+}
+
+void OrphanedLeftoverItem::setBlocks(PlaceBlocks measured) {
+  blocks = std::move(measured);
+  sizeBytes = RemovalFigure::freedAlone(blocks);
+}
+
 }  // namespace sorvik
 
 size_t std::hash<sorvik::InstalledAppInfo>::operator()(const sorvik::InstalledAppInfo& app) const noexcept {

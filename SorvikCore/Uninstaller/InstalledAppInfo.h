@@ -5,6 +5,8 @@
 // its standardised path.
 
 #include "SorvikCore/Models/AppLeftover.h"
+#include "SorvikCore/Models/UnreadablePlace.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "SorvikCore/Uninstaller/AppBinaryArchitecture.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
 #include "VornKit/Utilities/Date.h"
@@ -35,6 +37,8 @@ struct InstalledAppInfo {
   std::string version;  // "—" when none is known
   AppBinaryArchitecture architecture;
   int64_t nonNativeSliceBytes;
+  // What uninstalling the application alone frees (RemovalFigure::
+  // freedAlone of `blocks`).
   int64_t appSizeBytes;
   // The last use; where that is unknown, the newest change inside the
   // application (see `lastUseHiddenByNoatime`).
@@ -47,6 +51,15 @@ struct InstalledAppInfo {
   bool lastUseHiddenByNoatime;
   // The icon its desktop entry names (ApplicationIcon); empty for none.
   std::string icon;
+  // What the application holds as its removal counts it; `appSizeBytes`
+  // of its own when made without a measurement.
+  PlaceBlocks blocks = PlaceBlocks::ofOwnBytes(appSizeBytes);
+  // Set when its size walk could not read all of it: `appSizeBytes` counts
+  // only what it could.
+  std::optional<UnreadablePlace> unreadable = std::nullopt;
+
+  // Takes the application's measurement: `blocks`, and `appSizeBytes`.
+  void setBlocks(PlaceBlocks measured);
 
   // Whole calendar days from `lastUsedDate` to `now` (local time), never
   // below 0; nothing without a date.
@@ -68,8 +81,17 @@ struct OrphanedLeftoverItem {
   std::string name;
   AppLeftoverCategory category;
   std::string url;
+  // What removing the item alone frees (RemovalFigure::freedAlone of
+  // `blocks`).
   int64_t sizeBytes;
   std::optional<Date> modificationDate;
+  // What the item holds as its removal counts it, so that a cleanup of
+  // several orphans is figured as one removal; `sizeBytes` of its own when
+  // made without a measurement.
+  PlaceBlocks blocks = PlaceBlocks::ofOwnBytes(sizeBytes);
+
+  // Takes the item's measurement: `blocks`, and `sizeBytes` from it.
+  void setBlocks(PlaceBlocks measured);
 
   friend bool operator==(const OrphanedLeftoverItem&, const OrphanedLeftoverItem&) = default;
 };

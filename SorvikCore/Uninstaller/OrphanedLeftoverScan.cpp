@@ -5,7 +5,7 @@
 
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
-#include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/Uninstaller/AppLeftoverScanner.h"
 #include "SorvikCore/Uninstaller/ApplicationOwners.h"
@@ -289,27 +289,33 @@ OrphanedLeftoverScanResult InstalledAppCatalogScanner::scanOrphanedLeftovers(
   if (!finished) {
     throw vorn::CancellationError{};
   }
-  // Listed are the items that free 64 KiB on their own (a file of several
-  // names only when all its names lie inside); what each offers is what it
-  // frees with the others listed, which are cleaned together: a file of
-  // several names counts once, with the item that holds its last name, and
-  // not at all while a name of it lies elsewhere.
+  // Each item offers what removing it alone frees (RemovalFigure): a file
+  // of several names only when all its names lie inside it or in a Trash.
+  // Listed are the items whose share of removing every candidate reaches
+  // 64 KiB (a file two of them hold names of counts for both, and is freed
+  // when both go); a cleanup of several is figured as one removal.
   // An item measured only in part is said, also one left out because what
   // could be read of it is too small.
-  LinkedFileRelease linkedFiles;
+  TrashedNames trashed;
+  std::vector<PlaceBlocks> blocks(candidates.size());
+  RemovalTally all;
+  for (size_t index = 0; index < candidates.size(); ++index) {
+    blocks[index] = PlaceBlocks::of(measured[index].summary, std::move(measured[index].linkedNames));
+    RemovalFigure::countNamesInTrash(blocks[index], trashed.count());
+    all.add(blocks[index]);
+  }
   for (size_t index = 0; index < candidates.size(); ++index) {
     const Measured& walked = measured[index];
     const OrphanCandidate& candidate = candidates[index];
     if (std::optional<UnreadablePlace> place = UnreadablePlaceNotes::measuredPlace(candidate.url, walked.summary)) {
       unreadable.push_back(std::move(*place));
     }
-    if (!candidate.leftByGoneProgram &&
-        LinkedFileRelease::releaseAlone(walked.summary, walked.linkedNames) < smallestOrphan) {
+    if (!candidate.leftByGoneProgram && all.freedWith(blocks[index]) < smallestOrphan) {
       continue;
     }
-    items.emplace_back(candidate.name, candidate.category, candidate.url,
-                       linkedFiles.release(walked.summary, walked.linkedNames),
-                       candidate.modificationDate ? candidate.modificationDate : walked.summary.latestModificationDate);
+    items.emplace_back(candidate.name, candidate.category, candidate.url, 0,
+                       candidate.modificationDate ? candidate.modificationDate : walked.summary.latestModificationDate)
+        .setBlocks(std::move(blocks[index]));
   }
   std::stable_sort(items.begin(), items.end(), [](const OrphanedLeftoverItem& left, const OrphanedLeftoverItem& right) {
     return left.sizeBytes > right.sizeBytes;

@@ -1,6 +1,6 @@
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
 
-#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "VornKit/Utilities/PathText.h"
 
 namespace sorvik {
@@ -16,11 +16,13 @@ TrashedAppLeftoverAlert::TrashedAppLeftoverAlert(std::string appName, std::strin
       detectedAt(detectedAt) {}
 
 int64_t TrashedAppLeftoverAlert::totalLeftoverBytes() const {
-  ByteCountTotal total;
+  // What moving them all frees, as the confirmation the banner leads to
+  // counts it: a file two of them hold names of, once.
+  RemovalTally total;
   for (const AppLeftoverItem& leftover : leftovers) {
-    total.add(leftover.sizeBytes);
+    total.add(leftover.blocks);
   }
-  return total.value();
+  return total.bytes();
 }
 
 }  // namespace sorvik

@@ -3,7 +3,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
-#include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 
 #include <algorithm>
@@ -127,14 +127,15 @@ std::vector<DevArtifactItem> measureArtifacts(const DevArtifactCandidates& candi
     throw vorn::CancellationError{};
   }
 
-  // In list order, one folder after another as a sweep of them all would
-  // go: a file of several names frees its blocks with the folder that holds
-  // its last name, and nothing while a name lies outside them (a
-  // "node_modules" of links into a package store frees nothing).
-  std::vector<int64_t> frees(candidates.size());
-  LinkedFileRelease linkedFiles;
+  // Each folder offers what removing it alone frees (RemovalFigure): a
+  // file of several names only when all its names lie inside it, or lie in
+  // a Trash already ("node_modules" of links into a package store frees
+  // nothing); a sweep of several folders is figured as one removal.
+  TrashedNames trashed;
+  std::vector<PlaceBlocks> blocks(candidates.size());
   for (size_t index = 0; index < candidates.size(); ++index) {
-    frees[index] = linkedFiles.release(measured[index].summary, measured[index].linkedNames);
+    blocks[index] = PlaceBlocks::of(measured[index].summary, std::move(measured[index].linkedNames));
+    RemovalFigure::countNamesInTrash(blocks[index], trashed.count());
   }
   if (unreadable != nullptr) {
     for (Measured& result : measured) {
@@ -147,8 +148,10 @@ std::vector<DevArtifactItem> measureArtifacts(const DevArtifactCandidates& candi
   for (const size_t index : finished) {
     const DevArtifactCandidate& candidate = candidates[index];
     const DirectorySizeSummary& summary = measured[index].summary;
-    items.emplace_back(candidate.kind, candidate.path, candidate.projectName, frees[index], summary.fileCount,
-                       summary.latestModificationDate, daysSinceModified(summary.latestModificationDate, now));
+    DevArtifactItem& item = items.emplace_back(candidate.kind, candidate.path, candidate.projectName, 0,
+                                               summary.fileCount, summary.latestModificationDate,
+                                               daysSinceModified(summary.latestModificationDate, now));
+    item.setBlocks(std::move(blocks[index]));
   }
   return items;
 }

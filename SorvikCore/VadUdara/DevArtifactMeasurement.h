@@ -3,9 +3,9 @@
 // walk, at most `width` folders at a time (a new one starting as soon as one
 // finishes, in list order; each walk spreads over several threads of its
 // own), and turns each into a DevArtifactItem. An item offers what removing
-// the folder frees: a file of several names (hard links) counts once, with
-// the folder of the list that holds its last name, and not at all while a
-// name of it lies outside the list (LinkedFileRelease). A folder that cannot
+// the folder alone frees (RemovalFigure): a file of several names (hard
+// links) only when all its names lie inside it or in a Trash; it keeps its
+// measurement, so that a sweep of several is figured as one removal. A folder that cannot
 // be read, or that vanished since it was found, measures as zero bytes, no
 // files and no date; one that could not be read whole is an unreadable
 // place (UnreadablePlaceNotes::measuredPlace). Internal to

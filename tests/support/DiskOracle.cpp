@@ -93,6 +93,29 @@ int64_t DiskOracle::bytesUnder(const std::string& path) const {
   return total;
 }
 
+int64_t DiskOracle::bytesUnder(const std::vector<std::string>& paths) const {
+  int64_t total = 0;
+  for (const auto& [key, file] : files_) {
+    if (std::any_of(file.names.begin(), file.names.end(),
+                    [&](const std::string& name) { return liesInAny(name, paths); })) {
+      total += file.bytes;
+    }
+  }
+  return total;
+}
+
+int64_t DiskOracle::bytesOnlyUnder(const std::string& path) const {
+  int64_t total = 0;
+  for (const auto& [key, file] : files_) {
+    if (file.names.size() == file.links && std::all_of(file.names.begin(), file.names.end(), [&](const std::string& name) {
+          return liesAtOrUnder(name, path);
+        })) {
+      total += file.bytes;
+    }
+  }
+  return total;
+}
+
 int64_t DiskOracle::freedByRemoving(const std::vector<std::string>& paths, const std::vector<std::string>& gone) const {
   int64_t total = 0;
   for (const auto& [key, file] : files_) {

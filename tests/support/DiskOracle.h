@@ -32,6 +32,12 @@ class DiskOracle {
   // The blocks of the files with a name at or under `path`, once each: what
   // disk-usage tools say the folder at `path` takes.
   int64_t bytesUnder(const std::string& path) const;
+  // The same for several folders: a file with a name in any of them, once.
+  int64_t bytesUnder(const std::vector<std::string>& paths) const;
+  // The blocks of the files all of whose names lie at or under `path`: what
+  // a folder that keeps no file of a name elsewhere shows of them (a Trash,
+  // whose names are out of the user's view, shows only these).
+  int64_t bytesOnlyUnder(const std::string& path) const;
   // What removing `paths` (files or folders) frees: the blocks of the files
   // all of whose names lie in them, or in `gone` (names already out of the
   // user's view, as those in a Trash are for a move to the Trash). A file

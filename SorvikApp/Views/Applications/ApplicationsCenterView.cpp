@@ -6,6 +6,7 @@
 #include "SorvikApp/Views/Applications/AppLeftoverUninstallerView.h"
 #include "SorvikApp/Views/Applications/ApplicationIconView.h"
 #include "SorvikApp/Views/Applications/ApplicationsPresenter.h"
+#include "SorvikApp/Views/Shared/SharedFilesNote.h"
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/ModeHeader.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
@@ -406,7 +407,8 @@ void GhostLeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewIt
   painter.setPen(S::token(Tokens::textMuted));
   ListRowPainting::paintTextLine(
       painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
-      QFontMetricsF(pathFont).elidedText(qs(item->url), Qt::ElideMiddle, layout.path.width()));
+      QFontMetricsF(pathFont).elidedText(qs(SharedFilesNote::withNote(item->url, item->blocks, language)),
+                                         Qt::ElideMiddle, layout.path.width()));
   painter.setFont(S::mono(12.5, QFont::Bold));
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
@@ -508,6 +510,8 @@ QWidget* ApplicationsCenterView::buildInstalledPage() {
           [this](const QString& text) { viewModel_.appSearchText.set(text.toStdString()); });
   filterBar->addWidget(search_);
   column->addLayout(filterBar);
+  appsUnreadable_ = new UnreadablePlacesNotice(page);
+  column->addWidget(appsUnreadable_);
 
   listStack_ = new QStackedWidget(page);
   auto* placeholderBody = new QWidget;
@@ -691,6 +695,7 @@ void ApplicationsCenterView::readViewModel() {
                  "Uygulama bulunamadı. Uygulamaları Tara, bu sistemde ve ev klasörünüzde kurulu uygulamaları okur.")
           : text("No applications match this filter or search.", "Bu filtreye ya da aramaya uyan uygulama yok."));
   listStack_->setCurrentIndex(placeholder ? 0 : appModel_->rowCount() == 0 ? 2 : 1);
+  appsUnreadable_->setPlaces(placeholder ? std::vector<UnreadablePlace>{} : vm.installedAppUnreadablePlaces(), language);
   appList_->setAccessibleName(text("Installed applications", "Kurulu uygulamalar"));
 
   // Ghost leftovers.

@@ -180,6 +180,8 @@ class ApplicationsCenterView : public QWidget {
   QLabel* appsEmptyLabel() const { return appsEmptyText_; }
   InstalledAppListModel& appModel() const { return *appModel_; }
   InstalledAppDelegate& appDelegate() const { return *appDelegate_; }
+  // The applications the catalogue measured only in part.
+  UnreadablePlacesNotice* appsUnreadableNotice() const { return appsUnreadable_; }
   vorn::VornPrimaryButton* cleanSelectedButton() const { return cleanSelected_; }
   QWidget* ghostEmptyCard() const { return ghostEmpty_; }
   UnreadablePlacesNotice* ghostUnreadableNotice() const { return ghostUnreadable_; }
@@ -215,6 +217,7 @@ class ApplicationsCenterView : public QWidget {
   QLabel* appsEmptyText_ = nullptr;
   InstalledAppListModel* appModel_ = nullptr;
   InstalledAppDelegate* appDelegate_ = nullptr;
+  UnreadablePlacesNotice* appsUnreadable_ = nullptr;
   QLabel* ghostTitle_ = nullptr;
   QLabel* ghostDescription_ = nullptr;
   vorn::VornPrimaryButton* cleanSelected_ = nullptr;

@@ -153,18 +153,17 @@ TrashRequest ghostTrashRequest(const std::vector<Shared<OrphanedLeftoverItem>>& 
 TrashRequest inspectorTrashRequest(const AppBundleReport& report, const std::set<std::string>& selected,
                                    bool includeApplication, vorn::VornLanguage language) {
   TrashRequest request;
-  ByteCountTotal estimate;
   for (const AppLeftoverItem& item : report.leftovers) {
     if (selected.contains(item.id)) {
       request.urls.push_back(item.url);
-      estimate.add(item.sizeBytes);
     }
   }
   if (includeApplication) {
     request.urls.push_back(report.appURL);
-    estimate.add(report.appSizeBytes);
   }
-  request.estimatedBytes = estimate.value();
+  // What removing them together frees, as the confirmation counts it.
+  request.estimatedBytes = report.freedByRemoving(
+      includeApplication, [&](const AppLeftoverItem& item) { return selected.contains(item.id); });
   request.title = cleanupSummary::text(cleanupSummary::Form::appItems,
                                        {report.appName, std::to_string(request.urls.size())}, language);
   return request;
@@ -245,7 +244,7 @@ QString kindLabel(InstalledAppKind kind, vorn::VornLanguage language) {
 
 std::vector<LeftoverGroup> leftoverGroups(const AppBundleReport& report) {
   std::vector<LeftoverGroup> groups;
-  std::vector<ByteCountTotal> totals;
+  std::vector<RemovalTally> totals;
   for (size_t index = 0; index < report.leftovers.size(); ++index) {
     const AppLeftoverCategory category = report.leftovers[index].category;
     auto found = std::find_if(groups.begin(), groups.end(),
@@ -256,10 +255,10 @@ std::vector<LeftoverGroup> leftoverGroups(const AppBundleReport& report) {
       found = groups.end() - 1;
     }
     found->items.push_back(index);
-    totals[static_cast<size_t>(found - groups.begin())].add(report.leftovers[index].sizeBytes);
+    totals[static_cast<size_t>(found - groups.begin())].add(report.leftovers[index].blocks);
   }
   for (size_t index = 0; index < groups.size(); ++index) {
-    groups[index].totalBytes = totals[index].value();
+    groups[index].totalBytes = totals[index].bytes();
   }
   return groups;
 }

@@ -2,6 +2,7 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Junk/SystemJunkPresenter.h"
+#include "SorvikApp/Views/Shared/SharedFilesNote.h"
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
@@ -118,7 +119,7 @@ QVariant SystemJunkListModel::data(const QModelIndex& index, int role) const {
                   vorn::VornByteFormatter::format(entry->sizeBytes, language));
       case Qt::AccessibleDescriptionRole:
       case Qt::ToolTipRole:
-        return qs(entry->detail);
+        return qs(SharedFilesNote::withNote(entry->detail, entry->blocks, language));
       case Qt::CheckStateRole:
         if (!JunkP::isSelectable(*entry)) {
           return {};
@@ -384,7 +385,9 @@ void SystemJunkRowDelegate::paintItem(QPainter& painter, const QRect& rect, int 
   painter.setPen(S::token(Tokens::textMuted));
   RowPaint::paintTextLine(
       painter, QRect(text.left(), nameTop + nameMetrics.height() + 2, text.width(), detailMetrics.height()),
-      Qt::AlignLeft | Qt::AlignVCenter, detailMetrics.elidedText(qs(item->detail), Qt::ElideMiddle, text.width()));
+      Qt::AlignLeft | Qt::AlignVCenter,
+      detailMetrics.elidedText(qs(SharedFilesNote::withNote(item->detail, item->blocks, language)), Qt::ElideMiddle,
+                               text.width()));
 
   // The size, then the row's buttons.
   painter.setFont(S::font(12.5, QFont::DemiBold));

@@ -164,6 +164,7 @@ void CleanSource::add(const SystemJunkItem& item) {
   ends_.push_back(paths_.size());
   sizes_.push_back(item.sizeBytes);
   forGood_.push_back(isVolumeTrashJunk(item) ? 1 : 0);
+  removal_.add(item.blocks);
 }
 
 std::optional<TrashRequest> CleanSource::request(vorn::VornLanguage language) const {
@@ -173,7 +174,6 @@ std::optional<TrashRequest> CleanSource::request(vorn::VornLanguage language) co
   TrashRequest request;
   request.urls.reserve(ends_.size());
   request.itemBytes = sizes_;
-  ByteCountTotal total;
   size_t begin = 0;
   for (size_t index = 0; index < ends_.size(); ++index) {
     request.urls.emplace_back(paths_, begin, ends_[index] - begin);
@@ -181,9 +181,8 @@ std::optional<TrashRequest> CleanSource::request(vorn::VornLanguage language) co
     if (forGood_[index] != 0) {
       request.removedForGood.push_back(request.urls.back());
     }
-    total.add(sizes_[index]);
   }
-  request.estimatedBytes = total.value();
+  request.estimatedBytes = removal_.bytes();
   const std::string count = std::to_string(request.urls.size());
   request.title = cleanupSummary::text(cleanupSummary::Form::systemJunkItems, {count}, language);
   return request;

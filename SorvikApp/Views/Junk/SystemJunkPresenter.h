@@ -114,6 +114,7 @@ class CleanSource {
   std::vector<size_t> ends_;
   std::vector<int64_t> sizes_;
   std::vector<char> forGood_;
+  RemovalTally removal_;  // what removing them together frees
 };
 
 }  // namespace sorvik::SystemJunkPresenter

@@ -7,6 +7,7 @@
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
 #include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -333,6 +334,8 @@ LargeFilesView::LargeFilesView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   connect(trash_, &QAbstractButton::clicked, this, &LargeFilesView::requestSelectionTrash);
   header->addWidget(trash_);
   column->addWidget(new vorn::VornGlassCard(14, 14, headerBody));
+  unreadable_ = new UnreadablePlacesNotice(this);
+  column->addWidget(unreadable_);
 
   // ---- List or empty card ----
   content_ = new QStackedWidget(this);
@@ -416,6 +419,7 @@ void LargeFilesView::readViewModel() {
   S::setButtonText(trash_, P::trashButtonLabel(selection.count, selection.bytes, language));
   trash_->setEnabled(selection.count > 0 && !vm.isTrashing.get());
 
+  unreadable_->setPlaces(vm.largeFileUnreadablePlaces(), language);
   const bool hasRows = model_->rowCount() > 0;
   content_->setCurrentWidget(hasRows ? listCard_ : emptyCard_);
   list_->setAccessibleName(text("Large & Forgotten Files", "Büyük ve Unutulmuş Dosyalar"));

@@ -45,6 +45,7 @@ namespace sorvik {
 class ViewRefresh;
 
 class CleanWorkspaceViewModel;
+class UnreadablePlacesNotice;
 
 // The rows: the view model's filtered large files as they stood at the last
 // refresh. A row names an item of the view model's scan result, never a copy.
@@ -164,6 +165,8 @@ class LargeFilesView : public QWidget {
   QLabel* emptyTitle() const { return emptyTitle_; }
   vorn::VornPrimaryButton* chooseFolderButton() const { return chooseFolder_; }
   QListView* list() const { return list_; }
+  // The folders the scan could not read: their large files are missing.
+  UnreadablePlacesNotice* unreadableNotice() const { return unreadable_; }
   LargeFileListModel& model() const { return *model_; }
   LargeFileRowDelegate& delegate() const { return *delegate_; }
 
@@ -182,6 +185,7 @@ class LargeFilesView : public QWidget {
   QLabel* emptyTitle_ = nullptr;
   vorn::VornPrimaryButton* chooseFolder_ = nullptr;
   QListView* list_ = nullptr;
+  UnreadablePlacesNotice* unreadable_ = nullptr;
   LargeFileListModel* model_ = nullptr;
   LargeFileRowDelegate* delegate_ = nullptr;
   ViewRefresh* refresh_ = nullptr;

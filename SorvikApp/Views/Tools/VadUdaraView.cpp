@@ -2,6 +2,7 @@
 
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/Shared/SharedFilesNote.h"
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
@@ -253,7 +254,8 @@ void DevArtifactDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem
   painter.setPen(S::token(Tokens::textMuted));
   ListRowPainting::paintTextLine(
       painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
-      QFontMetricsF(pathFont).elidedText(qs(artifact.url), Qt::ElideMiddle, layout.path.width()));
+      QFontMetricsF(pathFont).elidedText(qs(SharedFilesNote::withNote(artifact.url, artifact.blocks, language)),
+                                         Qt::ElideMiddle, layout.path.width()));
   // Age badge.
   const V::AgeBadge badge = V::ageBadge(artifact.daysSinceModified, language);
   const QFont badgeFont = S::mono(S::caption2);

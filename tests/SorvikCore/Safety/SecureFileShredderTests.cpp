@@ -382,6 +382,27 @@ TEST_F(ShredderTest, AFileWithOtherHardLinksIsUnlinkedButNotOverwritten) {
   EXPECT_TRUE(operations_->calls.empty());
 }
 
+// What the disk gets back is the blocks of the files whose last name the run
+// removed: a sparse file's few, not its length; a file of two names once,
+// with the second; nothing of a file whose other name stays.
+TEST_F(ShredderTest, WhatTheRunFreesIsTheBlocksOfTheFilesWhoseLastNameWent) {
+  const std::string sparse = sparseFileWith(path("disk.img"), 8 << 20, {0}, std::string(4096, 'x'));
+  const std::string plain = write("plain.txt", std::string(5'000, 'p'));
+  const std::string twin = write("twin.txt", std::string(9'000, 't'));
+  ASSERT_EQ(::link(twin.c_str(), path("twin-again.txt").c_str()), 0);
+  const std::string kept = write("kept.txt", std::string(7'000, 'k'));
+  ASSERT_EQ(::link(kept.c_str(), path("kept-elsewhere.txt").c_str()), 0);
+  const int64_t expected = sorvik::testing::allocatedBytesOf(sparse) + sorvik::testing::allocatedBytesOf(plain) +
+                           sorvik::testing::allocatedBytesOf(twin);
+  ASSERT_LT(expected, 8 << 20);
+
+  const ShredOutcome outcome =
+      shred({sparse, plain, twin, path("twin-again.txt"), kept}, ShredPassMode::singleZero);
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_EQ(outcome.freedBytes, expected);
+  EXPECT_TRUE(isPresent(path("kept-elsewhere.txt")));
+}
+
 TEST_F(ShredderTest, VanishedRefusedAndCancelledItems) {
   folder_.makeFolder("home/Documents");
   std::vector<std::string> items{path("gone.txt"), home_ + "/Documents"};

@@ -1,9 +1,8 @@
 // What every engine offers, and a cleanup frees, of a file of several names
-// (hard links): one rule wherever a size is offered or freed. A file's
-// blocks count once, with the place that takes its last name, and not at all
-// while a name of it lies outside the places cleaned together; a place
-// offered on its own (an application in the catalogue) counts such a file
-// only when all its names lie inside it.
+// (hard links): one rule wherever a size is offered or freed. A place offers
+// what removing it alone frees, a file of several names only when all its
+// names lie inside it; the places removed together free such a file once,
+// when all its names lie in them, and never while a name lies elsewhere.
 
 #include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
 #include "SorvikCore/Protection/PrivacyTraceScan.h"
@@ -25,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,14 +86,15 @@ int64_t sizeAt(const std::vector<Item>& items, const std::string& url) {
   return found == items.end() ? -1 : found->sizeBytes;
 }
 
-// How an engine offers its two places: each on its own (the catalogue: one
-// application is uninstalled at a time), both as one run (one figure each,
-// cleaned together), or one figure for the run (a chore's "Deleted" text).
-enum class Offered { eachAlone, together, runTotal };
+// How an engine offers its two places: each with what removing it alone
+// frees (and, where the engine adds them up, what removing both together
+// frees), or one figure for the run (a chore's "Deleted" text).
+enum class Offered { eachAlone, runTotal };
 
 struct Figures {
-  std::vector<int64_t> places;  // one per place
-  std::string runTotal;         // the run's figure as the engine writes it
+  std::vector<int64_t> places;      // one per place
+  std::string runTotal;             // the run's figure as the engine writes it
+  std::optional<int64_t> together;  // the engine's total of both places
 };
 
 struct EngineCase {
@@ -115,16 +116,21 @@ std::vector<EngineCase> engineCases() {
   };
   const auto sweepItems = [](const Home& home, const std::vector<DevArtifactItem>& items) {
     Figures figures;
+    RemovalTally both;
     for (const char* place : {"projects/web/node_modules", "projects/api/node_modules"}) {
       const DevArtifactItem* item = findItem(items, home.at(place));
       EXPECT_NE(item, nullptr) << place;
       figures.places.push_back(item == nullptr ? -1 : item->reclaimableBytes);
+      if (item != nullptr) {
+        both.add(item->blocks);
+      }
     }
+    figures.together = both.bytes();
     return figures;
   };
   const DevToolFolders noCaches = DevToolFolders::inHome("/nonexistent-tool-home");
   return {
-      {"developer sweep", Offered::together, {"projects/web/node_modules", "projects/api/node_modules"},
+      {"developer sweep", Offered::eachAlone, {"projects/web/node_modules", "projects/api/node_modules"},
        twoProjects,
        [=](const Home& home) {
          return sweepItems(home, DevArtifactDetector(2, noCaches)
@@ -132,7 +138,7 @@ std::vector<EngineCase> engineCases() {
        }},
       // The size tree counts a file with the first name the scan meets; the
       // sweep from the tree must not take that for what a folder frees.
-      {"developer sweep from the size tree", Offered::together,
+      {"developer sweep from the size tree", Offered::eachAlone,
        {"projects/web/node_modules", "projects/api/node_modules"}, twoProjects,
        [=](const Home& home) {
          const DiskScanResult scan =
@@ -141,23 +147,32 @@ std::vector<EngineCase> engineCases() {
                                      .detectFromDiskTree(scan.root, DevArtifactCacheSelection::none()).items);
        }},
       // An uninstall takes the application and its leftovers together.
-      {"application and leftovers", Offered::together, {"opt/suite", ".config/suite"},
+      {"application and leftovers", Offered::eachAlone, {"opt/suite", ".config/suite"},
        [](const Home& home) {
          return std::array<int64_t, 2>{home.program("opt/suite/bin/suite", "suite.desktop", "Suite"), 0};
        },
        [](const Home& home) {
          const AppBundleReport report = AppLeftoverScanner(home.profile()).scanLeftovers(home.at("opt/suite"));
          EXPECT_EQ(report.appURL, home.at("opt/suite"));
-         return Figures{{report.appSizeBytes, sizeAt(report.leftovers, home.at(".config/suite"))}, {}};
+         return Figures{{report.appSizeBytes, sizeAt(report.leftovers, home.at(".config/suite"))},
+                        {},
+                        report.freedByRemoving(true, [&](const AppLeftoverItem& leftover) {
+                          return leftover.url == home.at(".config/suite");
+                        })};
        }},
-      {"ghost leftovers", Offered::together, {".var/app/org.example.GoneOne", ".var/app/org.example.GoneTwo"},
+      {"ghost leftovers", Offered::eachAlone, {".var/app/org.example.GoneOne", ".var/app/org.example.GoneTwo"},
        nothingMore,
        [](const Home& home) {
          const std::vector<OrphanedLeftoverItem> orphans =
              InstalledAppCatalogScanner(home.profile(), 2).scanOrphanedLeftovers({}).items;
+         RemovalTally both;
+         for (const OrphanedLeftoverItem& orphan : orphans) {
+           both.add(orphan.blocks);
+         }
          return Figures{{sizeAt(orphans, home.at(".var/app/org.example.GoneOne")),
                          sizeAt(orphans, home.at(".var/app/org.example.GoneTwo"))},
-                        {}};
+                        {},
+                        both.bytes()};
        }},
       {"application catalogue", Offered::eachAlone, {"opt/alpha", "opt/beta"},
        [](const Home& home) {
@@ -175,24 +190,30 @@ std::vector<EngineCase> engineCases() {
          }
          return figures;
        }},
-      {"privacy traces", Offered::together, {".cache/browser/cache2", ".local/share/shell-history"}, nothingMore,
+      {"privacy traces", Offered::eachAlone, {".cache/browser/cache2", ".local/share/shell-history"}, nothingMore,
        [](const Home& home) {
          const std::vector<PrivacyTraceItem> traces = PrivacyTraceScan::scan(
              {{"Browser", "", PrivacyTraceCategory::browserCache, home.at(".cache/browser/cache2"), "~"},
               {"Shell", "", PrivacyTraceCategory::shellHistory, home.at(".local/share/shell-history"), "~"}},
              home.root(), {}, vorn::VornLanguage::en);
+         RemovalTally both;
+         for (const PrivacyTraceItem& trace : traces) {
+           both.add(trace.blocks);
+         }
          return Figures{{sizeAt(traces, home.at(".cache/browser/cache2")),
                          sizeAt(traces, home.at(".local/share/shell-history"))},
-                        {}};
+                        {},
+                        both.bytes()};
        }},
-      {"system junk", Offered::together, {".cache/alpha", ".cache/beta"}, nothingMore,
+      {"system junk", Offered::eachAlone, {".cache/alpha", ".cache/beta"}, nothingMore,
        [](const Home& home) {
          const SystemJunkScanReport report =
              SystemJunkScanner(JunkLocationProfile::linuxHome(home.root(), LinuxHomeFolders::defaults(home.root())), 2)
                  .scan({});
          return Figures{{sizeAt(report.items.items(), home.at(".cache/alpha")),
                          sizeAt(report.items.items(), home.at(".cache/beta"))},
-                        {}};
+                        {},
+                        report.totalBytes()};
        }},
       // The chore deletes them for good and says what that freed.
       {"thumbnail chore", Offered::runTotal, {".cache/thumbnails/normal", ".cache/thumbnails/large"}, nothingMore,
@@ -209,9 +230,9 @@ std::vector<EngineCase> engineCases() {
          const std::string record = result.detailOutput.substr(0, result.detailOutput.find('\n'));
          const size_t start = record.find(", ");
          if (start == std::string::npos || !record.ends_with('.')) {
-           return Figures{{}, record};
+           return Figures{{}, record, std::nullopt};
          }
-         return Figures{{}, record.substr(start + 2, record.size() - start - 3)};
+         return Figures{{}, record.substr(start + 2, record.size() - start - 3), std::nullopt};
        }},
   };
 }
@@ -241,19 +262,13 @@ TEST(FilesOfSeveralNamesTest, EveryEngineOffersAFileOnceAndOnlyWhereAllItsNamesG
     const Figures figures = engine.measure(home);
     switch (engine.offered) {
       case Offered::eachAlone:
+        // Neither place alone frees the file they share; both together
+        // free it once.
         EXPECT_EQ(figures.places, (std::vector<int64_t>{own[0], own[1]}));
+        if (figures.together) {
+          EXPECT_EQ(*figures.together, own[0] + own[1] + shared);
+        }
         break;
-      case Offered::together: {
-        // The shared file with one of the two places, whichever takes its
-        // last name.
-        ASSERT_EQ(figures.places.size(), 2U);
-        const int64_t firstExtra = figures.places[0] - own[0];
-        const int64_t secondExtra = figures.places[1] - own[1];
-        EXPECT_TRUE((firstExtra == 0 && secondExtra == shared) || (firstExtra == shared && secondExtra == 0))
-            << "offered " << figures.places[0] << " and " << figures.places[1] << "; their own " << own[0] << " and "
-            << own[1] << ", shared " << shared;
-        break;
-      }
       case Offered::runTotal:
         EXPECT_EQ(figures.runTotal, vorn::VornByteFormatter::format(own[0] + own[1] + shared));
         break;

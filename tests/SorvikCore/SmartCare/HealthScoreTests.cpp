@@ -77,6 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
                                          "/home/u/.cache/app")};
                      in.devItems = {devItem(GiB, "/home/u/.cache/app/node_modules")};
                    })},
+        // Two caches holding the two names of a 3 GiB file: neither frees it
+        // alone, cleaning both does.
+        PillarCase{"AFileTwoCachesShareCountsOnce",
+                   with([](Inputs& in) {
+                     for (const char* cache : {"/home/u/.cache/one", "/home/u/.cache/two"}) {
+                       SystemJunkItem item = junkItem(SystemJunkCategory::userCaches, 0, JunkSafetyLevel::safe, cache);
+                       item.setBlocks({0, {{1, 42, 2, 3 * GiB, 3 * GiB, 0}}});
+                       in.junk.push_back(item);
+                     }
+                   }),
+                   32},
         PillarCase{"EightGiB", with([](Inputs& in) { in.devItems = {devItem(8 * GiB)}; }), 28},
         PillarCase{"TwentyGiB", with([](Inputs& in) { in.devItems = {devItem(20 * GiB)}; }), 23},
         PillarCase{"SafeTrashAndCloudCopiesCount",

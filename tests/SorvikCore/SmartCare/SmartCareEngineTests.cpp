@@ -330,8 +330,9 @@ TEST(SmartCareReportTest, SafeCleanTakesEachSafePathOnceAndLeavesTheTrash) {
   EXPECT_EQ(report.safeAutoCleanURLs(), (std::vector<std::string>{"/a", "/cloud"}));
   EXPECT_EQ(report.safeAutoCleanBytes(), 100 + 200 + 1600);
   // Every junk item, the cloud copy too, and the artefacts; the orphans are
-  // not in it. Two junk items at one place are two rows of one pillar.
-  EXPECT_EQ(report.totalReclaimablePotentialBytes(), 100 + 200 + 400 + 800 + 1600 + 500);
+  // not in it. Removing one place frees its blocks once, however many rows
+  // name it: the first row's.
+  EXPECT_EQ(report.totalReclaimablePotentialBytes(), 100 + 400 + 800 + 1600 + 500);
 }
 
 // A synchronised file's local copy is evicted, never moved to the Trash: the

@@ -340,11 +340,12 @@ TEST(SystemJunkScannerTest, TheWeightLookingWalkMeasuresAsTheSizeWalkDoes) {
 }
 
 // What a location frees of a file of several names (hard links) follows the
-// rule of every deletion road: the file's blocks count once, with the
-// location that holds its last name, and not at all while a name of it lies
-// outside the listed junk. So the report never promises bytes twice, nor
-// bytes a cleanup would not free: for the caches' walks and for the rows of
-// the Trash alike.
+// rule of every figure: a row offers what removing it alone frees, so a
+// file two rows share is offered by neither row's figure, yet both rows are
+// listed and removing both frees it, once; a file whose other name lies
+// outside the junk frees nothing. So the report never promises bytes twice,
+// nor bytes a cleanup would not free: for the caches' walks and for the
+// rows of the Trash alike.
 TEST(SystemJunkScannerTest, AFileOfSeveralNamesCountsOnceAndOnlyWhereAllItsNamesGo) {
   JunkHome home;
   const auto blocks = [](const std::string& path) {
@@ -380,11 +381,19 @@ TEST(SystemJunkScannerTest, AFileOfSeveralNamesCountsOnceAndOnlyWhereAllItsNames
     }
     return sizes;
   };
-  EXPECT_EQ(listed({".cache/alpha", ".cache/beta"}), std::vector<int64_t>{blocks(blob)});
+  EXPECT_EQ(listed({".cache/alpha", ".cache/beta"}), (std::vector<int64_t>{0, 0}));
   EXPECT_EQ(listed({".cache/gamma"}), std::vector<int64_t>{blocks(own)});
   EXPECT_EQ(listed({".local/share/Trash/files/twin", ".local/share/Trash/files/twin 2"}),
-            std::vector<int64_t>{blocks(trashed)});
+            (std::vector<int64_t>{0, 0}));
   EXPECT_TRUE(listed({".local/share/Trash/files/kept"}).empty());  // frees nothing
+  const auto together = [&](std::initializer_list<std::string> paths) {
+    return freedByRemovingItems(report.items, [&](const SystemJunkItem& item) {
+      return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) { return item.url == home.path(path); });
+    });
+  };
+  EXPECT_EQ(together({".cache/alpha", ".cache/beta"}), blocks(blob));
+  EXPECT_EQ(together({".cache/alpha", ".cache/gamma"}), blocks(own));
+  EXPECT_EQ(together({".local/share/Trash/files/twin", ".local/share/Trash/files/twin 2"}), blocks(trashed));
   EXPECT_EQ(report.totalBytes(), blocks(blob) + blocks(own) + blocks(trashed));
 }
 

@@ -47,6 +47,8 @@ class FreedesktopTrashEmptyingTest : public ::testing::Test {
   std::string info(const std::string& name) const {
     return home_.path(".local/share/Trash/info/" + name + ".trashinfo");
   }
+  // The blocks of an item's info file, which emptying frees with it.
+  int64_t infoBytes(const std::string& name) const { return sorvik::testing::allocatedBytesOf(info(name)); }
   SystemJunkScanner scanner(std::vector<std::string> volumeTrashRoots = {}) const {
     LinuxHomeFolders folders = LinuxHomeFolders::defaults(home_.home());
     folders.volumeTrashRoots = std::move(volumeTrashRoots);
@@ -97,6 +99,8 @@ TEST_F(FreedesktopTrashEmptyingTest, RemovesEachItemWithItsInfoFileAndLeavesGuar
   home_.text(".local/share/Trash/info/orphan.trashinfo", "[Trash Info]\n");
   const std::string sizes =
       home_.text(".local/share/Trash/directorysizes", "2000010 1767322000 project\n7 1767322000 etc%2Dlink\n");
+  const int64_t emptyInfoBytes = infoBytes("empty.txt");
+  ASSERT_GT(emptyInfoBytes, 0);
 
   const CleanupOutcome outcome = scanner().emptyUserTrash();
 
@@ -111,7 +115,9 @@ TEST_F(FreedesktopTrashEmptyingTest, RemovesEachItemWithItsInfoFileAndLeavesGuar
   const auto emptyRecord = std::find_if(outcome.trashedItems.begin(), outcome.trashedItems.end(),
                                         [&](const TrashedItemRecord& record) { return record.originalURL == empty; });
   ASSERT_NE(emptyRecord, outcome.trashedItems.end());
-  EXPECT_EQ(emptyRecord->reclaimedBytes, 0);
+  // An empty file takes no blocks; the record the Trash kept of it does.
+  EXPECT_EQ(emptyRecord->reclaimedBytes, emptyInfoBytes);
+  EXPECT_EQ(emptyRecord->infoFileBytes, emptyInfoBytes);
   EXPECT_FALSE(emptyRecord->resultingTrashURL.has_value());
   EXPECT_GE(outcome.reclaimedBytes, 2'000'000);
 
@@ -294,7 +300,8 @@ TEST_F(FreedesktopTrashEmptyingTest, EntriesOfATrashOnAnOverlayWhoseLayersAreNam
 
 // A file of several names frees its blocks once, with the item that takes
 // its last name, and nothing while a name of it stays outside the Trash;
-// every record says what its own removal freed.
+// every record says what its own removal freed, its info file's blocks
+// with it.
 TEST_F(FreedesktopTrashEmptyingTest, AFileOfSeveralNamesCountsOnceAndOnlyWhenItsLastNameGoes) {
   const auto blocks = [](const std::string& path) {
     struct stat info {};
@@ -318,6 +325,14 @@ TEST_F(FreedesktopTrashEmptyingTest, AFileOfSeveralNamesCountsOnceAndOnlyWhenIts
   const int64_t insideBytes = blocks(inside);
   const int64_t plainBytes = blocks(plain);
   ASSERT_GT(twinBytes, 0);
+  std::map<std::string, int64_t> records;
+  for (const char* name : {"twin", "other twin", "folder", "inside twin", "shared", "plain"}) {
+    records[trashed(name)] = infoBytes(name);
+  }
+  int64_t allRecords = 0;
+  for (const auto& [item, bytes] : records) {
+    allRecords += bytes;
+  }
 
   const CleanupOutcome outcome = scanner().emptyUserTrash();
 
@@ -325,14 +340,15 @@ TEST_F(FreedesktopTrashEmptyingTest, AFileOfSeveralNamesCountsOnceAndOnlyWhenIts
   EXPECT_TRUE(isPresent(home_.path("Documents-shared")));
   std::map<std::string, int64_t> freed;
   for (const TrashedItemRecord& record : outcome.trashedItems) {
-    freed[record.originalURL] = record.reclaimedBytes;
+    EXPECT_EQ(record.infoFileBytes, records[record.originalURL]) << record.originalURL;
+    freed[record.originalURL] = record.reclaimedBytes - record.infoFileBytes;
   }
   EXPECT_EQ(freed[shared], 0);
   EXPECT_EQ(freed[plain], plainBytes);
   EXPECT_EQ(freed[twin] + freed[otherTwin], twinBytes);
   EXPECT_TRUE(freed[twin] == 0 || freed[otherTwin] == 0);
   EXPECT_EQ(freed[folder] + freed[insideTwin], insideBytes);
-  EXPECT_EQ(outcome.reclaimedBytes, twinBytes + insideBytes + plainBytes);
+  EXPECT_EQ(outcome.reclaimedBytes, twinBytes + insideBytes + plainBytes + allRecords);
 }
 
 // The two roads that delete Trash items for good: emptying the home Trash,
@@ -443,8 +459,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, TrashRoadTest,
 
 
 // The Trash's figure and what emptying it frees are the blocks its items
-// take: a sparse file of no blocks, alone or in a folder, adds nothing to
-// either, however long it is.
+// take, with their info files: a sparse file of no blocks, alone or in a
+// folder, adds nothing to either, however long it is.
 TEST_F(FreedesktopTrashEmptyingTest, ASparseFileInTheTrashCountsOnlyTheBlocksItTakes) {
   const std::string sparse = trashed("disk.img");
   if (sorvik::testing::makeSparseFile(sparse, int64_t{1} << 30) != 0) {
@@ -455,6 +471,9 @@ TEST_F(FreedesktopTrashEmptyingTest, ASparseFileInTheTrashCountsOnlyTheBlocksItT
   const std::string plain = trashed("plain");
   home_.file(".local/share/Trash/files/plain", 10'000);
   const int64_t plainBytes = sorvik::testing::allocatedBytesOf(plain);
+  const int64_t record = infoBytes("plain");
+  ASSERT_EQ(infoBytes("disk.img"), record);
+  ASSERT_EQ(infoBytes("vm"), record);
 
   const SystemJunkScanReport report = scanner().scan({});
   std::map<std::string, int64_t> offered;
@@ -463,7 +482,7 @@ TEST_F(FreedesktopTrashEmptyingTest, ASparseFileInTheTrashCountsOnlyTheBlocksItT
       offered[item.url] = item.sizeBytes;
     }
   }
-  EXPECT_EQ(offered, (std::map<std::string, int64_t>{{plain, plainBytes}}));
+  EXPECT_EQ(offered, (std::map<std::string, int64_t>{{sparse, record}, {plain, plainBytes + record}, {folder, record}}));
 
   const CleanupOutcome outcome = scanner().emptyUserTrash();
   ASSERT_EQ(removedPaths(outcome), (std::vector<std::string>{sparse, plain, folder}));
@@ -471,8 +490,8 @@ TEST_F(FreedesktopTrashEmptyingTest, ASparseFileInTheTrashCountsOnlyTheBlocksItT
   for (const TrashedItemRecord& record : outcome.trashedItems) {
     freed[record.originalURL] = record.reclaimedBytes;
   }
-  EXPECT_EQ(freed, (std::map<std::string, int64_t>{{sparse, 0}, {plain, plainBytes}, {folder, 0}}));
-  EXPECT_EQ(outcome.reclaimedBytes, plainBytes);
+  EXPECT_EQ(freed, (std::map<std::string, int64_t>{{sparse, record}, {plain, plainBytes + record}, {folder, record}}));
+  EXPECT_EQ(outcome.reclaimedBytes, plainBytes + 3 * record);
 }
 
 TEST_F(FreedesktopTrashEmptyingTest, AnEmptyOrMissingTrashGivesAnEmptyOutcome) {

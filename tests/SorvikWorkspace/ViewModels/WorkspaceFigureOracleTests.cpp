@@ -1,15 +1,20 @@
 // Every figure the workspace shows of a hostile home, held against one
 // oracle (an independent walk that counts each file's blocks once by
-// device and inode): before a move to the Trash, after it and after its
-// Undo, with the real engines.
+// device and inode): each row and each total, before a move to the Trash,
+// after it and after its Undo, a scan cluster by cluster, the shredder and
+// emptying the Trash, and what each scan could not read, with the real
+// engines.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikCore/SmartCare/SmartCareEngine.h"
 #include "SorvikWorkspace/support/HostileHome.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "support/ActingAsNobody.h"
 #include "support/DiskOracle.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+#include "support/FileFixtures.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +26,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +154,37 @@ class WorkspaceFigureOracleTest : public ::testing::Test {
     viewModel->undoLastCleanup();
     bed.finishWork();
     bed.finishWork();
+  }
+
+  // The record of a Trash entry, which emptying the Trash removes with it.
+  std::string infoFileOf(const std::string& entry) const {
+    return home.path(".local/share/Trash/info/" + std::string(vorn::lastPathComponent(entry)) + ".trashinfo");
+  }
+
+  // The figure the confirmation of a move of `urls` shows; the request is
+  // withdrawn again.
+  int64_t confirmationOf(const std::vector<std::string>& urls, int64_t estimate) {
+    viewModel->requestTrash(urls, estimate, "figures");
+    return takeConfirmation();
+  }
+  int64_t takeConfirmation() {
+    WorkspaceTestBed::awaitTrashRequest(*viewModel);
+    if (!viewModel->pendingTrashRequest.get()) {
+      ADD_FAILURE() << "no confirmation";
+      return -1;
+    }
+    const int64_t shown = viewModel->pendingTrashRequest.get()->estimatedBytes;
+    viewModel->pendingTrashRequest.set(std::nullopt);
+    return shown;
+  }
+
+  // Waits out a scan of clusters, as scanFolder waits out a scan.
+  void finishScan() {
+    for (int round = 0; round < 6 && (viewModel->isScanning.get() ||
+                                      viewModel->isAnalyzingDuplicatesInBackground.get() || round == 0);
+         ++round) {
+      bed.finishWork();
+    }
   }
 
   WorkspaceTestBed bed;
@@ -278,23 +317,37 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
     // What a row offers: what removing its item frees.
     const auto offers = [&](const std::string& path) { return now.freedByRemoving({path}, gone); };
     bool cacheListed = false;
-    ByteCountTotal junkInHome;
+    std::set<std::string> listedRows;
     for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
-      if (!vorn::pathLiesUnder(item.url, home.home.native()) || item.category == SystemJunkCategory::trashBins) {
+      if (!vorn::pathLiesUnder(item.url, home.home.native())) {
+        continue;
+      }
+      listedRows.insert(item.url);
+      if (item.category == SystemJunkCategory::trashBins) {
+        // Emptied for good, with its record: nothing is gone already.
+        EXPECT_EQ(item.sizeBytes, now.freedByRemoving({item.url, infoFileOf(item.url)})) << item.url;
         continue;
       }
       cacheListed = cacheListed || item.url == home.cache;
       EXPECT_EQ(item.sizeBytes, offers(item.url)) << item.url;
     }
     EXPECT_EQ(cacheListed, !itemsAway);
+    // Two rows holding the names of one file: each offers what removing it
+    // alone frees, and both are offered.
+    for (const std::string& row : {home.sharedCacheA, home.sharedCacheB, home.trashTwinA, home.trashTwinB}) {
+      EXPECT_TRUE(listedRows.contains(row)) << row;
+    }
     bool packagesListed = false;
-    ByteCountTotal artefacts;
+    std::vector<std::string> artefacts;
     for (const DevArtifactItem& item : viewModel->devArtifacts.get()) {
       packagesListed = packagesListed || item.url == home.packages;
       EXPECT_EQ(item.reclaimableBytes, offers(item.url)) << item.url;
-      artefacts.add(item.reclaimableBytes);
+      artefacts.push_back(item.url);
     }
     EXPECT_EQ(packagesListed, !itemsAway);
+    for (const std::string& row : {home.sharedPackagesA, home.sharedPackagesB}) {
+      EXPECT_TRUE(std::find(artefacts.begin(), artefacts.end(), row) != artefacts.end()) << row;
+    }
     bool programListed = false;
     for (const Shared<InstalledAppInfo>& app : viewModel->installedApps.get()) {
       if (app->url == home.program) {
@@ -304,12 +357,14 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
       }
     }
     EXPECT_TRUE(programListed);
-    bool ghostListed = false;
+    std::set<std::string> ghosts;
     for (const Shared<OrphanedLeftoverItem>& item : viewModel->orphanedLeftovers.get()) {
-      ghostListed = ghostListed || item->url == home.ghostData;
+      ghosts.insert(item->url);
       EXPECT_EQ(item->sizeBytes, offers(item->url)) << item->url;
     }
-    EXPECT_TRUE(ghostListed);
+    for (const std::string& ghost : {home.ghostData, home.ghostA, home.ghostB}) {
+      EXPECT_TRUE(ghosts.contains(ghost)) << ghost;
+    }
     // A group offers what keeping its copy that frees most costs: the
     // others' blocks.
     ByteCountTotal duplicates;
@@ -329,6 +384,11 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
       int64_t largest = 0;
       for (const std::string& photo : group.files) {
         EXPECT_FALSE(vorn::pathLiesUnder(photo, home.trashFiles)) << photo;
+        // The names of one file are one photo, never "similar" to itself.
+        for (const std::string& name : now.namesOf(photo)) {
+          EXPECT_TRUE(name == photo || std::find(group.files.begin(), group.files.end(), name) == group.files.end())
+              << photo << " and " << name;
+        }
         const auto size = group.fileSizes.find(photo);
         EXPECT_EQ(size == group.fileSizes.end() ? -1 : size->second, offers(photo)) << photo;
         sum += offers(photo);
@@ -346,7 +406,9 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
     ASSERT_TRUE(written);
     const nlohmann::json summary = nlohmann::json::parse(*written);
     EXPECT_EQ(summary["scannedRoot"]["allocatedBytes"].get<int64_t>(), viewModel->diskScanResult.get()->root.allocatedSize());
-    EXPECT_EQ(summary["vadUdaraTotalBytes"].get<int64_t>(), artefacts.value());
+    // What removing every artefact together frees: a file two of them
+    // share counts once.
+    EXPECT_EQ(summary["vadUdaraTotalBytes"].get<int64_t>(), now.freedByRemoving(artefacts, gone));
     EXPECT_EQ(summary["duplicateReclaimableBytes"].get<int64_t>(), duplicates.value());
     // So do the tables of the junk and of the developer sweep: each row's
     // bytes are what removing its path frees.
@@ -378,6 +440,40 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
       }
       EXPECT_TRUE(itemsAway || checked > 0) << bytesColumn;
     }
+    // The duplicates' table: each group's figure is what keeping its copy
+    // that frees most costs, by the oracle.
+    viewModel->selectedTab.set(CleanModuleTab::duplicates);
+    viewModel->exportCurrentReport(CleanupReportFormat::csv);
+    bed.finishWork();
+    const std::optional<std::string> table = vorn::readWholeFile(summaryFile, error);
+    ASSERT_TRUE(table);
+    const std::vector<std::vector<std::string>> rows = csvRows(*table);
+    ASSERT_FALSE(rows.empty());
+    const auto column = [&](const std::string& name) {
+      return static_cast<size_t>(std::find(rows[0].begin(), rows[0].end(), name) - rows[0].begin());
+    };
+    const size_t hash = column("SHA256");
+    const size_t reclaimable = column("ReclaimableBytes");
+    const size_t path = column("Path");
+    ASSERT_LT(std::max({hash, reclaimable, path}), rows[0].size());
+    std::map<std::string, std::pair<int64_t, std::vector<std::string>>> groups;
+    for (size_t index = 1; index < rows.size(); ++index) {
+      const std::vector<std::string>& row = rows[index];
+      if (row.size() > std::max({hash, reclaimable, path}) && !row[hash].empty()) {
+        groups[row[hash]].first = std::stoll(row[reclaimable]);
+        groups[row[hash]].second.push_back(row[path]);
+      }
+    }
+    EXPECT_EQ(groups.size(), viewModel->duplicateGroups.get().size());
+    for (const auto& [group, figures] : groups) {
+      int64_t sum = 0;
+      int64_t largest = 0;
+      for (const std::string& copy : figures.second) {
+        sum += offers(copy);
+        largest = std::max(largest, offers(copy));
+      }
+      EXPECT_EQ(figures.first, sum - largest) << group;
+    }
   };
 
   check("after the scans", false);
@@ -404,10 +500,25 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
         EXPECT_EQ(app.appSizeBytes, offers(app.url));
       }
     }
+    std::vector<std::string> orphans;
     for (const OrphanedLeftoverItem& item : care.orphanedLeftovers) {
       EXPECT_EQ(item.sizeBytes, offers(item.url)) << item.url;
+      orphans.push_back(item.url);
     }
-    EXPECT_EQ(care.orphanedLeftoversBytes(), offers(home.ghostData));
+    EXPECT_EQ(care.orphanedLeftoversBytes(), now.freedByRemoving(orphans, gone));
+    // The shell histories are one file: each trace alone frees nothing of
+    // it, both together free it.
+    std::vector<std::string> traces;
+    for (const PrivacyTraceItem& trace : care.protection.privacyTraces) {
+      if (vorn::pathLiesUnder(trace.url, home.home.native())) {
+        EXPECT_EQ(trace.sizeBytes, offers(trace.url)) << trace.url;
+        traces.push_back(trace.url);
+      }
+    }
+    EXPECT_TRUE(std::find(traces.begin(), traces.end(), home.historyA) != traces.end());
+    if (traces.size() == care.protection.privacyTraces.size()) {
+      EXPECT_EQ(care.protection.totalPrivacyBytes(), now.freedByRemoving(traces, gone));
+    }
   }
   ASSERT_TRUE(viewModel->devArtifacts.get().size() >= 1u);
   const std::vector<std::string> moved{home.cache, home.packages, home.reportCopy};
@@ -421,13 +532,17 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
 }
 
 // The places a scan could not read, as a user who cannot read the locked
-// folder meets them: the oracle's walk could not read that folder, and
-// neither could the map, the background duplicate pass, Scan Duplicates,
-// the developer sweep nor the photo search; each names it, the pair inside
-// it is in no group, and the map's figure is what could be read.
+// folders meets them: the oracle's walk could not read them, and neither
+// could the map, Large & Old, the background duplicate pass, Scan
+// Duplicates, the developer sweep, the photo search, the junk scan nor the
+// applications catalogue; each names those under its roots, the pair
+// inside one is in no group, the map's figure is what could be read, and
+// the map's table and the JSON summary name them too.
 TEST_F(WorkspaceFigureOracleTest, WhatCouldNotBeReadIsNamedByEveryScan) {
   giveToNobody(bed.home());
-  ::chmod(home.lockedFolder.c_str(), 0);
+  for (const std::string& folder : home.lockedFolders()) {
+    ::chmod(folder.c_str(), 0);
+  }
   const testing::ActingAsNobody nobody(bed.folder.path());
   ASSERT_TRUE(nobody.holds()) << nobody.error();
   if (::geteuid() == 0) {
@@ -436,7 +551,7 @@ TEST_F(WorkspaceFigureOracleTest, WhatCouldNotBeReadIsNamedByEveryScan) {
   startViewModel();
   scanHome();
   const DiskOracle now = oracle();
-  ASSERT_EQ(now.unreadable(), std::vector<std::string>{home.lockedFolder});
+  ASSERT_EQ(now.unreadable(), home.lockedFolders());
   EXPECT_EQ(mapBytes(), now.bytes());
   const std::optional<DiskNode> locked = viewModel->diskScanResult.get()->root.node(home.lockedFolder);
   ASSERT_TRUE(locked);
@@ -469,6 +584,367 @@ TEST_F(WorkspaceFigureOracleTest, WhatCouldNotBeReadIsNamedByEveryScan) {
   viewModel->scanSimilarPhotos(home.home.native());
   bed.finishWork();
   EXPECT_EQ(named(viewModel->similarPhotoUnreadablePlaces.get()), now.unreadable()) << "the photo search";
+
+  // Large & Old misses the large file of the locked folder, and says why.
+  EXPECT_EQ(named(viewModel->largeFileUnreadablePlaces()), now.unreadable()) << "Large & Old";
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->systemJunkReport.get());
+  EXPECT_EQ(named(viewModel->systemJunkReport.get()->unreadablePlaces), std::vector<std::string>{home.lockedCache})
+      << "the junk scan";
+  // The catalogue measured the unpacked application only in part: it says
+  // so of the application.
+  viewModel->scanApplicationsCatalog();
+  bed.finishWork();
+  EXPECT_EQ(named(viewModel->installedAppUnreadablePlaces()), std::vector<std::string>{home.program})
+      << "the applications catalogue";
+
+  // What the map's exports leave out is named in them.
+  // Saved where this user may write: in its home.
+  const std::filesystem::path saved = home.home / "unreadable-export";
+  bed.filePicker->saveLocation = saved.native();
+  viewModel->selectedTab.set(CleanModuleTab::diskMap);
+  viewModel->activeDrillNodePath.set(std::nullopt);
+  viewModel->exportCurrentReport(CleanupReportFormat::json);
+  bed.finishWork();
+  std::error_code error;
+  const std::optional<std::string> json = vorn::readWholeFile(saved, error);
+  ASSERT_TRUE(json);
+  std::vector<std::string> inSummary;
+  for (const nlohmann::json& place : nlohmann::json::parse(*json)["scannedRoot"].value("unreadablePlaces",
+                                                                                       nlohmann::json::array())) {
+    inSummary.push_back(place["path"].get<std::string>());
+  }
+  EXPECT_EQ(inSummary, now.unreadable()) << "the JSON summary";
+  viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  bed.finishWork();
+  const std::optional<std::string> table = vorn::readWholeFile(saved, error);
+  ASSERT_TRUE(table);
+  const std::vector<std::vector<std::string>> rows = csvRows(*table);
+  ASSERT_FALSE(rows.empty());
+  const size_t type = static_cast<size_t>(std::find(rows[0].begin(), rows[0].end(), "Type") - rows[0].begin());
+  const size_t path = static_cast<size_t>(std::find(rows[0].begin(), rows[0].end(), "Path") - rows[0].begin());
+  ASSERT_LT(std::max(type, path), rows[0].size());
+  std::vector<std::string> inTable;
+  for (size_t index = 1; index < rows.size(); ++index) {
+    if (rows[index].size() > std::max(type, path) && rows[index][type] == "unreadable") {
+      inTable.push_back(rows[index][path]);
+    }
+  }
+  EXPECT_EQ(inTable, now.unreadable()) << "the map's table";
+}
+
+// Every total asks what removing its rows together frees, and a header
+// equals the confirmation it leads to: the junk's selection, the developer
+// sweep's, the orphans', the privacy traces', Smart Care's safe clean and
+// its reclaimable figure. Two rows that hold the names of one file offer
+// nothing of it each, and free it once together.
+TEST_F(WorkspaceFigureOracleTest, EveryTotalIsWhatRemovingItsRowsTogetherFrees) {
+  startViewModel();
+  scanHome();
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  viewModel->scanApplicationsCatalog();
+  bed.finishWork();
+  viewModel->selectedFolderURL.set(home.home.native());
+  viewModel->runSmartCareScan();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->systemJunkReport.get());
+  ASSERT_TRUE(viewModel->smartCareReport.get());
+  const std::vector<std::string> gone{home.trashFiles};
+  const DiskOracle now = oracle();
+  const auto inHome = [&](const std::string& path) { return vorn::pathLiesUnder(path, home.home.native()); };
+
+  {
+    SCOPED_TRACE("the junk's safe selection");
+    std::vector<std::string> selected;
+    viewModel->visitSelectedSystemJunkItems([&](const SystemJunkItem& item) { selected.push_back(item.url); });
+    for (const std::string& row : {home.sharedCacheA, home.sharedCacheB}) {
+      EXPECT_TRUE(std::find(selected.begin(), selected.end(), row) != selected.end()) << row;
+    }
+    if (std::all_of(selected.begin(), selected.end(), inHome)) {
+      EXPECT_EQ(viewModel->selectedSystemJunkBytes(), now.freedByRemoving(selected, gone));
+    }
+    EXPECT_EQ(confirmationOf(selected, viewModel->selectedSystemJunkBytes()), viewModel->selectedSystemJunkBytes());
+  }
+  {
+    SCOPED_TRACE("every row of the junk");
+    // What the header names as found: the rows of the home Trash emptied
+    // with their records, the others moved to the Trash.
+    std::vector<std::string> paths;
+    bool allInHome = true;
+    for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
+      allInHome = allInHome && inHome(item.url);
+      paths.push_back(item.url);
+      if (item.category == SystemJunkCategory::trashBins) {
+        paths.push_back(infoFileOf(item.url));
+      }
+    }
+    if (allInHome) {
+      EXPECT_EQ(viewModel->shownJunkTotals().bytes, now.freedByRemoving(paths));
+    }
+  }
+  {
+    SCOPED_TRACE("the developer sweep");
+    std::vector<std::string> urls;
+    std::set<std::string> ids;
+    for (const DevArtifactItem& item : viewModel->devArtifacts.get()) {
+      urls.push_back(item.url);
+      ids.insert(item.id);
+    }
+    viewModel->selectedDevArtifactIDs.set(ids);
+    EXPECT_EQ(viewModel->selectedDevReclaimableBytes(), now.freedByRemoving(urls, gone));
+    EXPECT_EQ(viewModel->totalDevReclaimableBytes(), now.freedByRemoving(urls, gone));
+    EXPECT_EQ(confirmationOf(urls, 1), viewModel->selectedDevReclaimableBytes());
+  }
+  {
+    SCOPED_TRACE("the orphans");
+    std::vector<std::string> urls;
+    std::set<std::string> ids;
+    for (const Shared<OrphanedLeftoverItem>& item : viewModel->orphanedLeftovers.get()) {
+      urls.push_back(item->url);
+      ids.insert(item->id);
+    }
+    viewModel->selectedOrphanIDs.set(ids);
+    EXPECT_EQ(viewModel->selectedOrphanBytes(), now.freedByRemoving(urls, gone));
+    EXPECT_EQ(confirmationOf(urls, 1), viewModel->selectedOrphanBytes());
+  }
+  {
+    SCOPED_TRACE("the privacy traces");
+    const SmartCareReport& care = *viewModel->smartCareReport.get();
+    std::vector<std::string> urls;
+    std::set<std::string> ids;
+    for (const PrivacyTraceItem& trace : care.protection.privacyTraces) {
+      urls.push_back(trace.url);
+      ids.insert(trace.id);
+    }
+    ASSERT_TRUE(std::find(urls.begin(), urls.end(), home.historyB) != urls.end());
+    viewModel->protectionReport.set(std::make_shared<const ProtectionScanReport>(care.protection));
+    viewModel->selectedPrivacyTraceIDs.set(ids);
+    if (std::all_of(urls.begin(), urls.end(), inHome)) {
+      EXPECT_EQ(viewModel->selectedPrivacyTraceBytes(), now.freedByRemoving(urls, gone));
+      EXPECT_EQ(care.protection.totalPrivacyBytes(), now.freedByRemoving(urls, gone));
+    }
+  }
+  {
+    SCOPED_TRACE("Smart Care");
+    const SmartCareReport& care = *viewModel->smartCareReport.get();
+    const std::vector<std::string> safe = care.safeAutoCleanURLs();
+    if (std::all_of(safe.begin(), safe.end(), inHome)) {
+      EXPECT_EQ(viewModel->smartCareSafeCleanBytes(), now.freedByRemoving(safe, gone));
+    }
+    const int64_t header = viewModel->smartCareSafeCleanBytes();
+    viewModel->requestSmartCareSafeClean();
+    EXPECT_EQ(takeConfirmation(), header);
+  }
+  {
+    SCOPED_TRACE("Smart Care's developer card and the health score's reclaimable figure");
+    const SmartCareReport& care = *viewModel->smartCareReport.get();
+    std::vector<std::string> artefacts;
+    for (const DevArtifactItem& item : care.devArtifacts) {
+      artefacts.push_back(item.url);
+    }
+    ASSERT_FALSE(artefacts.empty());
+    EXPECT_EQ(care.devArtifactsBytes(), now.freedByRemoving(artefacts, gone));
+    // The safe junk of the home (the Trash's rows are emptied, not moved)
+    // and the artefacts, two of which hold the names of one file: the
+    // score's storage pillar counts it once.
+    std::vector<SystemJunkItem> homeRows;
+    std::vector<std::string> reclaimable = artefacts;
+    for (const SystemJunkItem& item : care.systemJunk.items) {
+      if (inHome(item.url) && !vorn::pathLiesUnder(item.url, home.trashFiles)) {
+        homeRows.push_back(item);
+        if (item.safetyLevel == JunkSafetyLevel::safe) {
+          reclaimable.push_back(item.url);
+        }
+      }
+    }
+    const SystemJunkScanReport junk(std::move(homeRows), 0, vorn::Date{}, 0, {});
+    ASSERT_GT(reclaimable.size(), artefacts.size());
+    EXPECT_EQ(SmartCareEngine::healthReclaimableBytes(junk, care.devArtifacts), now.freedByRemoving(reclaimable, gone));
+  }
+}
+
+// A scan cluster by cluster counts a file of two names found in two
+// clusters once, as one scan of the same folders does, and Large & Old
+// lists it once with both its names.
+TEST_F(WorkspaceFigureOracleTest, AClusterByClusterScanCountsAFileOfTwoNamesOnce) {
+  startViewModel();
+  const std::vector<std::vector<std::string>> folders{{home.path("Films"), home.path("Media")},
+                                                      {home.path("Archive"), home.path("Documents")},
+                                                      {home.path("Pictures"), home.path("Notes")}};
+  std::vector<ScanCluster> clusters;
+  std::vector<std::string> all;
+  for (size_t index = 0; index < folders.size(); ++index) {
+    clusters.push_back({"smart:" + std::to_string(index), "Cluster " + std::to_string(index), "", folders[index], "",
+                        0, true});
+    all.insert(all.end(), folders[index].begin(), folders[index].end());
+  }
+  viewModel->scanClusters(clusters, home.home.native(), true);
+  finishScan();
+  ASSERT_TRUE(viewModel->diskScanResult.get());
+  const DiskOracle now = oracle();
+  EXPECT_EQ(viewModel->diskScanResult.get()->root.effectiveSize(), now.bytesUnder(all));
+  for (const std::vector<std::string>& cluster : folders) {
+    for (const std::string& folder : cluster) {
+      const std::optional<DiskNode> node = viewModel->diskScanResult.get()->root.node(folder);
+      ASSERT_TRUE(node) << folder;
+      EXPECT_LE(node->effectiveSize(), now.bytesUnder(folder)) << folder;
+    }
+  }
+  const std::vector<LargeFileItem>& large = viewModel->diskScanResult.get()->largeFiles;
+  std::vector<const LargeFileItem*> rows;
+  for (const LargeFileItem& item : large) {
+    if (item.url == home.film || item.url == home.filmTwin) {
+      rows.push_back(&item);
+    }
+  }
+  ASSERT_EQ(rows.size(), 1u);
+  std::vector<std::string> names{rows.front()->url};
+  names.insert(names.end(), rows.front()->otherNames.begin(), rows.front()->otherNames.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{home.filmTwin, home.film}));
+  EXPECT_EQ(rows.front()->effectiveSize(), now.freedByRemoving(names, {home.trashFiles}));
+}
+
+// The map of the home after the name it counts a file of two names with
+// moves into the Trash: the folder that keeps the other name shows the
+// file, the Trash does not (its names are out of the user's view), and a
+// new scan shows the same.
+TEST_F(WorkspaceFigureOracleTest, TheMapCountsAFileWithTheNameThatStaysOutsideTheTrash) {
+  startViewModel();
+  scanHome();
+  const std::optional<DiskNode> film = viewModel->diskScanResult.get()->root.node(home.film);
+  ASSERT_TRUE(film);
+  const bool filmCounted = film->allocatedSize() > 0;
+  const std::string counted = filmCounted ? home.film : home.filmTwin;
+  const std::string kept = filmCounted ? home.filmTwin : home.film;
+  const std::string keptFolder(vorn::deletingLastPathComponent(kept));
+  const Moved moved = moveToTrash({counted}, 1);
+  EXPECT_EQ(moved.reclaimed, 0);
+
+  const auto check = [&](const char* phase) {
+    SCOPED_TRACE(phase);
+    const DiskNode& root = viewModel->diskScanResult.get()->root;
+    const DiskOracle now = oracle();
+    EXPECT_EQ(mapBytes(), now.bytes());
+    const std::optional<DiskNode> folder = root.node(keptFolder);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->effectiveSize(), DiskOracle(keptFolder).bytes());
+    const std::optional<DiskNode> trash = root.node(home.trashFiles);
+    ASSERT_TRUE(trash);
+    EXPECT_EQ(trash->effectiveSize(), now.bytesOnlyUnder(home.trashFiles));
+  };
+  check("after the move");
+  scanHome();
+  check("scanned again");
+}
+
+// The shredder counts what the disk gets back: a sparse file's blocks, not
+// its length, in its toast, the history and the lifetime total.
+TEST_F(WorkspaceFigureOracleTest, TheShredderCountsWhatTheDiskGetsBack) {
+  startViewModel();
+  const std::string sparse = home.path("Shred/disk.img");
+  const std::string small = home.path("Shred/small.txt");
+  std::filesystem::create_directories(home.path("Shred"));
+  testing::makeSparseFile(sparse, int64_t{1} << 30);
+  {
+    std::ofstream(small, std::ios::binary) << std::string(5'000, 's');
+  }
+  const DiskOracle before = oracle();
+  const int64_t expected = before.freedByRemoving({sparse, small});
+  const int64_t lifetime = viewModel->lifetimeStats.get().totalReclaimedBytes;
+  viewModel->shredPassMode.set(ShredPassMode::singleZero);
+  viewModel->addURLsToShredQueue({sparse, small});
+  viewModel->executeConfirmedShred();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_FALSE(std::filesystem::exists(small));
+  EXPECT_EQ(before.bytes() - oracle().bytes(), expected);
+  EXPECT_EQ(viewModel->lifetimeStats.get().totalReclaimedBytes - lifetime, expected);
+  ASSERT_FALSE(viewModel->lifetimeStats.get().entries.empty());
+  EXPECT_EQ(viewModel->lifetimeStats.get().entries.front().reclaimedBytes, expected);
+  const std::optional<testing::ShownToast> toast = testing::toastShown(*viewModel);
+  ASSERT_TRUE(toast);
+  EXPECT_NE(toast->first.find("(" + vorn::VornByteFormatter::formatBilingual(expected).english + ")"),
+            std::string::npos)
+      << toast->first;
+}
+
+// Emptying the Trash: the figure offered, the toast, the history and the
+// lifetime total are what the disk got back, each entry's record counted
+// with it, and two entries of one file once.
+TEST_F(WorkspaceFigureOracleTest, EmptyingTheTrashCountsEveryFileItRemoves) {
+  startViewModel();
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->systemJunkReport.get());
+  const DiskOracle before = oracle();
+  const int64_t offered = viewModel->trashBinBytes();
+  const int64_t lifetime = viewModel->lifetimeStats.get().totalReclaimedBytes;
+  viewModel->confirmEmptyTrashNow();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_TRUE(std::filesystem::is_empty(home.trashFiles));
+  const int64_t freed = before.bytes() - oracle().bytes();
+  EXPECT_GT(freed, 0);
+  EXPECT_EQ(offered, freed);
+  EXPECT_EQ(viewModel->lifetimeStats.get().totalReclaimedBytes - lifetime, freed);
+  ASSERT_FALSE(viewModel->lifetimeStats.get().entries.empty());
+  EXPECT_EQ(viewModel->lifetimeStats.get().entries.front().reclaimedBytes, freed);
+  const std::optional<testing::ShownToast> toast = testing::toastShown(*viewModel);
+  ASSERT_TRUE(toast);
+  EXPECT_NE(toast->first.find(vorn::VornByteFormatter::formatBilingual(freed).english + " freed"), std::string::npos)
+      << toast->first;
+}
+
+// A row's figure follows the other names of its files: once the row that
+// shared a file with it moved to the Trash, the row frees the file alone,
+// and after the Undo it no longer does; its confirmation says the same.
+TEST_F(WorkspaceFigureOracleTest, ARowFollowsTheOtherNamesOfItsFilesIntoTheTrashAndBack) {
+  startViewModel();
+  scanHome();
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  viewModel->scanApplicationsCatalog();
+  bed.finishWork();
+  const std::vector<std::string> gone{home.trashFiles};
+  // The figure a row of any list shows for `url`; -1 when no row shows it.
+  const auto figureOf = [&](const std::string& url) -> int64_t {
+    for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
+      if (item.url == url) {
+        return item.sizeBytes;
+      }
+    }
+    for (const DevArtifactItem& item : viewModel->devArtifacts.get()) {
+      if (item.url == url) {
+        return item.reclaimableBytes;
+      }
+    }
+    for (const Shared<OrphanedLeftoverItem>& item : viewModel->orphanedLeftovers.get()) {
+      if (item->url == url) {
+        return item->sizeBytes;
+      }
+    }
+    return -1;
+  };
+  const std::vector<std::string> staying{home.sharedCacheB, home.sharedPackagesB, home.ghostB};
+  const auto check = [&](const char* phase) {
+    SCOPED_TRACE(phase);
+    bed.finishWork();
+    const DiskOracle now = oracle();
+    for (const std::string& row : staying) {
+      const int64_t shown = figureOf(row);
+      EXPECT_EQ(shown, now.freedByRemoving({row}, gone)) << row;
+      EXPECT_EQ(confirmationOf({row}, shown), shown) << row;
+    }
+  };
+  check("after the scans");
+  const Moved moved = moveToTrash({home.sharedCacheA, home.sharedPackagesA, home.ghostA}, 1);
+  EXPECT_GT(moved.reclaimed, 0);
+  check("after the rows sharing their files moved to the Trash");
+  undo();
+  check("after the Undo");
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(WorkspaceShredderTest, ThePickerAsksForFilesAndFoldersAndQueuesWhatWasCho
 TEST_F(WorkspaceShredderTest, OneShredAtATimeWithTheModeOfTheConfirmationAndTheFailedItemStaysQueued) {
   viewModel->addURLsToShredQueue({at("a"), at("b"), at("c")});
   viewModel->showShredConfirmation.set(true);
-  bed.features->shredOutcome = ShredOutcome{2, 2048, {{at("c"), "Permission denied", false}}, {}};
+  bed.features->shredOutcome = ShredOutcome{2, 2048, {{at("c"), "Permission denied", false}}, {}, {}, 2048};
   bed.features->closeGate();
 
   viewModel->executeConfirmedShred();
@@ -143,7 +143,9 @@ TEST_F(WorkspaceShredderTest, AFolderWhoseFilesPartlySurvivedStaysQueuedAndInThe
                                             {{at("secrets/deep/locked.bin"), "Operation not permitted", false},
                                              {at("secrets/deep"), "Directory not empty", false},
                                              {at("secrets"), "Directory not empty", false}},
-                                            {}};
+                                            {},
+                                            {},
+                                            5000};
 
   viewModel->executeConfirmedShred();
   bed.finishWork();
@@ -166,7 +168,7 @@ TEST_F(WorkspaceShredderTest, AFolderWhoseFilesPartlySurvivedStaysQueuedAndInThe
 TEST_F(WorkspaceShredderTest, AnItemShreddedWithItsFolderIsSaidToHaveGoneWithIt) {
   viewModel->addURLsToShredQueue({at("secrets"), at("secrets/a.txt"), at("secrets/deep")});
   bed.features->shredOutcome = ShredOutcome{
-      2, 2048, {}, {}, {{at("secrets/a.txt"), at("secrets")}, {at("secrets/deep"), at("secrets")}}};
+      2, 2048, {}, {}, {{at("secrets/a.txt"), at("secrets")}, {at("secrets/deep"), at("secrets")}}, 2048};
   viewModel->executeConfirmedShred();
   bed.finishWork();
   EXPECT_TRUE(viewModel->shredQueueURLs.get().empty());
@@ -184,7 +186,7 @@ TEST_F(WorkspaceShredderTest, AFullShredReportsSuccessAndANothingShredRecordsNot
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->shredPassMode.set(ShredPassMode::singleZero);
   viewModel->addURLsToShredQueue({at("a"), at("b")});
-  bed.features->shredOutcome = ShredOutcome{2, 1500, {}, {}};
+  bed.features->shredOutcome = ShredOutcome{2, 1500, {}, {}, {}, 1500};
   viewModel->executeConfirmedShred();
   bed.finishWork();
   EXPECT_TRUE(viewModel->shredQueueURLs.get().empty());
@@ -218,7 +220,7 @@ TEST_F(WorkspaceShredderTest, FilesOnlyUnlinkedBecauseOtherNamesHoldTheirDataAre
            "1 file(s) were removed but not overwritten: other names (hard links) still hold their data.", true),
        1, "Securely shredded 0 file(s) (3-pass); 1 file(s) only unlinked, not overwritten (hard links)"},
       {"a folder of one plain and two hard-linked files", vorn::VornLanguage::en,
-       ShredOutcome{1, 2048, {}, {at("linked"), at("linked2")}},
+       ShredOutcome{1, 2048, {}, {at("linked"), at("linked2")}, {}, 2048},
        testing::ShownToast("Permanently shredded 1 file(s) (2.0 KB) with 3-pass overwrite. 2 file(s) were removed "
                            "but not overwritten: other names (hard links) still hold their data.",
                            true),
@@ -229,7 +231,7 @@ TEST_F(WorkspaceShredderTest, FilesOnlyUnlinkedBecauseOtherNamesHoldTheirDataAre
                            "data. 1 item(s) could not be shredded; 1 item(s) stay in the queue.",
                            true),
        1, "Securely shredded 0 file(s) (3-pass); 1 file(s) only unlinked, not overwritten (hard links)"},
-      {"in Turkish", vorn::VornLanguage::tr, ShredOutcome{1, 2048, {}, {at("linked")}},
+      {"in Turkish", vorn::VornLanguage::tr, ShredOutcome{1, 2048, {}, {at("linked")}, {}, 2048},
        testing::ShownToast("1 dosya (2,0 KB) 3 geçişli üzerine yazma ile kalıcı silindi. 1 dosya silindi ama üzerine "
                            "yazılmadı: verileri başka adlar (sabit bağlantılar) altında duruyor.",
                            true),
@@ -252,7 +254,7 @@ TEST_F(WorkspaceShredderTest, FilesOnlyUnlinkedBecauseOtherNamesHoldTheirDataAre
     ASSERT_EQ(history.size(), entriesBefore + 1);
     EXPECT_EQ(history[0].module, "shredder");
     EXPECT_EQ(history[0].itemCount, test.historyItems);
-    EXPECT_EQ(history[0].reclaimedBytes, test.outcome.shreddedBytes);
+    EXPECT_EQ(history[0].reclaimedBytes, test.outcome.freedBytes);
     EXPECT_EQ(history[0].summary, test.historySummary);
   }
 }

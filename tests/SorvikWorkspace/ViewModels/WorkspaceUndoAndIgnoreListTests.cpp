@@ -103,7 +103,8 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, APartialRestoreKeepsWhatStayedInTheTrashU
 
 // The lifetime totals count what moves to the Trash reclaimed, once: an undo
 // takes back what it restored (its own entry says so), and emptying the
-// Trash adds only what no move counted, here a file put there by hand.
+// Trash adds only what no move counted, here a file put there by hand and
+// the records the Trash kept of every entry.
 TEST_F(WorkspaceUndoAndIgnoreListTest, EachByteCountsOnceThroughMovesUndoAndEmptyingTheTrash) {
   const std::vector<std::string> files{file("a"), file("b")};
   const auto moveBoth = [&] {
@@ -143,20 +144,23 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, EachByteCountsOnceThroughMovesUndoAndEmpt
   ASSERT_EQ(fakes.factory->junk->trashOutcome.succeededCount(), 3);
   ASSERT_FALSE(fs::exists(byHand));
   int64_t ownBytes = 0;
+  int64_t movedRecords = 0;  // the moved files' ".trashinfo", which no move counted
   for (const TrashedItemRecord& removed : fakes.factory->junk->trashOutcome.trashedItems) {
     ownBytes += removed.originalURL == byHand.native() ? removed.reclaimedBytes : 0;
+    movedRecords += removed.originalURL == byHand.native() ? 0 : removed.infoFileBytes;
   }
   ASSERT_GT(ownBytes, 0);
+  ASSERT_GT(movedRecords, 0);
   viewModel->requestEmptyTrash();
   viewModel->confirmEmptyTrashNow();
   bed.finishWork();
   stats = viewModel->historyStore.load();
   EXPECT_EQ(viewModel->lifetimeStats.get(), stats);
-  EXPECT_EQ(stats.totalReclaimedBytes, movedAgain + ownBytes);
+  EXPECT_EQ(stats.totalReclaimedBytes, movedAgain + ownBytes + movedRecords);
   EXPECT_EQ(stats.totalItemsCleaned, 3);
   EXPECT_EQ(stats.entries[0].module, "trash");
   EXPECT_EQ(stats.entries[0].itemCount, 1);
-  EXPECT_EQ(stats.entries[0].reclaimedBytes, ownBytes);
+  EXPECT_EQ(stats.entries[0].reclaimedBytes, ownBytes + movedRecords);
   // The toast says what left the disk now.
   EXPECT_EQ(shownToast().first.rfind("Emptied Trash (3 items · ", 0), 0u) << shownToast().first;
 }

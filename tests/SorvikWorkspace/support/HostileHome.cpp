@@ -70,7 +70,12 @@ HostileHome::HostileHome(const std::filesystem::path& homeFolder) : home(homeFol
   const std::string pair = randomBytes(50'000, 4);
   write(path("Locked/secret.bin"), pair);
   write(path("Locked/secret-copy.bin"), pair);
+  // A large file no other user's scan can list.
+  makeAllocatedFile(path("Locked/movie.mkv"), 60'000'000);
   ::chmod(lockedFolder.c_str(), 0);
+  lockedCache = path(".cache/locked-cache");
+  write(path(".cache/locked-cache/data.bin"), randomBytes(30'000, 20));
+  ::chmod(lockedCache.c_str(), 0);
 
   cache = path(".cache/app-cache");
   write(path(".cache/app-cache/blob.bin"), randomBytes(60'000, 6));
@@ -93,6 +98,9 @@ HostileHome::HostileHome(const std::filesystem::path& homeFolder) : home(homeFol
   write(path("opt/tools-x/features/feature.xml"), "<feature/>");
   write(path("opt/tools-x/configuration/config.ini"), "a=b\n");
   makeSparseFile(path("opt/tools-x/plugins/index.bin"), 5'000'000);
+  lockedProgramFolder = path("opt/tools-x/dropins");
+  write(path("opt/tools-x/dropins/extra.jar"), randomBytes(40'000, 21));
+  ::chmod(lockedProgramFolder.c_str(), 0);
   write(path("Downloads/shared.jar"), randomBytes(25'000, 12));
   link(path("Downloads/shared.jar"), path("opt/tools-x/plugins/shared.jar"));
   write(path(".local/share/applications/tools-x.desktop"),
@@ -103,6 +111,29 @@ HostileHome::HostileHome(const std::filesystem::path& homeFolder) : home(homeFol
   write(path("Pictures/beach.jpg"), beach.encodedJpeg(90));
   write(path("Pictures/beach-smaller.jpg"), beach.scaledToFit(320).encodedJpeg(80));
   write(path("Pictures/harbour.jpg"), vorn::testing::syntheticPhoto(640, 480, 42).encodedJpeg(90));
+  photoTwin = path("Pictures/Album/harbour-again.jpg");
+  link(path("Pictures/harbour.jpg"), photoTwin);
+
+  sharedCacheA = path(".cache/appB");
+  sharedCacheB = path(".cache/appC");
+  write(path(".cache/appB/blob.bin"), randomBytes(70'000, 22));
+  link(path(".cache/appB/blob.bin"), path(".cache/appC/blob.bin"));
+  sharedPackagesA = path("Projects/api/node_modules");
+  sharedPackagesB = path("Projects/app/node_modules");
+  write(path("Projects/api/package.json"), "{}");
+  write(path("Projects/app/package.json"), "{}");
+  write(path("Projects/app/node_modules/dep/index.js"), randomBytes(24'000, 23));
+  write(path("Projects/api/node_modules/dep/shared.js"), randomBytes(90'000, 24));
+  link(path("Projects/api/node_modules/dep/shared.js"), path("Projects/app/node_modules/dep/shared.js"));
+  ghostA = path(".var/app/org.gone.Atlas");
+  ghostB = path(".var/app/org.gone.Beacon");
+  write(path(".var/app/org.gone.Atlas/data/own.db"), randomBytes(500'000, 25));
+  write(path(".var/app/org.gone.Atlas/data/shared.db"), randomBytes(2'000'000, 26));
+  link(path(".var/app/org.gone.Atlas/data/shared.db"), path(".var/app/org.gone.Beacon/data/shared.db"));
+  historyA = path(".bash_history");
+  historyB = path(".zsh_history");
+  write(historyA, randomBytes(20'000, 27));
+  link(historyA, historyB);
 
   ghostData = path(".var/app/org.gone.Radio");
   write(path(".var/app/org.gone.Radio/data/stations.db"), randomBytes(100'000, 13));
@@ -119,6 +150,13 @@ HostileHome::HostileHome(const std::filesystem::path& homeFolder) : home(homeFol
   const std::string junk = randomBytes(30'000, 5);
   trash("junk-a.bin", junk, path("Old/junk-a.bin"));
   trash("junk-b.bin", junk, path("Old/junk-b.bin"));
+  // Two entries of one file: emptying either alone frees only its record.
+  trashTwinA = path(".local/share/Trash/files/twin-a.bin");
+  trashTwinB = path(".local/share/Trash/files/twin-b.bin");
+  trash("twin-a.bin", randomBytes(60'000, 28), path("Old/twin-a.bin"));
+  link(trashTwinA, trashTwinB);
+  write(path(".local/share/Trash/info/twin-b.bin.trashinfo"),
+        "[Trash Info]\nPath=" + path("Old/twin-b.bin") + "\nDeletionDate=2026-01-02T03:04:05\n");
 }
 
 std::vector<std::filesystem::path> HostileHome::ownFolders() const {

@@ -2,10 +2,14 @@
 // A small home made to catch wrong figures, laid out in a test bed's home:
 // a file of two names in one folder and one of two names across folders (a
 // large one among them), sparse files (no blocks at all, and partly
-// written), a folder the user cannot read holding an identical pair, a
-// crowded folder of more files than the size tree keeps a folder, copies in
-// the Trash of files still in the home, identical files in the Trash, and
-// pairs of identical files. Every figure the application shows of it is
+// written), folders the user cannot read under every engine's roots (one
+// holding an identical pair and a large file, a cache, a folder of an
+// unpacked application), a crowded folder of more files than the size tree
+// keeps a folder, copies in the Trash of files still in the home, identical
+// files in the Trash and two entries of the Trash that are one file, pairs
+// of identical files, a photo of two names, and a file shared by two rows
+// of one view in every view that lists rows (caches, developer artefacts,
+// orphans, shell histories). Every figure the application shows of it is
 // checked against DiskOracle.
 
 #include <cstdint>
@@ -36,6 +40,9 @@ struct HostileHome {
   std::vector<std::string> smallCopies;  // pairs: [0] and [1], [2] and [3], ...
   std::string crowdedFolder;  // more files than the tree keeps
   std::string lockedFolder;   // unreadable for the user the test acts as
+  // Unreadable too: a cache among the junk's caches, and a folder inside the
+  // unpacked application.
+  std::string lockedCache, lockedProgramFolder;
   std::string trashFiles;     // the home Trash's files
   // A cache whose one file has another name in Documents, a project's
   // packages holding a sparse file and a file named in its sources too, an
@@ -43,9 +50,23 @@ struct HostileHome {
   // and a file it shares with Downloads), the data of a Flatpak that is
   // gone.
   std::string cache, packages, program, programLauncher, ghostData;
-  // Photos: one, a smaller copy of it (a similar pair) and another; a copy
-  // of the first lies in the Trash.
+  // Photos: one, a smaller copy of it (a similar pair) and another, which
+  // has a second name in an album; a copy of the first lies in the Trash.
   std::string photos;
+  std::string photoTwin;
+  // Pairs of rows of one view holding the two names of one file: neither
+  // row frees it alone, both together do. Two caches (the second holding
+  // nothing else), the package folders of two projects, the data of two
+  // gone Flatpaks (the first with a file of its own), two shell histories,
+  // and two entries of the Trash.
+  std::string sharedCacheA, sharedCacheB;
+  std::string sharedPackagesA, sharedPackagesB;
+  std::string ghostA, ghostB;
+  std::string historyA, historyB;
+  std::string trashTwinA, trashTwinB;
+  // The folders the oracle finds unreadable when the test acts as another
+  // user, in the oracle's order.
+  std::vector<std::string> lockedFolders() const { return {lockedCache, lockedFolder, lockedProgramFolder}; }
   bool sparseHasNoBlocks = false;
   // The folder's crowd: files the tree keeps are the largest.
   static constexpr int crowdSize = 40;

@@ -6,6 +6,7 @@
 #include "SorvikApp/Views/Applications/ApplicationsCenterView.h"
 #include "SorvikApp/Views/Duplicates/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/Duplicates/SimilarPhotosView.h"
+#include "SorvikApp/Views/LargeFiles/LargeFilesView.h"
 #include "SorvikApp/Views/Protection/ProtectionAndPrivacyView.h"
 #include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
 #include "SorvikApp/Views/Tools/VadUdaraView.h"
@@ -111,6 +112,47 @@ std::vector<PanelCase> panelCases() {
        },
        [](CleanWorkspaceViewModel& viewModel, const std::vector<UnreadablePlace>& places) {
          viewModel.orphanUnreadablePlaces.set(places);
+       }},
+      {"Large & Old",
+       [](CleanWorkspaceViewModel& viewModel) {
+         viewModel.diskScanResult.set(DiskScanResult{
+             DiskNode(std::nullopt, "h", "/h", true, 0, 0, 0, {}),
+             {LargeFileItem("/h/film.mkv", "film.mkv", 200'000'000, 200'000'000, std::nullopt)}, {}, 0, 1});
+         auto view = std::make_unique<LargeFilesView>(viewModel);
+         Panel panel{nullptr, view->unreadableNotice(), view->list()};
+         panel.widget = std::move(view);
+         return panel;
+       },
+       [](CleanWorkspaceViewModel& viewModel, const std::vector<UnreadablePlace>& places) {
+         DiskScanResult result = *viewModel.diskScanResult.get();
+         result.unreadablePlaces = places;
+         viewModel.diskScanResult.set(std::move(result));
+       }},
+      // An application measured only in part is named by its place.
+      {"applications catalogue",
+       [](CleanWorkspaceViewModel& viewModel) {
+         viewModel.applicationsSubMode.set(ApplicationsSubMode::installedApps);
+         viewModel.installedApps.set({std::make_shared<const InstalledAppInfo>(
+             "/h/locked", "Tool", "org.example.Tool", "1", AppBinaryArchitecture::appleSilicon, 0, 1000,
+             std::nullopt, false, true)});
+         auto view = std::make_unique<ApplicationsCenterView>(viewModel);
+         Panel panel{nullptr, view->appsUnreadableNotice(), view->appList()};
+         panel.widget = std::move(view);
+         return panel;
+       },
+       [](CleanWorkspaceViewModel& viewModel, const std::vector<UnreadablePlace>& places) {
+         std::vector<Shared<InstalledAppInfo>> apps;
+         for (const std::string url : {"/h/locked", "/h/part"}) {
+           InstalledAppInfo app(url, "Tool", "org.example.Tool" + url.substr(2), "1",
+                                AppBinaryArchitecture::appleSilicon, 0, 1000, std::nullopt, false, true);
+           for (const UnreadablePlace& place : places) {
+             if (place.path == url) {
+               app.unreadable = place;
+             }
+           }
+           apps.push_back(std::make_shared<const InstalledAppInfo>(std::move(app)));
+         }
+         viewModel.installedApps.set(std::move(apps));
        }},
       {"protection",
        [](CleanWorkspaceViewModel& viewModel) {

@@ -1,0 +1,152 @@
+#pragma once
+// What removing places frees: the one rule behind every figure the
+// application offers, adds up, confirms and records. A file's blocks are
+// freed when its last name goes: a file of one name with the place that
+// holds it; a file of several names (hard links) once, and only when every
+// one of its names lies in the places removed together or is gone from the
+// user's view already (a name in a Trash, for a move into one); a sparse
+// file by its blocks. A row offers what removing it alone frees; a total is
+// what removing the whole selection frees, which is more than the sum of
+// its rows where two of them hold names of one file.
+//
+// A place is measured once, by the walk that finds it, into PlaceBlocks,
+// which its row keeps: any selection of rows is figured again without a
+// walk (RemovalTally), also on the GUI thread, which must not read the
+// disk. The names already in a Trash are counted into those blocks on the
+// worker that measured them (countNamesInTrash). Plain values; TrashedNames
+// may be shared between threads.
+
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "VornKit/Utilities/CancellationToken.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace sorvik {
+
+// What one place holds, as its removal counts it.
+struct PlaceBlocks {
+  // The blocks of the files of one name it holds.
+  int64_t ownBytes = 0;
+  // One per name it holds of a file of several names, with how many names
+  // of that file lay in a Trash when it was measured (`namesGone`).
+  std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+
+  // A size walk's summary that left the files of several names to the
+  // caller (BulkDirectoryReader::measureSize with `linkedNames`).
+  static PlaceBlocks of(const DirectorySizeSummary& measured, std::vector<BulkDirectoryReader::LinkedFileName> names);
+  // A file of one name measured on its own, or a place whose every file
+  // has one name.
+  static PlaceBlocks ofOwnBytes(int64_t bytes) { return {bytes, {}}; }
+
+  // Adds what `other` holds (a place that lies beside this one, never in it).
+  void add(const PlaceBlocks& other);
+
+  friend bool operator==(const PlaceBlocks&, const PlaceBlocks&) = default;
+};
+
+// The places of one removal, added and taken away one at a time (a
+// selection as the user ticks it): what removing those it holds frees, kept
+// exactly, so that a place taken away again leaves no trace. The places
+// must not lie inside one another (RemovalFigure::freedTogether drops the
+// inner ones first).
+class RemovalTally {
+ public:
+  void add(const PlaceBlocks& place) { change(place, 1); }
+  void remove(const PlaceBlocks& place) { change(place, -1); }
+
+  // What removing the places it holds frees.
+  int64_t bytes() const;
+  // The files of several names the places hold some, not all, names of:
+  // removing the places keeps them, because a name of each lies elsewhere.
+  int64_t filesKeptByOtherNames() const;
+  int64_t bytesKeptByOtherNames() const;
+  // What of `place` (one of the places it holds) removing them all frees:
+  // its own blocks, and those of each file it holds a name of that the
+  // removal frees. What a place offers as a share of a larger removal.
+  int64_t freedWith(const PlaceBlocks& place) const;
+
+ private:
+  struct File {
+    uint64_t namesHeld = 0;
+    uint64_t namesGone = 0;
+    uint64_t linkCount = 0;
+    int64_t blocks = 0;
+    bool freed() const { return namesHeld + namesGone >= linkCount; }
+  };
+  void change(const PlaceBlocks& place, int sign);
+
+  __int128 ownBytes_ = 0;
+  __int128 linkedBytes_ = 0;  // of the files it frees
+  std::map<std::pair<dev_t, ino_t>, File> files_;
+};
+
+namespace RemovalFigure {
+
+// What removing the place alone frees.
+int64_t freedAlone(const PlaceBlocks& place);
+
+// A place of a removal: its standardised path and what it holds.
+struct Place {
+  std::string_view path;
+  const PlaceBlocks* blocks = nullptr;
+};
+// What removing the places together frees; a place lying in another one
+// (or named twice) counts with it, once.
+int64_t freedTogether(std::span<const Place> places);
+
+// How many names of each file (by inode) of the file system `device` lie in
+// a Trash at the moment of asking.
+using TrashedNameCount = std::function<std::map<ino_t, uint64_t>(dev_t device)>;
+
+// Notes in each name of a file of several names the place holds how many
+// names of that file lie in a Trash (asked once a file system): a move of
+// the place into a Trash need not take those. Not for a place inside a
+// Trash, whose names are the place's own.
+void countNamesInTrash(PlaceBlocks& place, const TrashedNameCount& namesInTrash);
+
+// Measures the file or folder at `path` as a row keeps it (links not
+// followed, no other volume entered); `summary`, when given, receives the
+// walk's summary (files, date, entries skipped).
+PlaceBlocks measure(const std::string& path, const vorn::CancellationToken& cancellation = {},
+                    DirectorySizeSummary* summary = nullptr);
+// The same for an item already examined (its lstat `info`).
+PlaceBlocks measure(const std::string& path, const struct stat& info, const vorn::CancellationToken& cancellation = {},
+                    DirectorySizeSummary* summary = nullptr);
+// A regular file `name` of the open folder `directory`, examined as `info`
+// (its lstat), without looking at its path: what removing that name frees.
+PlaceBlocks measureFileAt(int directory, const char* name, const struct stat& info);
+
+}  // namespace RemovalFigure
+
+// The names in this user's Trashes of each file system, counted once per
+// run when a place holding a file of several names on it is first settled
+// (a walk of the Trash's "files" folders on that file system). Any thread.
+class TrashedNames {
+ public:
+  // This user's Trashes (the home Trash at FreedesktopTrash's default place).
+  TrashedNames();
+  explicit TrashedNames(std::string homeTrashRoot) : homeTrashRoot_(std::move(homeTrashRoot)) {}
+  TrashedNames(const TrashedNames&) = delete;
+  TrashedNames& operator=(const TrashedNames&) = delete;
+
+  // The count of each file system's trashed names; it refers to this object.
+  RemovalFigure::TrashedNameCount count();
+
+ private:
+  std::string homeTrashRoot_;
+  std::mutex lock_;  // guards the map
+  std::map<dev_t, std::map<ino_t, uint64_t>> byDevice_;
+};
+
+}  // namespace sorvik

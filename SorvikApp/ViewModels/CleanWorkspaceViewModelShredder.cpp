@@ -193,9 +193,25 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
   // A file with another name (a hard link) is unlinked but not overwritten:
   // its data lives on under the other names, and the user is told so.
   const auto unlinkedOnly = static_cast<int64_t>(outcome.unlinkedWithoutOverwrite.size());
+  // What another program removed before the run left the queue and every
+  // result with the rest (it is in `removed`), and is said plainly.
+  vorn::VornBilingualText goneText;
+  if (const auto gone = static_cast<int64_t>(outcome.alreadyGone.size()); gone > 0) {
+    const std::string number = std::to_string(gone);
+    goneText = gone == 1 ? t("1 queued item was already gone from the disk; it was taken out of the queue.",
+                             "Kuyruktaki 1 öğe zaten diskte yoktu; kuyruktan çıkarıldı.")
+                         : t(number + " queued items were already gone from the disk; they were taken out of the queue.",
+                             "Kuyruktaki " + number + " öğe zaten diskte yoktu; kuyruktan çıkarıldı.");
+  }
   if (outcome.shreddedFiles < 1 && unlinkedOnly < 1) {
     if (!outcome.failures.empty()) {
-      showToast(vorn::VornBilingualText::untranslated(outcome.failures.front().reason), true);
+      vorn::VornBilingualText text = vorn::VornBilingualText::untranslated(outcome.failures.front().reason);
+      if (!goneText.empty()) {
+        text += " " + goneText;
+      }
+      showToast(text, true);
+    } else if (!goneText.empty()) {
+      showToast(goneText, false);
     }
     return;
   }
@@ -239,6 +255,9 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
       text += t(" " + failures + " item(s) could not be shredded; " + kept + " item(s) stay in the queue.",
                 " " + failures + " öğe öğütülemedi; " + kept + " öğe kuyrukta kalıyor.");
     }
+  }
+  if (!goneText.empty()) {
+    text += (text.empty() ? "" : " ") + goneText;
   }
   showToast(text, !outcome.failures.empty() || unlinkedOnly > 0);
 }

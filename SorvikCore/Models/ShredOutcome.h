@@ -4,7 +4,8 @@
 // bytes overwritten, a failure per item or entry that was not removed, and
 // the files that were only unlinked because other hard links still share
 // their contents (overwriting them would destroy data kept under other names),
-// and the items asked for that an earlier item's folder took with it.
+// the items asked for that an earlier item's folder took with it, and those
+// already gone before the run.
 
 #include "SorvikCore/Models/CleanupFailure.h"
 #include "SorvikCore/Models/RemovedWithFolder.h"
@@ -43,6 +44,9 @@ struct ShredOutcome {
   // removed (a sparse file's few, a file of several names only with its
   // last name), by the one rule (RemovalFigure).
   int64_t freedBytes = 0;
+  // Asked for but no longer on the disk when the run began (another
+  // program removed them): nothing to shred, and no failure either.
+  std::vector<std::string> alreadyGone;
 };
 
 }  // namespace sorvik

@@ -83,8 +83,9 @@ class ShredRun final : public FolderTreeRemoval::Road {
         judge_(shredder.homeDirectory, shredder.ignoreListFile, unreadableListReason) {}
 
   // `place` is where the item lay when the run began (its folder's links
-  // resolved), and `present` whether it was there then.
-  void shredItem(const std::string& path, const std::string& place, bool present) {
+  // resolved), `present` whether it was there then, and `gone` whether
+  // nothing at all was at its name.
+  void shredItem(const std::string& path, const std::string& place, bool present, bool gone) {
     // An item inside a folder shredded earlier in this run: gone with it,
     // or already reported where the walk left it. One the walk never
     // reached (a refused or mounted folder held it) is judged on its own,
@@ -103,6 +104,12 @@ class ShredRun final : public FolderTreeRemoval::Road {
     // occupies are judged through its folder once that is open.
     if (std::optional<RemovalProblem> problem = judge_.judgePath(path)) {
       fail(path, std::move(problem->reason), problem->wasBlockedByGuard);
+      return;
+    }
+    // A path the guard lets through that named nothing when the run began:
+    // another program removed it, and nothing of it is left to shred.
+    if (gone) {
+      outcome.alreadyGone.push_back(path);
       return;
     }
     // The parent is opened once; the guard then judges the place it really
@@ -430,6 +437,7 @@ ShredOutcome SecureFileShredder::shred(const std::vector<std::string>& urls, Shr
     std::string path;
     std::string place;
     bool present;
+    bool gone;  // not there at all when the run began
   };
   std::vector<Item> items;
   items.reserve(urls.size());
@@ -445,7 +453,8 @@ ShredOutcome SecureFileShredder::shred(const std::vector<std::string>& urls, Shr
         known->second ? vorn::appendingPathComponent(*known->second, vorn::lastPathComponent(path)) : path;
     struct stat info {};
     const bool present = ::lstat(path.c_str(), &info) == 0;
-    items.push_back({std::move(path), std::move(place), present});
+    const bool gone = !present && errno == ENOENT;
+    items.push_back({std::move(path), std::move(place), present, gone});
   }
   for (int index = 0; index < total; ++index) {
     if (cancellation.isCancelled()) {
@@ -455,7 +464,7 @@ ShredOutcome SecureFileShredder::shred(const std::vector<std::string>& urls, Shr
     if (onProgress) {
       onProgress(index + 1, total, item.path);
     }
-    run.shredItem(item.path, item.place, item.present);
+    run.shredItem(item.path, item.place, item.present, item.gone);
   }
   return std::move(run.outcome);
 }

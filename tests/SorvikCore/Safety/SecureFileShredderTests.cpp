@@ -334,9 +334,9 @@ TEST_F(ShredderTest, ItemsInsideAnotherItemEachHaveTheirOwnTrueOutcome) {
   EXPECT_EQ(outcome.failures,
             (std::vector<CleanupFailure>{{path("tree/kept"), "Mounted volume root cannot be deleted.", true},
                                          {path("tree"), notEmpty, false},
-                                         {path("tree/never-there"), "Item does not exist.", false},
                                          {home_ + "/.cache", "User home or one of its core folders cannot be deleted.",
                                           true}}));
+  EXPECT_EQ(outcome.alreadyGone, std::vector<std::string>{path("tree/never-there")});
   EXPECT_EQ(outcome.removedWithFolder,
             (std::vector<RemovedWithFolder>{{path("tree/inner.txt"), path("tree")},
                                             {path("alias/sub"), path("tree")}}));
@@ -420,10 +420,11 @@ TEST_F(ShredderTest, VanishedRefusedAndCancelledItems) {
         }
       });
   EXPECT_EQ(positions, (std::vector<int>{1, 2, 3}));
+  // What was gone before the run is no failure: nothing of it was left.
   EXPECT_EQ(outcome.failures,
             (std::vector<CleanupFailure>{
-                {path("gone.txt"), "Item does not exist.", false},
                 {home_ + "/Documents", "User home or one of its core folders cannot be deleted.", true}}));
+  EXPECT_EQ(outcome.alreadyGone, std::vector<std::string>{path("gone.txt")});
   EXPECT_EQ(outcome.shreddedFiles, 1);
   EXPECT_FALSE(isPresent(items[2]));
   EXPECT_TRUE(isPresent(items[3]));

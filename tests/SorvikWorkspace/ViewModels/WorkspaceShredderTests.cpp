@@ -205,6 +205,41 @@ TEST_F(WorkspaceShredderTest, AFullShredReportsSuccessAndANothingShredRecordsNot
   EXPECT_EQ(viewModel->lifetimeStats.get().entries.size(), 1u);
 }
 
+// Queued items another program removed before the run leave the queue and
+// every result, are said plainly beside what the run did, and are no
+// failure.
+TEST_F(WorkspaceShredderTest, QueuedItemsAlreadyGoneLeaveTheQueueAndAreSaidPlainly) {
+  const std::string gone =
+      "2 queued items were already gone from the disk; they were taken out of the queue.";
+  struct Case {
+    const char* name;
+    ShredOutcome outcome;  // of "kept"; "gone1" and "gone2" were gone
+    std::vector<std::string> queueAfter;
+    testing::ShownToast toast;
+    size_t newHistoryEntries;
+  };
+  const std::vector<Case> cases{
+      {"beside nothing else", ShredOutcome{0, 0, {}}, {}, {gone, false}, 0},
+      {"beside a shredded file", ShredOutcome{1, 4096, {}, {}, {}, 4096}, {},
+       {"Permanently shredded 1 file(s) (4.1 KB) with 3-pass overwrite. " + gone, false}, 1},
+      {"beside a failure", ShredOutcome{0, 0, {{at("kept"), "Operation not permitted", false}}}, {at("kept")},
+       {"Operation not permitted " + gone, true}, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->clearShredQueue();
+    viewModel->addURLsToShredQueue({at("gone1"), at("gone2"), at("kept")});
+    bed.features->shredOutcome = test.outcome;
+    bed.features->shredOutcome.alreadyGone = {at("gone1"), at("gone2")};
+    const size_t historyBefore = viewModel->lifetimeStats.get().entries.size();
+    viewModel->executeConfirmedShred();
+    bed.finishWork();
+    EXPECT_EQ(viewModel->shredQueueURLs.get(), test.queueAfter);
+    EXPECT_EQ(testing::toastShown(*viewModel), test.toast);
+    EXPECT_EQ(viewModel->lifetimeStats.get().entries.size() - historyBefore, test.newHistoryEntries);
+  }
+}
+
 TEST_F(WorkspaceShredderTest, FilesOnlyUnlinkedBecauseOtherNamesHoldTheirDataAreToldApart) {
   struct Case {
     const char* name;

@@ -8,8 +8,10 @@
 #include "SorvikApp/App/WorkspaceCommands.h"
 #include "SorvikApp/Support/IconTheme.h"
 #include "VornKit/Design/VornFocusRing.h"
+#include "VornKit/Design/VornQtApplicationHost.h"
 #include "VornKit/Design/VornQtTranslations.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/System/VornAppActivationDelegate.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -43,10 +45,23 @@ ApplicationShell::ApplicationShell(WorkspaceCommands& commands, QObject* guard, 
   // With a tray the application lives on when its window closes and comes
   // back through the tray; without one, closing the window quits.
   QApplication::setQuitOnLastWindowClosed(!trayAvailable_);
+
+  host_ = std::make_unique<vorn::VornQtApplicationHost>();
+  activation_ = std::make_unique<vorn::VornAppActivationDelegate>(*host_);
+  // The kit's reopen announces that no window is shown: this application's
+  // answer is its main window. Posted on the GUI thread (reopen()).
+  reopenObserver_ = vorn::VornNotificationCenter::shared().addObserver(
+      std::string(vorn::vornReopenStudioWindow),
+      [shell = QPointer<ApplicationShell>(this)](const vorn::VornNotification&) {
+        if (shell) {
+          shell->openMainWindow();
+        }
+      });
   refreshNow();
 }
 
 ApplicationShell::~ApplicationShell() {
+  reopenObserver_.reset();
   qApp->removeEventFilter(spaceFilter_.get());
   delete window_;
 }
@@ -166,6 +181,8 @@ void ApplicationShell::openPaths(const std::vector<std::string>& paths) {
     commands_.releaseWork();
   }
 }
+
+void ApplicationShell::reopen() { activation_->applicationShouldHandleReopen(host_->hasVisibleWindows()); }
 
 void ApplicationShell::scheduleRefresh() {
   if (refreshPending_) {

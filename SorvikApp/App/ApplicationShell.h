@@ -2,12 +2,14 @@
 // Everything around the main window: the Fusion style with its dark
 // palette, the Space-bar filter, the tray icon, the way back into the main
 // window, the routing of paths the application is asked to open (from the
-// command line or from a later launch), and Qt's own texts (its dialogs'
-// standard buttons and labels) in the interface language. Runs against any
+// command line or from a later launch), a later launch's reopen (the kit's
+// activation over the running application), and Qt's own texts (its
+// dialogs' standard buttons and labels) in the interface language. Runs against any
 // WorkspaceCommands; refreshes menus, tray and Qt's texts in one queued call
 // however many changes come in a row. GUI thread only.
 
 #include "SorvikApp/App/WindowMenus.h"
+#include "VornKit/Utilities/VornNotificationCenter.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,8 +19,10 @@
 #include <vector>
 
 namespace vorn {
+class VornAppActivationDelegate;
+class VornQtApplicationHost;
 class VornQtTranslations;
-}
+}  // namespace vorn
 
 namespace sorvik {
 
@@ -49,6 +53,11 @@ class ApplicationShell : public QObject {
   // Paths (bytes) from the command line or a later launch: the window comes
   // forward and the workspace opens them, each like a drop of its own.
   void openPaths(const std::vector<std::string>& paths);
+  // A later launch without paths: the window last in front comes forward
+  // (restored when minimised); with no window shown, the main window opens
+  // again. The kit's reopen (VornAppActivationDelegate) over this
+  // application (VornQtApplicationHost).
+  void reopen();
   // One refresh of menus and tray after the current burst of changes.
   void scheduleRefresh();
 
@@ -69,6 +78,9 @@ class ApplicationShell : public QObject {
   QPointer<MainWindow> window_;
   TrayIcon* tray_ = nullptr;
   vorn::VornQtTranslations* qtTranslations_;
+  std::unique_ptr<vorn::VornQtApplicationHost> host_;
+  std::unique_ptr<vorn::VornAppActivationDelegate> activation_;
+  vorn::VornNotificationCenter::Registration reopenObserver_;
   bool trayAvailable_ = false;
   bool refreshPending_ = false;
 };

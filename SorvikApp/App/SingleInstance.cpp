@@ -12,7 +12,12 @@ SingleInstance::SingleInstance(const std::vector<std::string>& paths, const std:
       "Sorvik", paths,
       [shell = shell_](std::vector<std::string> opened) {
         postToGuiThread([shell, opened = std::move(opened)] {
-          if (*shell) {
+          if (!*shell) {
+            return;
+          }
+          if (opened.empty()) {
+            (*shell)->reopen();
+          } else {
             (*shell)->openPaths(opened);
           }
         });

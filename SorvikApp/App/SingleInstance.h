@@ -3,8 +3,9 @@
 // and hears every later launch; a later launch hands its paths (bytes, as
 // its command line gave them) to the first and ends. The paths of a later
 // launch reach the shell on the GUI thread, each opened as the command
-// line's are; before a shell is set they are dropped (the window is not
-// there yet). Made and used on the GUI thread, after the QApplication.
+// line's are, and a launch without paths reopens the application
+// (ApplicationShell::reopen); before a shell is set they are dropped (the
+// window is not there yet). Made and used on the GUI thread, after the QApplication.
 
 #include "VornKit/Platform/SingleInstanceChannel.h"
 

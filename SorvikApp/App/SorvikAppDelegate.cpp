@@ -81,10 +81,15 @@ void SorvikAppDelegate::applicationDidFinishLaunching() {
 }
 
 void SorvikAppDelegate::applicationWillTerminate() {
-  // The window and the workspace go before the background work is waited
-  // for; the channel last, so no later launch reaches a shell that is gone.
+  // The single-instance channel goes first: from here on a launch starts an
+  // application of its own instead of handing its folder to this one,
+  // which has no window any more and only ends its work. Then the window
+  // and the workspace go; the workspace stops its work (each job ends at
+  // its next check, a move to the Trash having recorded what it moved) and
+  // waits for it, and the background work is waited for.
   if (instance_) {
     instance_->routeTo(nullptr);
+    instance_.reset();
   }
   application_.reset();
   finishBackgroundWork();

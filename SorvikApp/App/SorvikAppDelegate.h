@@ -4,8 +4,9 @@
 // menu bar the launcher fills from the workspace's menus, routes later
 // launches to the shell, shows the window when launching has finished (and
 // prints the start-up mark once it is on screen, when asked) and lets
-// everything go when the event loop has ended. GUI thread only; made after
-// the QApplication.
+// everything go when the event loop has ended: the single-instance channel
+// first, then the window, then the work, which is stopped and waited for.
+// GUI thread only; made after the QApplication.
 
 #include "SorvikApp/App/CommandLine.h"
 #include "SorvikApp/App/SingleInstance.h"

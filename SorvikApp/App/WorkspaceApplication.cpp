@@ -52,9 +52,11 @@ WorkspaceApplication::WorkspaceApplication(WorkspaceServices services, const std
                    &AIAndFeedbackWindows::showFeedbackComposer);
 }
 
-// The shell (and the window with the content) goes first, the view model
-// it shows last.
+// The view model's work is told to stop at once (it ends while the window
+// goes); the shell (and the window with the content) goes first, the view
+// model it shows last, waiting for its work as it goes.
 WorkspaceApplication::~WorkspaceApplication() {
+  viewModel_->stopAllWork();
   shell_.reset();
   workspace_.reset();
   viewModel_.reset();

@@ -1,10 +1,12 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
 #include "SorvikApp/ViewModels/StoredWorkspaceSettings.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/ScanClusterPlanner.h"
 #include "VornKit/System/VornLaunchAtLogin.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -43,6 +45,14 @@ CleanWorkspaceViewModel::CleanWorkspaceViewModel(WorkspaceServices services, QOb
 
 CleanWorkspaceViewModel::~CleanWorkspaceViewModel() = default;
 
+void CleanWorkspaceViewModel::stopAllWork() {
+  workStopped_ = true;
+  for (const TaskHandle& run : startedRuns_) {
+    run.cancel();
+  }
+  startedRuns_.clear();
+}
+
 void CleanWorkspaceViewModel::loadStoredState() {
   // A settings file that could not be read as settings was set aside when
   // it was first read (the interface language asked for it already), and
@@ -65,6 +75,15 @@ void CleanWorkspaceViewModel::loadStoredState() {
   smartClusters.set(
       ScanClusterPlanner::smartSystemClusters(vorn::VornLanguage::current(*services_.settings), homeDirectory()));
   lifetimeStats.set(historyStore.load());
+  // The latest move to the Trash can be undone after a restart too (also
+  // one a quit cut short: it was recorded as it went).
+  if (const std::optional<LastTrashMove>& move = lifetimeStats.get().lastTrashMove) {
+    ByteCountTotal bytes;
+    for (const TrashedItemRecord& item : move->items) {
+      bytes.add(item.reclaimedBytes);
+    }
+    lastRestorableCleanup.set(CleanupOutcome{move->items, bytes.value(), {}});
+  }
   memoryTelemetry.set(declared.memorySample());
   publishIgnoreList(ignoreStore.load());
   if (const std::optional<vorn::VornBilingualText> problem = ignoreListProblemText()) {
@@ -107,7 +126,21 @@ void CleanWorkspaceViewModel::showStartupNotices() {
             true);
 }
 
-TaskHandle CleanWorkspaceViewModel::makeTaskHandle() { return TaskHandle::make(nextRunId_++); }
+TaskHandle CleanWorkspaceViewModel::makeTaskHandle() {
+  TaskHandle run = TaskHandle::make(nextRunId_++);
+  if (workStopped_) {
+    run.cancel();
+    return run;
+  }
+  // The handles of ended work (held by this list alone) go as the list
+  // doubles, so that it stays as long as the work that may still run.
+  if (startedRuns_.size() >= startedRunsPruneAt_) {
+    std::erase_if(startedRuns_, [](const TaskHandle& started) { return started.stop.use_count() == 1; });
+    startedRunsPruneAt_ = std::max<size_t>(64, 2 * startedRuns_.size());
+  }
+  startedRuns_.push_back(run);
+  return run;
+}
 
 void CleanWorkspaceViewModel::languageDidSet() {
   vorn::VornLanguage::setCurrentInMemory(language.get(), *services_.settings);

@@ -13,7 +13,9 @@
 // Ownership: the application makes one and keeps it for its whole life. It
 // shares its services; it owns the stores, the Trash watcher, the monitors
 // and its task handles. Destroying it cancels nothing: work in flight finds
-// it gone on the way back and ends.
+// it gone on the way back and ends. The application's quit stops all work
+// first (stopAllWork). What a cleanup did is recorded by the cleanup's own
+// work, not on the way back, so a quit never leaves a cleanup unrecorded.
 //
 // The operations are spread over files by feature (CleanWorkspaceViewModel
 // *.cpp). An operation whose feature is not part of this build yet refuses:
@@ -116,8 +118,17 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // utility queue, the App Trash Guard is configured and the telemetry loop
   // starts (its first cycle 60 seconds later). Never fails; shows nothing.
   explicit CleanWorkspaceViewModel(WorkspaceServices services, QObject* parent = nullptr);
-  // Releases the fields; cancels nothing and saves nothing.
+  // Releases the fields; cancels nothing and saves nothing (the stores
+  // write at the moment of change).
   ~CleanWorkspaceViewModel() override;
+
+  // The application quits: asks every piece of work the view model started
+  // to stop, and stops any work started afterwards at once. Never waits.
+  // Each job ends at its next check (a scan between folders, a hash between
+  // two chunks of a file, a move to the Trash or an undo before its next
+  // item, having recorded what it did); the owner of the work queues waits
+  // for them.
+  void stopAllWork();
 
   // Work started in between waits for the release (the window's first
   // frame, before a scan the command line asked for takes every processor).
@@ -769,10 +780,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // What the restore of `restored` did to the scanned `tree`: `unlisted`
   // holds what the tree counted, measured before the restore, of the items
   // in the Trash and of their info files that it holds without a node of
-  // their own. Runs on the restore's worker.
+  // their own. Runs on the restore's worker; a folder's measuring stops
+  // once `cancellation` is (the folder then goes without its nodes).
   static RestoredTreeParts measureRestored(const DiskNode& tree, const std::vector<TrashedItemRecord>& restored,
                                            const std::unordered_map<std::string, MovedItem::File>& unlisted,
-                                           const DiskScanEngine& scanner, int64_t largeFileThresholdBytes);
+                                           const DiskScanEngine& scanner, int64_t largeFileThresholdBytes,
+                                           const vorn::CancellationToken& cancellation = {});
   // The Trash paths and info files of `records`, as restore will take them
   // away (standardised).
   static std::vector<std::string> trashPlacesOf(const std::vector<TrashedItemRecord>& records);
@@ -810,7 +823,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Records a cleanup or a smart scan in the history on a worker, after the
   // records asked before it, then publishes lifetimeStats (a failed write
   // is logged; the statistics then are those kept for this run).
-  void recordInHistory(std::function<StoreUpdate<CleanupLifetimeStats>(const CleanupHistoryStore&)> record);
+  using HistoryRecord = std::function<StoreUpdate<CleanupLifetimeStats>(const CleanupHistoryStore&)>;
+  void recordInHistory(HistoryRecord record);
+  // The same from the work that did the cleanup, on any thread: its record
+  // is asked for as the work goes, never on the way back, which a quit
+  // never delivers. `queues` are the view model's (they outlive their jobs).
+  static void recordInHistory(WorkQueues& queues, const CleanupHistoryStore& store,
+                              const WayBack<CleanWorkspaceViewModel>& back, HistoryRecord record);
   // Once a session, at the first Trash or shred request: an unreadable
   // list is named, since it protects nothing.
   void warnOfUnreadableIgnoreListOnce();
@@ -1045,6 +1064,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
     int64_t freedBytes = 0;
     int64_t refused = 0;
     int64_t skipped = 0;
+    // The items no longer on the disk (standardised), left out of `kept`:
+    // they leave the results instead.
+    std::vector<std::string> gone;
   };
   static TrashRequestScreening screenTrashRequest(const std::vector<std::string>& urls,
                                                   const std::vector<int64_t>& itemBytes,
@@ -1059,13 +1081,26 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // out on the move's worker, so that the GUI thread's share does not grow
   // with long lookups made item by item: the standardised paths that left
   // the disk as a lookup, the moves' receipts as a set, and the receipts
-  // for the history.
+  // shared for the undo.
   struct MovedItems {
     std::shared_ptr<const RemovedPathSet> removed;
     std::unordered_set<TrashedItemRecord> receipts;
     std::shared_ptr<const std::vector<TrashedItemRecord>> recorded;
+    // The items the run found no longer on the disk (standardised), taken
+    // out of its failures: they leave the results, but not into the undo.
+    std::vector<std::string> gone{};
   };
   static MovedItems movedItemsOf(const CleanupOutcome& moved, const CleanupOutcome& removedForGood);
+  // The history record of one move to the Trash, asked for by the move's
+  // worker as each batch of moves ends (CleanWorkspaceViewModelTrash.cpp).
+  class TrashMoveRecording;
+  // Takes the failures of items no longer on the disk out of `outcome`;
+  // their standardised paths. It looks at the disk: on a worker.
+  static std::vector<std::string> takeGoneFromFailures(CleanupOutcome& outcome);
+  // Takes items found no longer on the disk out of every result, as a move
+  // does (not into the undo), and says so: "n item(s) … taken out of the
+  // list." (empty for none).
+  vorn::VornBilingualText pruneItemsFoundGone(const std::vector<std::string>& gone);
   // The largest results as a move to the Trash found them when it was
   // confirmed, for its worker to prune once the items have moved: shared
   // values (taking them costs references, and no change made meanwhile
@@ -1169,8 +1204,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // held as nodes when the move began; `removedForGood`: what was deleted
   // from another volume's Trash in the same request.
   void finishTrash(uint64_t runId, CleanupOutcome outcome, const CleanupOutcome& removedForGood,
-                   const std::string& title, const std::string& module, std::unordered_set<std::string> heldByMap,
-                   MovedItems movedItems, PrunedAtMove atMove);
+                   std::unordered_set<std::string> heldByMap, MovedItems movedItems, PrunedAtMove atMove);
   // The feature operations' ends (shredder, performance, protection, Docker).
   void finishShred(ShredOutcome outcome, const std::vector<std::string>& queued, ShredPassMode mode);
   void finishPerformanceAudit(Shared<PerformanceAuditReport> report);
@@ -1215,6 +1249,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
   std::string homeDirectory() const { return services_.paths->homeDirectory(); }
 
   uint64_t nextRunId_ = 1;
+  // Every handle made whose work may still run, for stopAllWork(); a handle
+  // that only this list holds has ended and is let go of once the list has
+  // grown to `startedRunsPruneAt_`.
+  std::vector<TaskHandle> startedRuns_;
+  size_t startedRunsPruneAt_ = 64;
+  // Set by stopAllWork(): new handles are born stopped.
+  bool workStopped_ = false;
   // The run id of the move to the Trash under way, if any.
   std::optional<uint64_t> trashRun_;
   // The Trash request being screened, if any, and how often the module had

@@ -114,10 +114,11 @@ void CleanWorkspaceViewModel::scanApplicationsCatalog() {
   }
   isScanningAppsCatalog.set(true);
   forgetTrashRequestBeingScreened();
-  // Nothing cancels a catalogue scan: its busy flag is the only guard.
-  services_.workQueues->startUserInitiated([engine, back = wayBack(), watch = passRemovals_.start()] {
+  // Only a quit cancels a catalogue scan: its busy flag is the only guard.
+  const TaskHandle run = makeTaskHandle();
+  services_.workQueues->startUserInitiated([engine, run, back = wayBack(), watch = passRemovals_.start()] {
     WorkOutcome<ApplicationCatalogEngine::Catalog> outcome = WorkOutcome<ApplicationCatalogEngine::Catalog>::capture(
-        [&] { return engine->scanCatalog(vorn::CancellationToken{}); });
+        [&] { return engine->scanCatalog(run.cancellation()); });
     back.post([outcome = std::move(outcome), watch](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishApplicationsCatalog(std::move(outcome));
       viewModel.takeOutWhatWentDuring(*watch);

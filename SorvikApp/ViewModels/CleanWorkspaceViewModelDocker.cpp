@@ -20,8 +20,17 @@ void CleanWorkspaceViewModel::inspectDockerDisk() {
     return;
   }
   isCheckingDocker.set(true);
-  services_.workQueues->startUserInitiated([docker, back = wayBack()] {
-    DockerDiskReport report = docker->inspect();
+  services_.workQueues->startUserInitiated([docker, back = wayBack(), run = makeTaskHandle()] {
+    DockerDiskReport report;
+    try {
+      report = docker->inspect(run.cancellation());
+    } catch (...) {
+      back.post([failure = std::current_exception()](CleanWorkspaceViewModel& viewModel) {
+        viewModel.isCheckingDocker.set(false);
+        viewModel.showEngineFailure(failure);
+      });
+      return;
+    }
     back.post([report = std::move(report)](CleanWorkspaceViewModel& viewModel) mutable {
       const bool diagnosed = report.diagnosticMessage && !report.isDaemonRunning;
       const vorn::VornBilingualText text =
@@ -50,16 +59,17 @@ void CleanWorkspaceViewModel::pruneDocker(DockerPruneTarget target) {
     return;
   }
   isPruningDocker.set(true);
-  services_.workQueues->startUserInitiated([docker, target, back = wayBack(), volumes = services_.volumes] {
+  services_.workQueues->startUserInitiated([docker, target, back = wayBack(), volumes = services_.volumes,
+                                            run = makeTaskHandle()] {
     try {
-      docker->prune(target);
+      docker->prune(target, run.cancellation());
     } catch (...) {
       back.post([target, failure = std::current_exception()](CleanWorkspaceViewModel& viewModel) {
         viewModel.finishDockerPrune(target, std::nullopt, {}, failure);
       });
       return;
     }
-    DockerDiskReport report = docker->inspect();
+    DockerDiskReport report = docker->inspect(run.cancellation());
     std::vector<VolumeTelemetry> listed = volumes ? volumes->currentVolumes() : std::vector<VolumeTelemetry>{};
     back.post([target, report = std::move(report), listed = std::move(listed)](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishDockerPrune(target, std::move(report), std::move(listed), nullptr);

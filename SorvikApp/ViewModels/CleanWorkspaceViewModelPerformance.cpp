@@ -7,6 +7,7 @@
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
+#include <exception>
 #include <utility>
 
 // The performance tab: the live memory sample, the audit of startup items
@@ -56,9 +57,16 @@ void CleanWorkspaceViewModel::scanPerformanceAudit() {
   forgetTrashRequestBeingScreened();
   const TaskHandle run = makeTaskHandle();
   services_.workQueues->startUserInitiated([engine, run, back = wayBack()] {
-    Shared<PerformanceAuditReport> report = engine->audit(run.cancellation());
-    back.post([report = std::move(report)](CleanWorkspaceViewModel& viewModel) mutable {
+    Shared<PerformanceAuditReport> report;
+    std::exception_ptr failure;
+    try {
+      report = engine->audit(run.cancellation());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    back.post([report = std::move(report), failure](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishPerformanceAudit(std::move(report));
+      viewModel.showEngineFailure(failure);
     });
   });
 }
@@ -113,7 +121,17 @@ void CleanWorkspaceViewModel::toggleStartupAgent(const StartupAgentItem& agent) 
       });
       return;
     }
-    Shared<PerformanceAuditReport> report = engine->audit(run.cancellation());
+    // A switch whose audit was stopped (a quit) is said by what the last
+    // audit knew; the switch itself has been made.
+    Shared<PerformanceAuditReport> report;
+    try {
+      report = engine->audit(run.cancellation());
+    } catch (...) {
+      back.post([failure = std::current_exception()](CleanWorkspaceViewModel& viewModel) {
+        viewModel.showEngineFailure(failure);
+      });
+      return;
+    }
     back.post([report = std::move(report), agent, enable](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishStartupAgentSwitch(agent, enable, std::move(report));
     });
@@ -176,10 +194,19 @@ void CleanWorkspaceViewModel::executeMaintenanceTask(MaintenanceTaskKind kind) {
   runningMaintenanceKind.set(kind);
   const TaskHandle run = makeTaskHandle();
   services_.workQueues->startUserInitiated([engine, run, back = wayBack(), kind] {
-    Shared<MaintenanceTaskResult> result = engine->runMaintenanceTask(kind, run.cancellation());
-    Shared<PerformanceAuditReport> report = engine->audit(run.cancellation());
-    back.post([kind, result = std::move(result), report = std::move(report)](CleanWorkspaceViewModel& viewModel) {
+    Shared<MaintenanceTaskResult> result;
+    Shared<PerformanceAuditReport> report;
+    std::exception_ptr failure;
+    try {
+      result = engine->runMaintenanceTask(kind, run.cancellation());
+      report = engine->audit(run.cancellation());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    back.post([kind, result = std::move(result), report = std::move(report), failure](
+                   CleanWorkspaceViewModel& viewModel) {
       viewModel.finishMaintenanceTask(kind, result, report);
+      viewModel.showEngineFailure(failure);
     });
   });
 }
@@ -187,11 +214,19 @@ void CleanWorkspaceViewModel::executeMaintenanceTask(MaintenanceTaskKind kind) {
 void CleanWorkspaceViewModel::finishMaintenanceTask(MaintenanceTaskKind kind, Shared<MaintenanceTaskResult> result,
                                                     Shared<PerformanceAuditReport> report) {
   runningMaintenanceKind.set(std::nullopt);
-  maintenanceResults.mutate([&](MaintenanceResults& results) { results[kind] = result; });
-  performanceReport.set(report);
-  memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(report->memory));
+  // A chore or an audit cut short (a stop, a failure said apart) leaves what
+  // the tab showed before.
+  if (result) {
+    maintenanceResults.mutate([&](MaintenanceResults& results) { results[kind] = result; });
+  }
+  if (report) {
+    performanceReport.set(report);
+    memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(report->memory));
+  }
   refreshVolumes();
-  showToast(result->summary, !result->succeeded);
+  if (result) {
+    showToast(result->summary, !result->succeeded);
+  }
 }
 
 }  // namespace sorvik

@@ -127,8 +127,28 @@ void CleanWorkspaceViewModel::executeConfirmedShred() {
   isShredding.set(true);
   const TaskHandle run = makeTaskHandle();
   services_.workQueues->startUserInitiated([shredder, run, back = wayBack(), queued = shredQueueURLs.get(),
-                                            mode = shredPassMode.get(), unlock = shredForceUnlock.get()]() mutable {
+                                            mode = shredPassMode.get(), unlock = shredForceUnlock.get(),
+                                            queues = services_.workQueues.get(), store = historyStore,
+                                            language = language.get()]() mutable {
     ShredOutcome outcome = shredder->shred(queued, mode, unlock, run.cancellation());
+    // Recorded here, not on the way back, which a quit during the run
+    // never delivers: what is gone for good is in the history.
+    // A file with another name (a hard link) is unlinked but not
+    // overwritten, and counts too.
+    const auto unlinkedOnly = static_cast<int64_t>(outcome.unlinkedWithoutOverwrite.size());
+    if (outcome.shreddedFiles >= 1 || unlinkedOnly >= 1) {
+      std::string summary = cleanupSummary::text(
+          cleanupSummary::Form::shredded,
+          {std::to_string(outcome.shreddedFiles), std::to_string(passCount(mode))}, language);
+      if (unlinkedOnly > 0) {
+        summary += cleanupSummary::text(cleanupSummary::Tail::unlinkedOnly, {std::to_string(unlinkedOnly)}, language);
+      }
+      recordInHistory(*queues, store, back,
+                      [count = outcome.shreddedFiles + unlinkedOnly, bytes = outcome.shreddedBytes,
+                       summary](const CleanupHistoryStore& history) {
+                        return history.recordCleanup("shredder", count, bytes, summary);
+                      });
+    }
     back.post([outcome = std::move(outcome), queued = std::move(queued),
                mode](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishShred(std::move(outcome), queued, mode);
@@ -183,14 +203,7 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
   const std::string passes = std::to_string(passCount(mode));
   const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.shreddedBytes);
   const std::string unlinked = std::to_string(unlinkedOnly);
-  std::string summary = cleanupSummary::text(cleanupSummary::Form::shredded, {files, passes}, language.get());
-  if (unlinkedOnly > 0) {
-    summary += cleanupSummary::text(cleanupSummary::Tail::unlinkedOnly, {unlinked}, language.get());
-  }
-  recordInHistory([count = outcome.shreddedFiles + unlinkedOnly, bytes = outcome.shreddedBytes,
-                   summary](const CleanupHistoryStore& store) {
-    return store.recordCleanup("shredder", count, bytes, summary);
-  });
+  // (The run's worker recorded it in the history.)
 
   // Some items survived: say how many, and that what holds them is still
   // queued, rather than report the run as a clean success. A folder that

@@ -213,13 +213,14 @@ void CleanWorkspaceViewModel::scanSystemJunk() {
   }
   isScanningSystemJunk.set(true);
   forgetTrashRequestBeingScreened();
-  // Nothing cancels a junk scan: its busy flag is the only guard.
+  // Only a quit cancels a junk scan: its busy flag is the only guard.
   // The report's index and safe pre-selection are worked out here too, for
   // the ignore list as it stands now: the GUI thread only moves them in.
-  services_.workQueues->startUserInitiated([engine, ignored = ignoredPaths.get(), back = wayBack(),
+  const TaskHandle run = makeTaskHandle();
+  services_.workQueues->startUserInitiated([engine, run, ignored = ignoredPaths.get(), back = wayBack(),
                                             watch = passRemovals_.start()] {
     WorkOutcome<PreparedJunkReport> outcome = WorkOutcome<PreparedJunkReport>::capture(
-        [&] { return PreparedJunkReport(engine->scan(vorn::CancellationToken{}), ignored); });
+        [&] { return PreparedJunkReport(engine->scan(run.cancellation()), ignored); });
     back.post([outcome = std::move(outcome), watch](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishSystemJunkScan(std::move(outcome));
       viewModel.takeOutWhatWentDuring(*watch);
@@ -409,18 +410,23 @@ void CleanWorkspaceViewModel::refreshTrashBins(std::optional<RowsBesideTrash> ro
   // The engine is made on the worker too: making it reads where this
   // system keeps its junk.
   services_.workQueues->startUtility([engines = services_.engines, home = homeDirectory(),
-                                      workers = flowWorkerCount(), runId = run.runId, back = wayBack(), otherRows] {
+                                      workers = flowWorkerCount(), run, back = wayBack(), otherRows] {
     const std::shared_ptr<const SystemJunkEngine> engine = engines->makeSystemJunkEngine(home, workers);
     if (!engine) {
       return;
     }
-    std::vector<SystemJunkItem> rows = engine->scanTrashBins();
+    std::vector<SystemJunkItem> rows;
+    try {
+      rows = engine->scanTrashBins(run.cancellation());
+    } catch (const vorn::CancellationError&) {
+      return;  // stopped: the application quits
+    }
     // In the report's order here: a Trash of many items takes long to sort
     // (names are compared as the user reads them), and the GUI thread only
     // merges them in.
     std::stable_sort(rows.begin(), rows.end(), SystemJunkScanner::listsBefore);
     rows.reserve(rows.size() + otherRows);
-    back.post([runId, rows = std::move(rows)](CleanWorkspaceViewModel& viewModel) mutable {
+    back.post([runId = run.runId, rows = std::move(rows)](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishTrashBinsRefresh(runId, std::move(rows));
     });
   });
@@ -535,8 +541,34 @@ void CleanWorkspaceViewModel::confirmEmptyTrashNow() {
   }
   showEmptyTrashConfirmation.set(false);
   isEmptyingTrash.set(true);
-  services_.workQueues->startUserInitiated([engine, back = wayBack()] {
-    CleanupOutcome outcome = engine->emptyUserTrash();
+  const TaskHandle run = makeTaskHandle();
+  services_.workQueues->startUserInitiated([engine, run, back = wayBack(), queues = services_.workQueues.get(),
+                                            store = historyStore, language = language.get()] {
+    CleanupOutcome outcome = engine->emptyUserTrash(run.cancellation());
+    // Recorded here, not on the way back, which a quit during the emptying
+    // never delivers: what left the Trash for good is in the history.
+    if (outcome.succeededCount() >= 1) {
+      std::vector<std::string> notRemoved;
+      for (const CleanupFailure& failure : outcome.failures) {
+        notRemoved.push_back(failure.url);
+      }
+      // What a move to the Trash counted is not counted again: the entry
+      // holds the rest, and says how many were counted before. Which were is
+      // read from the history where the record is written, after the moves'
+      // records asked before it.
+      recordInHistory(*queues, store, back,
+                      [items = outcome.trashedItems, notRemoved = std::move(notRemoved),
+                       language](const CleanupHistoryStore& history) {
+                        std::string entry = cleanupSummary::text(cleanupSummary::Form::emptiedTrash, {}, language);
+                        const int64_t countedBefore =
+                            CleanupHistoryStore::countOfEmptying(history.load(), items).countedBefore;
+                        if (countedBefore > 0) {
+                          const std::string counted = std::to_string(countedBefore);
+                          entry += cleanupSummary::text(cleanupSummary::Tail::countedWhenMoved, {counted}, language);
+                        }
+                        return history.recordTrashEmptied("trash", items, notRemoved, entry);
+                      });
+    }
     back.post([outcome = std::move(outcome)](CleanWorkspaceViewModel& viewModel) {
       viewModel.finishEmptyTrash(outcome);
     });
@@ -561,25 +593,7 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
     lastRestorableCleanup.set(std::nullopt);
     services_.workQueues->destroyOnWorker(
         std::make_tuple(std::exchange(prunedByLastCleanup_, nullptr), std::exchange(restorableRecords_, nullptr)));
-    std::vector<std::string> notRemoved;
-    for (const CleanupFailure& failure : outcome.failures) {
-      notRemoved.push_back(failure.url);
-    }
-    // What a move to the Trash counted is not counted again: the entry
-    // holds the rest, and says how many were counted before. Which were is
-    // read from the history where the record is written, after the moves'
-    // records asked before it (the published statistics may not hold them
-    // yet).
-    recordInHistory([items = outcome.trashedItems, notRemoved = std::move(notRemoved),
-                     language = language.get()](const CleanupHistoryStore& store) {
-      std::string entry = cleanupSummary::text(cleanupSummary::Form::emptiedTrash, {}, language);
-      const int64_t countedBefore = CleanupHistoryStore::countOfEmptying(store.load(), items).countedBefore;
-      if (countedBefore > 0) {
-        const std::string counted = std::to_string(countedBefore);
-        entry += cleanupSummary::text(cleanupSummary::Tail::countedWhenMoved, {counted}, language);
-      }
-      return store.recordTrashEmptied("trash", items, notRemoved, entry);
-    });
+    // (The emptying's worker recorded it in the history.)
     text = t("Emptied Trash (" + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " · " +
                  size.english + " freed).",
              "Çöp Sepeti boşaltıldı (" + count + " öğe · " + size.turkish + " açıldı).") +

@@ -10,12 +10,17 @@
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/Uuid.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -24,6 +29,9 @@
 // guard and the ignore list, confirmed by the user, moved by the safe Trash
 // executor (which judges every item again), pruned from the results, kept for
 // undo and recorded in the history; the Trash's junk rows are measured again.
+// An item the screening or the move finds no longer on the disk leaves the
+// results as a moved one does, and the user is told so, not asked to confirm
+// nothing nor shown a failure.
 
 namespace sorvik {
 namespace {
@@ -44,7 +52,63 @@ std::unordered_set<std::string> pathsHeldBy(const std::optional<DiskNode>& tree,
   return held;
 }
 
+// Nothing is at `path` any more (another program removed it, or its folder):
+// not an item that cannot be read or reached.
+bool isGoneFromDisk(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 }  // namespace
+
+// A move to the Trash is recorded as it goes, not when its result comes
+// back to the GUI thread: a quit stops the move before its next item and
+// never delivers that result, yet every item that reached the Trash is in
+// the history (with its undo). One entry grows part by part; at most one
+// write waits at a time and takes every receipt that came in meanwhile, so
+// a move of many batches on a slow disk asks for few writes.
+class CleanWorkspaceViewModel::TrashMoveRecording : public std::enable_shared_from_this<TrashMoveRecording> {
+ public:
+  TrashMoveRecording(WorkQueues& queues, CleanupHistoryStore store, WayBack<CleanWorkspaceViewModel> back,
+                     std::string module, std::string summary)
+      : queues_(queues),
+        store_(std::move(store)),
+        back_(std::move(back)),
+        moveId_(vorn::uuid::randomUppercase()),
+        module_(std::move(module)),
+        summary_(std::move(summary)) {}
+
+  // From the move's worker, as a batch of moves ends.
+  void add(std::span<const TrashedItemRecord> moved) {
+    {
+      const std::lock_guard lock(lock_);
+      waiting_.insert(waiting_.end(), moved.begin(), moved.end());
+      if (std::exchange(writeAsked_, true)) {
+        return;
+      }
+    }
+    recordInHistory(queues_, store_, back_, [self = shared_from_this()](const CleanupHistoryStore& store) {
+      std::vector<TrashedItemRecord> part;
+      {
+        const std::lock_guard lock(self->lock_);
+        part.swap(self->waiting_);
+        self->writeAsked_ = false;
+      }
+      return store.recordTrashMove(self->moveId_, self->module_, part, self->summary_);
+    });
+  }
+
+ private:
+  WorkQueues& queues_;
+  const CleanupHistoryStore store_;
+  const WayBack<CleanWorkspaceViewModel> back_;
+  const std::string moveId_;
+  const std::string module_;
+  const std::string summary_;
+  std::mutex lock_;  // guards the two below
+  std::vector<TrashedItemRecord> waiting_;
+  bool writeAsked_ = false;
+};
 
 void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls, int64_t estimatedBytes,
                                            const std::string& title) {
@@ -124,8 +188,10 @@ CleanWorkspaceViewModel::TrashRequestScreening CleanWorkspaceViewModel::screenTr
     const std::string& url = urls[index];
     if (!SIPProtectedPathGuard::validate(url, guard).isAllowed()) {
       ++screening.refused;
-    } else if (ignored.isIgnored(vorn::standardizedPath(url))) {
+    } else if (std::string path = vorn::standardizedPath(url); ignored.isIgnored(path)) {
       ++screening.skipped;
+    } else if (isGoneFromDisk(path)) {
+      screening.gone.push_back(std::move(path));
     } else {
       screening.kept.push_back(url);
       if (forGood.contains(url)) {
@@ -160,33 +226,40 @@ void CleanWorkspaceViewModel::finishTrashRequest(uint64_t runId, TrashRequestScr
   }
   const int64_t refused = screening.refused;
   const int64_t skipped = screening.skipped;
-  if (screening.kept.empty() && refused == 0 && skipped == 0) {
+  if (screening.kept.empty() && refused == 0 && skipped == 0 && screening.gone.empty()) {
     return;  // a draft of no items: nothing was asked
   }
+  // Said after what the screening says of the others.
+  const vorn::VornBilingualText gone = pruneItemsFoundGone(screening.gone);
+  const auto withGone = [&gone](vorn::VornBilingualText text) { return gone.empty() ? text : text + " " + gone; };
   if (screening.kept.empty()) {
     if (refused > 0) {
-      showToast(t("Blocked by the safety guard: a protected system or root path cannot be trashed.",
-                  "Güvenlik koruması engelledi: korumalı sistem veya kök yolu silinemez."),
+      showToast(withGone(t("Blocked by the safety guard: a protected system or root path cannot be trashed.",
+                           "Güvenlik koruması engelledi: korumalı sistem veya kök yolu silinemez.")),
                 true);
-    } else {
+    } else if (skipped > 0) {
       const std::string count = std::to_string(skipped);
-      showToast(t("Skipped " + count + " path(s) protected by your Ignore List.",
-                  "Yoksayılanlar Listesindeki " + count + " yol temizlikten korundu."),
+      showToast(withGone(t("Skipped " + count + " path(s) protected by your Ignore List.",
+                           "Yoksayılanlar Listesindeki " + count + " yol temizlikten korundu.")),
                 false);
+    } else {
+      showToast(gone, false);
     }
     warnOfUnreadableIgnoreListOnce();
     return;
   }
   if (refused > 0) {
     const std::string count = std::to_string(refused);
-    showToast(t("Skipped " + count + " protected system path(s) from selection.",
-                "Seçimdeki " + count + " korumalı sistem yolu atlandı."),
+    showToast(withGone(t("Skipped " + count + " protected system path(s) from selection.",
+                         "Seçimdeki " + count + " korumalı sistem yolu atlandı.")),
               true);
   } else if (skipped > 0) {
     const std::string count = std::to_string(skipped);
-    showToast(t("Skipped " + count + " whitelisted Ignore List path(s) from selection.",
-                "Seçimdeki " + count + " Yoksayılanlar Listesi yolu atlandı."),
+    showToast(withGone(t("Skipped " + count + " whitelisted Ignore List path(s) from selection.",
+                         "Seçimdeki " + count + " Yoksayılanlar Listesi yolu atlandı.")),
               false);
+  } else if (!gone.empty()) {
+    showToast(gone, false);
   }
   TrashConfirmationRequest request =
       TrashConfirmationRequest::make(std::move(screening.kept), screening.freedBytes, title);
@@ -239,11 +312,14 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
   // now; the largest results are taken as they are now too, to be pruned
   // on the worker once the items have moved (handles and shared values:
   // nothing is copied).
+  auto recording = std::make_shared<TrashMoveRecording>(*services_.workQueues, historyStore, wayBack(), module,
+                                                        request.title);
   services_.workQueues->startUserInitiated([trash = services_.engines->makeTrashEngine(homeDirectory()),
                                             urls = std::move(moved), junk = std::move(junk),
                                             forGood = std::move(request.removedForGood), back = wayBack(), run,
                                             title = request.title, module = std::move(module),
-                                            results = resultsAtMove()]() mutable {
+                                            results = resultsAtMove(), recording = std::move(recording),
+                                            queues = services_.workQueues.get(), store = historyStore]() mutable {
     // What the map counts of the files it lists no node for, while they
     // are still where it counts them.
     std::unordered_map<std::string, MovedItem::File> unlisted = unlistedFilesOf(results.tree, urls);
@@ -251,7 +327,10 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
       std::unordered_map<std::string, MovedItem::File> forGoodFiles = unlistedFilesOf(results.tree, forGood);
       unlisted.merge(forGoodFiles);
     }
-    CleanupOutcome outcome = urls.empty() ? CleanupOutcome() : trash->trashItems(urls, run.cancellation());
+    CleanupOutcome outcome =
+        urls.empty() ? CleanupOutcome()
+                     : trash->trashItems(urls, run.cancellation(),
+                                         [&recording](std::span<const TrashedItemRecord> part) { recording->add(part); });
     std::unordered_set<std::string> heldByMap = pathsHeldBy(results.tree, outcome.trashedItems);
     CleanupOutcome removed;
     if (!forGood.empty() && junk && !run.cancellation().isCancelled()) {
@@ -264,7 +343,25 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
                                     false});
       }
     }
+    if (removed.succeededCount() >= 1) {
+      // What a move of ours already counted is not counted again, as when
+      // the Trash is emptied: read from the history where the record is
+      // written, after the moves' records asked before it.
+      recordInHistory(*queues, store, back,
+                      [module, deleted = removed.trashedItems, title](const CleanupHistoryStore& history) {
+                        const CleanupHistoryStore::EmptyingCount fresh =
+                            CleanupHistoryStore::countOfEmptying(history.load(), deleted);
+                        return history.recordCleanup(module, fresh.items, fresh.bytes, title);
+                      });
+    }
+    std::vector<std::string> gone = takeGoneFromFailures(outcome);
+    {
+      std::vector<std::string> goneOfForGood = takeGoneFromFailures(removed);
+      gone.insert(gone.end(), std::make_move_iterator(goneOfForGood.begin()),
+                  std::make_move_iterator(goneOfForGood.end()));
+    }
     MovedItems movedItems = movedItemsOf(outcome, removed);
+    movedItems.gone = std::move(gone);
     auto [moves, appeared] = movesOfRun(results.tree, outcome, removed, unlisted);
     // What was taken goes back with what was made of it (the GUI thread
     // lets go of both, on a worker), never dropped here while the GUI
@@ -272,11 +369,10 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
     PrunedAtMove atMove =
         pruneResultsAtMove(std::move(results), *movedItems.removed, std::move(moves), std::move(appeared));
     back.post([runId = run.runId, outcome = std::move(outcome), removed = std::move(removed),
-               title = std::move(title), module = std::move(module), heldByMap = std::move(heldByMap),
-               movedItems = std::move(movedItems),
+               heldByMap = std::move(heldByMap), movedItems = std::move(movedItems),
                atMove = std::move(atMove)](CleanWorkspaceViewModel& viewModel) mutable {
-      viewModel.finishTrash(runId, std::move(outcome), removed, title, module, std::move(heldByMap),
-                            std::move(movedItems), std::move(atMove));
+      viewModel.finishTrash(runId, std::move(outcome), removed, std::move(heldByMap), std::move(movedItems),
+                            std::move(atMove));
     });
   });
 }
@@ -334,6 +430,32 @@ std::pair<std::vector<MovedItem>, std::vector<AppearedFile>> CleanWorkspaceViewM
   return {std::move(moves), std::move(appeared)};
 }
 
+std::vector<std::string> CleanWorkspaceViewModel::takeGoneFromFailures(CleanupOutcome& outcome) {
+  std::vector<std::string> gone;
+  std::erase_if(outcome.failures, [&gone](const CleanupFailure& failure) {
+    std::string path = vorn::standardizedPath(failure.url);
+    if (!isGoneFromDisk(path)) {
+      return false;
+    }
+    gone.push_back(std::move(path));
+    return true;
+  });
+  return gone;
+}
+
+vorn::VornBilingualText CleanWorkspaceViewModel::pruneItemsFoundGone(const std::vector<std::string>& gone) {
+  if (gone.empty()) {
+    return {};
+  }
+  reconcileRemovedPaths(RemovedPathSet(std::unordered_set<std::string>(gone.begin(), gone.end())), nullptr, nullptr);
+  const auto count = static_cast<int64_t>(gone.size());
+  const std::string number = std::to_string(count);
+  return count == 1 ? t("1 item was already gone from the disk; it was taken out of the list.",
+                        "1 öğe zaten diskte yoktu; listeden çıkarıldı.")
+                    : t(number + " items were already gone from the disk; they were taken out of the list.",
+                        number + " öğe zaten diskte yoktu; listeden çıkarıldı.");
+}
+
 CleanWorkspaceViewModel::MovedItems CleanWorkspaceViewModel::movedItemsOf(const CleanupOutcome& moved,
                                                                           const CleanupOutcome& removedForGood) {
   std::unordered_set<std::string> removed;
@@ -357,9 +479,9 @@ CleanWorkspaceViewModel::MovedItems CleanWorkspaceViewModel::movedItemsOf(const 
 }
 
 void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome,
-                                          const CleanupOutcome& removedForGood, const std::string& title,
-                                          const std::string& module, std::unordered_set<std::string> heldByMap,
-                                          MovedItems movedItems, PrunedAtMove atMove) {
+                                          const CleanupOutcome& removedForGood,
+                                          std::unordered_set<std::string> heldByMap, MovedItems movedItems,
+                                          PrunedAtMove atMove) {
   // What the move's worker took and made (what was not swapped in) is let
   // go of on a worker.
   if (trashRun_ != runId) {
@@ -376,6 +498,7 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
   auto pruned = std::make_shared<PrunedResults>();
   reconcileRemovedPaths(*movedItems.removed, pruned.get(), &atMove);
   services_.workQueues->destroyOnWorker(std::move(atMove));
+  const vorn::VornBilingualText gone = pruneItemsFoundGone(movedItems.gone);
   refreshVolumes();
   if (outcome.succeededCount() + removedForGood.succeededCount() >= 1) {
     refreshTrashBins();
@@ -414,18 +537,9 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
       services_.workQueues->destroyOnWorker(std::make_tuple(std::move(previousCopies), std::move(previousMapPaths),
                                                             std::move(previousPruned), std::move(previousCleanup),
                                                             std::move(previousRecords)));
-      recordInHistory([module, items = movedItems.recorded, title](const CleanupHistoryStore& store) {
-        return store.recordTrashMove(module, *items, title);
-      });
+      // (The move's worker recorded it as it went.)
     }
     if (removedForGood.succeededCount() >= 1) {
-      // What a move of ours already counted is not counted again, as when
-      // the Trash is emptied: read from the history where the record is
-      // written, after the moves' records asked before it.
-      recordInHistory([module, removed = removedForGood.trashedItems, title](const CleanupHistoryStore& store) {
-        const CleanupHistoryStore::EmptyingCount fresh = CleanupHistoryStore::countOfEmptying(store.load(), removed);
-        return store.recordCleanup(module, fresh.items, fresh.bytes, title);
-      });
       const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(removedForGood.reclaimedBytes);
       const std::string count = std::to_string(removedForGood.succeededCount());
       text += (text.empty() ? "" : " ") +
@@ -437,11 +551,20 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
     if (failures > 0) {
       text += " (" + std::to_string(failures) + " " + t("failed", "başarısız") + ")";
     }
+    if (!gone.empty()) {
+      text += " " + gone;
+    }
     showToast(text, failures > 0);
-  } else if (!outcome.failures.empty()) {
-    showToast(vorn::VornBilingualText::untranslated(outcome.failures.front().reason), true);
-  } else if (!removedForGood.failures.empty()) {
-    showToast(vorn::VornBilingualText::untranslated(removedForGood.failures.front().reason), true);
+  } else if (!outcome.failures.empty() || !removedForGood.failures.empty()) {
+    const CleanupFailure& first =
+        !outcome.failures.empty() ? outcome.failures.front() : removedForGood.failures.front();
+    vorn::VornBilingualText text = vorn::VornBilingualText::untranslated(first.reason);
+    if (!gone.empty()) {
+      text += " " + gone;
+    }
+    showToast(text, true);
+  } else if (!gone.empty()) {
+    showToast(gone, false);
   }
 }
 

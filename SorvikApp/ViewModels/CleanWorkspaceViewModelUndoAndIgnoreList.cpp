@@ -55,7 +55,7 @@ std::vector<std::string> CleanWorkspaceViewModel::trashPlacesOf(const std::vecto
 CleanWorkspaceViewModel::RestoredTreeParts CleanWorkspaceViewModel::measureRestored(
     const DiskNode& tree, const std::vector<TrashedItemRecord>& restored,
     const std::unordered_map<std::string, MovedItem::File>& unlisted, const DiskScanEngine& scanner,
-    int64_t largeFileThresholdBytes) {
+    int64_t largeFileThresholdBytes, const vorn::CancellationToken& cancellation) {
   RestoredTreeParts parts;
   const auto unlistedFile = [&unlisted](const std::string& path) -> std::optional<MovedItem::File> {
     const auto found = unlisted.find(path);
@@ -104,7 +104,7 @@ CleanWorkspaceViewModel::RestoredTreeParts CleanWorkspaceViewModel::measureResto
     const std::string name(vorn::lastPathComponent(to));
     if (S_ISDIR(info.st_mode)) {
       try {
-        DiskScanResult result = scanner.scan(to, {}, {});
+        DiskScanResult result = scanner.scan(to, {}, cancellation);
         move.arrived = std::move(result.root);
         move.arrivedLinks = std::move(result.linkedFiles);
         parts.largeFiles.insert(parts.largeFiles.end(), std::make_move_iterator(result.largeFiles.begin()),
@@ -167,21 +167,34 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
   services_.workQueues->startUserInitiated([trash = services_.engines->makeTrashEngine(homeDirectory()),
                                             engines = services_.engines, settings,
                                             results = resultsAtRestore(true), pruned = prunedByLastCleanup_,
-                                            records = std::move(records), back = wayBack(),
-                                            runId = run.runId]() mutable {
+                                            records = std::move(records), back = wayBack(), run,
+                                            runId = run.runId, queues = services_.workQueues.get(),
+                                            store = historyStore, language = language.get()]() mutable {
     // What the map counts of the items in the Trash (and of their info
     // files) without nodes of their own, while they are still there.
     std::unordered_map<std::string, MovedItem::File> unlisted;
     if (results.diskResult) {
       unlisted = unlistedFilesOf(results.diskResult->root, trashPlacesOf(*records));
     }
-    RestoreOutcome outcome = trash->restoreItems(*records);
+    RestoreOutcome outcome = trash->restoreItems(*records, run.cancellation());
+    RestoreRemainder remainder = remainderOf(*records, outcome);
+    // What came back is no longer reclaimed: the totals give it up, and the
+    // history's entry of the undo says how much. Asked for here, not on the
+    // way back, which a quit during the undo never delivers.
+    if (outcome.restoredCount() >= 1) {
+      recordInHistory(
+          *queues, store, back,
+          [items = remainder.restored,
+           entry = std::string(cleanupSummary::text(cleanupSummary::Form::undoRestored,
+                                                    {std::to_string(outcome.restoredCount())}, language))](
+              const CleanupHistoryStore& history) { return history.recordRestore("undo", *items, entry); });
+    }
     RestoredTreeParts parts;
     if (results.diskResult && !outcome.restoredItems.empty()) {
       parts = measureRestored(results.diskResult->root, outcome.restoredItems, unlisted,
-                              *engines->makeDiskScanner(settings), settings.largeFileThresholdBytes);
+                              *engines->makeDiskScanner(settings), settings.largeFileThresholdBytes,
+                              run.cancellation());
     }
-    RestoreRemainder remainder = remainderOf(*records, outcome);
     // What came back, by its standardized path: for a pass still running
     // and for what the move pruned.
     for (const TrashedItemRecord& record : outcome.restoredItems) {
@@ -389,12 +402,8 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId,
   trashMeasuringDropped_ = false;
   refreshTrashBins(junkRowsBesideTrash);
 
-  // What came back is no longer reclaimed: the totals give it up, and the
-  // history's entry of the undo says how much.
+  // (The undo's worker recorded it in the history.)
   const std::string count = std::to_string(outcome.restoredCount());
-  recordInHistory([items = std::move(remainder.restored),
-                   entry = std::string(cleanupSummary::text(cleanupSummary::Form::undoRestored, {count}, language.get()))](
-                      const CleanupHistoryStore& store) { return store.recordRestore("undo", *items, entry); });
 
   const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.restoredBytes);
   vorn::VornBilingualText text = t("Restored " + count + " item(s) (" + size.english + ") back to original locations.",
@@ -409,7 +418,8 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId,
   showToast(text, notRestored > 0);
   // The receipts of what came back and their paths, tens of thousands of
   // strings after a large cleanup, are let go of on a worker too.
-  services_.workQueues->destroyOnWorker(std::make_tuple(std::move(outcome), std::move(remainder.backPaths)));
+  services_.workQueues->destroyOnWorker(
+      std::make_tuple(std::move(outcome), std::move(remainder.backPaths), std::move(remainder.restored)));
 }
 
 CleanWorkspaceViewModel::TrashedDuplicateCopies CleanWorkspaceViewModel::duplicateCopiesTrashedBy(
@@ -525,12 +535,16 @@ void CleanWorkspaceViewModel::restoreTrashedDuplicateCopies(const TrashedDuplica
 
 // ---- The cleanup history ----
 
-void CleanWorkspaceViewModel::recordInHistory(
-    std::function<StoreUpdate<CleanupLifetimeStats>(const CleanupHistoryStore&)> record) {
+void CleanWorkspaceViewModel::recordInHistory(HistoryRecord record) {
+  recordInHistory(*services_.workQueues, historyStore, wayBack(), std::move(record));
+}
+
+void CleanWorkspaceViewModel::recordInHistory(WorkQueues& queues, const CleanupHistoryStore& store,
+                                              const WayBack<CleanWorkspaceViewModel>& back, HistoryRecord record) {
   // The history file's lock, write and fsync go to a worker, after the
   // records asked before: each brings back the statistics as they then
   // stand, so the last published is the newest.
-  services_.workQueues->startInOrder([store = historyStore, record = std::move(record), back = wayBack()] {
+  queues.startInOrder([store, record = std::move(record), back] {
     StoreUpdate<CleanupLifetimeStats> update = record(store);
     back.post([update = std::move(update)](CleanWorkspaceViewModel& viewModel) mutable {
       if (!update.saved()) {

@@ -44,13 +44,14 @@ constexpr std::array<std::pair<Form, Wording>, 14> forms{{
     {Form::appItems, {"{name} ({n} item)", "{name} ({n} items)", "{name} ({n} öğe)"}},
 }};
 
-constexpr std::array<std::pair<Tail, Wording>, 2> tails{{
+constexpr std::array<std::pair<Tail, Wording>, 3> tails{{
     {Tail::unlinkedOnly,
      {"", "; {n} file(s) only unlinked, not overwritten (hard links)",
       "; {n} dosyanın yalnızca bağlantısı silindi, üzerine yazılmadı (sabit bağlantı)"}},
     {Tail::countedWhenMoved,
      {" ({n} item counted when moved there)", " ({n} items counted when moved there)",
       " ({n} öğe taşındığında sayılmıştı)"}},
+    {Tail::names, {"", " ({n} names)", " ({n} adıyla)"}},
 }};
 
 template <typename Key, size_t count>

@@ -38,6 +38,7 @@ enum class Form {
 enum class Tail {
   unlinkedOnly,      // count of files only unlinked by the shredder
   countedWhenMoved,  // count of emptied items a move to the Trash counted
+  names,             // count of the names files of several names go with
 };
 
 // The form's text with `values` in its places, in order, in English and

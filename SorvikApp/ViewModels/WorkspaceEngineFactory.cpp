@@ -19,6 +19,7 @@
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
 #include "SorvikCore/VadUdara/DockerDiskService.h"
 #include "VornKit/System/VornProcessError.h"
+#include "VornKit/System/VornToolStop.h"
 
 // System junk, the application catalogue and smart care.
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
@@ -169,15 +170,35 @@ EngineError engineErrorOf(const vorn::VornProcessError& error) {
                      error.localizedDescription(vorn::VornLanguage::tr));
 }
 
+// Runs a job's work with the job's stop over every tool it starts. A tool
+// ended because the job was stopped ends the work as a cancelled one, never
+// as a failure to be said.
+template <typename Work>
+decltype(auto) underToolStop(const vorn::CancellationToken& cancellation, Work&& work) {
+  const vorn::toolStop::Scope tools(cancellation);
+  try {
+    return std::forward<Work>(work)();
+  } catch (const vorn::VornProcessError& error) {
+    if (error.kind() == vorn::VornProcessError::Kind::cancelled || cancellation.isCancelled()) {
+      throw vorn::CancellationError{};
+    }
+    throw;
+  }
+}
+
 class CorePerformanceEngine final : public PerformanceEngine {
  public:
   explicit CorePerformanceEngine(const std::string& homeDirectory) : service_(homeDirectory) {}
-  Shared<PerformanceAuditReport> audit(const vorn::CancellationToken&) const override {
-    return std::make_shared<const PerformanceAuditReport>(service_.auditPerformance(true));
+  Shared<PerformanceAuditReport> audit(const vorn::CancellationToken& cancellation) const override {
+    return underToolStop(cancellation, [&] {
+      return std::make_shared<const PerformanceAuditReport>(service_.auditPerformance(true));
+    });
   }
   Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind,
-                                                   const vorn::CancellationToken&) const override {
-    return std::make_shared<const MaintenanceTaskResult>(service_.runMaintenanceTask(kind));
+                                                   const vorn::CancellationToken& cancellation) const override {
+    return underToolStop(cancellation, [&] {
+      return std::make_shared<const MaintenanceTaskResult>(service_.runMaintenanceTask(kind));
+    });
   }
   void setUserAgentEnabled(const StartupAgentItem& item, bool enabled) const override {
     try {
@@ -205,7 +226,9 @@ class CoreProtectionEngine final : public ProtectionEngine {
     // The same scanner as a smart-care run's: the user's startup folders
     // and the system's.
     const SecurityAndPrivacyScanner scanner = SecurityAndPrivacyScanner::forThisSystem(homeDirectory_, systemRoot_);
-    return std::make_shared<const ProtectionScanReport>(scanner.scan(language, runningBundleIDs, cancellation));
+    return underToolStop(cancellation, [&] {
+      return std::make_shared<const ProtectionScanReport>(scanner.scan(language, runningBundleIDs, cancellation));
+    });
   }
 
  private:
@@ -227,10 +250,12 @@ class CoreShredEngine final : public ShredEngine {
 
 class CoreDockerEngine final : public DockerEngine {
  public:
-  DockerDiskReport inspect() const override { return service_.inspect().get(); }
-  void prune(DockerPruneTarget target) const override {
+  DockerDiskReport inspect(const vorn::CancellationToken& cancellation) const override {
+    return underToolStop(cancellation, [&] { return service_.inspect().get(); });
+  }
+  void prune(DockerPruneTarget target, const vorn::CancellationToken& cancellation) const override {
     try {
-      (void)service_.prune(target).get();
+      underToolStop(cancellation, [&] { (void)service_.prune(target).get(); });
     } catch (const vorn::VornProcessError& error) {
       throw engineErrorOf(error);
     } catch (const DockerTimeLimitError& error) {
@@ -269,13 +294,15 @@ class CoreSystemJunkEngine final : public SystemJunkEngine {
   SystemJunkScanReport scan(const vorn::CancellationToken& cancellation) const override {
     return scanner().scan(SystemJunkScanner::currentRunningBundleIDs(), {}, cancellation);
   }
-  CleanupOutcome emptyUserTrash() const override { return scanner().emptyUserTrash(); }
-  std::vector<SystemJunkItem> scanTrashBins() const override {
+  CleanupOutcome emptyUserTrash(const vorn::CancellationToken& cancellation) const override {
+    return scanner().emptyUserTrash(cancellation);
+  }
+  std::vector<SystemJunkItem> scanTrashBins(const vorn::CancellationToken& cancellation) const override {
     SystemJunkCollectors::Candidates candidates;
     ClaimedJunkPaths claimed;
     SystemJunkCollectors::UnreadablePlaces unreadable;
     SystemJunkCollectors::collectTrashItems(scanner().profile, candidates, claimed, unreadable);
-    return scanner().measureCandidates(candidates, {}, {});
+    return scanner().measureCandidates(candidates, {}, cancellation);
   }
   CleanupOutcome removeVolumeTrashItems(const std::vector<std::string>& paths) const override {
     return scanner().removeVolumeTrashItems(paths);
@@ -340,8 +367,10 @@ class CoreSmartCareEngine final : public SmartCareRunEngine {
         onProgress(static_cast<int>(completed), static_cast<int>(total), label);
       }
     };
-    return std::make_shared<const SmartCareReport>(
-        engine_.runFullScan(workspaceFolder, language, stage, onPillar, cancellation));
+    return underToolStop(cancellation, [&] {
+      return std::make_shared<const SmartCareReport>(
+          engine_.runFullScan(workspaceFolder, language, stage, onPillar, cancellation));
+    });
   }
 
  private:
@@ -351,12 +380,13 @@ class CoreSmartCareEngine final : public SmartCareRunEngine {
 class CoreTrashEngine final : public TrashEngine {
  public:
   explicit CoreTrashEngine(const std::string& homeDirectory) : executor_(homeDirectory) {}
-  CleanupOutcome trashItems(const std::vector<std::string>& urls,
-                            const vorn::CancellationToken& cancellation) const override {
-    return executor_.trashItems(urls, cancellation);
+  CleanupOutcome trashItems(const std::vector<std::string>& urls, const vorn::CancellationToken& cancellation,
+                            const MovedCallback& onMoved) const override {
+    return executor_.trashItems(urls, cancellation, {}, onMoved);
   }
-  RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records) const override {
-    return executor_.restoreItems(records);
+  RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records,
+                              const vorn::CancellationToken& cancellation) const override {
+    return executor_.restoreItems(records, cancellation);
   }
   int64_t bytesFreedByMoving(const std::vector<std::string>& urls,
                              const vorn::CancellationToken& cancellation) const override {

@@ -36,8 +36,9 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,9 +118,10 @@ class DockerEngine {
   virtual ~DockerEngine() = default;
   // Never fails: a missing tool or a stopped daemon is the report's
   // diagnostic.
-  virtual DockerDiskReport inspect() const = 0;
-  // An EngineError when the tool is missing, fails or does not answer.
-  virtual void prune(DockerPruneTarget target) const = 0;
+  virtual DockerDiskReport inspect(const vorn::CancellationToken& cancellation) const = 0;
+  // An EngineError when the tool is missing, fails or does not answer (or
+  // was ended by `cancellation`).
+  virtual void prune(DockerPruneTarget target, const vorn::CancellationToken& cancellation) const = 0;
 };
 
 // The five smart-care engines run side by side, reported as each ends: the
@@ -214,10 +216,12 @@ class SystemJunkEngine {
  public:
   virtual ~SystemJunkEngine() = default;
   virtual SystemJunkScanReport scan(const vorn::CancellationToken& cancellation) const = 0;
-  virtual CleanupOutcome emptyUserTrash() const = 0;
+  // Stops before the next item once cancelled, with what it removed so far.
+  virtual CleanupOutcome emptyUserTrash(const vorn::CancellationToken& cancellation) const = 0;
   // The rows of the Trash category as a scan would list them now; never
-  // fails (what cannot be read gives no row).
-  virtual std::vector<SystemJunkItem> scanTrashBins() const = 0;
+  // fails (what cannot be read gives no row), except with vorn::
+  // CancellationError once cancelled.
+  virtual std::vector<SystemJunkItem> scanTrashBins(const vorn::CancellationToken& cancellation) const = 0;
   // The chosen items of the user's Trash on other volumes, deleted for good;
   // never fails as a whole.
   virtual CleanupOutcome removeVolumeTrashItems(const std::vector<std::string>& paths) const = 0;
@@ -229,10 +233,17 @@ class SystemJunkEngine {
 // call throws: refusals and failures come back per item in the outcome.
 class TrashEngine {
  public:
+  // The receipts of the items moved since the last call, as each batch of
+  // moves ends (see SafeTrashExecutor::MovedCallback).
+  using MovedCallback = std::function<void(std::span<const TrashedItemRecord> moved)>;
+
   virtual ~TrashEngine() = default;
-  virtual CleanupOutcome trashItems(const std::vector<std::string>& urls,
-                                    const vorn::CancellationToken& cancellation) const = 0;
-  virtual RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records) const = 0;
+  // Stops before the next item once cancelled, with what it moved so far.
+  virtual CleanupOutcome trashItems(const std::vector<std::string>& urls, const vorn::CancellationToken& cancellation,
+                                    const MovedCallback& onMoved = {}) const = 0;
+  // Stops before the next receipt once cancelled.
+  virtual RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records,
+                                      const vorn::CancellationToken& cancellation = {}) const = 0;
   // What moving `urls` would free, counted as the move counts it (reads the
   // disk: a worker's call).
   virtual int64_t bytesFreedByMoving(const std::vector<std::string>& urls,

@@ -1,5 +1,6 @@
 #include "SorvikCore/Duplicates/DuplicateFileHashing.h"
 
+#include "SorvikCore/Models/IndexedDuplicateCandidate.h"
 #include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "VornKit/Utilities/VornChecksum.h"
@@ -34,12 +35,15 @@ class CandidateFile {
     }
     if (::fstat(descriptor_, &status_) != 0) {
       error_ = errno;
-    } else if (S_ISREG(status_.st_mode) && (!file.identity || *file.identity == identity())) {
+    } else if (S_ISREG(status_.st_mode) && (!file.identity || *file.identity == identity()) &&
+               !liesInNoBlock(status_.st_size, static_cast<int64_t>(status_.st_blocks) * 512)) {
       return;
     }
     ::close(descriptor_);
     descriptor_ = -1;
   }
+  // A file that is open was a regular file with its blocks: one whose bytes
+  // lie in no block is refused on purpose, never read.
   CandidateFile(CandidateFile&& other) noexcept
       : descriptor_(other.descriptor_), error_(other.error_), status_(other.status_) {
     other.descriptor_ = -1;
@@ -154,17 +158,37 @@ std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t
   }
 }
 
-std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkBytes, int& readError) {
+std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkBytes, int& readError,
+                                     const vorn::CancellationToken& cancellation) {
   const CandidateFile opened(file);
   readError = opened.error();
   if (!opened.isOpen()) {
     return std::nullopt;
   }
+  ::posix_fadvise(opened.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
   // A small file gets a buffer of its own size rather than a whole chunk.
-  const auto buffer = static_cast<size_t>(
+  const auto bufferBytes = static_cast<size_t>(
       std::min(std::max<int64_t>(opened.size() + 1, 4096), static_cast<int64_t>(chunkBytes)));
+  const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(bufferBytes);
   try {
-    return HashedFile{vorn::VornChecksum::sha256(opened.descriptor(), buffer), opened.identity()};
+    vorn::VornChecksum::Sha256Hasher hasher;
+    for (int64_t offset = 0;;) {
+      // Between chunks: a file of many gigabytes must not hold a quit.
+      if (cancellation.isCancelled()) {
+        return std::nullopt;
+      }
+      const std::optional<size_t> read = readAt(opened.descriptor(), buffer.get(), bufferBytes, offset);
+      if (!read) {
+        readError = errno;
+        return std::nullopt;
+      }
+      hasher.update(buffer.get(), *read);
+      if (*read < bufferBytes) {
+        break;
+      }
+      offset += static_cast<int64_t>(*read);
+    }
+    return HashedFile{hasher.hexDigest(), opened.identity()};
   } catch (const std::exception& failure) {
     readError = errorOf(failure);
     return std::nullopt;
@@ -172,7 +196,8 @@ std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkByte
 }
 
 LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeaderAlone,
-                                   std::span<const FileEntryMeta* const> members) {
+                                   std::span<const FileEntryMeta* const> members,
+                                   const vorn::CancellationToken& cancellation) {
   LeaderComparison comparison;
   const CandidateFile leaderFile(leader);
   if (!leaderFile.isOpen()) {
@@ -204,6 +229,9 @@ LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeaderA
   try {
     vorn::VornChecksum::Sha256Hasher hasher;
     for (int64_t offset = 0;;) {
+      if (cancellation.isCancelled()) {
+        return comparison;  // stopped: no verdict holds
+      }
       const std::optional<size_t> leaderRead =
           readAt(leaderFile.descriptor(), leaderBuffer.get(), comparisonChunkBytes, offset);
       if (!leaderRead) {

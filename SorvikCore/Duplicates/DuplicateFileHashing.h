@@ -11,10 +11,15 @@
 // names another file), and every open or read error give nothing; only an
 // open or read error sets `readError` (to the system's error number), so
 // that the scan can tell an unreadable file from one left out on purpose.
-// Internal to SorvikCore/Duplicates; thread-safe.
+// A file whose bytes lie in no block (a sparse file never written) is left
+// out on purpose before anything of it is read: removing it frees nothing,
+// and reading it would read its whole length of zeros. The whole-content
+// reads check their token between chunks and give nothing once it is
+// cancelled. Internal to SorvikCore/Duplicates; thread-safe.
 
 #include "SorvikCore/Duplicates/DuplicateHashingWindow.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
+#include "VornKit/Utilities/CancellationToken.h"
 
 #include <sys/types.h>
 
@@ -48,7 +53,8 @@ class TrashedNames {
 // name of a file of several names frees.
 std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes, int& readError,
                                                const LinkedFileRelease::TrashedNameCount& namesInTrash = {});
-std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkBytes, int& readError);
+std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkBytes, int& readError,
+                                     const vorn::CancellationToken& cancellation = {});
 
 enum class ContentVerdict { sameAsLeader, different, unreadable };
 
@@ -67,8 +73,10 @@ struct LeaderComparison {
 // by now. A member of another size, or whose bytes differ, is `different`.
 // Reading stops early, leaving the leader unhashed, once every member
 // differs, unless the leader's hash is wanted whatever the members hold
-// (`hashLeaderAlone`).
+// (`hashLeaderAlone`). A cancelled token stops it between two chunks: the
+// leader then counts as not readable (with no error), and no verdict holds.
 LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeaderAlone,
-                                   std::span<const FileEntryMeta* const> members);
+                                   std::span<const FileEntryMeta* const> members,
+                                   const vorn::CancellationToken& cancellation = {});
 
 }  // namespace sorvik::duplicates_detail

@@ -3,6 +3,7 @@
 #include "SorvikCore/Duplicates/DuplicateProgressClock.h"
 #include "SorvikCore/Duplicates/DuplicateUnreadablePlaces.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/IndexedDuplicateCandidate.h"
 #include "SorvikCore/Models/ScanThreadLimit.h"
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
@@ -104,7 +105,7 @@ class ParallelFolderWalk {
           folder.subfolders.push_back(std::make_unique<FolderRecord>(std::move(entry.path)));
         }
       } else if (entry.isRegularFile && entry.logicalSize >= minimumFileSize_ &&
-                 !junkNames.contains(entry.name)) {
+                 !liesInNoBlock(entry.logicalSize, entry.allocatedSize) && !junkNames.contains(entry.name)) {
         FileEntryMeta candidate;
         candidate.url = std::move(entry.path);
         candidate.size = entry.logicalSize;

@@ -22,7 +22,7 @@
 namespace sorvik::duplicates_detail {
 
 struct FolderWalkResult {
-  std::vector<FileEntryMeta> candidates;  // regular files ≥ the minimum, not junk names, in walk order
+  std::vector<FileEntryMeta> candidates;  // regular files ≥ the minimum with blocks, not junk names, in walk order
   int64_t fileCount = 0;                  // every regular file seen
   int64_t byteTotal = 0;                  // their logical sizes
   int64_t skippedEntries = 0;             // as the directory reader counts them

@@ -71,8 +71,14 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::ve
       hasher(item, results);
 
       const std::lock_guard lock(foldLock);
+      // A hasher stops reading once the token is cancelled: what it gave
+      // then is no result, and the partial map is thrown away.
+      if (cancellation.isCancelled()) {
+        cancelled = true;
+        stopped.store(true, std::memory_order_relaxed);
+      }
       if (cancelled) {
-        return;  // the partial map is thrown away
+        return;
       }
       for (size_t index = item.begin; index < item.end; ++index) {
         fold(index, results[index - item.begin]);

@@ -52,9 +52,11 @@ using HashBuckets = std::unordered_map<std::string, std::vector<HashBucketEntry>
 
 // A file that could not be hashed counts in the stage's progress and is left
 // out of the map. Each item checks `cancellation` before its files are
-// hashed; once one has found it set, no further item starts, the running
-// ones end, and vorn::CancellationError is thrown. A cancellation that comes after every
-// item has made its check changes nothing. `items` must cover the list.
+// hashed, and again once they are (a hasher stops reading when it is
+// cancelled, and gives no result then); once one has found it set, no
+// further item starts, the running ones end, and vorn::CancellationError is
+// thrown. A cancellation that comes after every item has been hashed
+// changes nothing. `items` must cover the list.
 HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::vector<HashingItem>& items,
                           ScanPhase phase, const ItemHasher& hasher,
                           const std::function<void(const ScanProgress&)>& onProgress,

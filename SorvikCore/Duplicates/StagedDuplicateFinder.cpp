@@ -142,7 +142,7 @@ std::vector<duplicates_detail::HashingItem> comparisonItems(const std::vector<si
 void hashByComparison(const std::vector<FileEntryMeta>& files, const std::vector<size_t>& bucketStarts,
                       duplicates_detail::HashingItem item, const duplicates_detail::FileHasher& wholeFile,
                       std::vector<std::optional<duplicates_detail::HashedFile>>& results,
-                      duplicates_detail::UnreadablePlaceLog& unreadable) {
+                      duplicates_detail::UnreadablePlaceLog& unreadable, const vorn::CancellationToken& cancellation) {
   using duplicates_detail::ContentVerdict;
   using duplicates_detail::HashedFile;
   const size_t bucket = bucketStarts[item.begin];
@@ -153,7 +153,12 @@ void hashByComparison(const std::vector<FileEntryMeta>& files, const std::vector
     members.push_back(&files[index]);
   }
   const duplicates_detail::LeaderComparison comparison =
-      duplicates_detail::compareWithLeader(files[item.begin], !holdsWholeBucket, members);
+      duplicates_detail::compareWithLeader(files[item.begin], !holdsWholeBucket, members, cancellation);
+  // Stopped between two chunks: what was read holds no verdict, and the
+  // window throws the item away.
+  if (cancellation.isCancelled()) {
+    return;
+  }
   if (comparison.leaderHash) {
     results[0] = HashedFile{*comparison.leaderHash, std::nullopt};
   }
@@ -346,7 +351,10 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(const DiskNode& root, 
       [&](const DiskNode& file) {
         ++fileCount;
         byteTotal = saturatingAdd(byteTotal, file.logicalSize());
-        if (file.logicalSize() >= minimumFileSize_ && !junkNames.contains(file.name())) {
+        // (A later name of a file of several names shows none of the
+        // blocks the file has.)
+        const bool blockless = liesInNoBlock(file.logicalSize(), file.allocatedSize()) && !file.holdsLinkedFile();
+        if (file.logicalSize() >= minimumFileSize_ && !junkNames.contains(file.name()) && !blockless) {
           sizes.add(FileEntryMeta{standardizedFilePath(file.path()), file.logicalSize(), file.modificationDate(),
                                   std::nullopt});
         }
@@ -428,14 +436,14 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
 
   const duplicates_detail::FileHasher wholeFile = [&](size_t index) {
     int readError = 0;
-    auto hashed = duplicates_detail::fullHashOf(stage2Candidates[index], fullHashChunkBytes, readError);
+    auto hashed = duplicates_detail::fullHashOf(stage2Candidates[index], fullHashChunkBytes, readError, cancellation);
     unreadable.noteFile(stage2Candidates[index].url, readError);
     return hashed;
   };
   HashBuckets full = duplicates_detail::computeHashes(
       stage2Candidates, comparisonItems(stage2.bucketStarts), ScanPhase::hashingFull,
       [&](duplicates_detail::HashingItem item, std::vector<std::optional<duplicates_detail::HashedFile>>& results) {
-        hashByComparison(stage2Candidates, stage2.bucketStarts, item, wholeFile, results, unreadable);
+        hashByComparison(stage2Candidates, stage2.bucketStarts, item, wholeFile, results, unreadable, cancellation);
       },
       onProgress, cancellation, maxConcurrency_);
 

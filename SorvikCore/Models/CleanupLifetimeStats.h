@@ -1,7 +1,8 @@
 #pragma once
 // Everything the cleanup history keeps: lifetime totals over every cleanup
-// ever recorded, the last smart scan, the latest cleanups, newest first, and
-// the items a move to the Trash counted that still lie there.
+// ever recorded, the last smart scan, the latest cleanups, newest first, the
+// items a move to the Trash counted that still lie there, and what of the
+// latest move an undo can still bring back.
 //
 // A move to the Trash counts as reclaimed when it is made; the bytes count
 // once. Emptying the Trash later adds only what no move counted (what the
@@ -10,6 +11,7 @@
 // took back.
 
 #include "SorvikCore/Models/CleanupHistoryEntry.h"
+#include "SorvikCore/Models/TrashedItemRecord.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,6 +28,17 @@ struct CountedTrashItem {
   int64_t reclaimedBytes = 0;
 
   friend bool operator==(const CountedTrashItem&, const CountedTrashItem&) = default;
+};
+
+// The latest move to the Trash, as its undo needs it after a restart: the id
+// of the history entry it made, and the receipts of its items that are
+// still in the Trash as far as the history knows (an undo takes off what
+// came back, emptying the Trash what went with it).
+struct LastTrashMove {
+  std::string entryId;
+  std::vector<TrashedItemRecord> items;  // in the order they were moved
+
+  friend bool operator==(const LastTrashMove&, const LastTrashMove&) = default;
 };
 
 struct CleanupLifetimeStats {
@@ -53,6 +66,7 @@ struct CleanupLifetimeStats {
   std::optional<int> lastHealthScore;  // 0...100
   std::vector<CleanupHistoryEntry> entries;
   std::vector<CountedTrashItem> countedTrashItems;  // oldest first
+  std::optional<LastTrashMove> lastTrashMove;       // none once nothing of it is left to undo
 
   friend bool operator==(const CleanupLifetimeStats&, const CleanupLifetimeStats&) = default;
 };

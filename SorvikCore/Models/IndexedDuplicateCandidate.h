@@ -10,6 +10,14 @@
 
 namespace sorvik {
 
+// Whether a file of `logicalSize` bytes that takes `allocatedBytes` of
+// blocks lies in no block (sparse, never written): it frees nothing, so it
+// is no duplicate candidate, and reading it to compare it would read its
+// whole length of zeros. Every road to the duplicate finder asks this.
+inline bool liesInNoBlock(int64_t logicalSize, int64_t allocatedBytes) {
+  return logicalSize > 0 && allocatedBytes <= 0;
+}
+
 struct IndexedDuplicateCandidate {
   std::string path;
   int64_t logicalSize = 0;

@@ -170,6 +170,9 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::runToolWithLimit(
     result = vorn::VornProcessRunner::runWithin(executable, arguments, limit, std::move(options));
   } catch (const std::system_error& error) {
     return resultOf(kind, false, VornBilingualText::untranslated(error.code().message()));
+  } catch (const vorn::VornProcessError& error) {  // stopped with its job
+    return resultOf(kind, false,
+                    {error.localizedDescription(vorn::VornLanguage::en), error.localizedDescription(vorn::VornLanguage::tr)});
   }
   if (!result) {
     const std::string seconds = secondsText(limit);

@@ -8,6 +8,7 @@
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/System/VornBinaryLocator.h"
+#include "VornKit/System/VornToolStop.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
 
@@ -89,10 +90,10 @@ PerformanceAuditReport PerformanceAndMaintenanceService::auditPerformance(bool i
   const MemoryTelemetrySnapshot memory = environment_.sampleMemory();
   // Both block on files and tools: each gets a thread of its own, on a copy
   // of the service.
-  auto agents = std::async(std::launch::async, [service = *this, includeGlobalLaunchItems] {
+  auto agents = vorn::toolStop::async([service = *this, includeGlobalLaunchItems] {
     return service.scanStartupAgents(includeGlobalLaunchItems);
   });
-  auto snapshots = std::async(std::launch::async, [service = *this] { return service.listLocalAPFSSnapshots(); });
+  auto snapshots = vorn::toolStop::async([service = *this] { return service.listLocalAPFSSnapshots(); });
   std::vector<StartupAgentItem> startupAgents = agents.get();
   std::vector<APFSSnapshotItem> localSnapshots = snapshots.get();
   return PerformanceAuditReport{memory, std::move(startupAgents), std::move(localSnapshots),

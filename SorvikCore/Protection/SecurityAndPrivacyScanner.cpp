@@ -8,6 +8,7 @@
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "VornKit/Platform/LoginItemService.h"
+#include "VornKit/System/VornToolStop.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <unistd.h>
@@ -137,16 +138,16 @@ ProtectionScanReport SecurityAndPrivacyScanner::scan(vorn::VornLanguage language
   // Each part works on its own copy of the scanner, and notes what it could
   // not read in a list of its own.
   std::vector<UnreadablePlace> threatPlaces, extensionPlaces, privacyPlaces;
-  auto posture = std::async(std::launch::async, [copy = *this] {
+  auto posture = vorn::toolStop::async([copy = *this] {
     return copy.checkSystemPosture ? copy.auditSecurityPostureParallel() : std::vector<SecurityPostureItem>{};
   });
-  auto threats = std::async(std::launch::async, [copy = *this, &threatPlaces] {
+  auto threats = vorn::toolStop::async([copy = *this, &threatPlaces] {
     return copy.scanPersistenceAndHiddenPayloads(&threatPlaces);
   });
-  auto extensions = std::async(std::launch::async, [copy = *this, &extensionPlaces] {
+  auto extensions = vorn::toolStop::async([copy = *this, &extensionPlaces] {
     return copy.scanBrowserExtensions(&extensionPlaces);
   });
-  auto privacy = std::async(std::launch::async, [copy = *this, language, runningBundleIDs, &privacyPlaces] {
+  auto privacy = vorn::toolStop::async([copy = *this, language, runningBundleIDs, &privacyPlaces] {
     return copy.scanPrivacyTraces(runningBundleIDs, language, &privacyPlaces);
   });
   std::vector<SecurityPostureItem> postureItems = posture.get();

@@ -4,6 +4,7 @@
 #include "SorvikCore/SystemJunk/PropertyList.h"
 #include "VornKit/Localization/VornBilingualText.h"
 #include "VornKit/System/VornBinaryLocator.h"
+#include "VornKit/System/VornToolStop.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
@@ -112,7 +113,7 @@ std::vector<SecurityPostureItem> itemsFromToolOutputs(const ToolOutputs& outputs
 std::vector<SecurityPostureItem> auditWithTools(const CommandRunner& runner,
                                                 const std::string& xprotectInfoPlistPath) {
   const auto start = [&](std::string tool, std::vector<std::string> arguments) {
-    return std::async(std::launch::async, [&runner, tool = std::move(tool), arguments = std::move(arguments)] {
+    return vorn::toolStop::async([&runner, tool = std::move(tool), arguments = std::move(arguments)] {
       return runner(tool, arguments);
     });
   };

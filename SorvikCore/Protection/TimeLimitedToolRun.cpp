@@ -1,6 +1,7 @@
 #include "SorvikCore/Protection/TimeLimitedToolRun.h"
 
 #include "VornKit/System/VornProcessRunner.h"
+#include "VornKit/System/VornToolStop.h"
 
 #include <future>
 #include <memory>
@@ -12,7 +13,7 @@ std::optional<vorn::VornProcessResult> runToolWithin(const std::string& tool, co
   auto cancellation = std::make_shared<vorn::VornProcessCancellation>();
   try {
     std::future<vorn::VornProcessResult> running =
-        std::async(std::launch::async, [tool, arguments, cancellation] {
+        vorn::toolStop::async([tool, arguments, cancellation] {
           vorn::VornProcessRunner::Options options;
           options.captureFullStdout = true;
           options.cancellation = cancellation.get();

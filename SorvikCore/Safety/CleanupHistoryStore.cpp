@@ -7,6 +7,7 @@
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/Iso8601.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/StoredPathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/Uuid.h"
 
@@ -55,8 +56,9 @@ std::optional<int64_t> integerValue(const nlohmann::json& value) {
   return std::nullopt;
 }
 
-constexpr std::array<std::string_view, 6> documentKeys{"countedTrashItems", "entries",           "lastHealthScore",
-                                                      "lastSmartScanDate", "totalItemsCleaned", "totalReclaimedBytes"};
+constexpr std::array<std::string_view, 8> documentKeys{
+    "countedTrashItems", "entries",           "lastHealthScore",   "lastSmartScanDate", "lastTrashMoveEntry",
+    "lastTrashMoveItems", "totalItemsCleaned", "totalReclaimedBytes"};
 constexpr std::array<std::string_view, 6> entryKeys{"id", "itemCount", "module", "reclaimedBytes", "summary",
                                                    "timestamp"};
 
@@ -103,7 +105,28 @@ std::optional<CountedTrashItem> decodeCountedTrashItem(const nlohmann::json& ele
   if (!counted) {
     return std::nullopt;
   }
-  return CountedTrashItem{path->get<std::string>(), *counted};
+  return CountedTrashItem{vorn::pathOfStoredText(path->get<std::string>()), *counted};
+}
+
+// One receipt of the latest move: where the item lay, where it lies in the
+// Trash, and what its move counted.
+std::optional<TrashedItemRecord> decodeMovedItem(const nlohmann::json& element) {
+  if (!element.is_object()) {
+    return std::nullopt;
+  }
+  const auto original = element.find("originalPath");
+  const auto trashed = element.find("trashPath");
+  const auto bytes = element.find("reclaimedBytes");
+  if (original == element.end() || trashed == element.end() || bytes == element.end() || !original->is_string() ||
+      !trashed->is_string()) {
+    return std::nullopt;
+  }
+  const std::optional<int64_t> counted = integerValue(*bytes);
+  if (!counted) {
+    return std::nullopt;
+  }
+  return TrashedItemRecord{vorn::pathOfStoredText(original->get<std::string>()),
+                           vorn::pathOfStoredText(trashed->get<std::string>()), *counted};
 }
 
 // Where an item lies in the Trash, as the counted items name it.
@@ -112,6 +135,22 @@ std::optional<std::string> trashPathOf(const TrashedItemRecord& record) {
     return std::nullopt;
   }
   return vorn::standardizedPath(*record.resultingTrashURL);
+}
+
+// Takes out of the latest move the items `gone` names (by their path in the
+// Trash); the move is forgotten once none is left.
+template <typename Gone>
+void forgetMovedItems(std::optional<LastTrashMove>& move, const Gone& gone) {
+  if (!move) {
+    return;
+  }
+  std::erase_if(move->items, [&](const TrashedItemRecord& record) {
+    const std::optional<std::string> path = trashPathOf(record);
+    return path && gone(*path);
+  });
+  if (move->items.empty()) {
+    move.reset();
+  }
 }
 
 // The counted items by their path in the Trash.
@@ -167,9 +206,20 @@ struct CleanupHistoryStore::Reading {
     if (!stats.countedTrashItems.empty()) {
       nlohmann::json counted = nlohmann::json::array();
       for (const CountedTrashItem& item : stats.countedTrashItems) {
-        counted.push_back({{"trashPath", item.trashPath}, {"reclaimedBytes", item.reclaimedBytes}});
+        counted.push_back(
+            {{"trashPath", vorn::storedPathText(item.trashPath)}, {"reclaimedBytes", item.reclaimedBytes}});
       }
       document["countedTrashItems"] = std::move(counted);
+    }
+    if (stats.lastTrashMove) {
+      nlohmann::json items = nlohmann::json::array();
+      for (const TrashedItemRecord& record : stats.lastTrashMove->items) {
+        items.push_back({{"originalPath", vorn::storedPathText(record.originalURL)},
+                         {"trashPath", vorn::storedPathText(record.resultingTrashURL.value_or(""))},
+                         {"reclaimedBytes", record.reclaimedBytes}});
+      }
+      document["lastTrashMoveEntry"] = stats.lastTrashMove->entryId;
+      document["lastTrashMoveItems"] = std::move(items);
     }
     return withMembers(std::move(document), unknownKeys);
   }
@@ -178,7 +228,8 @@ struct CleanupHistoryStore::Reading {
 CleanupHistoryStore::Reading CleanupHistoryStore::read() const {
   // Damage inside one entry (of the cleanups or the counted items) costs
   // that entry alone; the totals and the other entries stay in force.
-  const JsonStoreFile::Reading file = JsonStoreFile(fileURL_).read({.members = {"entries", "countedTrashItems"}});
+  const JsonStoreFile::Reading file =
+      JsonStoreFile(fileURL_).read({.members = {"entries", "countedTrashItems", "lastTrashMoveItems"}});
   Reading reading;
   reading.mustPreserve = file.mustPreserve;
   if (!file.document) {
@@ -236,14 +287,36 @@ CleanupHistoryStore::Reading CleanupHistoryStore::read() const {
       }
     }
   }
+  // Also written by this version on: the undo of the latest move.
+  const auto entry = document.find("lastTrashMoveEntry");
+  const auto moved = document.find("lastTrashMoveItems");
+  if (entry != document.end() || moved != document.end()) {
+    const std::optional<std::string> id =
+        entry != document.end() && entry->is_string() ? uuidText(entry->get<std::string>()) : std::nullopt;
+    if (!id || moved == document.end() || !moved->is_array()) {
+      reading.mustPreserve = true;
+    } else {
+      LastTrashMove move{*id, {}};
+      for (const nlohmann::json& element : *moved) {
+        if (auto item = decodeMovedItem(element)) {
+          move.items.push_back(std::move(*item));
+        } else {
+          reading.mustPreserve = true;
+        }
+      }
+      if (!move.items.empty()) {
+        stats.lastTrashMove = std::move(move);
+      }
+    }
+  }
   return reading;
 }
 
 void CleanupHistoryStore::addEntry(Reading& reading, std::string_view module, int64_t items, int64_t bytes,
-                                   std::string_view summary) {
+                                   std::string_view summary, std::string id) {
   CleanupLifetimeStats& stats = reading.stats;
-  CleanupHistoryEntry entry(vorn::uuid::randomUppercase(), nowInWholeSeconds(), vorn::unicode::displayText(module),
-                            0, 0, vorn::unicode::displayText(summary));
+  CleanupHistoryEntry entry(std::move(id), nowInWholeSeconds(), vorn::unicode::displayText(module), 0, 0,
+                            vorn::unicode::displayText(summary));
   entry.itemCount = items;  // an undo's are negative
   entry.reclaimedBytes = bytes;
   stats.entries.insert(stats.entries.begin(), std::move(entry));
@@ -271,11 +344,18 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordCleanup(std::string
   const int64_t items = std::max<int64_t>(0, itemCount);
   stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, bytes);
   stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, items);
-  addEntry(reading, module, items, bytes, summary);
+  addEntry(reading, module, items, bytes, summary, vorn::uuid::randomUppercase());
   return save(std::move(reading), lock);
 }
 
 StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordTrashMove(std::string_view module,
+                                                                       const std::vector<TrashedItemRecord>& moved,
+                                                                       std::string_view summary) const {
+  return recordTrashMove(vorn::uuid::randomUppercase(), module, moved, summary);
+}
+
+StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordTrashMove(std::string_view moveId,
+                                                                       std::string_view module,
                                                                        const std::vector<TrashedItemRecord>& moved,
                                                                        std::string_view summary) const {
   const StoreFileLock lock(fileURL_);
@@ -293,26 +373,46 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordTrashMove(std::stri
   const auto items = static_cast<int64_t>(moved.size());
   stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, bytes);
   stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, items);
-  addEntry(reading, module, items, bytes, summary);
+  // A later part of a move recorded as it goes grows the move's own entry.
+  const std::string id = uuidText(std::string(moveId)).value_or(vorn::uuid::randomUppercase());
+  const auto entry = std::ranges::find(stats.entries, id, &CleanupHistoryEntry::id);
+  if (entry != stats.entries.end()) {
+    entry->itemCount = saturatingAdd(entry->itemCount, items);
+    entry->reclaimedBytes = saturatingAdd(entry->reclaimedBytes, bytes);
+  } else {
+    addEntry(reading, module, items, bytes, summary, id);
+  }
+  // What an undo needs of it after a restart: the items whose place in the
+  // Trash is known (no other can be brought back).
+  if (!stats.lastTrashMove || stats.lastTrashMove->entryId != id) {
+    stats.lastTrashMove = LastTrashMove{id, {}};
+  }
+  for (const TrashedItemRecord& record : moved) {
+    if (trashPathOf(record)) {
+      stats.lastTrashMove->items.push_back(record);
+    }
+  }
+  if (stats.lastTrashMove->items.empty()) {
+    stats.lastTrashMove.reset();
+  }
 
   // A path the Trash gives again was given up by its earlier item (restored
   // or removed without this application): the new item takes its place.
   std::vector<CountedTrashItem>& ledger = stats.countedTrashItems;
   std::erase_if(ledger, [&](const CountedTrashItem& item) { return counted.contains(item.trashPath); });
-  size_t countedNow = 0;
   for (const TrashedItemRecord& record : moved) {
     if (std::optional<std::string> path = trashPathOf(record)) {
       if (const auto found = counted.find(*path); found != counted.end()) {
         ledger.push_back({std::move(*path), found->second});
         counted.erase(found);
-        countedNow += 1;
       }
     }
   }
-  // The oldest go past the limit, never an item of this move: its undo must
-  // find every item it counted, however many, or the totals would keep what
-  // came back out of the Trash.
-  const size_t kept = std::max(CleanupLifetimeStats::maximumCountedTrashItems, countedNow);
+  // The oldest go past the limit, never an item of this move (of any of its
+  // parts): its undo must find every item it counted, however many, or the
+  // totals would keep what came back out of the Trash.
+  const size_t ofThisMove = stats.lastTrashMove ? stats.lastTrashMove->items.size() : 0;
+  const size_t kept = std::max(CleanupLifetimeStats::maximumCountedTrashItems, ofThisMove);
   if (ledger.size() > kept) {
     ledger.erase(ledger.begin(), ledger.begin() + static_cast<ptrdiff_t>(ledger.size() - kept));
   }
@@ -331,6 +431,7 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordRestore(std::string
       back.insert(std::move(*path));
     }
   }
+  const std::unordered_set<std::string> restoredPaths = back;
   int64_t items = 0;
   int64_t bytes = 0;
   std::erase_if(stats.countedTrashItems, [&](const CountedTrashItem& item) {
@@ -341,9 +442,12 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordRestore(std::string
     bytes = saturatingAdd(bytes, std::max<int64_t>(0, item.reclaimedBytes));
     return true;
   });
+  forgetMovedItems(stats.lastTrashMove, [&restoredPaths](const std::string& path) {
+    return restoredPaths.contains(path);
+  });
   stats.totalReclaimedBytes = std::max<int64_t>(0, saturatingSubtract(stats.totalReclaimedBytes, bytes));
   stats.totalItemsCleaned = std::max<int64_t>(0, saturatingSubtract(stats.totalItemsCleaned, items));
-  addEntry(reading, module, -items, -bytes, summary);
+  addEntry(reading, module, -items, -bytes, summary, vorn::uuid::randomUppercase());
   return save(std::move(reading), lock);
 }
 
@@ -371,7 +475,7 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordTrashEmptied(
   const EmptyingCount count = countOfEmptying(stats, removed);
   stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, count.bytes);
   stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, count.items);
-  addEntry(reading, module, count.items, count.bytes, summary);
+  addEntry(reading, module, count.items, count.bytes, summary, vorn::uuid::randomUppercase());
 
   // What lay in an emptied folder is gone now, also the counted items that
   // had left it before by other means; only what could not be removed stays.
@@ -385,10 +489,11 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordTrashEmptied(
     emptied.insert(std::string(vorn::deletingLastPathComponent(standardized)));
     stays.insert(standardized);
   }
-  std::erase_if(stats.countedTrashItems, [&](const CountedTrashItem& item) {
-    return emptied.contains(std::string(vorn::deletingLastPathComponent(item.trashPath))) &&
-           !stays.contains(item.trashPath);
-  });
+  const auto emptiedNow = [&](const std::string& trashPath) {
+    return emptied.contains(std::string(vorn::deletingLastPathComponent(trashPath))) && !stays.contains(trashPath);
+  };
+  std::erase_if(stats.countedTrashItems, [&](const CountedTrashItem& item) { return emptiedNow(item.trashPath); });
+  forgetMovedItems(stats.lastTrashMove, emptiedNow);
   return save(std::move(reading), lock);
 }
 

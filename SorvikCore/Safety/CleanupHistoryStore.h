@@ -1,8 +1,11 @@
 #pragma once
 // What the application has cleaned, across launches, in
 // "cleanup-history.json": lifetime totals, the last smart scan, the latest
-// 100 cleanups, newest first, and the items moves to the Trash counted that
-// still lie there (so that their bytes count once, see CleanupLifetimeStats). Nothing is kept in memory: every operation reads
+// 100 cleanups, newest first, the items moves to the Trash counted that
+// still lie there (so that their bytes count once, see CleanupLifetimeStats)
+// and the receipts of the latest move, for its undo after a restart. Paths
+// are written losslessly, also those that are not UTF-8 (StoredPathText.h),
+// and matched by their bytes. Nothing is kept in memory: every operation reads
 // the file, every change writes it back whole. An entry that cannot be read
 // is skipped and a file that cannot be read at all counts as the zero state;
 // either way the old file is kept aside before it is next written, so that
@@ -43,13 +46,20 @@ class CleanupHistoryStore {
                                                   int64_t reclaimedBytes, std::string_view summary) const;
   // A move to the Trash, counted as recordCleanup counts it (the items and
   // bytes of `moved`); each moved item whose place in the Trash is known is
-  // remembered there as counted.
+  // remembered there as counted, and as the latest move's for its undo.
   StoreUpdate<CleanupLifetimeStats> recordTrashMove(std::string_view module,
                                                     const std::vector<TrashedItemRecord>& moved,
                                                     std::string_view summary) const;
+  // The same for one part of a move recorded as it goes: the first part
+  // makes the entry with the id `moveId` (a UUID) and becomes the latest
+  // move; a later part with the same id adds its items and bytes to that
+  // entry (and to the totals) and to the latest move's items.
+  StoreUpdate<CleanupLifetimeStats> recordTrashMove(std::string_view moveId, std::string_view module,
+                                                    const std::vector<TrashedItemRecord>& moved,
+                                                    std::string_view summary) const;
   // An undo that brought `restored` back out of the Trash: those of them a
-  // move counted come off the totals (never below 0) and are forgotten. Its
-  // entry holds what came off, as negative counts.
+  // move counted come off the totals (never below 0) and are forgotten, by
+  // the latest move too. Its entry holds what came off, as negative counts.
   StoreUpdate<CleanupLifetimeStats> recordRestore(std::string_view module,
                                                   const std::vector<TrashedItemRecord>& restored,
                                                   std::string_view summary) const;
@@ -66,7 +76,8 @@ class CleanupHistoryStore {
                                        const std::vector<TrashedItemRecord>& removed);
   // Emptying the Trash: counts what countOfEmptying says, and forgets every
   // counted item of the emptied folders (the folders of `removed` and
-  // `notRemoved`) but those of `notRemoved`, which are still there.
+  // `notRemoved`) but those of `notRemoved`, which are still there; the
+  // latest move's items likewise.
   StoreUpdate<CleanupLifetimeStats> recordTrashEmptied(std::string_view module,
                                                        const std::vector<TrashedItemRecord>& removed,
                                                        const std::vector<std::string>& notRemoved,
@@ -81,7 +92,7 @@ class CleanupHistoryStore {
   Reading read() const;
   // Puts a new entry first (keeping 100) with `items` and `bytes` as given.
   static void addEntry(Reading& reading, std::string_view module, int64_t items, int64_t bytes,
-                       std::string_view summary);
+                       std::string_view summary, std::string id);
   StoreUpdate<CleanupLifetimeStats> save(Reading reading, const StoreFileLock& lock) const;
 
   std::filesystem::path fileURL_;

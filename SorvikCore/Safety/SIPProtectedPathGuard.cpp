@@ -61,6 +61,12 @@ std::set<std::string> exactProtectedHomePaths(const std::vector<std::string>& ho
         break;
       }
     }
+    // The user folders themselves at their default names, also where
+    // user-dirs.dirs moved them (below): a renamed folder's old name may
+    // still hold the user's files.
+    for (const vorn::XdgUserDirectory kind : vorn::allXdgUserDirectories) {
+      paths.insert(joined(home, std::string(vorn::defaultUserDirectoryName(kind))));
+    }
   }
   for (const std::filesystem::path& folder : vorn::xdgUserDirectories()) {
     paths.insert(normalize(folder.native()));
@@ -514,18 +520,14 @@ const std::vector<std::string>& protectedHomeEntries() {
       "Downloads",
       "Applications",
       ".Trash",
-      // Linux: the XDG base folders and the default user folders themselves.
+      // Linux: the XDG base folders themselves (the user folders are
+      // added where the user's folders are looked up).
       ".config",
       ".local",
       ".local/share",
       ".cache",
       ".local/share/Trash",
       ".config/autostart",
-      "Music",
-      "Pictures",
-      "Videos",
-      "Public",
-      "Templates",
   };
   return entries;
 }

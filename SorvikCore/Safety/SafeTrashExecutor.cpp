@@ -549,7 +549,7 @@ SafeTrashExecutor::SafeTrashExecutor(std::string homeDirectory, std::string home
 
 CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& urls,
                                              const vorn::CancellationToken& cancellation,
-                                             const ProgressCallback& onProgress) const {
+                                             const ProgressCallback& onProgress, const MovedCallback& onMoved) const {
   const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
   CleanupOutcome outcome;
   const size_t batchLimit = batchSize();
@@ -633,6 +633,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       }
       results[move.slot] = TrashedItemRecord{move.receiptPath, std::move(moved.trashedPath), reclaimedBy(move)};
     }
+    const size_t movedBefore = outcome.trashedItems.size();
     for (ItemResult& result : results) {
       if (auto* receipt = std::get_if<TrashedItemRecord>(&result)) {
         moved[batchStart] = true;
@@ -645,6 +646,9 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     }
     results.clear();
     pending.clear();
+    if (onMoved && outcome.trashedItems.size() > movedBefore) {
+      onMoved(std::span<const TrashedItemRecord>(outcome.trashedItems).subspan(movedBefore));
+    }
   };
 
   // Judges one item, and reserves its name in a Trash or records why it

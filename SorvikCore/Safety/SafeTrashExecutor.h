@@ -41,6 +41,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ namespace sorvik {
 struct SafeTrashExecutor {
   // Position counted from 1, total, the item; may be called from any thread.
   using ProgressCallback = std::function<void(int position, int total, const std::string& url)>;
+  // The receipts of the items a batch of moves has just moved, in order
+  // (the last batch is the one a cancellation lets end): a caller records a
+  // long run as it goes. Called on the calling thread.
+  using MovedCallback = std::function<void(std::span<const TrashedItemRecord> moved)>;
 
   // `homeDirectory` is passed to the guard; `homeTrashDirectory` is the home
   // Trash (by default "$XDG_DATA_HOME/Trash").
@@ -63,7 +68,7 @@ struct SafeTrashExecutor {
   // which it is noticed gets a "Cancelled before processing." failure and
   // the items after it are not reported.
   CleanupOutcome trashItems(const std::vector<std::string>& urls, const vorn::CancellationToken& cancellation = {},
-                            const ProgressCallback& onProgress = {}) const;
+                            const ProgressCallback& onProgress = {}, const MovedCallback& onMoved = {}) const;
 
   // What moving `urls` would free, by the very rule a move counts with: each
   // item's blocks, nested items once, a file of several names only with the

@@ -1,6 +1,7 @@
 #pragma once
 // Measures a folder tree into a DiskNode tree with its largest files, the
-// candidates for a later duplicate search, the count of unreadable entries and
+// candidates for a later duplicate search (files with blocks: one whose bytes
+// lie in no block frees nothing), the count of unreadable entries and
 // the time taken. Upper levels fan out over concurrent jobs under a budget
 // that shrinks level by level; deeper levels are walked synchronously inside
 // one job; build-artefact folders are summarised without nodes for their

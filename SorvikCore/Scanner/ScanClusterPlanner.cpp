@@ -17,9 +17,11 @@
 namespace sorvik::ScanClusterPlanner {
 namespace {
 
+// A folder of a smart cluster: one of the user's XDG folders (wherever
+// user-dirs.dirs puts it), or a plain name below the home.
 struct SmartFolder {
-  const char* name;  // below the home folder
   std::optional<vorn::XdgUserDirectory> userDirectory;
+  const char* name = nullptr;  // below the home, where there is no user folder
 };
 
 struct SmartRow {
@@ -33,20 +35,21 @@ struct SmartRow {
 
 const std::vector<SmartRow>& smartRows() {
   using vorn::XdgUserDirectory;
+  const auto user = [](XdgUserDirectory kind) { return SmartFolder{kind}; };
+  const auto named = [](const char* name) { return SmartFolder{std::nullopt, name}; };
+  // Videos is this system's movie folder; a Movies folder brought along
+  // from another system is scanned beside it.
   static const std::vector<SmartRow> rows{
       {"downloads_desktop", "Downloads & Desktop", "İndirilenler ve Masaüstü",
-       {{"Downloads", XdgUserDirectory::downloads}, {"Desktop", XdgUserDirectory::desktop}},
-       "arrow.down.circle.fill", 0x47E6C1},
-      {"documents", "Documents", "Belgeler", {{"Documents", XdgUserDirectory::documents}}, "doc.text.fill",
-       0x38BDF8},
+       {user(XdgUserDirectory::downloads), user(XdgUserDirectory::desktop)}, "arrow.down.circle.fill", 0x47E6C1},
+      {"documents", "Documents", "Belgeler", {user(XdgUserDirectory::documents)}, "doc.text.fill", 0x38BDF8},
       {"media", "Photos, Movies & Music", "Fotoğraf, Video ve Müzik",
-       {{"Pictures", XdgUserDirectory::pictures}, {"Movies", XdgUserDirectory::videos},
-        {"Music", XdgUserDirectory::music}},
+       {user(XdgUserDirectory::pictures), user(XdgUserDirectory::videos), named("Movies"),
+        user(XdgUserDirectory::music)},
        "photo.stack.fill", 0xF472B6},
       {"developer", "Developer & Projects", "Geliştirici ve Projeler",
-       {{"develop", std::nullopt}, {"Developer", std::nullopt}, {"Projects", std::nullopt},
-        {"Code", std::nullopt}, {"Sites", std::nullopt}},
-       "hammer.fill", 0xFBBF24},
+       {named("develop"), named("Developer"), named("Projects"), named("Code"), named("Sites")}, "hammer.fill",
+       0xFBBF24},
   };
   return rows;
 }
@@ -76,21 +79,13 @@ std::string rangeLetter(const std::string& path) {
 }  // namespace
 
 std::vector<ScanCluster> smartSystemClusters(vorn::VornLanguage language, const std::string& homeDirectory) {
-  // user-dirs.dirs names the folders of the user's own home only.
-  const bool ownHome = vorn::standardizedPath(homeDirectory) == vorn::standardizedPath(vorn::homeDirectory().native());
   std::vector<ScanCluster> clusters;
   for (const SmartRow& row : smartRows()) {
     std::vector<std::string> kept;
     for (const SmartFolder& folder : row.folders) {
-      std::string path;
-      if (folder.userDirectory && ownHome) {
-        if (const auto named = vorn::xdgUserDirectory(*folder.userDirectory)) {
-          path = vorn::standardizedPath(named->native());
-        }
-      }
-      if (path.empty()) {
-        path = vorn::standardizedPath(vorn::appendingPathComponent(homeDirectory, folder.name));
-      }
+      std::string path = folder.userDirectory
+                             ? vorn::userDirectory(*folder.userDirectory, homeDirectory).native()
+                             : vorn::standardizedPath(vorn::appendingPathComponent(homeDirectory, folder.name));
       if (exists(path) && std::find(kept.begin(), kept.end(), path) == kept.end()) {
         kept.push_back(std::move(path));
       }

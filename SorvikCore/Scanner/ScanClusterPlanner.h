@@ -13,8 +13,10 @@
 namespace sorvik::ScanClusterPlanner {
 
 // Up to four clusters: downloads and desktop (ticked), documents, media,
-// developer folders. Downloads, Desktop, Documents, Pictures, Music and
-// Movies follow the user's XDG user folders when they name one.
+// developer folders. Downloads, Desktop, Documents, Pictures, Videos and
+// Music are the user's XDG folders (vorn::userDirectory: user-dirs.dirs in
+// the user's own home, else their default names); a Movies folder joins
+// the media beside Videos.
 std::vector<ScanCluster> smartSystemClusters(vorn::VornLanguage language, const std::string& homeDirectory);
 std::vector<ScanCluster> smartSystemClusters(vorn::VornLanguage language);
 

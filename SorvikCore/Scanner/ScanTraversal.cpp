@@ -1,6 +1,7 @@
 #include "SorvikCore/Scanner/ScanTraversal.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/IndexedDuplicateCandidate.h"
 
 #include "VornKit/Utilities/ThreadSanitizerHandOff.h"
 
@@ -82,6 +83,7 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
       listing.largeFiles.emplace_back(pathOf(entry), entry.name, entry.allocatedSize, entry.logicalSize, date);
     }
     if (collectsDuplicates && entry.logicalSize >= scanner_.duplicateMinimumBytes() &&
+        !liesInNoBlock(entry.logicalSize, entry.allocatedSize) &&
         !FastBulkDiskScanner::isIgnoredDuplicateFilename(entry.name)) {
       listing.dupCandidates.push_back({pathOf(entry), entry.logicalSize, entry.modificationTimeInterval});
     }

@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/System/VornToolStop.h"
 
 #include <algorithm>
 #include <future>
@@ -86,7 +87,7 @@ SmartCareReport SmartCareEngine::runFullScan(const std::optional<std::string>& w
   // Runs one engine on a thread of its own and reports it when it ends; an
   // engine that throws reports nothing.
   const auto launch = [&finished](auto engine) {
-    return std::async(std::launch::async, [engine = std::move(engine), &finished] {
+    return vorn::toolStop::async([engine = std::move(engine), &finished] {
       auto result = engine();
       finished(SmartCarePillarUpdate{result});
       return result;

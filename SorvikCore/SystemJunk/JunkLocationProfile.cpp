@@ -185,8 +185,8 @@ LinuxHomeFolders LinuxHomeFolders::defaults(const std::string& home) {
   folders.cacheHome = below(absolute, ".cache");
   folders.configHome = below(absolute, ".config");
   folders.dataHome = below(absolute, ".local/share");
-  folders.downloads = below(absolute, "Downloads");
-  folders.desktop = below(absolute, "Desktop");
+  folders.downloads = below(absolute, vorn::defaultUserDirectoryName(vorn::XdgUserDirectory::downloads));
+  folders.desktop = below(absolute, vorn::defaultUserDirectoryName(vorn::XdgUserDirectory::desktop));
   folders.userID = ::getuid();
   return folders;
 }
@@ -198,12 +198,8 @@ LinuxHomeFolders LinuxHomeFolders::forHome(const std::string& home) {
     folders.cacheHome = vorn::standardizedPath(vorn::cacheHomeDirectory().native());
     folders.configHome = vorn::standardizedPath(vorn::configHomeDirectory().native());
     folders.dataHome = vorn::standardizedPath(vorn::dataHomeDirectory().native());
-    if (auto downloads = vorn::xdgUserDirectory(vorn::XdgUserDirectory::downloads)) {
-      folders.downloads = vorn::standardizedPath(downloads->native());
-    }
-    if (auto desktop = vorn::xdgUserDirectory(vorn::XdgUserDirectory::desktop)) {
-      folders.desktop = vorn::standardizedPath(desktop->native());
-    }
+    folders.downloads = vorn::userDirectory(vorn::XdgUserDirectory::downloads, standardized).native();
+    folders.desktop = vorn::userDirectory(vorn::XdgUserDirectory::desktop, standardized).native();
   }
   if (const auto entries = MountTable::current().entries()) {
     for (const MountInfoEntry& entry : *entries) {

@@ -117,9 +117,9 @@ struct LinuxHomeFolders {
   // Everything at its default place below `home` (made absolute against the
   // current folder), no volume Trash, the calling process's user.
   static LinuxHomeFolders defaults(const std::string& home);
-  // For the calling process's own home: its XDG variables and user-dirs.dirs
-  // (Downloads and Desktop default to "~/Downloads" and "~/Desktop"); for
-  // another home the defaults. Volume Trash folders are looked for at every
+  // For the calling process's own home: its XDG variables and its user
+  // folders (vorn::userDirectory: user-dirs.dirs, else "~/Downloads" and
+  // "~/Desktop"); for another home the defaults. Volume Trash folders are looked for at every
   // local mount point (pseudo and network file systems are passed over).
   static LinuxHomeFolders forHome(const std::string& home);
 };

@@ -67,8 +67,9 @@ struct SystemJunkScanner {
   // ForGoodRemoval). An item's bytes are what its removal frees: a file of
   // several names counts once, with the item that removes its last name,
   // and not at all while a name of it stays outside. Never throws:
-  // refusals and failures are per item.
-  CleanupOutcome emptyUserTrash() const;
+  // refusals and failures are per item. Cancellation is consulted before
+  // each item: the run stops there, and what went before is reported.
+  CleanupOutcome emptyUserTrash(const vorn::CancellationToken& cancellation = {}) const;
   // Removes the given items of the user's Trash on other volumes for good
   // (there is no Trash for a Trash), each with its ".trashinfo", judged and
   // removed and counted as emptyUserTrash does. A

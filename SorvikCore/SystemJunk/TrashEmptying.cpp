@@ -70,7 +70,8 @@ std::optional<RemovalFolder> infoFolderOf(const JunkTrashLocation& trash, const 
 // it found. The Trash's items folder is opened once: the entries are listed
 // and removed through it, and their info files through its info folder.
 std::set<std::string> removeEntries(const JunkTrashLocation& trash, const std::set<std::string>* wanted,
-                                    RemovalJudge& judge, LinkedFileRelease& linkedFiles, CleanupOutcome& outcome) {
+                                    RemovalJudge& judge, LinkedFileRelease& linkedFiles, CleanupOutcome& outcome,
+                                    const vorn::CancellationToken& cancellation = {}) {
   std::set<std::string> found;
   // A missing or unreadable Trash lists as empty. Nothing is passed over:
   // hidden entries and links are items like any other.
@@ -84,6 +85,9 @@ std::set<std::string> removeEntries(const JunkTrashLocation& trash, const std::s
   }
   const std::optional<RemovalFolder> info = infoFolderOf(trash, *items);
   for (const RawBulkEntry& entry : entries) {
+    if (cancellation.isCancelled()) {
+      break;
+    }
     if (wanted != nullptr && !wanted->contains(entry.name)) {
       continue;
     }
@@ -113,7 +117,7 @@ std::set<std::string> removeEntries(const JunkTrashLocation& trash, const std::s
 
 }  // namespace
 
-CleanupOutcome SystemJunkScanner::emptyUserTrash() const {
+CleanupOutcome SystemJunkScanner::emptyUserTrash(const vorn::CancellationToken& cancellation) const {
   CleanupOutcome outcome;
   LinkedFileRelease linkedFiles;
   RemovalJudge judge(homeDirectory, ignoreListFile);
@@ -121,7 +125,7 @@ CleanupOutcome SystemJunkScanner::emptyUserTrash() const {
     // Only the user's own Trash: what the confirmation names. The Trash of
     // another volume is a junk item of its own.
     if (!trash.onAnotherVolume) {
-      removeEntries(trash, nullptr, judge, linkedFiles, outcome);
+      removeEntries(trash, nullptr, judge, linkedFiles, outcome, cancellation);
     }
   }
   return outcome;

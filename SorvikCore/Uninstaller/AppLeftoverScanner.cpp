@@ -188,7 +188,7 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
       std::optional<LeftoverSharing> sharedWith;
       bool anothersOwn = false;
       for (const KnownApplication& other : owners.applications()) {
-        if (other.programMissing || isThisApplication(other) ||
+        if (other.programGone || isThisApplication(other) ||
             !matchesApp(match.entry.name, *match.folder, other.identifier, other.name)) {
           continue;
         }

@@ -48,6 +48,7 @@ LinuxApplicationFolders LinuxApplicationFolders::defaults(const std::string& hom
   folders.configHome = inside(absoluteHome, ".config");
   folders.cacheHome = inside(absoluteHome, ".cache");
   folders.dataHome = inside(absoluteHome, ".local/share");
+  folders.stateHome = inside(absoluteHome, ".local/state");
   return folders;
 }
 
@@ -60,6 +61,7 @@ LinuxApplicationFolders LinuxApplicationFolders::forHome(const std::string& home
   folders.configHome = vorn::standardizedPath(vorn::configHomeDirectory().native());
   folders.cacheHome = vorn::standardizedPath(vorn::cacheHomeDirectory().native());
   folders.dataHome = vorn::standardizedPath(vorn::dataHomeDirectory().native());
+  folders.stateHome = vorn::standardizedPath(vorn::stateHomeDirectory().native());
   if (const char* dataDirs = std::getenv("XDG_DATA_DIRS"); dataDirs != nullptr && *dataDirs != '\0') {
     std::vector<std::string> listed;
     std::string_view rest = dataDirs;
@@ -184,6 +186,12 @@ AppLocationProfile AppLocationProfile::linuxHome(const std::string& home, const 
       {cache, Category::caches, false},
       {data, Category::applicationSupport, false},
   };
+  // Folders given without a state folder have none looked through.
+  if (!folders.stateHome.empty()) {
+    const std::string state = absoluteFolderPath(folders.stateHome);
+    profile.leftoverFolders.push_back({state, Category::savedState, true});
+    profile.orphanFolders.push_back({state, Category::savedState, false});
+  }
   return profile;
 }
 

@@ -8,8 +8,8 @@
 // installations (system and user), AppImages in "~/Applications" and
 // "~/.local/bin", and programs in the home folder that the user's own
 // desktop entries start; leftovers and orphans lie in "~/.var/app" (a
-// Flatpak's data, left behind by an uninstall) and in the XDG config, cache
-// and data folders; which of those names the system's packages use, its
+// Flatpak's data, left behind by an uninstall) and in the XDG config, cache,
+// data and state folders; which of those names the system's packages use, its
 // package database tells. The engines read nothing but a profile and the
 // places it names, so tests run
 // either on a fixture home. Paths are absolute and standardised: a relative
@@ -58,6 +58,7 @@ struct LinuxApplicationFolders {
   std::string configHome;  // $XDG_CONFIG_HOME
   std::string cacheHome;   // $XDG_CACHE_HOME
   std::string dataHome;    // $XDG_DATA_HOME
+  std::string stateHome;   // $XDG_STATE_HOME
   // $XDG_DATA_DIRS: where the system's desktop entries lie ("applications").
   std::vector<std::string> systemDataFolders{"/usr/local/share", "/usr/share"};
   // The system-wide Flatpak installations.

@@ -4,6 +4,7 @@
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
 #include "SorvikCore/Uninstaller/DesktopEntry.h"
+#include "SorvikCore/Uninstaller/DesktopEntryPrograms.h"
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
 #include "SorvikCore/Uninstaller/QuietFileReader.h"
 #include "VornKit/Platform/DesktopEntry.h"
@@ -109,9 +110,14 @@ ApplicationOwners ApplicationOwners::gather(const AppLocationProfile& profile,
   // Applications of the system's packages, of the Flatpak installations and
   // the user's own are known by their desktop entries: the file's name is
   // the application's identifier.
-  std::vector<std::string> entryFolders = profile.systemDesktopEntryFolders;
-  entryFolders.insert(entryFolders.end(), profile.desktopEntryFolders.begin(), profile.desktopEntryFolders.end());
-  for (const std::string& folder : entryFolders) {
+  std::vector<std::pair<std::string, bool>> entryFolders;  // with whether the user's own
+  for (const std::string& folder : profile.systemDesktopEntryFolders) {
+    entryFolders.emplace_back(folder, false);
+  }
+  for (const std::string& folder : profile.desktopEntryFolders) {
+    entryFolders.emplace_back(folder, true);
+  }
+  for (const auto& [folder, usersOwn] : entryFolders) {
     for (const BulkDirectoryEntry& entry : entriesOf(folder)) {
       constexpr std::string_view suffix = ".desktop";
       if (entry.isDirectory || entry.name.size() <= suffix.size() || !entry.name.ends_with(suffix)) {
@@ -119,11 +125,15 @@ ApplicationOwners ApplicationOwners::gather(const AppLocationProfile& profile,
       }
       KnownApplication application{entry.name.substr(0, entry.name.size() - suffix.size()), {},
                                    vorn::standardizedPath(entry.url)};
+      application.usersOwnEntry = usersOwn;
       if (const auto text = QuietFileReader::readSmallFile(entry.url, vorn::DesktopEntry::largestFileBytes)) {
         if (const auto parsed = DesktopEntry::parse(*text)) {
           application.name = std::string(vorn::unicode::trimmingWhitespace(parsed->name));
+          // The system's entries are its packages' business: one is taken
+          // for gone only when the program it names by its path is.
           const std::optional<std::string> program = parsed->program();
-          application.programMissing = program && program->starts_with('/') && !exists(*program);
+          application.programGone = usersOwn ? DesktopEntryPrograms::startsNothing(*parsed, profile)
+                                             : program && program->starts_with('/') && !exists(*program);
         }
       }
       known.push_back(std::move(application));

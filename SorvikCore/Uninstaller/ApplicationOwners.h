@@ -26,9 +26,13 @@ struct KnownApplication {
   std::string name;        // empty when unknown
   // The application itself, or the desktop entry that tells of it.
   std::string path;
-  // A desktop entry whose program is an absolute path that does not exist:
-  // what it started was removed or moved to the Trash.
-  bool programMissing = false;
+  // A desktop entry of the user's that starts nothing (DesktopEntryPrograms::
+  // startsNothing), or one of the system's whose program, named by its
+  // path, does not exist: what it started was removed or moved to the Trash.
+  bool programGone = false;
+  // A desktop entry of the user's own (not the system's, nor a Flatpak
+  // installation's).
+  bool usersOwnEntry = false;
 };
 
 class ApplicationOwners {

@@ -129,6 +129,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text) {
   entry.name = value("Name").value_or("");
   entry.type = value("Type").value_or("");
   entry.exec = value("Exec").value_or("");
+  entry.tryExec = value("TryExec");
   entry.hidden = value("Hidden") == "true";
   entry.noDisplay = value("NoDisplay") == "true";
   entry.icon = value("Icon").value_or("");
@@ -136,12 +137,16 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text) {
   return entry;
 }
 
-std::optional<std::string> DesktopEntry::program() const {
+std::optional<vorn::CommandProgram> DesktopEntry::command() const {
   const std::optional<std::vector<std::string>> arguments = execArguments(exec);
   if (!arguments) {
     return std::nullopt;
   }
-  std::optional<vorn::CommandProgram> program = vorn::commandProgram(*arguments);
+  return vorn::commandProgram(*arguments);
+}
+
+std::optional<std::string> DesktopEntry::program() const {
+  std::optional<vorn::CommandProgram> program = command();
   if (!program) {
     return std::nullopt;
   }

@@ -5,6 +5,8 @@
 // (unlocalised) keys of one group, and the program an entry's Exec starts.
 // Plain values; parsing never fails (unknown lines are passed over).
 
+#include "VornKit/Utilities/CommandProgram.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +27,9 @@ struct DesktopEntry {
   std::string name;  // Name
   std::string type;  // Type ("Application")
   std::string exec;  // Exec, as decoded from the file
+  // TryExec: the program whose absence tells that the application is not
+  // installed (a path, or a name for the search path).
+  std::optional<std::string> tryExec;
   std::string icon;  // Icon: a name of the icon theme, or an image file's path
   bool hidden = false;     // Hidden=true: the entry counts as deleted
   bool noDisplay = false;  // NoDisplay=true: not shown in menus
@@ -38,6 +43,8 @@ struct DesktopEntry {
   // its options and variables (vorn::commandProgram); nothing when Exec is
   // empty or unbalanced, or names no program that can be told.
   std::optional<std::string> program() const;
+  // The same, with the arguments Exec hands that program.
+  std::optional<vorn::CommandProgram> command() const;
 
   // Type is "Application" and the entry is neither hidden nor kept out of
   // menus.

@@ -15,8 +15,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -230,7 +232,9 @@ class Finder {
   std::optional<Found> programOf(const BulkDirectoryEntry& file) const {
     const std::optional<std::string> text = QuietFileReader::readSmallFile(file.url, vorn::DesktopEntry::largestFileBytes);
     const std::optional<DesktopEntry> entry = text ? DesktopEntry::parse(*text) : std::nullopt;
-    if (!entry || !entry->isShownApplication()) {
+    // An entry that starts nothing (its TryExec gone) stands for no
+    // application, though its Exec names a program: it is a leftover.
+    if (!entry || !entry->isShownApplication() || startsNothing(*entry, profile_)) {
       return std::nullopt;
     }
     const std::optional<std::string> program = entry->program();
@@ -342,7 +346,144 @@ class Finder {
   std::string homeTrash_;
 };
 
+// Whether a program can be started from where an entry names it.
+enum class Presence { runnable, gone, unknown };
+
+// What a path names: a regular file someone may execute, or nothing that
+// can run. The mode's bits decide, not access(2): a volume mounted
+// "noexec", or a file only its owner may run, still holds the program.
+Presence presenceOfFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? Presence::gone : Presence::unknown;
+  }
+  return S_ISREG(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 ? Presence::runnable
+                                                                                       : Presence::gone;
+}
+
+// Where a program named without a folder is looked for: the search path,
+// and the folders a session's search path usually holds besides, so that a
+// program the desktop finds is never taken for gone because this process
+// was started with a narrower one.
+std::vector<std::string> programFolders(const AppLocationProfile& profile) {
+  std::vector<std::string> folders;
+  const auto add = [&folders](std::string folder) {
+    folder = vorn::standardizedPath(folder);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(std::move(folder));
+    }
+  };
+  if (const char* path = std::getenv("PATH"); path != nullptr) {
+    std::string_view rest = path;
+    while (!rest.empty()) {
+      const size_t colon = rest.find(':');
+      if (const std::string_view entry = rest.substr(0, colon); entry.starts_with('/')) {
+        add(std::string(entry));
+      }
+      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+  }
+  for (const char* usual : {"/usr/local/sbin", "/usr/local/bin", "/usr/sbin", "/usr/bin", "/sbin", "/bin",
+                            "/usr/local/games", "/usr/games", "/snap/bin", "/var/lib/flatpak/exports/bin"}) {
+    add(usual);
+  }
+  for (const char* own : {".local/bin", "bin", ".local/share/flatpak/exports/bin"}) {
+    add(vorn::appendingPathComponent(profile.homeDirectory, own));
+  }
+  return folders;
+}
+
+// Volumes that come and go: a program there may be back once its volume is.
+bool liesOnARemovableVolume(std::string_view path) {
+  return vorn::pathLiesUnder(path, "/media") || vorn::pathLiesUnder(path, "/run/media") ||
+         vorn::pathLiesUnder(path, "/mnt");
+}
+
+Presence presenceOfProgram(const std::string& program, const AppLocationProfile& profile) {
+  if (program.empty()) {
+    return Presence::unknown;
+  }
+  if (program.find('/') != std::string::npos) {
+    if (!program.starts_with('/')) {
+      return Presence::unknown;  // taken from a folder the entry does not say
+    }
+    const std::string path = vorn::standardizedPath(program);
+    const Presence presence = presenceOfFile(path);
+    return presence == Presence::gone && liesOnARemovableVolume(path) ? Presence::unknown : presence;
+  }
+  bool sure = true;
+  for (const std::string& folder : programFolders(profile)) {
+    switch (presenceOfFile(vorn::appendingPathComponent(folder, program))) {
+      case Presence::runnable:
+        return Presence::runnable;
+      case Presence::unknown:
+        sure = false;
+        break;
+      case Presence::gone:
+        break;
+    }
+  }
+  return sure ? Presence::gone : Presence::unknown;
+}
+
+// The application "flatpak run" starts: the first argument after "run" that
+// is no option, as the ref "org.example.App", "org.example.App//stable" or
+// "app/org.example.App/x86_64/stable" names it; nothing for any other
+// command of flatpak's.
+std::optional<std::string> flatpakApplicationRun(const vorn::CommandProgram& command) {
+  if (vorn::lastPathComponent(command.name) != "flatpak") {
+    return std::nullopt;
+  }
+  const auto run = std::find(command.handed.begin(), command.handed.end(), "run");
+  const auto isNoOption = [](const std::string& argument) { return !argument.starts_with('-'); };
+  if (run == command.handed.end() || std::any_of(command.handed.begin(), run, isNoOption)) {
+    return std::nullopt;
+  }
+  const auto ref = std::find_if(std::next(run), command.handed.end(), isNoOption);
+  if (ref == command.handed.end()) {
+    return std::nullopt;
+  }
+  std::string_view identifier = *ref;
+  if (identifier.starts_with("app/")) {
+    identifier.remove_prefix(4);
+  }
+  identifier = identifier.substr(0, identifier.find('/'));
+  return std::string(identifier);
+}
+
 }  // namespace
+
+bool startsNothing(const DesktopEntry& entry, const AppLocationProfile& profile) {
+  if (entry.type != "Application") {
+    return false;
+  }
+  if (entry.tryExec && presenceOfProgram(*entry.tryExec, profile) == Presence::gone) {
+    return true;
+  }
+  const std::optional<vorn::CommandProgram> command = entry.command();
+  if (!command) {
+    return false;
+  }
+  const Presence program = presenceOfProgram(command->name, profile);
+  if (program != Presence::runnable) {
+    return program == Presence::gone;
+  }
+  const std::optional<std::string> flatpak = flatpakApplicationRun(*command);
+  // Only an identifier flatpak itself would take: anything else may be read
+  // wrongly here.
+  if (!flatpak || !ApplicationIdentity::isReverseDomainIdentifier(*flatpak) ||
+      profile.flatpakApplicationFolders.empty()) {
+    return false;
+  }
+  for (const std::string& applications : profile.flatpakApplicationFolders) {
+    struct stat info {};
+    const std::string deployment = vorn::appendingPathComponent(applications, *flatpak);
+    if (::stat(deployment.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 bool folderIsNamedAfter(std::string_view folderName, std::string_view applicationName) {
   const std::string folder = vorn::unicode::lowercased(folderName);

@@ -20,6 +20,7 @@
 
 #include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
+#include "SorvikCore/Uninstaller/DesktopEntry.h"
 
 #include <string>
 #include <string_view>
@@ -54,6 +55,18 @@ std::vector<DesktopEntryProgram> find(const AppLocationProfile& profile);
 // "android-studio" and "Android Studio"; not "apps" and "app"). Names
 // under 3 characters name nothing.
 bool folderIsNamedAfter(std::string_view folderName, std::string_view applicationName);
+
+// Whether the application an entry starts is gone, so that the entry stands
+// for nothing: its TryExec or its Exec names a program that no longer
+// exists or that no one may run (a folder, a file without execute
+// permission; a bare name found in none of the program folders), or it runs
+// a Flatpak application ("flatpak run <id>") that none of the profile's
+// installations holds. Only what is sure counts: an entry that is no
+// application, whose Exec is empty or cannot be read, names a relative path
+// or a program that cannot be looked at (a folder it may not search), or a
+// program on a volume that may merely not be mounted ("/media", "/run/media",
+// "/mnt") is not gone.
+bool startsNothing(const DesktopEntry& entry, const AppLocationProfile& profile);
 
 }  // namespace DesktopEntryPrograms
 }  // namespace sorvik

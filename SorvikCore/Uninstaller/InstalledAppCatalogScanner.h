@@ -10,7 +10,11 @@
 // orphan scan lists the profile's orphan folders for items named after a
 // reverse-domain identifier that no installed or system application, and no
 // package of the system (ApplicationOwners), owns,
-// guarded and measured, from 64 KiB up, largest first. A size is what
+// guarded and measured, from 64 KiB up, largest first. A desktop entry of
+// the user's whose program is gone (DesktopEntryPrograms::startsNothing)
+// owns nothing: it is offered itself, with the places its program left that
+// nothing else uses, whatever their size, each named after the entry's
+// application. A size is what
 // removing the place frees (LinkedFileRelease): an application's counts a
 // file of several names (hard links) only when all its names lie inside it
 // (a Flatpak deployment's files, whose other names lie in its installation's

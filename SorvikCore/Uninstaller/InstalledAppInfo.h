@@ -63,7 +63,9 @@ struct OrphanedLeftoverItem {
                        std::optional<Date> modificationDate);
 
   std::string id;
-  std::string name;  // the file name as listed
+  // The file name as listed; for what a program that is gone left (its
+  // desktop entry and its data), the name its entry gives it.
+  std::string name;
   AppLeftoverCategory category;
   std::string url;
   int64_t sizeBytes;

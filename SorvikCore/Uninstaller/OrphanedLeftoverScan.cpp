@@ -1,11 +1,13 @@
 // InstalledAppCatalogScanner::scanOrphanedLeftovers: items in the profile's
 // orphan folders named after an application that no installed application,
-// none of the system's own and none of its packages owns.
+// none of the system's own and none of its packages owns; and what a
+// program that is gone left, its own desktop entry first.
 
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
+#include "SorvikCore/Uninstaller/AppLeftoverScanner.h"
 #include "SorvikCore/Uninstaller/ApplicationOwners.h"
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
 #include "SorvikCore/Uninstaller/SlidingWindow.h"
@@ -76,11 +78,23 @@ struct OrphanCandidate {
   AppLeftoverCategory category;
   std::string url;
   std::optional<Date> modificationDate;
+  // Left by a program that is gone: offered whatever its size, as what the
+  // program surely left, not a guess from a name.
+  bool leftByGoneProgram = false;
 };
+
+// A desktop entry of the user's that starts nothing owns nothing: it is a
+// leftover itself.
+bool isGoneProgramsEntry(const KnownApplication& application) {
+  return application.programGone && application.usersOwnEntry;
+}
 
 OrphanOwners ownersOf(const ApplicationOwners& known) {
   OrphanOwners owners;
   for (const KnownApplication& application : known.applications()) {
+    if (isGoneProgramsEntry(application)) {
+      continue;
+    }
     if (!application.identifier.empty()) {
       owners.identifiers.insert(vorn::unicode::lowercased(application.identifier));
     }
@@ -89,6 +103,84 @@ OrphanOwners ownersOf(const ApplicationOwners& known) {
     }
   }
   return owners;
+}
+
+// Whether `place` is, or holds, a folder the engines look through (the
+// desktop entries', an installation's, a leftover folder itself): never
+// one program's leftover.
+bool holdsAFolderOfTheProfile(const std::string& place, const AppLocationProfile& profile) {
+  const auto holdsAny = [&place](const std::vector<std::string>& folders) {
+    return std::any_of(folders.begin(), folders.end(),
+                       [&place](const std::string& folder) { return vorn::pathLiesUnder(folder, place); });
+  };
+  return holdsAny(profile.desktopEntryFolders) || holdsAny(profile.systemDesktopEntryFolders) ||
+         holdsAny(profile.flatpakApplicationFolders) || holdsAny(profile.appImageFolders) ||
+         holdsAny(profile.applicationDirectories) ||
+         std::any_of(profile.leftoverFolders.begin(), profile.leftoverFolders.end(),
+                     [&place](const AppLeftoverFolder& folder) { return vorn::pathLiesUnder(folder.path, place); }) ||
+         std::any_of(profile.orphanFolders.begin(), profile.orphanFolders.end(),
+                     [&place](const OrphanLeftoverFolder& folder) { return vorn::pathLiesUnder(folder.path, place); });
+}
+
+// What each program that is gone left, named after it: the user's desktop
+// entry that still starts it, then the places of the leftover folders named
+// after it (its identifier, or its name where names are used) that no other
+// application nor a package of the system uses, as the leftover scanner
+// would find them for it. The system's entries are never offered.
+void collectWhatGoneProgramsLeft(const AppLocationProfile& profile, const ApplicationOwners& known,
+                                 const std::string& guardHome, std::set<std::string>& collected,
+                                 std::vector<OrphanCandidate>& candidates, std::vector<UnreadablePlace>& unreadable,
+                                 const vorn::CancellationToken& cancellation) {
+  std::vector<const KnownApplication*> gone;
+  for (const KnownApplication& application : known.applications()) {
+    if (isGoneProgramsEntry(application)) {
+      gone.push_back(&application);
+    }
+  }
+  if (gone.empty()) {
+    return;
+  }
+  const auto offer = [&](std::string url, const KnownApplication& program, AppLeftoverCategory category,
+                         std::optional<Date> modificationDate) {
+    if (holdsAFolderOfTheProfile(url, profile) || collected.contains(url) ||
+        !SIPProtectedPathGuard::validate(url, guardHome).isAllowed()) {
+      return;
+    }
+    collected.insert(url);
+    candidates.push_back({program.name.empty() ? program.identifier : program.name, category, std::move(url),
+                          modificationDate, true});
+  };
+  for (const KnownApplication* program : gone) {
+    offer(program->path, *program, AppLeftoverCategory::applicationSupport, std::nullopt);
+  }
+  const auto usedByAnother = [&known](const BulkDirectoryEntry& entry, const AppLeftoverFolder& folder) {
+    for (const KnownApplication& other : known.applications()) {
+      if (!isGoneProgramsEntry(other) &&
+          AppLeftoverScanner::matchesApp(entry.name, folder, other.identifier, other.name)) {
+        return true;
+      }
+    }
+    return known.packageUsing(entry.name).has_value();
+  };
+  for (const AppLeftoverFolder& folder : profile.leftoverFolders) {
+    if (cancellation.isCancelled()) {
+      throw vorn::CancellationError{};
+    }
+    if (!UnreadablePlaceNotes::exists(folder.path, unreadable)) {
+      continue;
+    }
+    for (const BulkDirectoryEntry& entry : UnreadablePlaceNotes::list(folder.path, unreadable)) {
+      if (entry.isSymbolicLink) {
+        continue;
+      }
+      const auto owner = std::find_if(gone.begin(), gone.end(), [&](const KnownApplication* program) {
+        return AppLeftoverScanner::matchesApp(entry.name, folder, program->identifier, program->name);
+      });
+      if (owner != gone.end() && !usedByAnother(entry, folder)) {
+        offer(vorn::standardizedPath(entry.url), **owner, folder.category, entry.modificationDate);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -144,8 +236,8 @@ bool isOrphanCandidateName(std::string_view name, const OrphanLeftoverFolder& fo
 
 OrphanedLeftoverScanResult InstalledAppCatalogScanner::scanOrphanedLeftovers(
     const std::vector<InstalledAppInfo>& installedApps, const vorn::CancellationToken& cancellation) const {
-  // Every desktop entry owns, even one whose program is gone: what is
-  // offered here starts selected.
+  // Every desktop entry owns but a user's entry that starts nothing: that
+  // one, and what its program left, are offered.
   const ApplicationOwners known = ApplicationOwners::gather(profile, &installedApps);
   const OrphanOwners owners = ownersOf(known);
   const std::string guardHome = profile.userLibraryURL.empty()
@@ -156,6 +248,7 @@ OrphanedLeftoverScanResult InstalledAppCatalogScanner::scanOrphanedLeftovers(
   std::vector<UnreadablePlace>& unreadable = result.unreadablePlaces;
   std::vector<OrphanCandidate> candidates;
   std::set<std::string> collected;
+  collectWhatGoneProgramsLeft(profile, known, guardHome, collected, candidates, unreadable, cancellation);
   for (const OrphanLeftoverFolder& folder : profile.orphanFolders) {
     if (cancellation.isCancelled()) {
       throw vorn::CancellationError{};
@@ -210,7 +303,8 @@ OrphanedLeftoverScanResult InstalledAppCatalogScanner::scanOrphanedLeftovers(
     if (std::optional<UnreadablePlace> place = UnreadablePlaceNotes::measuredPlace(candidate.url, walked.summary)) {
       unreadable.push_back(std::move(*place));
     }
-    if (LinkedFileRelease::releaseAlone(walked.summary, walked.linkedNames) < smallestOrphan) {
+    if (!candidate.leftByGoneProgram &&
+        LinkedFileRelease::releaseAlone(walked.summary, walked.linkedNames) < smallestOrphan) {
       continue;
     }
     items.emplace_back(candidate.name, candidate.category, candidate.url,

@@ -4,6 +4,7 @@
 #include "VornKit/System/VornBinaryLocator.h"
 #include "VornKit/System/VornProcessError.h"
 #include "VornKit/System/VornProcessTimeLimit.h"
+#include "VornKit/System/VornToolStop.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -49,6 +50,9 @@ DockerDiskReport inspectWith(const std::optional<std::filesystem::path>& docker,
   } catch (const std::system_error& error) {
     const std::string reason = error.code().message();
     return failedReport(true, {"Docker could not be started: " + reason, "Docker başlatılamadı: " + reason});
+  } catch (const vorn::VornProcessError& error) {  // stopped with its job
+    return failedReport(true, {error.localizedDescription(vorn::VornLanguage::en),
+                               error.localizedDescription(vorn::VornLanguage::tr)});
   }
   if (!result) {
     const std::string seconds = secondsText(limit);
@@ -117,11 +121,12 @@ DockerDiskService::DockerDiskService(std::optional<std::filesystem::path> docker
 }
 
 std::future<DockerDiskReport> DockerDiskService::inspect() const {
-  return std::async(std::launch::async, inspectWith, docker_, settings_.inspectTimeLimit);
+  return vorn::toolStop::async([docker = docker_, limit = settings_.inspectTimeLimit] { return inspectWith(docker, limit); });
 }
 
 std::future<std::string> DockerDiskService::prune(DockerPruneTarget target) const {
-  return std::async(std::launch::async, pruneWith, docker_, target, settings_.pruneTimeLimit);
+  return vorn::toolStop::async(
+      [docker = docker_, target, limit = settings_.pruneTimeLimit] { return pruneWith(docker, target, limit); });
 }
 
 }  // namespace sorvik

@@ -31,6 +31,8 @@ std::string_view userDirectoryKey(XdgUserDirectory kind) {
     case XdgUserDirectory::music: return "XDG_MUSIC_DIR";
     case XdgUserDirectory::pictures: return "XDG_PICTURES_DIR";
     case XdgUserDirectory::videos: return "XDG_VIDEOS_DIR";
+    case XdgUserDirectory::publicShare: return "XDG_PUBLICSHARE_DIR";
+    case XdgUserDirectory::templates: return "XDG_TEMPLATES_DIR";
   }
   return {};
 }
@@ -128,6 +130,13 @@ std::filesystem::path cacheHomeDirectory() {
   return homeDirectory() / ".cache";
 }
 
+std::filesystem::path stateHomeDirectory() {
+  if (auto path = absoluteEnvironmentPath("XDG_STATE_HOME"); !path.empty()) {
+    return path;
+  }
+  return homeDirectory() / ".local/state";
+}
+
 std::filesystem::path applicationSupportDirectory() { return dataHomeDirectory(); }
 
 namespace {
@@ -204,5 +213,32 @@ std::vector<std::filesystem::path> xdgUserDirectories() {
   }
   return folders;
 }
+
+std::string_view defaultUserDirectoryName(XdgUserDirectory kind) {
+  switch (kind) {
+    case XdgUserDirectory::desktop: return "Desktop";
+    case XdgUserDirectory::documents: return "Documents";
+    case XdgUserDirectory::downloads: return "Downloads";
+    case XdgUserDirectory::music: return "Music";
+    case XdgUserDirectory::pictures: return "Pictures";
+    case XdgUserDirectory::videos: return "Videos";
+    case XdgUserDirectory::publicShare: return "Public";
+    case XdgUserDirectory::templates: return "Templates";
+  }
+  return {};
+}
+
+std::filesystem::path userDirectory(XdgUserDirectory kind, const std::filesystem::path& home) {
+  const std::string standardizedHome = standardizedPath(home.native());
+  // user-dirs.dirs belongs to the user's own home and names its folders only.
+  if (standardizedHome == standardizedPath(homeDirectory().native())) {
+    if (std::optional<std::filesystem::path> named = xdgUserDirectory(kind)) {
+      return std::move(*named);
+    }
+  }
+  return appendingPathComponent(standardizedHome, defaultUserDirectoryName(kind));
+}
+
+std::filesystem::path userDirectory(XdgUserDirectory kind) { return userDirectory(kind, homeDirectory()); }
 
 }  // namespace vorn

@@ -2,9 +2,15 @@
 
 #include "VornKit/Platform/ChildProcess.h"
 #include "VornKit/System/VornProcessError.h"
+#include "VornKit/System/VornToolStop.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 extern char** environ;
 
@@ -33,12 +39,33 @@ std::vector<std::string> mergedEnvironment(const std::map<std::string, std::stri
   return entries;
 }
 
+// Ends `process` once the job's stop token is cancelled, looking every
+// tenth of a second until the run is over.
+std::jthread stopWatch(const CancellationToken& stop, const std::shared_ptr<ChildProcess>& process) {
+  if (!stop.canBeCancelled()) {
+    return {};
+  }
+  return std::jthread([stop, process](std::stop_token over) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    while (!over.stop_requested()) {
+      if (stop.isCancelled()) {
+        process->requestTermination();
+        return;
+      }
+      wake.wait_for(lock, over, std::chrono::milliseconds(100), [] { return false; });
+    }
+  });
+}
+
 }  // namespace
 
 VornProcessResult run(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                       const Options& options) {
   VornProcessCancellation* token = options.cancellation;
-  if (token != nullptr && token->isCancelled()) {
+  const CancellationToken jobStop = toolStop::current();
+  if ((token != nullptr && token->isCancelled()) || jobStop.isCancelled()) {
     throw VornProcessError::cancelled();
   }
 
@@ -57,6 +84,7 @@ VornProcessResult run(const std::filesystem::path& executable, const std::vector
   }
 
   VornProcessResult result;
+  std::jthread watch = stopWatch(jobStop, process);
   result.exitCode = process->runToExit([&](ChildProcess::Stream stream, std::string_view block) {
     if (stream == ChildProcess::Stream::standardOutput) {
       appendBounded(result.stdout, block, options.captureFullStdout ? options.stdoutLimit : tailLimit);
@@ -67,7 +95,8 @@ VornProcessResult run(const std::filesystem::path& executable, const std::vector
       options.onOutput(block);
     }
   });
-  if (token != nullptr && token->isCancelled()) {
+  watch = {};
+  if ((token != nullptr && token->isCancelled()) || jobStop.isCancelled()) {
     throw VornProcessError::cancelled();
   }
   return result;

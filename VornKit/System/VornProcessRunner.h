@@ -40,9 +40,10 @@ struct Options {
 };
 
 // Runs the tool to its end. A non-zero exit status is returned, not thrown.
-// Throws VornProcessError::cancelled when the token was cancelled before the
-// start or by the time the tool ended, and std::system_error when the tool
-// cannot be started.
+// Throws VornProcessError::cancelled when the token, or the stop of the job
+// running on this thread (VornToolStop), was cancelled before the start or
+// by the time the tool ended, and std::system_error when the tool cannot be
+// started.
 VornProcessResult run(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                       const Options& options = {});
 

@@ -1,6 +1,7 @@
 #include "VornKit/System/VornProcessTimeLimit.h"
 
 #include "VornKit/System/VornProcessError.h"
+#include "VornKit/System/VornToolStop.h"
 
 #include <future>
 #include <memory>
@@ -13,7 +14,7 @@ std::optional<VornProcessResult> runWithin(const std::filesystem::path& executab
   auto cancellation = std::make_shared<VornProcessCancellation>();
   options.cancellation = cancellation.get();
   std::future<VornProcessResult> running =
-      std::async(std::launch::async, [executable, arguments, options = std::move(options), cancellation] {
+      toolStop::async([executable, arguments, options = std::move(options), cancellation] {
         return run(executable, arguments, options);
       });
   if (running.wait_for(limit) == std::future_status::ready) {

@@ -2,6 +2,7 @@
 
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
+#include "VornKit/Utilities/StoredPathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <sys/stat.h>
@@ -16,65 +17,6 @@
 
 namespace vorn {
 namespace {
-
-// JSON text is UTF-8, but a path is raw bytes. A path that is not valid UTF-8
-// is stored as this mark followed by the path with "%" and every byte from
-// 0x80 up percent-encoded ("/Music/caf\xE9" → "bytes:/Music/caf%E9"); a path
-// in UTF-8 is stored as it is. Bookmarked paths are absolute, so no path
-// stored as it is begins with the mark.
-constexpr std::string_view bytesMark = "bytes:";
-
-std::string storedText(std::string_view path) {
-  if (unicode::isValidUtf8(path)) {
-    return std::string(path);
-  }
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string text(bytesMark);
-  for (const char character : path) {
-    const auto byte = static_cast<unsigned char>(character);
-    if (byte == '%' || byte >= 0x80) {
-      text += '%';
-      text += digits[byte >> 4];
-      text += digits[byte & 0xF];
-    } else {
-      text += character;
-    }
-  }
-  return text;
-}
-
-int hexDigitValue(char digit) {
-  if (digit >= '0' && digit <= '9') {
-    return digit - '0';
-  }
-  if (digit >= 'A' && digit <= 'F') {
-    return digit - 'A' + 10;
-  }
-  return -1;
-}
-
-// The path a stored text stands for: anything but the exact form storedText()
-// writes for a path that is not UTF-8 is taken as it is.
-std::string pathOfStoredText(std::string_view text) {
-  if (!text.starts_with(bytesMark)) {
-    return std::string(text);
-  }
-  std::string path;
-  for (size_t index = bytesMark.size(); index < text.size(); ++index) {
-    if (text[index] != '%') {
-      path += text[index];
-      continue;
-    }
-    const int high = index + 2 < text.size() ? hexDigitValue(text[index + 1]) : -1;
-    const int low = high >= 0 ? hexDigitValue(text[index + 2]) : -1;
-    if (low < 0) {
-      return std::string(text);
-    }
-    path += static_cast<char>(high * 16 + low);
-    index += 2;
-  }
-  return storedText(path) == text ? path : std::string(text);
-}
 
 // Which folder a bookmark stands for. The device number alone is not enough:
 // a removable or loop disk plugged in again may get another device node, so
@@ -186,13 +128,13 @@ void VornSecurityBookmarkStore::saveBookmark(const std::filesystem::path& url) {
     throw std::system_error(path.empty() ? ENOENT : errno, std::generic_category(),
                             "cannot bookmark " + url.string());
   }
-  const nlohmann::json data = {{"path", storedText(*real)},
+  const nlohmann::json data = {{"path", storedPathText(*real)},
                                {"device", identity->device},
                                {"inode", identity->inode},
                                {"fileSystem", identity->fileSystem}};
   std::lock_guard lock(mutex_);
   auto dictionary = storedDictionary(defaults_, storageKey_);
-  dictionary[storedText(path)] = data;
+  dictionary[storedPathText(path)] = data;
   if (const auto error = defaults_.set(storageKey_, std::move(dictionary))) {
     throw std::system_error(error, "cannot store the bookmark of " + path);
   }
@@ -222,7 +164,7 @@ std::vector<std::filesystem::path> VornSecurityBookmarkStore::resolveAllBookmark
 std::error_code VornSecurityBookmarkStore::removeBookmark(std::string_view path) {
   std::lock_guard lock(mutex_);
   auto dictionary = storedDictionary(defaults_, storageKey_);
-  dictionary.erase(storedText(path));
+  dictionary.erase(storedPathText(path));
   return defaults_.set(storageKey_, std::move(dictionary));
 }
 

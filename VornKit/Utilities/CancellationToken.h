@@ -16,6 +16,8 @@ class CancellationToken {
   bool isCancelled() const {
     return flag_ != nullptr && flag_->load(std::memory_order_relaxed);
   }
+  // False for a default token, which nothing can cancel.
+  bool canBeCancelled() const { return flag_ != nullptr; }
 
  private:
   friend class CancellationSource;

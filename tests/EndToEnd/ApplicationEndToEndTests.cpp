@@ -134,6 +134,9 @@ class PrivateXServer {
     posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // Nothing else of the test's: a server left running by a test process
+    // that crashed must not hold the pipe its death test waits on.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
     std::vector<std::string> arguments{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1920x1080x24"};
     std::vector<char*> argv;
     for (std::string& argument : arguments) {

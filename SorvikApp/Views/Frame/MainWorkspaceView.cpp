@@ -8,6 +8,7 @@
 #include "SorvikApp/Views/Frame/ScanOverlayView.h"
 #include "SorvikApp/Views/Frame/SuiteStatusChrome.h"
 #include "SorvikApp/Views/Frame/ToastLayer.h"
+#include "SorvikApp/Views/Frame/TrashConfirmationItems.h"
 #include "SorvikApp/Views/Frame/TrashGuardBanner.h"
 #include "SorvikApp/Views/Frame/TrashPresenter.h"
 #include "SorvikApp/Views/Frame/WorkspaceToolbar.h"
@@ -109,6 +110,7 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
 
   trashDialog_ = new ConfirmationDialog(viewModel_.scheduler(), this);
   trashDialog_->setObjectName(QStringLiteral("trashConfirmation"));
+  trashItems_ = new TrashConfirmationItems(viewModel_, this);
   emptyTrashDialog_ = new ConfirmationDialog(viewModel_.scheduler(), this);
   emptyTrashDialog_->setObjectName(QStringLiteral("emptyTrashConfirmation"));
   // An answer acts only on the request the dialog showed: a newer request
@@ -243,6 +245,7 @@ void MainWorkspaceView::syncTrashDialog() {
     if (trashDialog_->isVisible()) {
       trashDialog_->withdraw();
     }
+    trashItems_->clear();
     return;
   }
   const QString id = qs(pending->id);
@@ -253,6 +256,11 @@ void MainWorkspaceView::syncTrashDialog() {
   const size_t count = pending->urls.size();
   const size_t forGood = pending->removedForGood.size();
   const bool allForGood = forGood > 0 && forGood >= count;
+  // Every path the button counts, named before anything moves: a panel may
+  // add paths beside those ticked (a file's other names, a whole category).
+  trashItems_->show(*pending, lang);
+  trashDialog_->setItemList(trashItems_, qs(trashPresenter::itemListCaption(count, forGood, lang)),
+                            qs(trashPresenter::itemListName(lang)));
   trashDialog_->present(
       id, qs(allForGood ? trashPresenter::deleteForGoodTitle(lang) : trashPresenter::moveTitle(lang)),
       qs(trashPresenter::moveMessage(pending->title, count, forGood, lang)),

@@ -44,6 +44,7 @@ class ScanOverlayView;
 class SuiteLiveStatus;
 class SuiteOffloadBannerSlot;
 class ToastLayer;
+class TrashConfirmationItems;
 class TrashGuardBanner;
 class ViewRefresh;
 class WorkspaceToolbar;
@@ -126,6 +127,7 @@ class MainWorkspaceView : public QWidget {
   DropHighlight* highlight_;
   ToastLayer* toast_;
   ConfirmationDialog* trashDialog_;
+  TrashConfirmationItems* trashItems_;
   ConfirmationDialog* emptyTrashDialog_;
   ConfirmationDialog* quitDialog_;
   WorkspaceSheetHost* sheets_;

@@ -65,6 +65,32 @@ std::string deleteForGoodButton(int64_t itemCount, int64_t estimatedBytes, VornL
 
 std::string cancelButton(VornLanguage language) { return vornText("Cancel", "İptal", language); }
 
+std::string itemListCaption(size_t itemCount, size_t removedForGood, VornLanguage language) {
+  const std::string count = std::to_string(itemCount);
+  if (removedForGood == 0) {
+    return vornText(count + " item(s) to move to the Trash:", "Çöp Sepetine taşınacak " + count + " öğe:", language);
+  }
+  if (removedForGood >= itemCount) {
+    return vornText(count + " item(s) to delete permanently:", "Kalıcı olarak silinecek " + count + " öğe:",
+                    language);
+  }
+  const std::string forGood = std::to_string(removedForGood);
+  return vornText(count + " item(s) to remove, " + forGood + " of them permanently:",
+                  "Kaldırılacak " + count + " öğe, " + forGood + " tanesi kalıcı olarak:", language);
+}
+
+std::string itemListRow(std::string_view path, bool removedForGood, VornLanguage language) {
+  std::string row(path);
+  if (removedForGood) {
+    row += vornText(" — deleted permanently", " — kalıcı olarak silinir", language);
+  }
+  return row;
+}
+
+std::string itemListName(VornLanguage language) {
+  return vornText("Items to remove", "Kaldırılacak öğeler", language);
+}
+
 std::string emptyTitle(VornLanguage language) {
   return vornText("Permanently Empty the Trash?", "Çöp Sepeti Kalıcı Olarak Boşaltılsın mı?", language);
 }

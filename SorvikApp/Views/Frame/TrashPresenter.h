@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace sorvik::trashPresenter {
 
@@ -25,6 +26,16 @@ std::string moveMessage(const std::string& requestTitle, size_t itemCount, size_
 std::string deleteForGoodTitle(vorn::VornLanguage language);
 std::string deleteForGoodButton(int64_t itemCount, int64_t estimatedBytes, vorn::VornLanguage language);
 std::string cancelButton(vorn::VornLanguage language);
+// The list under the message names every item the request moves or
+// deletes, whatever the panel ticked (a file's other names, a whole
+// category, the application with its leftovers): its caption counts them
+// as the button does. "<n> item(s) to move to the Trash:", "<n> item(s) to
+// delete permanently:", or, with some in another volume's Trash, "<n>
+// item(s) to remove, <k> of them permanently:".
+std::string itemListCaption(size_t itemCount, size_t removedForGood, vorn::VornLanguage language);
+// A row of that list: the path, marked when the item is deleted for good.
+std::string itemListRow(std::string_view path, bool removedForGood, vorn::VornLanguage language);
+std::string itemListName(vorn::VornLanguage language);
 
 // Empty the Trash: the size only from one byte on.
 std::string emptyTitle(vorn::VornLanguage language);

@@ -70,13 +70,21 @@ TrashRequest selectionTrashRequest(const ItemRefs<LargeFileItem>& listed, const 
   }
   const std::string count = std::to_string(files);
   request.title = cleanupSummary::text(cleanupSummary::Form::largeFiles, {count}, language);
+  // The confirmation counts names: the title says why there are more.
+  if (request.urls.size() > files) {
+    request.title += cleanupSummary::text(cleanupSummary::Tail::names, {std::to_string(request.urls.size())}, language);
+  }
   return request;
 }
 
-TrashRequest rowTrashRequest(const LargeFileItem& item) {
+TrashRequest rowTrashRequest(const LargeFileItem& item, vorn::VornLanguage language) {
   std::vector<std::string> urls{item.url};
   urls.insert(urls.end(), item.otherNames.begin(), item.otherNames.end());
-  return {std::move(urls), item.effectiveSize(), item.name};
+  std::string title = item.name;
+  if (urls.size() > 1) {
+    title += cleanupSummary::text(cleanupSummary::Tail::names, {std::to_string(urls.size())}, language);
+  }
+  return {std::move(urls), item.effectiveSize(), std::move(title)};
 }
 
 QString namesNote(const LargeFileItem& item, vorn::VornLanguage language) {

@@ -66,12 +66,13 @@ struct TrashRequest {
 // The listed files whose id is selected, in list order: files selected
 // earlier but hidden now (threshold, filter, ignore list, a new scan) are
 // neither counted nor moved. A file of several names goes with every name
-// the scan met of it. Titled "<count> large file(s)".
+// the scan met of it. Titled "<count> large file(s)", followed by
+// " (<names> names)" when the files have more names than they are files.
 TrashRequest selectionTrashRequest(const ItemRefs<LargeFileItem>& listed, const std::set<std::string>& selected,
                                    vorn::VornLanguage language);
 // One row's own Trash button: the file (with every name the scan met of
-// it), titled by its name.
-TrashRequest rowTrashRequest(const LargeFileItem& item);
+// it), titled by its name, followed by " (<names> names)" for several.
+TrashRequest rowTrashRequest(const LargeFileItem& item, vorn::VornLanguage language);
 
 // Of a file of several names (hard links), what its row says of them:
 // "one file of <n> names", and how many lie outside the scanned folder

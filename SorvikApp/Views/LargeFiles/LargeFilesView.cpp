@@ -279,7 +279,7 @@ bool LargeFileRowDelegate::activate(int row, Part part) {
     case Part::reveal:
       return runAfterEvent([this, url = file->url] { viewModel_.revealInFinder(url); });
     case Part::trash:
-      return runAfterEvent([this, trash = P::rowTrashRequest(*file)] {
+      return runAfterEvent([this, trash = P::rowTrashRequest(*file, viewModel_.language.get())] {
         viewModel_.requestTrash(trash.urls, trash.estimatedBytes, trash.title);
       });
     case Part::none:

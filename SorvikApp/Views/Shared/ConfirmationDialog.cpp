@@ -3,15 +3,21 @@
 #include "SorvikApp/ViewModels/Scheduler.h"
 #include "VornKit/Design/VornFonts.h"
 
+#include <QAbstractItemModel>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sorvik {
 namespace {
 
 constexpr int labelPadding = 14;
+constexpr int messageWidth = 476;
+constexpr int iconSide = 16;
 
 }  // namespace
 
@@ -30,8 +36,29 @@ ConfirmationDialog::ConfirmationDialog(Scheduler& scheduler, QWidget* parent)
   // A wrapped label of no fixed width is laid out at a guessed width and
   // given the height of that guess: a long warning lost its last lines. At a
   // fixed width the dialog takes the height the message needs.
-  message_->setFixedWidth(476);
+  message_->setFixedWidth(messageWidth);
   title_->setTextFormat(Qt::PlainText);
+  itemCaption_ = new QLabel;
+  itemCaption_->setFont(vorn::VornFonts::system(12, QFont::DemiBold));
+  itemCaption_->setTextFormat(Qt::PlainText);
+  itemCaption_->setWordWrap(true);
+  itemCaption_->setFixedWidth(messageWidth);
+  itemCaption_->hide();
+  // One row a path, however many: a model and a view, rows of one height,
+  // a long path shortened in its middle (its tool tip is whole).
+  items_ = new QListView;
+  items_->setObjectName(QStringLiteral("confirmationItems"));
+  items_->setFont(vorn::VornFonts::system(12));
+  items_->setUniformItemSizes(true);
+  items_->setTextElideMode(Qt::ElideMiddle);
+  items_->setIconSize(QSize(iconSide, iconSide));
+  items_->setSelectionMode(QAbstractItemView::NoSelection);
+  items_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  items_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  items_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  items_->setFixedWidth(messageWidth);
+  items_->hide();
+  itemCaption_->setBuddy(items_);
   confirm_ = new QPushButton;
   confirm_->setObjectName(QStringLiteral("destructive"));
   // Red and semibold by its palette and font: a style sheet would send the
@@ -53,7 +80,15 @@ ConfirmationDialog::ConfirmationDialog(Scheduler& scheduler, QWidget* parent)
   layout->setSpacing(12);
   layout->addWidget(title_);
   layout->addWidget(message_);
+  auto* itemColumn = new QVBoxLayout;
+  itemColumn->setSpacing(4);
+  itemColumn->addWidget(itemCaption_);
+  itemColumn->addWidget(items_);
+  layout->addLayout(itemColumn);
   layout->addLayout(buttons);
+  // Tab goes from the list to the answers; each request starts on Cancel.
+  setTabOrder(items_, cancel_);
+  setTabOrder(cancel_, confirm_);
   setMinimumWidth(420);
   setMaximumWidth(560);
   connect(confirm_, &QPushButton::clicked, this, &ConfirmationDialog::accept);
@@ -100,6 +135,25 @@ void ConfirmationDialog::present(const QString& id, const QString& title, const 
   }
 }
 
+void ConfirmationDialog::setItemList(QAbstractItemModel* model, const QString& caption,
+                                     const QString& accessibleName) {
+  if (items_->model() != model) {
+    items_->setModel(model);
+  }
+  const int rows = model != nullptr ? model->rowCount() : 0;
+  itemCaption_->setText(caption);
+  itemCaption_->setVisible(rows > 0);
+  items_->setVisible(rows > 0);
+  items_->setAccessibleName(accessibleName);
+  if (rows == 0) {
+    return;
+  }
+  items_->scrollToTop();
+  // As many rows as there are, up to visibleRows; the others scroll.
+  const int rowHeight = std::max(items_->sizeHintForRow(0), items_->fontMetrics().height());
+  items_->setFixedHeight(std::min(rows, visibleRows) * rowHeight + 2 * items_->frameWidth());
+}
+
 void ConfirmationDialog::withdraw() {
   endGuard();
   requestId_.clear();
@@ -113,6 +167,9 @@ void ConfirmationDialog::endGuard() {
 
 QString ConfirmationDialog::titleText() const { return title_->text(); }
 QString ConfirmationDialog::messageText() const { return message_->text(); }
+QString ConfirmationDialog::itemCaptionText() const {
+  return itemCaption_->isVisibleTo(this) ? itemCaption_->text() : QString();
+}
 
 void ConfirmationDialog::accept() {
   if (guarded_) {

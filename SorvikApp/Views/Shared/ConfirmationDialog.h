@@ -1,6 +1,8 @@
 #pragma once
 // The window's confirmation dialog (a move to the Trash, emptying the
-// Trash): a title, a message, Cancel and a destructive button. It stands for
+// Trash): a title, a message, optionally the list of the items it acts on
+// under a caption (every one of them: a long list scrolls), Cancel and a
+// destructive button. It stands for
 // one request, named by its id: `confirmed` and `cancelled` carry the id of
 // the request the dialog showed when the user answered, so the window acts
 // only when that request is still the pending one. Showing a newer request
@@ -17,7 +19,9 @@
 #include <chrono>
 #include <stop_token>
 
+class QAbstractItemModel;
 class QLabel;
+class QListView;
 class QPushButton;
 
 namespace sorvik {
@@ -37,6 +41,10 @@ class ConfirmationDialog : public QDialog {
   // Shows (or re-labels, when already shown) the dialog for request `id`.
   void present(const QString& id, const QString& title, const QString& message, const QString& confirmText,
                const QString& cancelText);
+  // The items the next present() names, under `caption`; a null model: no
+  // list. Up to `visibleRows` rows are seen at once, the rest scroll.
+  void setItemList(QAbstractItemModel* model, const QString& caption, const QString& accessibleName);
+  static constexpr int visibleRows = 7;
   // Hides it without an answer (the request went away by other means).
   void withdraw();
 
@@ -45,6 +53,8 @@ class ConfirmationDialog : public QDialog {
   bool isGuarded() const { return guarded_; }
   QString titleText() const;
   QString messageText() const;
+  QString itemCaptionText() const;
+  QListView* itemList() const { return items_; }
   QPushButton* confirmButton() const { return confirm_; }
   QPushButton* cancelButton() const { return cancel_; }
 
@@ -65,6 +75,8 @@ class ConfirmationDialog : public QDialog {
   QString requestId_;
   QLabel* title_;
   QLabel* message_;
+  QLabel* itemCaption_;
+  QListView* items_;
   QPushButton* confirm_;
   QPushButton* cancel_;
 };

@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -494,13 +496,14 @@ INSTANTIATE_TEST_SUITE_P(
 // the first item has been read.
 TEST(StagedDuplicateFinderTest, CopiesChangedBetweenTwoWorkItemsAreGroupedByWhatEachItemRead) {
   TemporaryFolder folder;
-  // Two large sparse copies come first in the stage (largest first) and
+  // Two large sparse copies (one block written each, or they would free
+  // nothing and never be read) come first in the stage (largest first) and
   // keep it busy past the report interval; from then on the callback sleeps
   // through the interval at every report, so the next report is due when
   // the first item of the small copies is folded in: after its reads,
   // before the second item starts.
   for (const char* name : {"sparse/a", "sparse/b"}) {
-    std::filesystem::resize_file(folder.writeFile(name, ""), 384u << 20);
+    std::filesystem::resize_file(folder.writeFile(name, "x"), 384u << 20);
   }
   const std::string before = seededBytes(300'000, 18);
   const std::string after = withByteAt(before, 150'000);
@@ -801,12 +804,13 @@ TEST_P(DuplicateBlocksTest, AGroupOffersTheBlocksOfEveryCopyButTheLargestInEvery
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, DuplicateBlocksTest,
     ::testing::Values(
-        // Copies of a sparse file never written take no block: removing them frees nothing.
+        // Sparse copies with one block written each: only that block is theirs.
         BlocksCase{"SparseCopies",
                    [](const TemporaryFolder& folder) {
                      std::vector<std::filesystem::path> copies{folder / "a.img", folder / "b.img"};
                      for (const auto& copy : copies) {
-                       sorvik::testing::makeSparseFile(copy, 64 << 20);
+                       folder.writeFile(copy.filename(), seededBytes(4'096, 31));
+                       std::filesystem::resize_file(copy, 64 << 20);
                      }
                      return copies;
                    }},
@@ -819,17 +823,117 @@ INSTANTIATE_TEST_SUITE_P(
                      }
                      return copies;
                    }},
-        // One content, one copy sparse and two written out: keeping the
-        // sparse one would free both written ones, keeping a written one
-        // frees only the other.
-        BlocksCase{"OneSparseTwoWrittenOut",
+        // One content, one file of it sparse with no block and two written
+        // out: the blockless one frees nothing and is no copy at all, so
+        // the group is the two written ones, keeping either frees the other.
+        BlocksCase{"OneBlocklessTwoWrittenOut",
                    [](const TemporaryFolder& folder) {
                      sorvik::testing::makeSparseFile(folder / "sparse.bin", 1 << 20);
-                     return std::vector<std::filesystem::path>{folder / "sparse.bin",
-                                                               writtenZeros(folder, "written-1.bin", 1 << 20),
+                     return std::vector<std::filesystem::path>{writtenZeros(folder, "written-1.bin", 1 << 20),
                                                                writtenZeros(folder, "written-2.bin", 1 << 20)};
                    }}),
     [](const ::testing::TestParamInfo<BlocksCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// What the search reads.
+
+// The bytes this process has read so far (every thread's read calls, holes
+// of a sparse file included), from the kernel's own count.
+int64_t bytesReadByThisProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") {
+      return value;
+    }
+  }
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+
+// Two sparse files of 1 GiB that were never written lie in no block: they
+// free nothing, so no road offers them as copies, and none reads them (the
+// whole-content read would read 2 GiB of zeros).
+TEST(StagedDuplicateFinderTest, FilesWhoseBytesLieInNoBlockAreNeverReadInAnyEntryPoint) {
+  TemporaryFolder folder;
+  for (const char* name : {"a.img", "b.img"}) {
+    ASSERT_EQ(sorvik::testing::makeSparseFile(folder / name, int64_t{1} << 30), 0) << name;
+  }
+  const DiskScanResult scanned = FastBulkDiskScanner(1 << 30, 10, 4, false, 64, true, 0).scan(folder.path());
+  EXPECT_EQ(scanned.duplicateCandidates.size(), 0u) << "the disk scan noted a blockless file";
+  const std::vector<IndexedDuplicateCandidate> listed{candidate(folder / "a.img"), candidate(folder / "b.img")};
+  const StagedDuplicateFinder duplicates = finder(0, 2);
+  const std::pair<std::string, std::function<DuplicateScanResult()>> roads[] = {
+      {"candidates", [&] { return duplicates.findDuplicates(listed, folder.path().string()); }},
+      {"candidates beside their tree", [&] { return duplicates.findDuplicates(listed, scanned.root); }},
+      {"walk", [&] { return duplicates.findDuplicates(folder.path().string()); }},
+      {"tree", [&] { return duplicates.findDuplicates(scanned.root); }},
+  };
+  for (const auto& [road, search] : roads) {
+    const int64_t before = bytesReadByThisProcess();
+    const DuplicateScanResult result = search();
+    EXPECT_LT(bytesReadByThisProcess() - before, 1 << 20) << road;
+    EXPECT_TRUE(result.groups.empty()) << road;
+    EXPECT_EQ(result.stats.stage2PartialCandidates, 0) << road;
+    EXPECT_EQ(result.stats.totalReclaimableBytes, 0) << road;
+    EXPECT_EQ(result.skippedEntries, 0) << road << ": left out on purpose, not unreadable";
+  }
+}
+
+// A cancelled search stops reading within a chunk of the file it reads,
+// never only after the file: two files of 4 GiB that agree in their first
+// block and are holes after it take seconds to read whole. Both whole-content
+// reads are cut: copies read side by side, and look-alikes hashed on their
+// own (their leader differs early, the other two agree with each other).
+struct LongReadCase {
+  std::string name;
+  std::vector<std::string> firstBlocks;  // one file each, all of one length
+};
+
+class DuplicateLongReadTest : public ::testing::TestWithParam<LongReadCase> {};
+
+TEST_P(DuplicateLongReadTest, ACancellationStopsTheReadWithinAChunk) {
+  TemporaryFolder folder;
+  std::vector<IndexedDuplicateCandidate> candidates;
+  const int64_t length = int64_t{4} << 30;
+  for (size_t index = 0; index < GetParam().firstBlocks.size(); ++index) {
+    const auto file = folder.writeFile("f" + std::to_string(index), GetParam().firstBlocks[index]);
+    std::filesystem::resize_file(file, static_cast<uintmax_t>(length));
+    candidates.push_back(candidate(file));
+  }
+  vorn::CancellationSource source;
+  const int64_t start = bytesReadByThisProcess();
+  std::atomic<int64_t> readAtCancel{-1};
+  std::atomic<bool> searchEnded{false};
+  // Cancels once the search has read 64 MiB, whenever that is.
+  std::jthread watcher([&] {
+    while (!searchEnded.load()) {
+      const int64_t read = bytesReadByThisProcess();
+      if (read - start >= (64 << 20)) {
+        readAtCancel.store(read);
+        source.cancel();
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  EXPECT_THROW(finder(0, 1).findDuplicates(candidates, folder.path().string(), {}, source.token()),
+               vorn::CancellationError);
+  searchEnded.store(true);
+  watcher.join();
+  ASSERT_GE(readAtCancel.load(), 0) << "the search never read 64 MiB";
+  EXPECT_LT(bytesReadByThisProcess() - readAtCancel.load(), 16 << 20) << "read on after the cancellation";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, DuplicateLongReadTest,
+    ::testing::Values(LongReadCase{"CopiesReadSideBySide", {seededBytes(8'192, 41), seededBytes(8'192, 41)}},
+                      LongReadCase{"LookAlikesHashedOnTheirOwn",
+                                   {seededBytes(4'096, 42) + std::string(4'096, 'x'),
+                                    seededBytes(4'096, 42) + std::string(4'096, 'y'),
+                                    seededBytes(4'096, 42) + std::string(4'096, 'y')}}),
+    [](const ::testing::TestParamInfo<LongReadCase>& info) { return info.param.name; });
 
 // A folder chosen through a link is walked where it leads; a link below the
 // chosen folder is still never followed.

@@ -1,6 +1,7 @@
 #include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
 #include "VornKit/System/VornBinaryLocator.h"
+#include "VornKit/System/VornToolStop.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include "SorvikCore/Performance/PerformanceFixtures.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <thread>
 
 namespace sorvik {
 namespace {
@@ -100,6 +102,25 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"BothStreamsOutputFirst", "echo err >&2; echo out; exit 3", false, "out\nerr", "out\nerr"},
         ToolCase{"HangsPastTheLimit", "sleep 30", false, "'xcrun' did not finish within 0.2 seconds.", "", 200ms}),
     [](const ::testing::TestParamInfo<ToolCase>& info) { return info.param.name; });
+
+// A quit stops the chore's job: its tool ends at once, however long its
+// own time limit, and the chore says it was cancelled.
+TEST_F(MaintenanceTaskTest, AChoreOfAStoppedJobEndsItsToolAtOnce) {
+  tools.write("resolvectl", "echo started; sleep 60");
+  vorn::CancellationSource job;
+  const vorn::toolStop::Scope scope(job.token());
+  std::jthread stopper([&] {
+    while (tools.calls().empty()) {
+      std::this_thread::sleep_for(5ms);
+    }
+    job.cancel();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const MaintenanceTaskResult result = service().runMaintenanceTask(MaintenanceTaskKind::flushDNSCache);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+  EXPECT_FALSE(result.succeeded);
+  EXPECT_EQ(result.summary.english, "Operation cancelled.");
+}
 
 struct TaskCase {
   std::string name;

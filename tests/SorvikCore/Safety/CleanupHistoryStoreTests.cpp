@@ -182,6 +182,94 @@ TEST_F(CleanupHistoryStoreTest, CountedTrashItemsKeepTheNewestAndAPathGivenAgain
   EXPECT_EQ(again.value.countedTrashItems.back(), (CountedTrashItem{"/h/.local/share/Trash/files/9", 30}));
 }
 
+// A name is bytes in every figure and record: one that is not UTF-8 is
+// written without loss (the file stays UTF-8 text), read back byte for
+// byte, and its undo takes exactly its move off the totals, whichever form
+// its name has. A file written before (every path plain text) reads as ever.
+struct HistoryNameCase {
+  std::string name;
+  std::string fileName;
+};
+
+class CleanupHistoryNameTest : public CleanupHistoryStoreTest,
+                               public ::testing::WithParamInterface<HistoryNameCase> {};
+
+TEST_P(CleanupHistoryNameTest, AMovedNameIsKeptByItsBytesAndItsUndoTakesItsMoveOff) {
+  const std::string trash = "/home/u/.local/share/Trash/files/";
+  const TrashedItemRecord moved{"/home/u/" + GetParam().fileName, trash + GetParam().fileName, 3'100'000};
+  ASSERT_TRUE(store_.recordTrashMove("largeFiles", {moved}, "one").saved());
+
+  const std::string text = contentsOf(file_);
+  EXPECT_TRUE(nlohmann::json::accept(text)) << "the file is no UTF-8 JSON text any more";
+  const CleanupLifetimeStats loaded = CleanupHistoryStore(file_).load();  // as after a restart
+  EXPECT_EQ(loaded.countedTrashItems, (std::vector<CountedTrashItem>{{*moved.resultingTrashURL, 3'100'000}}));
+  ASSERT_TRUE(loaded.lastTrashMove);
+  EXPECT_EQ(loaded.lastTrashMove->items, std::vector<TrashedItemRecord>{moved});
+
+  const auto undone = store_.recordRestore("undo", {moved}, "back");
+  EXPECT_EQ(undone.value.entries[0].itemCount, -1);
+  EXPECT_EQ(undone.value.entries[0].reclaimedBytes, -3'100'000);
+  EXPECT_EQ(undone.value.totalItemsCleaned, 0);
+  EXPECT_EQ(undone.value.totalReclaimedBytes, 0);
+  EXPECT_TRUE(undone.value.countedTrashItems.empty());
+  EXPECT_FALSE(undone.value.lastTrashMove);
+  EXPECT_EQ(undone.value, store_.load());
+
+  // Moved and undone again: the totals do not grow.
+  store_.recordTrashMove("largeFiles", {moved}, "again");
+  const auto again = store_.recordRestore("undo", {moved}, "back again");
+  EXPECT_EQ(again.value.totalItemsCleaned, 0);
+  EXPECT_EQ(again.value.totalReclaimedBytes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CleanupHistoryNameTest,
+    ::testing::Values(HistoryNameCase{"Ascii", "report.pdf"}, HistoryNameCase{"Hebrew", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.bin"},
+                      HistoryNameCase{"Latin1Byte", "caf\xE9.bin"},
+                      HistoryNameCase{"LoneContinuationBytes", "\x80\x81 \xFF%41"},
+                      HistoryNameCase{"TextThatLooksEncoded", "bytes:caf%E9.bin"}),
+    [](const ::testing::TestParamInfo<HistoryNameCase>& info) { return info.param.name; });
+
+// A move recorded as it goes (in parts, as a quit may cut it short) is one
+// entry; its items are what an undo after a restart brings back, until an
+// undo or emptying the Trash takes them, or a later move takes its place.
+TEST_F(CleanupHistoryStoreTest, AMoveRecordedInPartsIsOneEntryWhoseItemsAnUndoFindsAfterARestart) {
+  const std::string trash = "/home/u/.local/share/Trash/files/";
+  const auto moved = [&](const std::string& name, int64_t bytes) {
+    return TrashedItemRecord{"/home/u/" + name, trash + name, bytes};
+  };
+  const std::string move = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+  store_.recordCleanup("shredder", 2, 7, "before");
+  store_.recordTrashMove(move, "duplicates", {moved("a", 100), moved("b", 200)}, "copies");
+  store_.recordTrashMove(move, "duplicates", {moved("c", 300), TrashedItemRecord{"/home/u/d", std::nullopt, 5}},
+                         "copies");
+  const CleanupLifetimeStats stats = CleanupHistoryStore(file_).load();
+  ASSERT_EQ(stats.entries.size(), 2u);
+  EXPECT_EQ(stats.entries[0].id, move);
+  EXPECT_EQ(stats.entries[0].itemCount, 4);
+  EXPECT_EQ(stats.entries[0].reclaimedBytes, 605);
+  EXPECT_EQ(stats.totalItemsCleaned, 6);
+  EXPECT_EQ(stats.totalReclaimedBytes, 612);
+  ASSERT_TRUE(stats.lastTrashMove);
+  EXPECT_EQ(stats.lastTrashMove->entryId, move);
+  // Only what has a place in the Trash can come back.
+  EXPECT_EQ(stats.lastTrashMove->items,
+            (std::vector<TrashedItemRecord>{moved("a", 100), moved("b", 200), moved("c", 300)}));
+
+  // An undo of part of it leaves the rest; emptying the Trash takes what it emptied.
+  EXPECT_EQ(store_.recordRestore("undo", {moved("b", 200)}, "b").value.lastTrashMove->items,
+            (std::vector<TrashedItemRecord>{moved("a", 100), moved("c", 300)}));
+  EXPECT_EQ(store_.recordTrashEmptied("trash", {{trash + "a", std::nullopt, 100}}, {trash + "c"}, "emptied")
+                .value.lastTrashMove->items,
+            (std::vector<TrashedItemRecord>{moved("c", 300)}));
+  // A later move takes its place, and once its own items came back there is
+  // nothing left to undo: never the move before it.
+  store_.recordTrashMove("diskMap", {moved("e", 9)}, "next");
+  EXPECT_EQ(store_.load().lastTrashMove->items, std::vector<TrashedItemRecord>{moved("e", 9)});
+  EXPECT_FALSE(store_.recordRestore("undo", {moved("e", 9)}, "e").value.lastTrashMove);
+  EXPECT_FALSE(document().contains("lastTrashMoveItems"));
+}
+
 TEST_F(CleanupHistoryStoreTest, ADamagedCountedItemCostsThatItemAndKeepsTheFileAside) {
   const std::string original = R"({"totalReclaimedBytes": 10, "totalItemsCleaned": 1, "entries": [],
       "countedTrashItems": [{"trashPath": "/t/files/a", "reclaimedBytes": 4}, {"trashPath": 3}]})";

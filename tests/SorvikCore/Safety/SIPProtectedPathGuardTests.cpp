@@ -188,6 +188,24 @@ TEST(GuardTest, FoldersNamedInUserDirsAreProtectedButNotTheirContents) {
   EXPECT_TRUE(SIPProtectedPathGuard::validate((folder / "Bilder/urlaub.jpg").string(), home).isAllowed());
 }
 
+// The user folders themselves, with no user-dirs.dirs at their default
+// names; a renamed one where the file puts it and at its old name both.
+TEST(GuardTest, UserFoldersAreProtectedAtTheirDefaultNamesAndWhereTheFilePutsThem) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  ScopedEnvironment homeVariable("HOME", home);
+  ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
+  for (const char* name : {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Videos", "Public", "Templates"}) {
+    EXPECT_EQ(SIPProtectedPathGuard::validate(home + "/" + name, home), PathSafetyResult::blocked(homeText)) << name;
+    EXPECT_TRUE(SIPProtectedPathGuard::validate(home + "/" + name + "/clip.mkv", home).isAllowed()) << name;
+  }
+  folder.writeFile("home/.config/user-dirs.dirs", "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+  for (const char* name : {"Filme", "Videos"}) {
+    EXPECT_EQ(SIPProtectedPathGuard::validate(home + "/" + name, home), PathSafetyResult::blocked(homeText)) << name;
+  }
+  EXPECT_TRUE(SIPProtectedPathGuard::validate(home + "/Movies", home).isAllowed());
+}
+
 TEST(GuardTest, TheHomeTrashIsProtectedWhereverTheDataHomeLies) {
   TemporaryFolder folder;
   const std::string home = folder.makeFolder("home").string();

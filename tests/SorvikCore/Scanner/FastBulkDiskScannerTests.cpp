@@ -235,7 +235,9 @@ TEST(FastBulkDiskScannerTest, PerFolderFileCap) {
 
 TEST(FastBulkDiskScannerTest, LargeFilesAndDuplicateCandidateRules) {
   TemporaryFolder folder;
-  sparseFile(folder / "root/sparse-large.bin", 200'000);  // long, but of no blocks: no large file
+  // Long, but of no blocks: no large file, and no duplicate candidate (it
+  // frees nothing, and would be read as its whole length of zeros).
+  sparseFile(folder / "root/sparse-large.bin", 200'000);
   folder.writeFile("root/doc.txt", std::string(5000, 'd'));
   folder.writeFile("root/small.txt", std::string(100, 's'));
   folder.writeFile("root/.DS_Store", std::string(5000, 'x'));
@@ -246,8 +248,7 @@ TEST(FastBulkDiskScannerTest, LargeFilesAndDuplicateCandidateRules) {
 
   const DiskScanResult result = scanner().scan(folder / "root");
   const std::string root = (folder / "root").string();
-  EXPECT_EQ(candidatePaths(result), (std::set<std::string>{root + "/sparse-large.bin", root + "/doc.txt",
-                                                           root + "/.ds_store"}));
+  EXPECT_EQ(candidatePaths(result), (std::set<std::string>{root + "/doc.txt", root + "/.ds_store"}));
   std::set<std::string> large;
   for (const auto& item : result.largeFiles) {
     large.insert(item.name);

@@ -1,9 +1,12 @@
 #include "SorvikCore/Scanner/ScanClusterPlanner.h"
 #include "SorvikCore/Scanner/ScanModuleOptions.h"
 
+#include "VornKit/Utilities/PathText.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace sorvik {
@@ -67,6 +70,58 @@ TEST(ScanClusterPlannerTest, SmartClustersFollowXdgUserFolders) {
   const auto otherClusters = ScanClusterPlanner::smartSystemClusters(VornLanguage::en, other.path());
   ASSERT_EQ(ids(otherClusters), (std::vector<std::string>{"smart:downloads_desktop"}));
   EXPECT_EQ(otherClusters[0].urls, (std::vector<std::string>{(other / "Downloads").string()}));
+}
+
+// Videos is where this system keeps movies: a home without user-dirs.dirs
+// has its media at the folders' default names, a Movies folder beside them;
+// where the file names another movie folder, that one is taken instead.
+TEST(ScanClusterPlannerTest, TheMediaClusterHoldsTheVideosFolder) {
+  struct Case {
+    const char* name;
+    const char* userDirs;  // nothing: no user-dirs.dirs
+    std::vector<std::string> folders;
+    std::vector<std::string> subtitles;  // of the media cluster, in the own home and in another
+  };
+  const Case cases[] = {
+      {"NoUserDirsFile", nullptr, {"Pictures", "Videos", "Music"},
+       {"Pictures, Videos, Music", "Pictures, Videos, Music"}},
+      {"MoviesBesideVideos", nullptr, {"Videos", "Movies"}, {"Videos, Movies", "Videos, Movies"}},
+      {"OnlyVideos", nullptr, {"Videos"}, {"Videos", "Videos"}},
+      {"FileWithoutVideos", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", {"Bilder", "Videos"},
+       {"Bilder, Videos", "Videos"}},
+      {"RenamedVideos", "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n", {"Filme", "Videos", "Movies"},
+       {"Filme, Movies", "Videos, Movies"}},
+      {"VideosSwitchedOff", "XDG_VIDEOS_DIR=\"$HOME/\"\n", {"Videos"}, {"Videos", "Videos"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder home;
+    TemporaryFolder other;
+    ScopedEnvironment homeVariable{"HOME", home.path().string()};
+    ScopedEnvironment config{"XDG_CONFIG_HOME", std::nullopt};
+    if (c.userDirs != nullptr) {
+      home.writeFile(".config/user-dirs.dirs", c.userDirs);
+    }
+    for (const std::string& folder : c.folders) {
+      home.makeFolder(folder);
+      other.makeFolder(folder);
+    }
+    const std::pair<TemporaryFolder*, const std::string*> homes[] = {{&home, &c.subtitles[0]},
+                                                                      {&other, &c.subtitles[1]}};
+    for (const auto& [folder, subtitle] : homes) {
+      const auto clusters = ScanClusterPlanner::smartSystemClusters(VornLanguage::en, folder->path());
+      const auto media = std::find_if(clusters.begin(), clusters.end(),
+                                      [](const ScanCluster& cluster) { return cluster.id == "smart:media"; });
+      ASSERT_NE(media, clusters.end());
+      EXPECT_EQ(media->subtitle, *subtitle);
+      std::string scanned;
+      for (const std::string& url : media->urls) {
+        scanned += std::string(scanned.empty() ? "" : ", ") + std::string(vorn::lastPathComponent(url));
+        EXPECT_EQ(url, (folder->path() / vorn::lastPathComponent(url)).string());
+      }
+      EXPECT_EQ(scanned, *subtitle);
+    }
+  }
 }
 
 TEST(ScanClusterPlannerTest, SubfolderBatches) {

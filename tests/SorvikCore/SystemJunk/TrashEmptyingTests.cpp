@@ -60,6 +60,27 @@ class FreedesktopTrashEmptyingTest : public ::testing::Test {
   JunkHome home_;
 };
 
+// A quit stops an emptying before its next item: what went before is
+// reported (and recorded by the caller), the rest stays with its info file.
+TEST_F(FreedesktopTrashEmptyingTest, ACancelledEmptyingStopsBeforeItsNextItem) {
+  std::vector<std::string> items;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    items.push_back(trashed(name));
+    home_.file(std::string(".local/share/Trash/files/") + name, 100);
+  }
+  vorn::CancellationSource quit;
+  quit.cancel();
+
+  const CleanupOutcome outcome = scanner().emptyUserTrash(quit.token());
+
+  EXPECT_TRUE(outcome.trashedItems.empty());
+  EXPECT_TRUE(outcome.failures.empty());
+  for (const std::string& item : items) {
+    EXPECT_TRUE(isPresent(item)) << item;
+  }
+  EXPECT_TRUE(isPresent(info("a.txt")));
+}
+
 TEST_F(FreedesktopTrashEmptyingTest, RemovesEachItemWithItsInfoFileAndLeavesGuardedItems) {
   const std::string folder = trashed("project");
   home_.file(".local/share/Trash/files/project/src/big.bin", 2'000'000);

@@ -199,13 +199,16 @@ TEST(LeftoverOwnershipTest, TheCatalogueAndTheGhostsKnowEveryInstallationAndPack
                     }));
 
   // The card's Flatpak is installed; the data of one that is gone is a
-  // ghost even beside an entry called "org"; a package's is none.
+  // ghost even beside an entry called "org"; a package's is none. An entry
+  // whose Exec names a document no one may run starts nothing: a ghost
+  // itself.
   std::vector<std::string> ghosts;
   for (const OrphanedLeftoverItem& item : scanner.scanOrphanedLeftovers(apps).items) {
     ghosts.push_back(std::filesystem::path(item.url).lexically_relative(fixture.home()).string());
   }
   std::sort(ghosts.begin(), ghosts.end());
-  EXPECT_EQ(ghosts, (std::vector<std::string>{".var/app/org.example.Old", ".var/app/org.gone.Radio"}));
+  EXPECT_EQ(ghosts, (std::vector<std::string>{".local/share/applications/work.desktop", ".var/app/org.example.Old",
+                                              ".var/app/org.gone.Radio"}));
 }
 
 // The Trash guard cleans what its alert names at one click: only the

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <ostream>
 
 namespace sorvik {
 namespace {
@@ -213,6 +215,164 @@ TEST(OrphanedLeftoverTest, AnItemWhoseFilesKeepANameElsewhereIsNotOffered) {
   const InstalledAppCatalogScanner scanner(
       AppLocationProfile::linuxHome(home, fixtureSystemFolders(home, folder / "system")), 2);
   EXPECT_EQ(namesOf(scanner.scanOrphanedLeftovers({}).items), std::vector<std::string>{"org.example.Gone"});
+}
+
+// One offered item: its name, category and path below the fixture folder.
+struct Offered {
+  std::string name;
+  Category category;
+  std::string relativePath;
+
+  friend bool operator==(const Offered&, const Offered&) = default;
+  friend std::ostream& operator<<(std::ostream& stream, const Offered& item) {
+    return stream << item.name << " " << rawValue(item.category) << " " << item.relativePath;
+  }
+};
+
+std::vector<Offered> offeredBelow(const std::vector<OrphanedLeftoverItem>& items, const std::filesystem::path& root) {
+  std::vector<Offered> offered;
+  for (const OrphanedLeftoverItem& item : items) {
+    offered.push_back({item.name, item.category, std::filesystem::path(item.url).lexically_relative(root).string()});
+  }
+  std::sort(offered.begin(), offered.end(), [](const Offered& left, const Offered& right) {
+    return left.relativePath < right.relativePath;
+  });
+  return offered;
+}
+
+// A program removed by hand leaves its desktop entry in the user's menu
+// folder and its data in the four XDG folders: the entry, which starts
+// nothing, owns nothing, and is offered with the data, all named after the
+// application the entry names, whatever their size. Data another
+// application or a package of the system uses stays; an entry of the
+// system whose program is gone is never offered; an entry whose program is
+// there stays an application.
+TEST(OrphanedLeftoverTest, AnEntryWhoseProgramIsGoneIsOfferedWithWhatItsProgramLeft) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  const auto file = [&](const std::string& relative, size_t size) {
+    folder.writeFile(relative, std::string(size, 'x'));
+  };
+  const auto entry = [&](const std::string& relative, const std::string& name, const std::string& exec) {
+    folder.writeFile(relative, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n");
+  };
+  // Gone: named by its identifier in two folders, by its name in two.
+  entry("home/.local/share/applications/org.example.Frobnicator.desktop", "Frobnicator",
+        home + "/Apps/frobnicator/frobnicator %U");
+  file("home/.config/frobnicator/settings.ini", 300);
+  file("home/.local/share/org.example.Frobnicator/library.db", 200'000);
+  file("home/.cache/org.example.Frobnicator/thumbs", 100'000);
+  file("home/.local/state/frobnicator/history", 100);
+  // Gone, but a package of the system uses the name of its settings.
+  entry("home/.local/share/applications/tool.desktop", "Tool", home + "/Apps/tool/tool");
+  file("home/.config/tool/tool.conf", 100'000);
+  writeDebianPackage(folder, "", "tool", {"/usr/bin/tool"});
+  // Installed: its entry and data stay.
+  writeProgram(folder, "home/Apps/keeper/keeper");
+  entry("home/.local/share/applications/keeper.desktop", "Keeper", home + "/Apps/keeper/keeper");
+  file("home/.config/keeper/keeper.json", 100'000);
+  // A launcher of Keeper's left from an older place: Keeper keeps its data.
+  entry("home/.local/share/applications/keeper-old.desktop", "Keeper", home + "/Downloads/keeper-1.0/keeper");
+  // The system's entry of a program that is gone is the system's business.
+  entry("usr/share/applications/org.example.Legacy.desktop", "Legacy", "/opt/legacy/legacy");
+  file("home/.config/legacy/state", 100'000);
+
+  const InstalledAppCatalogScanner scanner(
+      AppLocationProfile::linuxHome(home, fixtureSystemFolders(home, folder.path())), 2);
+  const std::vector<InstalledAppInfo> apps = scanner.scanInstalledApps({});
+  ASSERT_EQ(apps.size(), 1u);
+  EXPECT_EQ(apps.front().name, "Keeper");
+
+  const std::vector<OrphanedLeftoverItem> items = scanner.scanOrphanedLeftovers(apps).items;
+  EXPECT_EQ(offeredBelow(items, folder.path()),
+            (std::vector<Offered>{
+                {"Frobnicator", Category::caches, "home/.cache/org.example.Frobnicator"},
+                {"Frobnicator", Category::preferences, "home/.config/frobnicator"},
+                {"Keeper", Category::applicationSupport, "home/.local/share/applications/keeper-old.desktop"},
+                {"Frobnicator", Category::applicationSupport,
+                 "home/.local/share/applications/org.example.Frobnicator.desktop"},
+                {"Tool", Category::applicationSupport, "home/.local/share/applications/tool.desktop"},
+                {"Frobnicator", Category::applicationSupport, "home/.local/share/org.example.Frobnicator"},
+                {"Frobnicator", Category::savedState, "home/.local/state/frobnicator"},
+            }));
+  for (const OrphanedLeftoverItem& item : items) {
+    EXPECT_GT(item.sizeBytes, 0) << item.url;
+  }
+
+  // With the entry gone too, its data named after its identifier is still
+  // found by the name alone.
+  std::filesystem::remove(folder / "home/.local/share/applications/org.example.Frobnicator.desktop");
+  EXPECT_EQ(namesOf(scanner.scanOrphanedLeftovers(apps).items),
+            (std::vector<std::string>{"Keeper", "Tool", "org.example.Frobnicator", "org.example.Frobnicator"}));
+}
+
+// What makes an entry start nothing: each entry below is the user's own and
+// has data of its own ("~/.config/<its file name>"); the entry and its data
+// are offered exactly when what it starts cannot be run.
+TEST(OrphanedLeftoverTest, AnEntryStartsNothingWhenItsProgramCannotBeRun) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  const std::string system = (folder / "system").string();
+  writeProgram(folder, "home/Apps/present/present");
+  writeProgram(folder, "home/Apps/tried/tried");
+  writeProgram(folder, "home/.local/bin/onpath-tool");
+  folder.writeFile("home/Apps/plain/plain", "#!/bin/sh\n");  // no one may run it
+  folder.makeFolder("home/Apps/folder/folder");
+  writeProgram(folder, "system/bin/flatpak");
+  writeFlatpak(folder, "system/var/lib/flatpak", {"org.example.Installed", "Installed", "1"});
+  struct Case {
+    const char* name;
+    std::string keys;  // the entry's keys after Type and Name
+    bool startsNothing;
+  };
+  const std::vector<Case> cases{
+      {"missing", "Exec=" + home + "/Apps/missing/missing %F", true},
+      {"present", "Exec=" + home + "/Apps/present/present", false},
+      {"afolder", "Exec=" + home + "/Apps/folder/folder", true},
+      {"notrunnable", "Exec=" + home + "/Apps/plain/plain", true},
+      {"behindenv", "Exec=env GDK_BACKEND=x11 " + home + "/Apps/missing/missing", true},
+      {"linkedaway", "Exec=" + home + "/Apps/dangling", true},
+      {"barepresent", "Exec=sh -c true", false},
+      {"bareinhome", "Exec=onpath-tool", false},
+      {"barenowhere", "Exec=sorvik-test-program-that-is-nowhere --run", true},
+      {"tryexecgone", "TryExec=" + home + "/Apps/missing/missing\nExec=" + home + "/Apps/tried/tried", true},
+      {"tryexecthere", "TryExec=sh\nExec=" + home + "/Apps/present/present", false},
+      {"flatpakgone",
+       "Exec=" + system + "/bin/flatpak run --branch=stable --command=tool org.example.Removed @@u %U @@", true},
+      {"flatpakthere", "Exec=" + system + "/bin/flatpak run org.example.Installed", false},
+      {"flatpakref", "Exec=" + system + "/bin/flatpak run app/org.example.Removed/x86_64/stable", true},
+      {"flatpakother", "Exec=" + system + "/bin/flatpak update", false},
+      {"removable", "Exec=/media/usb-stick/tools/run", false},
+      {"relative", "Exec=./run.sh", false},
+      {"noexec", "Comment=nothing to run", false},
+      {"unbalanced", "Exec=\"" + home + "/Apps/missing/missing", false},
+  };
+  std::filesystem::create_symlink(home + "/Apps/missing/missing", folder / "home/Apps/dangling");
+  std::vector<std::string> expected;
+  for (const Case& test : cases) {
+    folder.writeFile("home/.local/share/applications/" + std::string(test.name) + ".desktop",
+                     "[Desktop Entry]\nType=Application\nName=" + std::string(test.name) + "\n" + test.keys + "\n");
+    folder.writeFile("home/.config/" + std::string(test.name) + "/data", std::string(1000, 'x'));
+    if (test.startsNothing) {
+      expected.insert(expected.end(), 2, test.name);
+    }
+  }
+  // Not an application at all: a link in the menu starts no program.
+  folder.writeFile("home/.local/share/applications/weblink.desktop",
+                   "[Desktop Entry]\nType=Link\nName=weblink\nURL=https://example.org\n");
+  folder.writeFile("home/.config/weblink/data", std::string(1000, 'x'));
+
+  const InstalledAppCatalogScanner scanner(AppLocationProfile::linuxHome(home, fixtureSystemFolders(home, system)), 2);
+  const std::vector<InstalledAppInfo> apps = scanner.scanInstalledApps({});
+  std::vector<std::string> catalogued;
+  for (const InstalledAppInfo& app : apps) {
+    catalogued.push_back(app.name);
+  }
+  std::sort(catalogued.begin(), catalogued.end());
+  // An entry whose TryExec is gone makes no application of its program.
+  EXPECT_EQ(catalogued, (std::vector<std::string>{"Installed", "present"}));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesOf(scanner.scanOrphanedLeftovers(apps).items), expected);
 }
 
 TEST(OrphanedLeftoverTest, NoFoldersAndCancellation) {

@@ -208,6 +208,37 @@ TEST_F(ApplicationShellTest, ALaterLaunchOpensEveryPathItWasGiven) {
   EXPECT_TRUE(shell.mainWindow().isVisible());
 }
 
+// A later launch without paths reopens the application through the kit's
+// activation over the running application: the minimised window comes back
+// in front and active, a closed one opens again; the workspace is asked to
+// open nothing.
+TEST_F(ApplicationShellTest, ALaterLaunchWithoutPathsReopensTheWindow) {
+  sorvik::testing::TemporaryFolder folder;
+  const auto directory = folder / "runtime/Velmora";
+  sorvik::testing::FakeWorkspace workspace;
+  ApplicationShell shell(workspace, &workspace, new QWidget);
+  SingleInstance first({}, directory);
+  ASSERT_TRUE(first.isPrimary());
+  first.routeTo(&shell);
+  shell.openPaths({});
+  MainWindow& window = shell.mainWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.showMinimized();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMinimized(); }));
+  workspace.journal.clear();
+
+  EXPECT_FALSE(SingleInstance({}, directory).isPrimary());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !window.isMinimized() && QGuiApplication::focusWindow() == window.windowHandle(); }, 10'000));
+  EXPECT_EQ(workspace.journal, std::vector<std::string>{});
+
+  window.close();
+  ASSERT_FALSE(window.isVisible());
+  EXPECT_FALSE(SingleInstance({}, directory).isPrimary());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 10'000));
+  EXPECT_EQ(workspace.journal, std::vector<std::string>{"mainWindowDidAppear"});
+}
+
 // The window names the application once, in the interface language, and
 // takes the new language's title when the language changes.
 TEST_F(ApplicationShellTest, TheTitleFollowsTheInterfaceLanguage) {

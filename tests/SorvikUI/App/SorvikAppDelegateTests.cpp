@@ -4,19 +4,29 @@
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/WorkspaceApplication.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/WorkspaceEngineFactory.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "VornKit/Platform/SingleInstanceChannel.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
 
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sorvik {
@@ -65,6 +75,198 @@ TEST(SorvikAppDelegateTest, TheApplicationStartsThroughTheLauncherAndQuitsFromIt
   QEventLoop after;
   QMetaObject::invokeMethod(&after, [&after] { after.exit(3); }, Qt::QueuedConnection);
   EXPECT_EQ(after.exec(), 3);
+}
+
+// A scan that runs until its token is cancelled (or gives up after 20
+// seconds, a scan that nothing stopped): when it is stopped, it looks
+// whether a launch would now find the single-instance channel free.
+class ScanUntilStopped final : public DiskScanEngine {
+ public:
+  explicit ScanUntilStopped(std::filesystem::path channelFolder) : channelFolder_(std::move(channelFolder)) {}
+
+  DiskScanResult scan(const std::string& rootPath, const ScanProgressHandler&,
+                      const vorn::CancellationToken& cancellation) const override {
+    note([](Seen& seen) { seen.started = true; });
+    const auto begun = std::chrono::steady_clock::now();
+    while (!cancellation.isCancelled()) {
+      if (std::chrono::steady_clock::now() - begun > std::chrono::seconds(20)) {
+        note([](Seen& seen) { seen.ended = std::chrono::steady_clock::now(); });
+        return DiskScanResult{DiskNode(std::nullopt, "root", rootPath, true, 0, 0, 0), {}, {}, 0, 20};
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::unique_ptr<vorn::SingleInstanceChannel> launch =
+        vorn::SingleInstanceChannel::claim("Sorvik", [] {}, channelFolder_);
+    const bool free = launch->role() == vorn::SingleInstanceChannel::Role::primary;
+    note([free](Seen& seen) {
+      seen.stopped = true;
+      seen.channelFreeWhenStopped = free;
+      seen.ended = std::chrono::steady_clock::now();
+    });
+    throw vorn::CancellationError{};
+  }
+  DiskScanResult scanClusters(const std::string&, const std::string& rootPath, const std::vector<std::string>&,
+                              const ScanProgressHandler& onProgress,
+                              const vorn::CancellationToken& cancellation) const override {
+    return scan(rootPath, onProgress, cancellation);
+  }
+
+  struct Seen {
+    bool started = false;
+    bool stopped = false;
+    bool channelFreeWhenStopped = false;
+    std::optional<std::chrono::steady_clock::time_point> ended;
+  };
+  Seen waitUntil(const std::function<bool(const Seen&)>& condition) const {
+    std::unique_lock held(lock_);
+    changed_.wait(held, [&] { return condition(seen_); });
+    return seen_;
+  }
+
+ private:
+  void note(const std::function<void(Seen&)>& change) const {
+    {
+      const std::lock_guard guard(lock_);
+      change(seen_);
+    }
+    changed_.notify_all();
+  }
+
+  std::filesystem::path channelFolder_;
+  mutable std::mutex lock_;
+  mutable std::condition_variable changed_;
+  mutable Seen seen_;
+};
+
+// The bed's engines, with the scan above.
+class LongScanFactory final : public WorkspaceEngineFactory {
+ public:
+  LongScanFactory(std::shared_ptr<const WorkspaceEngineFactory> bed, std::shared_ptr<ScanUntilStopped> scanner)
+      : bed_(std::move(bed)), scanner_(std::move(scanner)) {}
+
+  std::unique_ptr<AppTrashWatch> makeAppTrashWatch(const std::string& home) const override {
+    return bed_->makeAppTrashWatch(home);
+  }
+  std::shared_ptr<const ApplicationCatalogEngine> makeApplicationCatalog(const std::string& home) const override {
+    return bed_->makeApplicationCatalog(home);
+  }
+  std::shared_ptr<const AppLeftoverEngine> makeAppLeftoverScanner(const std::string& home) const override {
+    return bed_->makeAppLeftoverScanner(home);
+  }
+  std::shared_ptr<const PerformanceEngine> makePerformanceEngine(const std::string& home) const override {
+    return bed_->makePerformanceEngine(home);
+  }
+  std::shared_ptr<const ProtectionEngine> makeProtectionEngine(const std::string& home) const override {
+    return bed_->makeProtectionEngine(home);
+  }
+  std::shared_ptr<const SmartCareRunEngine> makeSmartCareEngine(const std::string& home) const override {
+    return bed_->makeSmartCareEngine(home);
+  }
+  std::shared_ptr<const DevArtifactEngine> makeDevArtifactDetector(int64_t workers) const override {
+    return bed_->makeDevArtifactDetector(workers);
+  }
+  std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool skip, int64_t workers) const override {
+    return bed_->makeDuplicateFinder(skip, workers);
+  }
+  std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const override {
+    return bed_->makeSimilarPhotoFinder();
+  }
+  std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings&) const override { return scanner_; }
+  std::shared_ptr<const ShredEngine> makeShredder(const std::string& home) const override {
+    return bed_->makeShredder(home);
+  }
+  std::shared_ptr<const DockerEngine> makeDockerEngine() const override { return bed_->makeDockerEngine(); }
+  std::shared_ptr<const TrashEngine> makeTrashEngine(const std::string& home) const override {
+    return bed_->makeTrashEngine(home);
+  }
+
+ private:
+  std::shared_ptr<const WorkspaceEngineFactory> bed_;
+  std::shared_ptr<ScanUntilStopped> scanner_;
+};
+
+// Quit while a long scan runs: the single-instance channel is given up
+// before anything else (a launch from then on opens a window of its own
+// rather than handing its folder to a process that has none), and the
+// workspace's work is stopped at once, not left to run on for as long as
+// it takes with no window.
+TEST(SorvikAppDelegateTest, AQuitGivesUpTheChannelFirstAndStopsTheWorkAtOnce) {
+  sorvik::testing::qtApplication();
+  WorkspaceTestBed bed;
+  const std::filesystem::path channelFolder = bed.folder.makeFolder("runtime/Velmora");
+  std::filesystem::permissions(channelFolder, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(channelFolder.parent_path(), std::filesystem::perms::owner_all);
+  auto instance = std::make_unique<SingleInstance>(std::vector<std::string>{}, channelFolder);
+  ASSERT_TRUE(instance->isPrimary());
+  const auto scanner = std::make_shared<ScanUntilStopped>(channelFolder);
+  WorkspaceServices services = bed.services();
+  services.engines = std::make_shared<LongScanFactory>(services.engines, scanner);
+  auto delegate = std::make_shared<SorvikAppDelegate>(CommandLine{}, std::move(instance),
+                                                      std::chrono::steady_clock::now(), services);
+  delegate->application()->viewModel().scanUnifiedWorkspace(bed.folder.makeFolder("work").native());
+  scanner->waitUntil([](const ScanUntilStopped::Seen& seen) { return seen.started; });
+
+  const auto quit = std::chrono::steady_clock::now();
+  delegate->applicationWillTerminate();
+  const ScanUntilStopped::Seen seen =
+      scanner->waitUntil([](const ScanUntilStopped::Seen& now) { return now.ended.has_value(); });
+
+  EXPECT_TRUE(seen.stopped) << "the quit did not stop the scan";
+  EXPECT_LT(*seen.ended - quit, std::chrono::seconds(2));
+  EXPECT_TRUE(seen.channelFreeWhenStopped) << "the channel was still held when the work was stopped";
+  delegate.reset();
+  bed.finishWork();
+}
+
+// The bytes this process has read so far (every thread's reads, holes of a
+// sparse file included), from the kernel's own count.
+int64_t bytesReadByThisProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") {
+      return value;
+    }
+  }
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+
+// Quit while the real duplicate pass that follows a scan hashes two copies
+// of 8 GiB (one block written, holes after it: reading them whole takes
+// many seconds): the hashing stops within a chunk, and the pass's work is
+// over well within the bound, instead of reading on with no window.
+TEST(SorvikAppDelegateTest, AQuitDuringTheDuplicatePassStopsItsHashingWithinAChunk) {
+  sorvik::testing::qtApplication();
+  WorkspaceTestBed bed;
+  const std::filesystem::path folder = bed.folder.makeFolder("work/Disks");
+  for (const char* name : {"a.img", "b.img"}) {
+    const std::filesystem::path copy = bed.folder.writeFile(std::filesystem::path("work/Disks") / name, "disk");
+    std::filesystem::resize_file(copy, uintmax_t{8} << 30);
+  }
+  WorkspaceServices services = bed.services();
+  services.engines = std::make_shared<LinuxWorkspaceEngineFactory>();
+  auto delegate = std::make_shared<SorvikAppDelegate>(CommandLine{}, nullptr, std::chrono::steady_clock::now(),
+                                                      services);
+  const int64_t before = bytesReadByThisProcess();
+  delegate->application()->viewModel().scanUnifiedWorkspace(folder.native());
+  // Until the pass has read 256 MiB of the copies, delivering the scan's end.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (bytesReadByThisProcess() - before < (int64_t{256} << 20)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the duplicate pass never read the copies";
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+  const auto quit = std::chrono::steady_clock::now();
+  delegate->applicationWillTerminate();
+  const int64_t atQuit = bytesReadByThisProcess();
+  bed.workQueues->waitForDone();
+  EXPECT_LT(std::chrono::steady_clock::now() - quit, std::chrono::seconds(2)) << "the pass ran on after the quit";
+  EXPECT_LT(bytesReadByThisProcess() - atQuit, int64_t{64} << 20) << "the pass read on after the quit";
+  delegate.reset();
+  bed.finishWork();
 }
 
 }  // namespace

@@ -41,9 +41,12 @@ TEST(CleanupSummaryTextTest, ARecordedSummaryReadsInTheLanguageShown) {
       {"Zed Editor leftovers (2 items)", "Zed Editor leftovers (2 items)", "Zed Editor uygulama artıkları (2 öğe)"},
       {"Zed Editor (1 item)", "Zed Editor (1 item)", "Zed Editor (1 öğe)"},
       {"1 developer cache folder", "1 developer cache folder", "1 geliştirici önbellek klasörü"},
+      {"2 large file(s) (5 names)", "2 large file(s) (5 names)", "2 büyük dosya (5 adıyla)"},
+      {"1 büyük dosya (2 adıyla)", "1 large file(s) (2 names)", "1 büyük dosya (2 adıyla)"},
       {"Remove 2 threat finding(s)", "Remove 2 threat finding(s)", "2 tehdit bulgusunu kaldır"},
       // Names and titles of no form stay as recorded.
       {"node_modules", "node_modules", "node_modules"},
+      {"film.mkv (3 names)", "film.mkv (3 names)", "film.mkv (3 names)"},
       {"Undo: many items restored from the Trash", "Undo: many items restored from the Trash",
        "Undo: many items restored from the Trash"},
       {"3 duplicate file(s) and more", "3 duplicate file(s) and more", "3 duplicate file(s) and more"},

@@ -105,12 +105,13 @@ class WorkspaceDuplicateFiguresTest : public ::testing::Test {
   std::unique_ptr<CleanWorkspaceViewModel> viewModel;
 };
 
-// Sparse copies that take no block, small copies that take a whole block
-// each, copies of one content of which one is sparse, and a copy beside a
-// file of two names: the reclaimable bytes of each group and of all, both
-// passes' toasts, the exports, the tree, the automatic selection and the
-// move that takes it all count what removing the copies frees. The undo
-// brings the groups back with the same figures.
+// Sparse copies that take no block (they free nothing, so they are no
+// copies at all and are never read), small copies that take a whole block
+// each, copies of one content of which one takes no block (left out), and a
+// copy beside a file of two names: the reclaimable bytes of each group and
+// of all, both passes' toasts, the exports, the tree, the automatic
+// selection and the move that takes it all count what removing the copies
+// frees. The undo brings the groups back with the same figures.
 TEST_F(WorkspaceDuplicateFiguresTest, EveryFigureCountsWhatRemovingTheCopiesFrees) {
   const std::string root = bed.folder.makeFolder("work/Files").native();
   for (const char* name : {"sparse/a.img", "sparse/b.img"}) {
@@ -131,7 +132,7 @@ TEST_F(WorkspaceDuplicateFiguresTest, EveryFigureCountsWhatRemovingTheCopiesFree
 
   scanWithBackgroundPass(root);
   const std::vector<DuplicateGroup> found = viewModel->duplicateGroups.get();
-  ASSERT_EQ(found.size(), 4u);
+  ASSERT_EQ(found.size(), 3u);
   int64_t total = 0;
   int64_t everyCopy = 0;
   for (const DuplicateGroup& group : found) {
@@ -142,7 +143,7 @@ TEST_F(WorkspaceDuplicateFiguresTest, EveryFigureCountsWhatRemovingTheCopiesFree
     }
   }
   EXPECT_EQ(viewModel->totalDuplicateReclaimableBytes(), total);
-  EXPECT_EQ(toast(), "Background SHA-256 ready: 4 duplicate groups (" + bytes(total) + " reclaimable).");
+  EXPECT_EQ(toast(), "Background SHA-256 ready: 3 duplicate groups (" + bytes(total) + " reclaimable).");
   ASSERT_TRUE(viewModel->duplicateTreeRoot.get());
   EXPECT_EQ(viewModel->duplicateTreeRoot.get()->totalBytes(), everyCopy);
   EXPECT_EQ(exportedSummary()["duplicateReclaimableBytes"], total);
@@ -150,7 +151,7 @@ TEST_F(WorkspaceDuplicateFiguresTest, EveryFigureCountsWhatRemovingTheCopiesFree
   viewModel->autoSelectDuplicates(true);
   bed.finishWork();
   const std::set<std::string> selected = viewModel->selectedDuplicateURLs.get();
-  ASSERT_EQ(selected.size(), 1u + 4u + 2u + 1u);
+  ASSERT_EQ(selected.size(), 4u + 1u + 1u);
   int64_t selectedBytes = 0;
   for (const std::string& file : selected) {
     selectedBytes += freedAlone(file);
@@ -160,7 +161,7 @@ TEST_F(WorkspaceDuplicateFiguresTest, EveryFigureCountsWhatRemovingTheCopiesFree
   // Scan Duplicates on the same folder says the same.
   viewModel->scanDuplicates(root);
   bed.finishWork();
-  EXPECT_EQ(toast(), "Verified 4 SHA-256 duplicate groups (" + bytes(total) + " reclaimable).");
+  EXPECT_EQ(toast(), "Verified 3 SHA-256 duplicate groups (" + bytes(total) + " reclaimable).");
   EXPECT_EQ(viewModel->totalDuplicateReclaimableBytes(), total);
 
   // What the move frees is what was offered; every group is gone with it,
@@ -168,12 +169,12 @@ TEST_F(WorkspaceDuplicateFiguresTest, EveryFigureCountsWhatRemovingTheCopiesFree
   viewModel->autoSelectDuplicates(true);
   bed.finishWork();
   moveToTrash(selected, viewModel->selectedDuplicateBytes());
-  EXPECT_EQ(toast(), "Moved 8 items (" + bytes(selectedBytes) + ") to the Trash.");
+  EXPECT_EQ(toast(), "Moved 6 items (" + bytes(selectedBytes) + ") to the Trash.");
   EXPECT_TRUE(viewModel->duplicateGroups.get().empty());
   EXPECT_EQ(viewModel->totalDuplicateReclaimableBytes(), 0);
   viewModel->undoLastCleanup();
   bed.finishWork();
-  ASSERT_EQ(viewModel->duplicateGroups.get().size(), 4u);
+  ASSERT_EQ(viewModel->duplicateGroups.get().size(), 3u);
   EXPECT_EQ(viewModel->totalDuplicateReclaimableBytes(), total);
   for (const DuplicateGroup& group : viewModel->duplicateGroups.get()) {
     for (size_t index = 0; index < group.files.size(); ++index) {

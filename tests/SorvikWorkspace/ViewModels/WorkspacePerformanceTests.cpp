@@ -251,6 +251,45 @@ TEST_F(WorkspacePerformanceTest, OneChoreRunsAtATimeAndItsResultIsKeptAndShown) 
   EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("fc-cache is not installed", true));
 }
 
+// An audit stopped with its job (a quit ends the tools it runs) or failing
+// ends the scan, keeps the report the tab showed and says a failure, never a
+// stop; a chore whose audit after it ends so keeps the chore's own result.
+TEST_F(WorkspacePerformanceTest, AnAuditStoppedOrFailingEndsItsWorkAndKeepsTheLastReport) {
+  const Shared<PerformanceAuditReport> shown = reportWith({}, 1, 300);
+  struct Case {
+    const char* name;
+    bool stopped;
+    testing::FakeFeatureEngines::Failure failure;
+    std::optional<testing::ShownToast> auditToast;
+  };
+  const std::vector<Case> cases{
+      {"stopped", true, std::nullopt, std::nullopt},
+      {"failing", false, std::make_pair("snapshots unreadable", "anlık görüntüler okunamadı"),
+       testing::ShownToast("snapshots unreadable", true)},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    WorkspaceTestBed testBed;
+    const std::unique_ptr<CleanWorkspaceViewModel> model = testBed.makeViewModel();
+    model->performanceReport.set(shown);
+    testBed.features->auditReport = reportWith({}, 5, 900);
+    testBed.features->auditStopped = test.stopped;
+    testBed.features->auditFailure = test.failure;
+
+    model->scanPerformanceAudit();
+    testBed.finishWork();
+    EXPECT_FALSE(model->isScanningPerformance.get());
+    EXPECT_EQ(model->performanceReport.get(), shown);
+    EXPECT_EQ(testing::toastShown(*model), test.auditToast);
+
+    model->executeMaintenanceTask(MaintenanceTaskKind::flushDNSCache);
+    testBed.finishWork();
+    EXPECT_EQ(model->runningMaintenanceKind.get(), std::nullopt);
+    EXPECT_TRUE(model->maintenanceResults.get().contains(MaintenanceTaskKind::flushDNSCache));
+    EXPECT_EQ(model->performanceReport.get(), shown);
+  }
+}
+
 TEST_F(WorkspacePerformanceTest, EmptyingTheTrashOnlyAsksForConfirmationAndNotWhileItEmpties) {
   viewModel->isEmptyingTrash.set(true);
   viewModel->executeMaintenanceTask(MaintenanceTaskKind::emptyUserTrash);

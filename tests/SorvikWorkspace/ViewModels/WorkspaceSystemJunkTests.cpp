@@ -963,7 +963,9 @@ TEST_F(WorkspaceSystemJunkTest, EmptyingCountsAMoveWhoseRecordIsStillBeingWritte
 TEST_F(WorkspaceSystemJunkTest, AVolumesTrashIsChosenByHandAndDeletedForGoodWithTheRest) {
   const std::string cache =
       bed.folder.writeFile("home/.cache/app/blob.bin", std::string(8192, 'a')).parent_path().native();
-  const std::string onVolume = "/media/usb/.Trash-1000/files/big.iso";
+  // On the disk, as a row asked for must be (the fake junk engine deletes it).
+  const std::string onVolume =
+      bed.folder.writeFile("media/usb/.Trash-1000/files/big.iso", std::string(9000, 'v')).native();
   const std::string inHomeTrash = (bed.home() / ".local/share/Trash/files/old").native();
   const SystemJunkItem volumeRow = junkItem(Category::trashBins, onVolume, 9000);
   const SystemJunkItem cacheRow = junkItem(Category::userCaches, cache, 8192);

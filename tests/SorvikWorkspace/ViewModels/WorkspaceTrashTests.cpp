@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -251,10 +255,11 @@ TEST_F(WorkspaceTrashTest, MovedFilesLeaveTheResultsAreRecordedUnderTheConfirmin
 
 TEST_F(WorkspaceTrashTest, FailuresAreCountedOrTheFirstReasonShown) {
   const std::string kept = file("kept.bin");
-  const std::string missing = (bed.home() / "Scratch/missing.bin").native();
-  const std::string missing2 = (bed.home() / "Scratch/missing2.bin").native();
+  // Items that cannot move: they lie in the Trash already.
+  const std::string trashedBefore = bed.folder.writeFile("home/.local/share/Trash/files/old.bin", "old").native();
+  const std::string trashedBefore2 = bed.folder.writeFile("home/.local/share/Trash/files/older.bin", "older").native();
 
-  viewModel->requestTrash({kept, missing}, 1, "Some");
+  viewModel->requestTrash({kept, trashedBefore}, 1, "Some");
   bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.finishWork();
@@ -264,7 +269,7 @@ TEST_F(WorkspaceTrashTest, FailuresAreCountedOrTheFirstReasonShown) {
 
   const auto recorded = viewModel->lastRestorableCleanup.get();
   const auto stats = viewModel->lifetimeStats.get();
-  viewModel->requestTrash({missing, missing2}, 1, "None");
+  viewModel->requestTrash({trashedBefore, trashedBefore2}, 1, "None");
   bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.finishWork();
@@ -319,6 +324,141 @@ TEST_F(WorkspaceTrashTest, ChosenItemsInsideChosenFoldersAreSaidAsTheyWent) {
   EXPECT_EQ(shownToast(), std::pair("Moved 1 item (" + vorn::VornByteFormatter::format(second.reclaimedBytes) +
                                         ") to the Trash. (1 failed)",
                                     true));
+}
+
+// Files another program removed after the scan, then a Delete on their
+// rows: what the screening finds gone asks for no confirmation (not of 0 B),
+// what the move finds gone is no failure, and either leaves every result
+// as a moved item does: the map (its folder's total falls by what it held),
+// the large files, the duplicate groups and the selections. The user is
+// told plainly; nothing of it enters the undo or the history.
+class WorkspaceTrashOfGoneItemsTest : public ::testing::Test {
+ protected:
+  WorkspaceTrashOfGoneItemsTest() {
+    WorkspaceServices services = bed.services();
+    services.engines = std::make_shared<LinuxWorkspaceEngineFactory>();
+    viewModel = std::make_unique<CleanWorkspaceViewModel>(services);
+    bed.finishWork();
+  }
+
+  std::string file(const std::string& relative, size_t size) {
+    return bed.folder.writeFile(fs::path("home/Scratch") / relative, std::string(size, 'x')).native();
+  }
+  void scan(const std::string& folder) {
+    viewModel->scanUnifiedWorkspace(folder);
+    for (int round = 0; round < 6 && (viewModel->isScanning.get() ||
+                                      viewModel->isAnalyzingDuplicatesInBackground.get() || round == 0);
+         ++round) {
+      bed.finishWork();
+    }
+    ASSERT_TRUE(viewModel->diskScanResult.get());
+  }
+  int64_t mapBytesOf(const std::string& path) const {
+    const std::optional<DiskNode> node = viewModel->diskScanResult.get()->root.node(path);
+    return node ? node->allocatedSize() : -1;
+  }
+  bool listedAsLarge(const std::string& path) const {
+    const std::vector<LargeFileItem>& large = viewModel->diskScanResult.get()->largeFiles;
+    return std::any_of(large.begin(), large.end(), [&path](const LargeFileItem& item) { return item.id == path; });
+  }
+  std::optional<std::pair<std::string, bool>> shownToast() const {
+    const auto& toast = viewModel->toast.get();
+    return toast ? std::optional(std::pair(toast->textIn(viewModel->language.get()), toast->isError)) : std::nullopt;
+  }
+
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+};
+
+TEST_F(WorkspaceTrashOfGoneItemsTest, AnItemFoundGoneLeavesEveryResultAndIsSaidPlainly) {
+  const std::string root = (bed.home() / "Scratch").native();
+  const std::string videos = root + "/Videos";
+  // A large file, blocks reserved without writing 51 MiB.
+  const std::string big = file("Videos/big.mov", 0);
+  {
+    const int descriptor = ::open(big.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::posix_fallocate(descriptor, 0, 51 << 20), 0);
+    ::close(descriptor);
+  }
+  const std::string clip = file("Videos/clip.mov", 300'000);
+  const std::string kept = file("Videos/kept.mov", 200'000);
+  const std::string note = file("Docs/note.txt", 100'000);
+  const std::string draft = file("Docs/draft.txt", 150'000);
+  scan(root);
+  ASSERT_TRUE(listedAsLarge(big));
+  viewModel->duplicateGroups.set({DuplicateGroup("h", 1, {big, kept, clip})});
+  viewModel->selectedDuplicateURLs.set({big, clip});
+  viewModel->selectedLargeFileIDs.set({big});
+  viewModel->selectedTab.set(CleanModuleTab::largeFiles);
+  const int64_t bigBytes = mapBytesOf(big);
+  const int64_t clipBytes = mapBytesOf(clip);
+  const int64_t videosBytes = mapBytesOf(videos);
+  const int64_t rootBytes = mapBytesOf(root);
+  ASSERT_GE(bigBytes, int64_t{51} << 20);
+
+  // Found gone by the screening: nothing to confirm.
+  ASSERT_EQ(::unlink(big.c_str()), 0);
+  viewModel->requestTrash({big}, bigBytes, "Large files");
+  bed.awaitTrashRequest(*viewModel);
+  EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
+  EXPECT_EQ(shownToast(), std::pair(std::string("1 item was already gone from the disk; it was taken out of the list."),
+                                    false));
+  EXPECT_EQ(mapBytesOf(big), -1);
+  EXPECT_EQ(mapBytesOf(videos), videosBytes - bigBytes);
+  EXPECT_EQ(mapBytesOf(root), rootBytes - bigBytes);
+  EXPECT_FALSE(listedAsLarge(big));
+  EXPECT_TRUE(viewModel->selectedLargeFileIDs.get().empty());
+  ASSERT_EQ(viewModel->duplicateGroups.get().size(), 1u);
+  EXPECT_EQ(viewModel->duplicateGroups.get()[0].files, (std::vector<std::string>{kept, clip}));
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), std::set<std::string>{clip});
+
+  // One of three gone when screened: the others are asked for, with what
+  // they free.
+  ASSERT_EQ(::unlink(draft.c_str()), 0);
+  viewModel->requestTrash({clip, draft, note}, 1, "Files");
+  bed.awaitTrashRequest(*viewModel);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{clip, note}));
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes,
+            sorvik::testing::allocatedBytesOf(clip) + sorvik::testing::allocatedBytesOf(note));
+  EXPECT_EQ(shownToast(), std::pair(std::string("1 item was already gone from the disk; it was taken out of the list."),
+                                    false));
+  EXPECT_EQ(mapBytesOf(draft), -1);
+
+  // Found gone by the move: no failure; the rest moved as ever.
+  ASSERT_EQ(::unlink(clip.c_str()), 0);
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->lastRestorableCleanup.get());
+  const CleanupOutcome& outcome = *viewModel->lastRestorableCleanup.get();
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_EQ(shownToast(),
+            std::pair("Moved 1 item (" + vorn::VornByteFormatter::format(outcome.reclaimedBytes) +
+                          ") to the Trash. 1 item was already gone from the disk; it was taken out of the list.",
+                      false));
+  EXPECT_EQ(mapBytesOf(clip), -1);
+  EXPECT_EQ(mapBytesOf(videos), videosBytes - bigBytes - clipBytes);
+  EXPECT_TRUE(viewModel->duplicateGroups.get().empty());  // one copy left
+  EXPECT_TRUE(viewModel->selectedDuplicateURLs.get().empty());
+  const CleanupLifetimeStats stats = viewModel->historyStore.load();
+  ASSERT_EQ(stats.entries.size(), 1u);
+  EXPECT_EQ(stats.entries[0].itemCount, 1);
+
+  // Only gone ones at the move: said alone, not as an error.
+  const std::string last = file("Docs/last.txt", 10'000);
+  viewModel->requestTrash({last}, 1, "Last");
+  bed.awaitTrashRequest(*viewModel);
+  ASSERT_EQ(::unlink(last.c_str()), 0);
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  bed.finishWork();
+  EXPECT_EQ(shownToast(), std::pair(std::string("1 item was already gone from the disk; it was taken out of the list."),
+                                    false));
+  EXPECT_EQ(viewModel->historyStore.load().entries.size(), 1u);
+  EXPECT_EQ(viewModel->lastRestorableCleanup.get()->trashedItems, outcome.trashedItems);
 }
 
 TEST_F(WorkspaceTrashTest, AConfirmationWhileAMoveRunsIsRefusedAndTheRequestStays) {

@@ -1278,7 +1278,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, AHandWrittenListProtectsWhatItsEntriesNam
   ASSERT_EQ(viewModel->ignoredEntries.get().size(), 2u);
   EXPECT_EQ(viewModel->ignoredEntries.get()[0].path, keep);
 
-  const std::string plain = home("Scratch/c");
+  const std::string plain = file("c");  // on the disk: a gone item asks for nothing
   viewModel->selectedLargeFileIDs.set({home("Keep/a"), home("Real/Inner/b"), plain});
   viewModel->applyIgnoreListToActiveResults();
   EXPECT_EQ(viewModel->selectedLargeFileIDs.get(), std::set<std::string>{plain});
@@ -1413,20 +1413,21 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ChangesOfTheListAreWrittenOnAWorkerInTheO
 
 // A cleanup's end records it in the history on a worker: the history file
 // is written, and lifetimeStats published, after the end was shown.
+// The move's own work records it, on a worker, before its result comes
+// back to the GUI thread (which a quit would never deliver); the statistics
+// are published when the record's answer comes back.
 TEST_F(WorkspaceUndoAndIgnoreListTest, ACleanupIsRecordedInTheHistoryOnAWorker) {
   const std::string one = file("one");
   viewModel->requestTrash({one}, 1, "One");
   bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.workQueues->waitForDone();
-  viewModel->holdWork();
-  testing::deliverQueuedCalls();
+  EXPECT_TRUE(viewModel->isTrashing.get());
+  EXPECT_EQ(viewModel->historyStore.load().totalItemsCleaned, 1);
+  EXPECT_EQ(viewModel->lifetimeStats.get().totalItemsCleaned, 0);
+  bed.finishWork();
   ASSERT_FALSE(viewModel->isTrashing.get());
   EXPECT_TRUE(shownToast().first.starts_with("Moved 1 item")) << shownToast().first;
-  EXPECT_EQ(viewModel->historyStore.load().totalItemsCleaned, 0);
-  EXPECT_EQ(viewModel->lifetimeStats.get().totalItemsCleaned, 0);
-  viewModel->releaseWork();
-  bed.finishWork();
   EXPECT_EQ(viewModel->historyStore.load().totalItemsCleaned, 1);
   EXPECT_EQ(viewModel->lifetimeStats.get().totalItemsCleaned, 1);
 }

@@ -79,11 +79,11 @@ class FakeSystemJunkEngine final : public SystemJunkEngine {
     endCall(cancellation, failure);
     return *report;
   }
-  CleanupOutcome emptyUserTrash() const override {
+  CleanupOutcome emptyUserTrash(const vorn::CancellationToken&) const override {
     gate.pass("emptyUserTrash");
     return trashOutcome;
   }
-  std::vector<SystemJunkItem> scanTrashBins() const override {
+  std::vector<SystemJunkItem> scanTrashBins(const vorn::CancellationToken&) const override {
     gate.pass("scanTrashBins");
     return trashBins;
   }

@@ -486,6 +486,10 @@ void throwIf(const FakeFeatureEngines::Failure& failure) {
 
 Shared<PerformanceAuditReport> FakeFeatureEngines::audit(const vorn::CancellationToken&) const {
   pass("audit");
+  if (auditStopped) {
+    throw vorn::CancellationError{};
+  }
+  throwIf(auditFailure);
   return auditReport;
 }
 
@@ -530,12 +534,12 @@ ShredOutcome FakeFeatureEngines::shred(const std::vector<std::string>& urls, Shr
   return shredOutcome;
 }
 
-DockerDiskReport FakeFeatureEngines::inspect() const {
+DockerDiskReport FakeFeatureEngines::inspect(const vorn::CancellationToken&) const {
   pass("docker.inspect");
   return dockerReport;
 }
 
-void FakeFeatureEngines::prune(DockerPruneTarget target) const {
+void FakeFeatureEngines::prune(DockerPruneTarget target, const vorn::CancellationToken&) const {
   pass("docker.prune " + std::string(rawValue(target)));
   throwIf(pruneFailure);
 }
@@ -707,20 +711,51 @@ void FakeTrashGate::passMove() const {
   changed_.wait(held, [this] { return !movesClosed_; });
 }
 
+void FakeTrashGate::closeBatchGate() {
+  std::lock_guard guard(lock_);
+  batchesClosed_ = true;
+}
+
+void FakeTrashGate::openBatchGate() {
+  {
+    std::lock_guard guard(lock_);
+    batchesClosed_ = false;
+  }
+  changed_.notify_all();
+}
+
+void FakeTrashGate::waitForBatches(size_t count) const {
+  std::unique_lock held(lock_);
+  changed_.wait(held, [&] { return batches_ >= count; });
+}
+
+void FakeTrashGate::passBatch() const {
+  std::unique_lock held(lock_);
+  ++batches_;
+  changed_.notify_all();
+  changed_.wait(held, [this] { return !batchesClosed_; });
+}
+
 namespace {
 
 class GatedTrashEngine final : public TrashEngine {
  public:
   GatedTrashEngine(std::shared_ptr<const TrashEngine> real, std::shared_ptr<const FakeTrashGate> gate)
       : real_(std::move(real)), gate_(std::move(gate)) {}
-  CleanupOutcome trashItems(const std::vector<std::string>& urls,
-                            const vorn::CancellationToken& cancellation) const override {
+  CleanupOutcome trashItems(const std::vector<std::string>& urls, const vorn::CancellationToken& cancellation,
+                            const MovedCallback& onMoved) const override {
     gate_->passMove();
-    return real_->trashItems(urls, cancellation);
+    return real_->trashItems(urls, cancellation, [&](std::span<const TrashedItemRecord> moved) {
+      if (onMoved) {
+        onMoved(moved);
+      }
+      gate_->passBatch();
+    });
   }
-  RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records) const override {
+  RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records,
+                              const vorn::CancellationToken& cancellation) const override {
     gate_->passRestore();
-    return real_->restoreItems(records);
+    return real_->restoreItems(records, cancellation);
   }
   int64_t bytesFreedByMoving(const std::vector<std::string>& urls,
                              const vorn::CancellationToken& cancellation) const override {

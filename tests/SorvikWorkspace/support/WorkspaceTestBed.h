@@ -283,8 +283,8 @@ class FakeFeatureEngines final : public PerformanceEngine,
                                     const vorn::CancellationToken& cancellation) const override;
   ShredOutcome shred(const std::vector<std::string>& urls, ShredPassMode mode, bool forceUnlockImmutable,
                      const vorn::CancellationToken& cancellation) const override;
-  DockerDiskReport inspect() const override;
-  void prune(DockerPruneTarget target) const override;
+  DockerDiskReport inspect(const vorn::CancellationToken& cancellation) const override;
+  void prune(DockerPruneTarget target, const vorn::CancellationToken& cancellation) const override;
 
   void closeGate();
   void openGate();
@@ -293,6 +293,8 @@ class FakeFeatureEngines final : public PerformanceEngine,
   std::vector<std::string> calls() const;
 
   Shared<PerformanceAuditReport> auditReport;
+  Failure auditFailure;
+  bool auditStopped = false;  // the audit ends as its job's stop ends it
   Shared<MaintenanceTaskResult> maintenanceResult;
   Failure agentFailure;
   std::set<std::string> running;
@@ -328,13 +330,23 @@ class FakeTrashGate {
   void openMoveGate();
   // Waits while the move gate is closed.
   void passMove() const;
+  // Once closed, a move waits after each batch of moves it has ended (and
+  // handed on) until the gate opens: a test can act between two batches.
+  void closeBatchGate();
+  void openBatchGate();
+  // Blocks until `count` batches of moves have ended.
+  void waitForBatches(size_t count) const;
+  // Records an ended batch, then waits while the batch gate is closed.
+  void passBatch() const;
 
  private:
   mutable std::mutex lock_;
   mutable std::condition_variable changed_;
   bool closed_ = false;
   bool movesClosed_ = false;
+  bool batchesClosed_ = false;
   mutable size_t restores_ = 0;
+  mutable size_t batches_ = 0;
 };
 
 // The dialogs answer with what the test prepared and keep what they were

@@ -83,6 +83,39 @@ TEST(XdgDirectoriesTest, UserDirectoriesFromUserDirsFile) {
                                                 folder / "Vorlagen", folder / "My \"Docs\""}));
 }
 
+// Every user folder has one place: where the user's own user-dirs.dirs puts
+// it, else (no file, no key, switched off, another home) its default name.
+TEST(XdgDirectoriesTest, UserFoldersFallBackToTheirDefaultNames) {
+  TemporaryFolder folder;
+  ScopedEnvironment home{"HOME", folder.path().string()};
+  ScopedEnvironment config{"XDG_CONFIG_HOME", std::nullopt};
+  const std::pair<XdgUserDirectory, const char*> defaults[] = {
+      {XdgUserDirectory::desktop, "Desktop"},     {XdgUserDirectory::documents, "Documents"},
+      {XdgUserDirectory::downloads, "Downloads"}, {XdgUserDirectory::music, "Music"},
+      {XdgUserDirectory::pictures, "Pictures"},   {XdgUserDirectory::videos, "Videos"},
+      {XdgUserDirectory::publicShare, "Public"},  {XdgUserDirectory::templates, "Templates"},
+  };
+  ASSERT_EQ(std::size(defaults), allXdgUserDirectories.size());
+  for (const auto& [kind, name] : defaults) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(defaultUserDirectoryName(kind), name);
+    EXPECT_EQ(userDirectory(kind), folder / name);
+    EXPECT_EQ(userDirectory(kind, "/srv/other/"), std::filesystem::path("/srv/other") / name);
+  }
+
+  folder.writeFile(".config/user-dirs.dirs",
+                   "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n"
+                   "XDG_TEMPLATES_DIR=\"/srv/templates\"\n"
+                   "XDG_MUSIC_DIR=\"$HOME\"\n");
+  EXPECT_EQ(userDirectory(XdgUserDirectory::videos), folder / "Filme");
+  EXPECT_EQ(userDirectory(XdgUserDirectory::videos, folder.path().string() + "/."), folder / "Filme");
+  EXPECT_EQ(userDirectory(XdgUserDirectory::templates), "/srv/templates");
+  EXPECT_EQ(userDirectory(XdgUserDirectory::music), folder / "Music");  // switched off: not the home itself
+  EXPECT_EQ(userDirectory(XdgUserDirectory::pictures), folder / "Pictures");
+  // The file names the folders of its own home only.
+  EXPECT_EQ(userDirectory(XdgUserDirectory::videos, "/srv/other"), "/srv/other/Videos");
+}
+
 // A HOME written with a trailing "/" is still the home: a folder set to it
 // stays switched off instead of turning into the whole home.
 TEST(XdgDirectoriesTest, HomeWithTrailingSlashSwitchesFoldersOff) {

@@ -2,6 +2,8 @@
 
 #include "VornKit/Platform/ChildProcess.h"
 #include "VornKit/System/VornProcessError.h"
+#include "VornKit/System/VornProcessTimeLimit.h"
+#include "VornKit/System/VornToolStop.h"
 #include "VornKit/Utilities/FileText.h"
 
 #include "support/TemporaryFolder.h"
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <system_error>
@@ -255,6 +258,53 @@ TEST(VornProcessRunnerTest, CancelWhileRunningTerminatesTheWholeTool) {
   const auto pid = readWholeFile(pidFile, error);
   ASSERT_TRUE(pid);
   EXPECT_TRUE(processHasEnded(std::stoi(*pid)));
+}
+
+// A job's stop reaches every tool it runs: one started on the job's thread,
+// one a time limit runs on a thread of its own, one started on a helper
+// thread the job handed its work to. Each ends (with what it started) soon
+// after the stop, long before its own end, and nothing starts after it.
+TEST(VornToolStopTest, AStoppedJobEndsEveryToolItRunsAndStartsNoMore) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& script)> run;
+  } roads[] = {
+      {"on the job's thread", [](const std::string& script) { runScript(script); }},
+      {"within a time limit",
+       [](const std::string& script) {
+         (void)VornProcessRunner::runWithin("/bin/sh", {"-c", script}, std::chrono::minutes(5));
+       }},
+      {"on a helper thread", [](const std::string& script) { toolStop::async([&] { runScript(script); }).get(); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    TemporaryFolder folder;
+    const auto pidFile = folder / "sleeper.pid";
+    CancellationSource job;
+    const toolStop::Scope scope(job.token());
+    std::jthread stopper([&] {
+      while (!std::filesystem::exists(pidFile)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      job.cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      road.run("sleep 60 & echo $! > '" + pidFile.string() + "'; wait");
+      ADD_FAILURE() << "expected cancelled";
+    } catch (const VornProcessError& error) {
+      EXPECT_EQ(error.kind(), VornProcessError::Kind::cancelled);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    std::error_code error;
+    const auto pid = readWholeFile(pidFile, error);
+    ASSERT_TRUE(pid);
+    EXPECT_TRUE(processHasEnded(std::stoi(*pid)));
+    EXPECT_THROW(road.run("touch '" + (folder / "ran").string() + "'"), VornProcessError);
+    EXPECT_FALSE(std::filesystem::exists(folder / "ran"));
+  }
+  // Outside every scope, tools run as before.
+  EXPECT_EQ(runScript("exit 0").exitCode, 0);
 }
 
 TEST(VornProcessRunnerTest, CancelFromAnotherThreadEscalatesWhenTermIsIgnored) {

@@ -15,6 +15,7 @@
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -89,9 +90,21 @@ class DiskMapPanelTest : public ::testing::Test {
   }
 
   // /r: a (600: 3 files of 200), b (300: 3 files of 100), big.bin (100).
-  static DiskNode tree() {
-    return diskFolder("/r", {diskFolderOfFiles("/r/a", 3, 200), diskFolderOfFiles("/r/b", 3, 100),
-                             diskFile("/r/big.bin", 100)});
+  static DiskNode tree(const std::string& r = "/r") {
+    return diskFolder(r, {diskFolderOfFiles(r + "/a", 3, 200), diskFolderOfFiles(r + "/b", 3, 100),
+                          diskFile(r + "/big.bin", 100)});
+  }
+
+  // The same tree on the disk, in the bed's home, for a test that asks for
+  // the Trash (a request asks only for what is there); its root.
+  std::string treeOnDisk() const {
+    for (const auto& [folder, size] : {std::pair("a", 200), std::pair("b", 100)}) {
+      for (int index = 0; index < 3; ++index) {
+        bed.folder.writeFile(std::string("home/r/") + folder + "/f" + std::to_string(index), std::string(size, 'x'));
+      }
+    }
+    bed.folder.writeFile("home/r/big.bin", std::string(100, 'x'));
+    return (bed.home() / "r").native();
   }
 
   // The middle of a sector, in canvas coordinates.
@@ -252,7 +265,8 @@ TEST_F(DiskMapPanelTest, TheListShowsTheFirst150ChildrenAndCountsThemAll) {
 
 TEST_F(DiskMapPanelTest, RowsOpenSelectAndAskForTheTrash) {
   show();
-  scan(tree());
+  const std::string r = treeOnDisk();
+  scan(tree(r));
   DiskBreakdownListView& list = *panel->breakdownList();
   const auto rowPoint = [&](int row) {
     const QRect rect = list.visualRect(list.model()->index(row, 0));
@@ -260,8 +274,8 @@ TEST_F(DiskMapPanelTest, RowsOpenSelectAndAskForTheTrash) {
   };
   // big.bin is a file: selected and made the preview target, nothing opens.
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(2));
-  EXPECT_EQ(viewModel->selectedDiskNodeID.get(), "/r/big.bin");
-  EXPECT_EQ(viewModel->focusedPreviewURL.get(), "/r/big.bin");
+  EXPECT_EQ(viewModel->selectedDiskNodeID.get(), r + "/big.bin");
+  EXPECT_EQ(viewModel->focusedPreviewURL.get(), r + "/big.bin");
   EXPECT_EQ(viewModel->activeDrillNodePath.get(), std::nullopt);
 
   // The folder row's last button moves it to the Trash after confirmation.
@@ -272,22 +286,24 @@ TEST_F(DiskMapPanelTest, RowsOpenSelectAndAskForTheTrash) {
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, trash);
   bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
-  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{"/r/a"}));
-  // The confirmation shows what the move frees on the disk, where this
-  // scanned tree has nothing.
-  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 0);
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{r + "/a"}));
+  // The confirmation shows what the move frees on the disk, not what the
+  // scanned tree says.
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes,
+            sorvik::testing::findRegularFileTotals(r + "/a").allocated);
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "a");
 
   // Opening the folder row drills in.
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(0));
-  EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), r + "/a");
 }
 
 // By keys alone: the row itself comes first (Return opens it, Space stays
 // the preview's), then its buttons; Delete asks for the Trash.
 TEST_F(DiskMapPanelTest, RowsOpenAndAskForTheTrashByKeys) {
   show();
-  scan(tree());
+  const std::string r = treeOnDisk();
+  scan(tree(r));
   DiskBreakdownListView& list = *panel->breakdownList();
   const auto* rows = qobject_cast<const RowActionDelegate*>(list.itemDelegate());
   ASSERT_NE(rows, nullptr);
@@ -305,7 +321,7 @@ TEST_F(DiskMapPanelTest, RowsOpenAndAskForTheTrashByKeys) {
   QTest::keyClick(&list, Qt::Key_Delete);
   bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
-  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{"/r/a"}));
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{r + "/a"}));
   EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::targetOf(DiskBreakdownAction::trash))
       << "the ring moves to the Trash button Delete pressed";
   viewModel->pendingTrashRequest.set(std::nullopt);
@@ -315,7 +331,7 @@ TEST_F(DiskMapPanelTest, RowsOpenAndAskForTheTrashByKeys) {
   EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::openRow);
   QTest::keyClick(&list, Qt::Key_Return);
   settle();
-  EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), r + "/a");
 }
 
 // What the view model asks of the preview window.
@@ -376,7 +392,8 @@ TEST_F(DiskMapPanelTest, SpaceOnTheListPreviewsTheRingedRow) {
 // starts at its first row, and Up comes back to the folder left.
 TEST_F(DiskMapPanelTest, TheListKeepsTheKeyboardsPlaceWhenItsRowsChange) {
   show();
-  scan(tree());
+  const std::string r = treeOnDisk();
+  scan(tree(r));
   DiskBreakdownListView& list = *panel->breakdownList();
   const auto* rows = qobject_cast<const RowActionDelegate*>(list.itemDelegate());
   ASSERT_NE(rows, nullptr);
@@ -389,19 +406,19 @@ TEST_F(DiskMapPanelTest, TheListKeepsTheKeyboardsPlaceWhenItsRowsChange) {
   QTest::keyClick(&list, Qt::Key_Delete);
   bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
-  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{"/r/b"}));
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{r + "/b"}));
   viewModel->pendingTrashRequest.set(std::nullopt);
   // b goes (the tree as the cleanup leaves it).
-  scan(diskFolder("/r", {diskFolderOfFiles("/r/a", 3, 200), diskFile("/r/big.bin", 100)}));
-  EXPECT_EQ(ringed(), "/r/big.bin");
+  scan(diskFolder(r, {diskFolderOfFiles(r + "/a", 3, 200), diskFile(r + "/big.bin", 100)}));
+  EXPECT_EQ(ringed(), r + "/big.bin");
   EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::targetOf(DiskBreakdownAction::trash));
   EXPECT_TRUE(list.hasFocus());
   QTest::keyClick(&list, Qt::Key_Home);
   QTest::keyClick(&list, Qt::Key_End);
-  EXPECT_EQ(ringed(), "/r/big.bin");
+  EXPECT_EQ(ringed(), r + "/big.bin");
   // The undo brings b back above it.
-  scan(tree());
-  EXPECT_EQ(ringed(), "/r/big.bin");
+  scan(tree(r));
+  EXPECT_EQ(ringed(), r + "/big.bin");
   EXPECT_EQ(list.currentIndex().row(), 2);
 
   QTest::keyClick(&list, Qt::Key_Home);
@@ -410,14 +427,14 @@ TEST_F(DiskMapPanelTest, TheListKeepsTheKeyboardsPlaceWhenItsRowsChange) {
   ASSERT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::openRow);
   QTest::keyClick(&list, Qt::Key_Return);
   settle();
-  ASSERT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
-  EXPECT_EQ(ringed(), "/r/a/f0");
+  ASSERT_EQ(viewModel->activeDrillNodePath.get(), r + "/a");
+  EXPECT_EQ(ringed(), r + "/a/f0");
   QTest::keyClick(&list, Qt::Key_End);
-  EXPECT_EQ(ringed(), "/r/a/f2");
+  EXPECT_EQ(ringed(), r + "/a/f2");
   QTest::mouseClick(panel->upButton(), Qt::LeftButton);
   list.setFocus(Qt::TabFocusReason);
   settle();
-  EXPECT_EQ(ringed(), "/r/a");
+  EXPECT_EQ(ringed(), r + "/a");
 }
 
 // The regions a widget was asked to paint while it watched.

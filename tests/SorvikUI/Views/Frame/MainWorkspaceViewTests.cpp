@@ -4,6 +4,7 @@
 
 #include "SorvikApp/Views/Frame/MainWorkspaceView.h"
 
+#include "SorvikApp/Support/FileIconCache.h"
 #include "SorvikApp/Support/SuiteLiveStatus.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DiskMap/SunburstDiskMapView.h"
@@ -13,6 +14,7 @@
 #include "SorvikApp/Views/Frame/ToastLayer.h"
 #include "SorvikApp/Views/Frame/TrashGuardBanner.h"
 #include "SorvikApp/Views/Frame/WorkspaceToolbar.h"
+#include "SorvikApp/Views/LargeFiles/LargeFilesPresenter.h"
 #include "SorvikApp/Views/Junk/SystemJunkView.h"
 #include "SorvikApp/Views/Performance/PerformanceMaintenanceView.h"
 #include "SorvikApp/Views/Shared/ConfirmationDialog.h"
@@ -43,10 +45,12 @@
 #include <QDragEnterEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
@@ -636,6 +640,103 @@ TEST_F(MainWorkspaceViewTest, EscapeClearsTheRequestAndMovesNothing) {
   bed.finishWork();
   EXPECT_TRUE(fs::exists(a));
   EXPECT_EQ(sorvik::testing::toastShown(*viewModel), std::nullopt);
+}
+
+// One large file of two names, ticked in Large & Old: the confirmation
+// names both paths (the second in another folder) before anything moves,
+// and its message, its list and its button count alike.
+TEST_F(MainWorkspaceViewTest, TheConfirmationNamesEveryPathItWillMove) {
+  MainWorkspaceView& view = open();
+  const std::string film = file("Films/film.mkv");
+  const std::string other = (bed.home() / "Archive/film.mkv").native();
+  fs::create_directories(bed.home() / "Archive");
+  fs::create_hard_link(film, other);
+  LargeFileItem item(film, "film.mkv", 600, 600, std::nullopt);
+  item.otherNames = {other};
+  item.linkCount = 2;
+  // One file's icon is there already, drawn large: its row is no taller.
+  FileIconCache::shared().loadIcon(QString::fromStdString(film), 32);
+  const LargeFilesPresenter::TrashRequest asked = LargeFilesPresenter::selectionTrashRequest(
+      ItemRefs<LargeFileItem>({&item}), {item.id}, vorn::VornLanguage::en);
+  viewModel->requestTrash(asked.urls, asked.estimatedBytes, asked.title);
+  bed.awaitTrashRequest(*viewModel);
+  settle();
+
+  ConfirmationDialog& dialog = view.trashDialog();
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.confirmButton()->text().startsWith("Move 2 Item(s) to Trash ("));
+  EXPECT_TRUE(dialog.messageText().startsWith("1 large file(s) (2 names) will be moved safely to the Trash"))
+      << dialog.messageText().toStdString();
+  EXPECT_EQ(dialog.itemCaptionText(), "2 item(s) to move to the Trash:");
+  QListView* list = dialog.itemList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->model(), nullptr);
+  ASSERT_TRUE(list->isVisible());
+  ASSERT_EQ(list->model()->rowCount(), 2);
+  const std::string listed[] = {film, other};
+  for (int row = 0; row < 2; ++row) {
+    const QModelIndex index = list->model()->index(row, 0);
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString().toStdString(), listed[row]);
+    EXPECT_EQ(index.data(Qt::ToolTipRole).toString().toStdString(), listed[row]);
+    EXPECT_FALSE(index.data(Qt::DecorationRole).value<QIcon>().isNull());
+    // Both rows are in sight, whole, without scrolling.
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(index))) << row;
+  }
+  EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(list->accessibleName(), "Items to remove");
+
+  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  bed.finishWork();
+  bed.finishWork();
+  settle();
+  EXPECT_FALSE(fs::exists(film));
+  EXPECT_FALSE(fs::exists(other));
+  EXPECT_EQ(list->model()->rowCount(), 0);
+}
+
+// A long list is there whole and scrolls; an item of another volume's Trash
+// says that it goes for good; a newer request shows its own rows.
+TEST_F(MainWorkspaceViewTest, ALongListOfItemsScrollsAndMarksWhatGoesForGood) {
+  MainWorkspaceView& view = open();
+  std::vector<std::string> many;
+  for (int index = 0; index < 120; ++index) {
+    many.push_back(file("Cache/entry-" + std::to_string(index) + ".bin"));
+  }
+  viewModel->requestTrash(many, 0, {}, "120 system junk item(s)", {many[3]});
+  bed.awaitTrashRequest(*viewModel);
+  settle();
+  ConfirmationDialog& dialog = view.trashDialog();
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.itemCaptionText(), "120 item(s) to remove, 1 of them permanently:");
+  QListView* list = dialog.itemList();
+  ASSERT_NE(list->model(), nullptr);
+  ASSERT_EQ(list->model()->rowCount(), 120);
+  EXPECT_EQ(list->model()->index(3, 0).data().toString().toStdString(), many[3] + " — deleted permanently");
+  EXPECT_EQ(list->model()->index(119, 0).data().toString().toStdString(), many[119]);
+  EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+  EXPECT_LE(list->height(), ConfirmationDialog::visibleRows * list->sizeHintForRow(0) + 2 * list->frameWidth());
+  EXPECT_LE(dialog.height(), 600) << "the dialog stays of a dialog's size";
+  // The keys reach every row; Return still answers Cancel.
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_End);
+  EXPECT_EQ(list->currentIndex().row(), 119);
+  EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
+
+  const std::string single = file("Scratch/one.bin");
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->requestTrash({single}, 0, "one.bin");
+  bed.awaitTrashRequest(*viewModel);
+  settle();
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.itemCaptionText(), "Çöp Sepetine taşınacak 1 öğe:");
+  EXPECT_EQ(list->accessibleName(), "Kaldırılacak öğeler");
+  ASSERT_EQ(list->model()->rowCount(), 1);
+  EXPECT_EQ(list->model()->index(0, 0).data().toString().toStdString(), single);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  settle();
+  bed.finishWork();
+  EXPECT_TRUE(fs::exists(single));
+  EXPECT_TRUE(fs::exists(many[3]));
 }
 
 // The answer given to a dialog belongs to the request it showed: a newer

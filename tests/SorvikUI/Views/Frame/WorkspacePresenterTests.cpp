@@ -298,6 +298,32 @@ TEST(ScanPillPresenterTest, VisibilityLabelsAndBorder) {
   EXPECT_EQ(scan::pillBorderColor(false), vorn::vornColor(0x47E6C1, 0.55));
 }
 
+// The list under a Trash confirmation counts its items as the button does,
+// and says which of them are deleted for good.
+TEST(TrashPresenterTest, TheItemListCountsAsTheButton) {
+  const struct {
+    size_t count;
+    size_t forGood;
+    const char* english;
+    const char* turkish;
+  } captions[] = {
+      {1, 0, "1 item(s) to move to the Trash:", "Çöp Sepetine taşınacak 1 öğe:"},
+      {2, 0, "2 item(s) to move to the Trash:", "Çöp Sepetine taşınacak 2 öğe:"},
+      {3, 3, "3 item(s) to delete permanently:", "Kalıcı olarak silinecek 3 öğe:"},
+      {5, 2, "5 item(s) to remove, 2 of them permanently:", "Kaldırılacak 5 öğe, 2 tanesi kalıcı olarak:"},
+  };
+  for (const auto& caption : captions) {
+    EXPECT_EQ(trashPresenter::itemListCaption(caption.count, caption.forGood, VornLanguage::en), caption.english);
+    EXPECT_EQ(trashPresenter::itemListCaption(caption.count, caption.forGood, VornLanguage::tr), caption.turkish);
+  }
+  EXPECT_EQ(trashPresenter::itemListRow("/h/a b.bin", false, VornLanguage::en), "/h/a b.bin");
+  EXPECT_EQ(trashPresenter::itemListRow("/m/.Trash-0/files/x", true, VornLanguage::en),
+            "/m/.Trash-0/files/x — deleted permanently");
+  EXPECT_EQ(trashPresenter::itemListRow("/m/.Trash-0/files/x", true, VornLanguage::tr),
+            "/m/.Trash-0/files/x — kalıcı olarak silinir");
+  EXPECT_EQ(trashPresenter::itemListName(VornLanguage::tr), "Kaldırılacak öğeler");
+}
+
 TEST(TrashPresenterTest, DialogAndBannerTexts) {
   EXPECT_EQ(trashPresenter::moveButton(1, 2'000'000, VornLanguage::en), "Move 1 Item(s) to Trash (2.0 MB)");
   EXPECT_EQ(trashPresenter::moveButton(3, 2'000'000, VornLanguage::tr), "3 Öğeyi Çöpe Taşı (2,0 MB)");

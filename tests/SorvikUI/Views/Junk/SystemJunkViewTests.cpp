@@ -34,11 +34,12 @@ class SystemJunkViewTest : public testing::PanelViewTest {
   }
 
   // Caches, a log for review, a running application's cache, an entry of
-  // the Trash and a cloud copy: every kind of row.
-  void publishReport() {
+  // the Trash and a cloud copy: every kind of row. The log at `logURL`.
+  void publishReport(const std::string& logURL = "/home/tester/.cache/old.log") {
     viewModel->systemJunkReport.set(junkReport({
         junkItem(C::userCaches, "thumbnails", 9000),
-        junkItem(C::systemAndAppLogs, "old.log", 4000, JunkSafetyLevel::review),
+        SystemJunkItem(C::systemAndAppLogs, "old.log", "~/.cache/old.log", logURL, 4000, 1, std::nullopt,
+                       JunkSafetyLevel::review),
         junkItem(C::userCaches, "editor", 3000, JunkSafetyLevel::safe, false, true),
         junkItem(C::trashBins, "trashed.bin", 2000),
         junkItem(C::cloudLocalCaches, "synced.mov", 1000, JunkSafetyLevel::safe, true),
@@ -165,7 +166,9 @@ TEST_F(SystemJunkViewTest, AReportListsItsSectionsWithCommandsAndChips) {
 
 TEST_F(SystemJunkViewTest, TickingARowHighlightsItAndCleanSelectedAsksForTheMovableItemsOnly) {
   auto view = makeView();
-  publishReport();
+  // The log on the disk: a request asks only for what is there.
+  const std::string log = bed.folder.writeFile("home/.cache/old.log", std::string(4000, 'l')).native();
+  publishReport(log);
   settle();
   SystemJunkItemListView& list = *view->itemList();
   const int row = rowOf(list, "old.log");
@@ -195,7 +198,7 @@ TEST_F(SystemJunkViewTest, TickingARowHighlightsItAndCleanSelectedAsksForTheMova
   viewModel->selectedJunkIDs.set(selectedAtTheClick);
   const std::optional<TrashConfirmationRequest>& pending = viewModel->pendingTrashRequest.get();
   ASSERT_TRUE(pending.has_value());
-  EXPECT_EQ(pending->urls, std::vector<std::string>{"/home/tester/.cache/old.log"});
+  EXPECT_EQ(pending->urls, std::vector<std::string>{log});
   EXPECT_EQ(pending->title, "1 system junk item(s)");
 
   // A second tick takes the row out again.

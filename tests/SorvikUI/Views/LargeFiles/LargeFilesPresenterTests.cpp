@@ -1,4 +1,5 @@
 #include "SorvikApp/Views/LargeFiles/LargeFilesPresenter.h"
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 
 #include <gtest/gtest.h>
 
@@ -99,12 +100,13 @@ TEST(LargeFilesPresenterTest, TrashRequestTakesOnlyTheVisibleSelectionInListOrde
             "1 büyük dosya");
   EXPECT_TRUE(P::selectionTrashRequest(listed, {}, VornLanguage::en).urls.empty());
 
-  EXPECT_EQ(P::rowTrashRequest(files[1]), (P::TrashRequest{{"/h/zero.bin"}, 0, "zero.bin"}));
+  EXPECT_EQ(P::rowTrashRequest(files[1], VornLanguage::en), (P::TrashRequest{{"/h/zero.bin"}, 0, "zero.bin"}));
 }
 
 // A file of several names is one row: moving it takes every name the scan
-// met of it (its blocks are freed only with the last), and its row says how
-// many names it has and how many lie outside the folder.
+// met of it (its blocks are freed only with the last), its row says how
+// many names it has and how many lie outside the folder, and the request's
+// title counts the names it moves, as its confirmation does.
 TEST(LargeFilesPresenterTest, AFileOfSeveralNamesGoesWithEveryNameAndSaysSo) {
   LargeFileItem film("/h/Films/film.mkv", "film.mkv", 600 * MiB, 600 * MiB, std::nullopt);
   film.otherNames = {"/h/Archive/film.mkv", "/h/Backup/film.mkv"};
@@ -113,13 +115,19 @@ TEST(LargeFilesPresenterTest, AFileOfSeveralNamesGoesWithEveryNameAndSaysSo) {
   shared.linkCount = 2;
   const LargeFileItem plain("/h/plain.iso", "plain.iso", 80 * MiB, 80 * MiB, std::nullopt);
 
-  EXPECT_EQ(P::rowTrashRequest(film),
-            (P::TrashRequest{{"/h/Films/film.mkv", "/h/Archive/film.mkv", "/h/Backup/film.mkv"}, 600 * MiB, "film.mkv"}));
+  EXPECT_EQ(P::rowTrashRequest(film, VornLanguage::en),
+            (P::TrashRequest{{"/h/Films/film.mkv", "/h/Archive/film.mkv", "/h/Backup/film.mkv"}, 600 * MiB,
+                             "film.mkv (3 names)"}));
+  EXPECT_EQ(P::rowTrashRequest(film, VornLanguage::tr).title, "film.mkv (3 adıyla)");
   const P::TrashRequest selection =
       P::selectionTrashRequest(ItemRefs<LargeFileItem>({&film, &plain}), {film.id, plain.id}, VornLanguage::en);
   EXPECT_EQ(selection.urls, (std::vector<std::string>{"/h/Films/film.mkv", "/h/Archive/film.mkv",
                                                       "/h/Backup/film.mkv", "/h/plain.iso"}));
-  EXPECT_EQ(selection.title, "2 large file(s)");
+  EXPECT_EQ(selection.title, "2 large file(s) (4 names)");
+  // The history shows it again in the language of the moment.
+  EXPECT_EQ(cleanupSummary::inLanguage(selection.title, VornLanguage::tr), "2 büyük dosya (4 adıyla)");
+  EXPECT_EQ(P::selectionTrashRequest(ItemRefs<LargeFileItem>({&plain}), {plain.id}, VornLanguage::en).title,
+            "1 large file(s)");
 
   const struct {
     const LargeFileItem* item;

@@ -8,6 +8,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <filesystem>
+
 namespace sorvik {
 namespace {
 
@@ -28,8 +30,12 @@ class LargeFilesViewTest : public PanelViewTest {
   std::string path(const std::string& name) const { return (bed.home() / "media" / name).string(); }
 
   // Three large files under the test home: 900, 300 and 120 MiB, the
-  // smallest the oldest.
+  // smallest the oldest (on the disk, with a byte each: a request asks
+  // only for what is there).
   void publishScan() {
+    for (const char* name : {"movie.mkv", "backup.tar", "old.iso"}) {
+      bed.folder.writeFile(std::filesystem::path("home/media") / name, "x");
+    }
     const vorn::Date now = std::chrono::system_clock::now();
     std::vector<LargeFileItem> files{
         LargeFileItem(path("movie.mkv"), "movie.mkv", 900 * MiB, 900 * MiB, now - std::chrono::hours(24 * 10)),

@@ -8,10 +8,13 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Utilities/Date.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "support/FileFixtures.h"
 #include "support/StyleSheetProbe.h"
 
 #include <QTest>
 #include <QToolButton>
+
+#include <filesystem>
 
 namespace sorvik {
 namespace {
@@ -34,18 +37,22 @@ class ProtectionViewTest : public PanelViewTest {
     return view;
   }
 
-  void publish(int score = 85) {
+  void publish(int score = 85) { publishUnder("/home/tester", score); }
+
+  // The same findings and traces under `home`: the bed's, where a test
+  // asks for the Trash (a request asks only for what is on the disk).
+  void publishUnder(const std::string& home, int score = 85) {
     viewModel->protectionReport.set(protectionReport(
         {posture("sip", SecurityPostureState::protected_), posture("gatekeeper", SecurityPostureState::unknown),
          posture("filevault", SecurityPostureState::disabled), posture("firewall", SecurityPostureState::warning),
          posture("xprotect", SecurityPostureState::protected_)},
-        {threat("updater-agent", ThreatSeverity::high, "/home/tester/.config/autostart/updater.desktop"),
+        {threat("updater-agent", ThreatSeverity::high, home + "/.config/autostart/updater.desktop"),
          threat("system-helper", ThreatSeverity::medium, "/etc/xdg/autostart/helper.desktop", false),
-         threat("bashrc line", ThreatSeverity::high, "/home/tester/.bashrc", true, true)},
+         threat("bashrc line", ThreatSeverity::high, home + "/.bashrc", true, true)},
         {extension("<b>x</b>", ThreatSeverity::high, {"debugger"}), extension("x", ThreatSeverity::low)},
-        {trace("chromium", PrivacyTraceCategory::browserHistory, 500000),
-         trace("bash", PrivacyTraceCategory::shellHistory, 500000, true),
-         trace("firefox", PrivacyTraceCategory::browserCookies, 500000)},
+        {trace("chromium", PrivacyTraceCategory::browserHistory, 500000, false, home),
+         trace("bash", PrivacyTraceCategory::shellHistory, 500000, true, home),
+         trace("firefox", PrivacyTraceCategory::browserCookies, 500000, false, home)},
         score));
   }
 
@@ -112,7 +119,10 @@ TEST_F(ProtectionViewTest, TheScoreBadgeTakesItsBandsColourAndStaysDuringARescan
 
 TEST_F(ProtectionViewTest, ThreatRowsOfferRemoveOnlyForWholeItemsTheEngineLetsGo) {
   auto view = makeView();
-  publish();
+  const std::string home = bed.home().native();
+  const std::string updater =
+      bed.folder.writeFile("home/.config/autostart/updater.desktop", "[Desktop Entry]\n").native();
+  publishUnder(home);
   settle();
   ASSERT_TRUE(view->threatsPage()->isVisible());
   EXPECT_EQ(view->threatCountLabel()->text(), "3 finding(s)");
@@ -131,14 +141,14 @@ TEST_F(ProtectionViewTest, ThreatRowsOfferRemoveOnlyForWholeItemsTheEngineLetsGo
   bed.awaitTrashRequest(*viewModel);
   const std::optional<TrashConfirmationRequest>& pending = viewModel->pendingTrashRequest.get();
   ASSERT_TRUE(pending.has_value());
-  EXPECT_EQ(pending->urls, std::vector<std::string>{"/home/tester/.config/autostart/updater.desktop"});
-  // What the move frees on the disk: this fixture's home is not there.
-  EXPECT_EQ(pending->estimatedBytes, 0);
+  EXPECT_EQ(pending->urls, std::vector<std::string>{updater});
+  // What the move frees on the disk.
+  EXPECT_EQ(pending->estimatedBytes, sorvik::testing::allocatedBytesOf(updater));
   EXPECT_EQ(pending->title, "updater-agent");
 
   view->threatRows()[2]->findChild<QToolButton*>("revealThreat")->click();
   ASSERT_EQ(bed.fileManager->shownItems.size(), 1U);
-  EXPECT_EQ(bed.fileManager->shownItems.front(), "/home/tester/.bashrc");
+  EXPECT_EQ(bed.fileManager->shownItems.front(), home + "/.bashrc");
 
   // A report without threats: the count and the all-clear row.
   viewModel->protectionReport.set(protectionReport({}, {}, {}, {}, 100));
@@ -199,7 +209,10 @@ TEST_F(ProtectionViewTest, AnExtensionNamedWithMarkupRendersLiterally) {
 
 TEST_F(ProtectionViewTest, PrivacyTracesSelectAndClearThroughTheWorkspace) {
   auto view = makeView();
-  publish();
+  for (const char* trace : {"chromium/browserHistory", "bash/shellHistory", "firefox/browserCookies"}) {
+    bed.folder.writeFile(std::filesystem::path("home/.local/share") / trace, "trace");
+  }
+  publishUnder(bed.home().native());
   viewModel->selectedPrivacyTraceIDs.set({});
   viewModel->protectionSubMode.set(M::privacyTraces);
   settle();

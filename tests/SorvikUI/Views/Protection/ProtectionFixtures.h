@@ -32,9 +32,9 @@ inline BrowserExtensionFinding extension(const std::string& name, ThreatSeverity
 }
 
 inline PrivacyTraceItem trace(const std::string& app, PrivacyTraceCategory category, int64_t size,
-                              bool running = false) {
-  return PrivacyTraceItem(app, category, "/home/tester/.local/share/" + app + "/" + std::string(rawValue(category)),
-                          size, "~/.local/share/" + app, running);
+                              bool running = false, const std::string& home = "/home/tester") {
+  return PrivacyTraceItem(app, category, home + "/.local/share/" + app + "/" + std::string(rawValue(category)), size,
+                          "~/.local/share/" + app, running);
 }
 
 inline SecurityPostureItem posture(const std::string& id, SecurityPostureState state) {

@@ -32,8 +32,12 @@ class VadUdaraViewTest : public PanelViewTest {
   std::string path(const std::string& relative) const { return (bed.home() / "dev" / relative).string(); }
 
   // node_modules of two projects, a Rust target and a virtual environment,
-  // of various ages.
+  // of various ages (their folders on the disk: a request asks only for
+  // what is there).
   void publishArtifacts() {
+    for (const char* folder : {"web/node_modules", "site/node_modules", "engine/target", "ml/.venv"}) {
+      bed.folder.makeFolder(std::filesystem::path("home/dev") / folder);
+    }
     viewModel->devArtifacts.set({
         DevArtifactItem(DevArtifactKind::nodeModules, path("web/node_modules"), "web", 400'000'000, 10, std::nullopt, 45),
         DevArtifactItem(DevArtifactKind::nodeModules, path("site/node_modules"), "site", 100'000'000, 10, std::nullopt, 3),

@@ -1,4 +1,5 @@
 #include "SorvikApp/App/AppIcon.h"
+#include "SorvikUI/QtTestApplication.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Platform/DesktopEntryFile.h"
 
@@ -42,6 +43,7 @@ TEST(DesktopEntryTest, StartsSorvikWithURLsAndOpensFolders) {
 // parent's), and the 256 and 512 pixel pictures alone are 1.3 MB of it. The
 // launchers read those from the installed theme (above).
 TEST(DesktopEntryTest, TheWindowIconCarriesTheThemesSmallSizesOnly) {
+  testing::qtApplication();
   QWidget window;
   setAppIconLater(window);
   sorvik::testing::WorkspaceTestBed::deliverUntil([&] { return !window.windowIcon().availableSizes().isEmpty(); });

@@ -149,7 +149,9 @@ median() {
 end_leftovers() {
   local pid
   for pid in $(pgrep -u "$(id -u)" -f 'at-spi' || true); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -q "$work"; then
+    # Its error first: a process that ended since pgrep listed it has no
+    # environment to open, and the shell reports the failed redirection.
+    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -q "$work"; then
       kill "$pid" 2>/dev/null || true
     fi
   done

@@ -41,11 +41,19 @@
 # workers busy for hours, and what the GUI thread does for each item is
 # measured at full size without the delay.
 #
+# The feedback step is then measured again in a process of its own, started
+# afresh for it (`sorvik-app-journey --feedback-only`: the window on its start
+# panel, then the five pictures), its lines marked "fresh": what the step
+# adds to the peak there cannot hide in room an earlier action freed.
+#
 # Without FOLDER the tree is a sorvik-make-tree tree of FILES files (default
-# 1,000,000), made in $SORVIK_JOURNEY_TREE (default /tmp/sorvik-journey-tree)
+# 1,000,000, seed 7), made in $SORVIK_JOURNEY_TREE (default
+# /tmp/sorvik-journey-tree-FILES: a tree of another size is another folder)
 # when missing and removed afterwards unless KEEP_TREE=1. BUILD_DIR names a
-# configured release build to use instead of the release preset; XVFB_DISPLAY
-# a display number for the private Xvfb (else it takes a free one).
+# configured release build to use instead of the release preset; NO_BUILD=1
+# runs the build as it stands, configuring and building nothing;
+# XVFB_DISPLAY a display number for the private Xvfb (else it takes a free
+# one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 files=${FILES:-1000000}
@@ -58,10 +66,19 @@ fi
 if [ -n "${BUILD_DIR:-}" ]; then
   build=$BUILD_DIR
 else
-  cmake --preset release >/dev/null
   build=build/release
 fi
-cmake --build "$build" --target sorvik-app-journey sorvik-scan sorvik-make-tree sorvik-slow-disk --parallel "${JOBS:-3}" >/dev/null
+if [ "${NO_BUILD:-0}" = 1 ]; then
+  for tool in bench/sorvik-app-journey bench/sorvik-scan bench/sorvik-make-tree bench/libsorvik-slow-disk.so; do
+    if [ ! -e "$build/$tool" ]; then
+      echo "NO_BUILD=1: $build/$tool is not built" >&2
+      exit 2
+    fi
+  done
+else
+  [ -n "${BUILD_DIR:-}" ] || cmake --preset release >/dev/null
+  cmake --build "$build" --target sorvik-app-journey sorvik-scan sorvik-make-tree sorvik-slow-disk --parallel "${JOBS:-3}" >/dev/null
+fi
 
 work=$(mktemp -d /tmp/sorvik-journey-XXXXXX)
 xvfb_pid=""
@@ -76,9 +93,9 @@ trap cleanup EXIT
 if [ $# -ge 1 ]; then
   folder=$1
 else
-  folder=${SORVIK_JOURNEY_TREE:-/tmp/sorvik-journey-tree}
+  folder=${SORVIK_JOURNEY_TREE:-/tmp/sorvik-journey-tree-$files}
   if [ ! -d "$folder" ]; then
-    "$build/bench/sorvik-make-tree" --files "$files" "$folder" >/dev/null
+    "$build/bench/sorvik-make-tree" --seed 7 --files "$files" "$folder" >/dev/null
     made_tree=$folder
   fi
 fi
@@ -124,6 +141,15 @@ echo "$journey"
 if [ "$journey_status" -ne 0 ]; then
   echo "sorvik-app-journey failed ($journey_status)" >&2
   exit "$journey_status"
+fi
+# The feedback step again, in a process started for it alone.
+fresh_status=0
+fresh=$(TMPDIR=$work dbus-run-session -- "${preload[@]}" "$build/bench/sorvik-app-journey" --feedback-only \
+  2>/dev/null) || fresh_status=$?
+echo "$fresh" | sed 's/^/fresh /'
+if [ "$fresh_status" -ne 0 ]; then
+  echo "sorvik-app-journey --feedback-only failed ($fresh_status)" >&2
+  exit "$fresh_status"
 fi
 scan_peak=$(echo "$scan_line" | awk '{print $2}')
 app_peak=$(echo "$journey" | awk '$1 == "peak-kib" {print $2}')

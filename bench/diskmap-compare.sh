@@ -6,28 +6,36 @@
 # 1. Launch to map: each program is started with the folder on its command
 #    line, on a private Xvfb display with no window manager, in a private
 #    session bus and a private home, and sorvik-first-map times the start to
-#    the first frame of its window that shows a map (at least 4 % of the
-#    window's pixels strongly coloured; 2 % for qdirstat, whose treemap
-#    leaves files of unknown type grey). Ours is the application
-#    itself, `sorvik FOLDER`: its main window scans the folder and shows it
-#    on the Disk Map tab; its start panel and overlay are tinted, so its
-#    share is 15 % (below). Beside them the scan alone, `sorvik-scan FOLDER`
+#    the first frame of its window that shows a map, by one yardstick for
+#    every program, whatever its colours or the tree: at least 3.5 % of the
+#    window in blocks of 16 x 16 pixels changed almost wholly since the
+#    window's first painted picture (its --help says why; a scan overlay, a
+#    progress ring and a list's rows stay below it, coloured rings and grey
+#    cushions alike pass it). Its "map-share" line says how far a frame
+#    passed it. Ours is the application itself, `sorvik FOLDER`: its main
+#    window scans the folder and shows it on the Disk Map tab; its first map
+#    is the frame that lays down its whole map, a peer's may be its first
+#    coarse ring (filelight draws its rings in steps). Beside them the scan
+#    alone, `sorvik-scan FOLDER`
 #    (its own timer: the walk, without the program's start). RUNS rounds
 #    (default 5) in turns, each round the scan alone and then every program
 #    once, so that a change of the machine's load falls on all of them
 #    alike; each one's median and spread, then round by round sorvik's first
 #    map less the scan alone (the goal: 100 ms at most) and sorvik's time
-#    over the fastest peer's (the goal: 0.5 at most). PEERS names the peers
-#    to run (default "filelight baobab qdirstat"; qdirstat shows no map of a
-#    generated tree within the time limit, 60 s a run).
+#    over the fastest peer's (the goal: 0.5 at most in every round), each
+#    ratio printed to three decimals and judged as it is, unrounded, with
+#    how many rounds met it. PEERS names the peers to run (default
+#    "filelight baobab qdirstat"); a program that shows no map within 60 s
+#    counts as "no map" in that round.
 #    With PEAK_QUIET=SECONDS the script measures memory instead of time: RUNS
 #    rounds (default 3), each program once a round in turns, each left
 #    running after its map until it has been quiet for SECONDS (its threads
 #    under 2.5 % of a processor, under 1 MiB read: its scan and whatever it
 #    does after it done, ours its background duplicate pass), then its peak
 #    (VmHWM) is read; round by round, ours over the leanest peer's (the goal:
-#    0.5 at most). PEAK_SETTLE=SECONDS reads it a fixed time after the map
-#    instead:
+#    0.5 at most), to three decimals and judged unrounded. One round is run
+#    first and not counted, as in the time mode. PEAK_SETTLE=SECONDS reads it
+#    a fixed time after the map instead:
 #    each program is started once and left running SECONDS after its map (its scan and what it does after it
 #    done, as a user would look at it), then its peak memory (VmHWM) is
 #    read: the peers' peak after their scan, beside ours on the same tree
@@ -58,8 +66,9 @@
 # files hold real bytes, so keep it modest), made when FOLDER does not exist
 # and removed afterwards unless KEEP_TREE=1. Caches are warm (one untimed
 # round first). BUILD_DIR names a configured release build to use instead of
-# the release preset; XVFB_DISPLAY a display number for the private Xvfb
-# (else it takes a free one).
+# the release preset; NO_BUILD=1 runs the build as it stands (nothing is
+# configured, built or installed); XVFB_DISPLAY a display number for the
+# private Xvfb (else it takes a free one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder=${1:-/tmp/sorvik-bench/diskmap-tree}
@@ -69,11 +78,27 @@ files=${FILES:-40000}
 if [ -n "${BUILD_DIR:-}" ]; then
   build=$BUILD_DIR
 else
-  scripts/install-deps bench
-  cmake --preset release >/dev/null
   build=build/release
 fi
-cmake --build "$build" --target sorvik sorvik-map-drill sorvik-first-map sorvik-make-tree sorvik-scan -j3 >/dev/null
+if [ "${NO_BUILD:-0}" = 1 ]; then
+  # The build as it stands, whatever its sources: nothing is configured,
+  # built or installed.
+  for tool in SorvikApp/sorvik bench/sorvik-map-drill bench/sorvik-first-map bench/sorvik-make-tree bench/sorvik-scan; do
+    if [ ! -x "$build/$tool" ]; then
+      echo "NO_BUILD=1: $build/$tool is not built" >&2
+      exit 2
+    fi
+  done
+  for peer in ${PEERS-filelight baobab qdirstat}; do
+    command -v "$peer" >/dev/null || { echo "NO_BUILD=1: $peer is not installed (scripts/install-deps bench)" >&2; exit 2; }
+  done
+else
+  if [ -z "${BUILD_DIR:-}" ]; then
+    scripts/install-deps bench
+    cmake --preset release >/dev/null
+  fi
+  cmake --build "$build" --target sorvik sorvik-map-drill sorvik-first-map sorvik-make-tree sorvik-scan -j3 >/dev/null
+fi
 ours=$PWD/$build/SorvikApp/sorvik
 drill=$PWD/$build/bench/sorvik-map-drill
 watch=$PWD/$build/bench/sorvik-first-map
@@ -124,22 +149,21 @@ median() {
 end_leftovers() {
   local pid
   for pid in $(pgrep -u "$(id -u)" -f 'at-spi' || true); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -q "$work"; then
+    # Its error first: a process that ended since pgrep listed it has no
+    # environment to open, and the shell reports the failed redirection.
+    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -q "$work"; then
       kill "$pid" 2>/dev/null || true
     fi
   done
 }
 
-# first_map SHARE COMMAND...: one launch, the time to its first map in ms
-# (nothing when no map came). SHARE is the coloured share of the window
-# that counts as a map (see sorvik-first-map).
+# first_map COMMAND...: one launch, the time to its first map in ms
+# (nothing when no map came), by the one yardstick of sorvik-first-map.
 first_map() {
-  local share=$1
-  shift
   # Into a file, not a pipe: a service the private bus started (the
   # accessibility registry) may outlive the bus with the output still
   # open, and a pipe's reader would wait for it.
-  dbus-run-session -- "$watch" --timeout 60 --share "$share" -- "$@" >"$work/run.out" 2>/dev/null || true
+  dbus-run-session -- "$watch" --timeout 60 -- "$@" >"$work/run.out" 2>/dev/null || true
   end_leftovers
   grep -E '^[0-9.]+$' "$work/run.out" | tail -n 1 || true
 }
@@ -151,18 +175,13 @@ scan_alone() {
     awk '{ printf "%.1f\n", $1 * 1000 }' || true
 }
 
-# The programs: name, the coloured share that counts as its map, command.
-# sorvik's window has a tinted ground and emerald accents: its start panel
-# and its scan overlay are 4-6 % strongly coloured, so its map counts from
-# 15 % (the sunburst alone is 20-30 % of the window). qdirstat colours its
-# cushions by file type and leaves unknown types grey: on a tree of
-# documents its finished treemap is mostly grey, so a smaller coloured
-# share counts (its folder icons and bars alone stay below it).
+# The programs and their commands. One yardstick for all of them: the
+# frame that shows a map is told by the same rule whatever the program,
+# its theme or the tree (sorvik-first-map --help).
 names=(sorvik)
-declare -A share=([sorvik]=0.15 [filelight]=0.04 [baobab]=0.04 [qdirstat]=0.02)
 declare -A command=([sorvik]="$ours" [filelight]=filelight [baobab]=baobab [qdirstat]=qdirstat)
 for peer in ${PEERS-filelight baobab qdirstat}; do
-  if [ -z "${share[$peer]:-}" ]; then
+  if [ -z "${command[$peer]:-}" ]; then
     echo "unknown peer: $peer (filelight, baobab or qdirstat)" >&2
     exit 2
   fi
@@ -178,16 +197,19 @@ if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
     reading=(--settle "$PEAK_SETTLE")
     when="${PEAK_SETTLE} s after the map"
   fi
-  # peak NAME SHARE COMMAND...: one run, the program's peak once its work
-  # after the map is done (or PEAK_SETTLE seconds after it).
+  # peak NAME COMMAND...: one run, the program's peak once its work after
+  # the map is done (or PEAK_SETTLE seconds after it).
   peak() {
-    local name=$1 share=$2
-    shift 2
+    local name=$1
+    shift
     local load
     load=$(cut -d' ' -f1 /proc/loadavg)
-    dbus-run-session -- "$watch" --timeout 300 --share "$share" "${reading[@]}" -- "$@" \
+    dbus-run-session -- "$watch" --timeout 300 "${reading[@]}" -- "$@" \
       >"$work/peak.out" 2>/dev/null || true
     end_leftovers
+    if [ "$round" = warm-up ]; then
+      return
+    fi
     local kib map quiet
     kib=$(awk '$1 == "peak-kib" { print $2 }' "$work/peak.out")
     quiet=$(awk '$1 == "quiet-after-ms" { print $2 }' "$work/peak.out")
@@ -212,16 +234,25 @@ if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
     peaks[$name]+="${kib:-}"$'\n'
   }
   declare -A peaks
+  # One round first, read but not counted, as the time mode has: the page
+  # cache, the font and icon caches and each program's first-start work.
+  round=warm-up
+  for name in "${names[@]}"; do
+    peak "$name" "${command[$name]}" "$folder"
+  done
   echo
   echo "| round | program | the map | quiet after the map | VmHWM, ${when} | load at its start |"
   echo "|---|---|---|---|---|---|"
   for round in $(seq "${RUNS:-3}"); do
     for name in "${names[@]}"; do
-      peak "$name" "${share[$name]}" "${command[$name]}" "$folder"
+      peak "$name" "${command[$name]}" "$folder"
     done
   done
-  # Round by round: sorvik's peak over the leanest peer's of the same round.
+  # Round by round: sorvik's peak over the leanest peer's of the same round,
+  # printed to three decimals and judged as it is, unrounded.
   echo
+  met=0
+  judged=0
   for round in $(seq "${RUNS:-3}"); do
     ours_kib=$(printf '%s' "${peaks[sorvik]}" | sed -n "${round}p")
     leanest=""
@@ -234,10 +265,18 @@ if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
       fi
     done
     if [ -n "$ours_kib" ] && [ -n "$leanest" ]; then
-      awk -v o="$ours_kib" -v p="$leanest" -v n="$leanest_name" -v r="$round" \
-        'BEGIN { printf "round %d: sorvik over %s (the leanest peer of the round): %.3f (goal 0.5 at most)\n", r, n, o / p }'
+      judged=$((judged + 1))
+      if awk -v o="$ours_kib" -v p="$leanest" 'BEGIN { exit !(o / p <= 0.5) }'; then
+        met=$((met + 1))
+        verdict=met
+      else
+        verdict=missed
+      fi
+      awk -v o="$ours_kib" -v p="$leanest" -v n="$leanest_name" -v r="$round" -v v="$verdict" \
+        'BEGIN { printf "round %d: sorvik over %s (the leanest peer of the round): %.3f (%d over %d KiB; goal 0.5 at most: %s)\n", r, n, o / p, o, p, v }'
     fi
   done
+  echo "memory goal (sorvik at most 0.5 of the leanest peer, each round judged unrounded): met in $met of $judged rounds"
   exit 0
 fi
 
@@ -245,7 +284,7 @@ fi
 # One untimed round (caches, the programs' own first-start work), then the
 # rounds in turns. times[NAME] holds one line a round, empty where no map came.
 scan_alone >/dev/null
-for name in "${names[@]}"; do first_map "${share[$name]}" "${command[$name]}" "$folder" >/dev/null; done
+for name in "${names[@]}"; do first_map "${command[$name]}" "$folder" >/dev/null; done
 alone_times=()
 loads=()
 declare -A times
@@ -253,7 +292,7 @@ for _ in $(seq "$runs"); do
   loads+=("$(cut -d' ' -f1 /proc/loadavg)")
   alone_times+=("$(scan_alone)")
   for name in "${names[@]}"; do
-    times[$name]+="$(first_map "${share[$name]}" "${command[$name]}" "$folder")"$'\n'
+    times[$name]+="$(first_map "${command[$name]}" "$folder")"$'\n'
   done
 done
 
@@ -290,7 +329,7 @@ for round in $(seq "$runs"); do
   done
   ours_round=$(printf '%s' "${times[sorvik]}" | sed -n "${round}p")
   if [ -n "$best" ] && [ -n "$ours_round" ]; then
-    line+=" $(awk -v a="$ours_round" -v b="$best" 'BEGIN { printf "%.2f", a / b }') |"
+    line+=" $(awk -v a="$ours_round" -v b="$best" 'BEGIN { printf "%.3f (%s)", a / b, a / b <= 0.5 ? "met" : "missed" }') |"
   else
     line+=" - |"
   fi
@@ -317,7 +356,7 @@ if [ -n "$fastest" ]; then
   mapfile -t peer_of < <(printf '%s' "${times[$fastest]}")
   printf '%s\n' "${ours_of[@]}" | paste -d' ' - <(printf '%s\n' "${peer_of[@]}") |
     awk 'NF == 2 && $2 > 0 { print $1 / $2 }' | sort -n |
-    awk -v peer="$fastest" '{ v[NR] = $1 } END { if (NR) printf "sorvik over %s (the fastest peer), round by round: median %.2f (min %.2f, max %.2f; goal 0.5 at most)\n", peer, v[int((NR + 1) / 2)], v[1], v[NR] }'
+    awk -v peer="$fastest" '{ v[NR] = $1; met += $1 <= 0.5 } END { if (NR) printf "sorvik over %s (the fastest peer), round by round: median %.3f (min %.3f, max %.3f); goal 0.5 at most, each round judged unrounded: met in %d of %d rounds\n", peer, v[int((NR + 1) / 2)], v[1], v[NR], met, NR }'
 fi
 
 echo

@@ -987,9 +987,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Both memories go: new groups were published.
   void forgetTrashedDuplicateCopies();
   // The groups that lose a copy to `removed` (the paths of `records`, the
-  // receipts of a move), before the move is reconciled.
+  // receipts of a move), before the move is reconciled: as the move's
+  // worker found them (`atMove`, whose list it takes) while the groups are
+  // still those it judged.
   TrashedDuplicateCopies duplicateCopiesTrashedBy(std::unordered_set<TrashedItemRecord> records,
-                                                  std::shared_ptr<const RemovedPathSet> removed) const;
+                                                  std::shared_ptr<const RemovedPathSet> removed,
+                                                  PrunedAtMove* atMove = nullptr) const;
   // Puts the copies of the restored records back into their groups.
   void restoreTrashedDuplicateCopies(const TrashedDuplicateCopies& memory,
                                      const std::vector<TrashedItemRecord>& restored);
@@ -1135,6 +1138,23 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::optional<DiskNode> tree;
     std::shared_ptr<const LinkedFileNames> linkedFiles;
     DuplicateCandidateList duplicateCandidates;
+    // The duplicate groups (a copy of the list: a group copies its hash and
+    // references to its lists), the published folder tree over them and the
+    // folder it is rooted at, with the two fields' write counts.
+    std::vector<DuplicateGroup> duplicateGroups;
+    uint64_t duplicateGroupsWrites = 0;
+    std::optional<DuplicateTreeNode> duplicateTree;
+    uint64_t duplicateTreeWrites = 0;
+    std::optional<std::string> duplicateTreeAnchor;
+    // The copies the memories of trashed duplicate copies hold (the last
+    // move's and the running undo's: each group's paths, a reference), with
+    // the paths each memory's move trashed: judged on the worker as the
+    // reconciliation judges them.
+    struct MemoryFiles {
+      std::shared_ptr<const RemovedPathSet> trashedPaths;
+      std::vector<CompactPathList> files;
+    };
+    std::array<std::optional<MemoryFiles>, 2> memories;
   };
   // What the move's worker made of them, each pruned whole by the rule of
   // the reconciliation (RemovedPathSet), survivors in their order. The end
@@ -1163,8 +1183,25 @@ class CleanWorkspaceViewModel : public ObservableObject {
     // (where they went) and the info files it made.
     std::vector<MovedItem> moves;
     std::vector<AppearedFile> appeared;
+    // The duplicate groups without the copies that went (a group left with
+    // fewer than two copies is none), in their order; the groups that lost
+    // copies as they were, at their places (the memory the move's undo puts
+    // them back from); and the folder tree of the groups left, pruned in
+    // place or made again (no group before when none lost a copy). Nothing
+    // when the move's worker did not judge them.
+    struct DuplicatesAtMove {
+      bool lostCopies = false;
+      std::vector<DuplicateGroup> groups;
+      std::vector<std::pair<size_t, DuplicateGroup>> groupsBefore;
+      std::optional<DuplicateTreeNode> tree;
+    };
+    std::optional<DuplicatesAtMove> duplicates;
+    // Of each memory taken, one mark beside each of its copies (in the
+    // order its groups list them): nonzero where the copy leaves the memory.
+    std::array<std::optional<std::vector<char>>, 2> memoryMarks;
   };
   ResultsAtMove resultsAtMove() const;
+  static PrunedAtMove::DuplicatesAtMove duplicatesAfterMove(ResultsAtMove& taken, const RemovedPathSet& removed);
   static PrunedAtMove pruneResultsAtMove(ResultsAtMove taken, const RemovedPathSet& removed,
                                          std::vector<MovedItem> moves, std::vector<AppearedFile> appeared);
   // The moves of a run to the Trash and of the items it deleted for good,

@@ -42,6 +42,58 @@ std::vector<char> flagged(const std::vector<Item>& items, size_t parallelFrom, c
   return testedInParallel(items.size(), parallelFrom, [&](size_t index) { return goes(items[index]); });
 }
 
+// One mark beside each copy of `lists` (each list's paths in turn):
+// nonzero where `goes` holds for its path. Every copy is judged once, on
+// several threads when there are many (a move of 100,000 copies judges
+// 110,000).
+std::vector<char> markedCopies(const std::vector<const CompactPathList*>& lists,
+                               const std::function<bool(const std::string&)>& goes) {
+  std::vector<std::pair<const CompactPathList*, size_t>> copies;  // each copy's list and place in it
+  for (const CompactPathList* list : lists) {
+    for (size_t file = 0; file < list->size(); ++file) {
+      copies.emplace_back(list, file);
+    }
+  }
+  return testedInParallel(copies.size(), 8'192,
+                          [&](size_t index) { return goes((*copies[index].first)[copies[index].second]); });
+}
+
+// The lists of the copies a memory of trashed duplicate copies holds, group
+// by group.
+template <typename Memory>
+std::vector<const CompactPathList*> memoryFiles(const Memory& memory) {
+  std::vector<const CompactPathList*> lists;
+  lists.reserve(memory.groupsBefore.size());
+  for (const auto& [index, group] : memory.groupsBefore) {
+    lists.push_back(&group.files);
+  }
+  return lists;
+}
+
+// Of each copy of such a memory: whether it leaves the memory, gone by
+// `removed` but not by the memory's own move (`trashed`).
+std::vector<char> memoryMarks(const std::vector<const CompactPathList*>& lists, const RemovedPathSet& removed,
+                              const RemovedPathSet& trashed) {
+  return markedCopies(lists, [&](const std::string& file) {
+    return removed.removesStandardized(file) && !trashed.removesStandardized(file);
+  });
+}
+
+// Whether a memory still holds the copies a move's worker judged: the same
+// move's paths and, group by group, the same lists.
+template <typename Memory, typename Taken>
+bool memoryIsAsTaken(const Memory& memory, const Taken& taken) {
+  if (memory.trashedPaths != taken.trashedPaths || memory.groupsBefore.size() != taken.files.size()) {
+    return false;
+  }
+  for (size_t index = 0; index < taken.files.size(); ++index) {
+    if (!memory.groupsBefore[index].second.files.sharesStorageWith(taken.files[index])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // From how many items a list is tested on several threads. Against a few
 // removed paths a test rarely computes a hash (the lengths differ), and the
 // whole list is tested faster on this thread than handed out.
@@ -588,26 +640,25 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   followResultsInSmartCareReport();
 
   // A copy a move to the Trash kept, gone now, is not brought back into its
-  // group by that move's undo (the one to come or the one running).
-  // Every copy is judged once, on several threads when there are many (a
-  // move of 100,000 copies remembers 110,000).
-  for (std::optional<TrashedDuplicateCopies>* memory : {&trashedDuplicateCopies_, &restoringDuplicateCopies_}) {
-    if (!*memory) {
+  // group by that move's undo (the one to come or the one running). Every
+  // copy is judged once (a move of 100,000 copies remembers 110,000): by
+  // the move's worker, when the memory is still the one it judged.
+  const std::array<std::optional<TrashedDuplicateCopies>*, 2> memories{&trashedDuplicateCopies_,
+                                                                        &restoringDuplicateCopies_};
+  for (size_t which = 0; which < memories.size(); ++which) {
+    std::optional<TrashedDuplicateCopies>& memory = *memories[which];
+    if (!memory) {
       continue;
     }
-    const RemovedPathSet& trashed = *(*memory)->trashedPaths;
-    std::vector<std::pair<const CompactPathList*, size_t>> files;  // each copy's list and place in it
-    for (const auto& [index, group] : (*memory)->groupsBefore) {
-      for (size_t file = 0; file < group.files.size(); ++file) {
-        files.emplace_back(&group.files, file);
-      }
+    std::vector<char> goes;
+    if (atMove && atMove->memoryMarks[which] && atMove->taken.memories[which] &&
+        memoryIsAsTaken(*memory, *atMove->taken.memories[which])) {
+      goes = std::move(*atMove->memoryMarks[which]);
+    } else {
+      goes = memoryMarks(memoryFiles(*memory), removed, *memory->trashedPaths);
     }
-    const std::vector<char> goes = testedInParallel(files.size(), 8'192, [&](size_t index) {
-      const std::string file = (*files[index].first)[files[index].second];
-      return removed.removesStandardized(file) && !trashed.removesStandardized(file);
-    });
     size_t first = 0;
-    for (auto& [index, group] : (*memory)->groupsBefore) {
+    for (auto& [index, group] : memory->groupsBefore) {
       const std::span<const char> marks(goes.data() + first, group.files.size());
       first += group.files.size();
       group.removeMarkedFiles(marks);
@@ -834,63 +885,79 @@ void CleanWorkspaceViewModel::putPrunedEntriesBack(const PrunedResults& back, Pu
 // of the groups is pruned along with them, its copies of the changed groups
 // and the folders above them made anew; it is made again from the groups
 // only when its anchor (the scanned root) went away or pruning cannot give
-// the same tree.
+// the same tree. The move's worker did all of it on the groups and the tree
+// it took: what it made is swapped in whole while the fields still hold
+// what it took.
 void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed, bool scanRootRemoved,
                                                   PrunedAtMove* atMove) {
   prunePlaces(duplicateUnreadablePlaces, removed);
-  // Every copy of every group is judged once, on several threads when
-  // there are many: a large cleanup of copies judges as many as it moved.
-  const std::vector<DuplicateGroup>& before = duplicateGroups.get();
-  std::vector<std::pair<const CompactPathList*, size_t>> copies;  // each copy's list and place in it
-  std::vector<size_t> firstCopy;  // of each group, where its copies begin in `copies`
-  firstCopy.reserve(before.size() + 1);
-  for (const DuplicateGroup& group : before) {
-    firstCopy.push_back(copies.size());
-    for (size_t file = 0; file < group.files.size(); ++file) {
-      copies.emplace_back(&group.files, file);
-    }
-  }
-  firstCopy.push_back(copies.size());
-  const size_t copiesBefore = copies.size();
-  const std::vector<char> copyGoes = testedInParallel(copies.size(), 8'192, [&](size_t index) {
-    return removed.removesStandardized((*copies[index].first)[copies[index].second]);
-  });
-  const auto marksOf = [&](size_t group) {
-    return std::span<const char>(copyGoes.data() + firstCopy[group], firstCopy[group + 1] - firstCopy[group]);
-  };
-  std::vector<char> shrinks(before.size(), 0);
-  for (size_t index = 0; index < before.size(); ++index) {
-    shrinks[index] = std::ranges::find(marksOf(index), 1) != marksOf(index).end() ? 1 : 0;
-  }
-  const bool duplicatesChanged = std::ranges::find(shrinks, 1) != shrinks.end();
-
+  Leftovers leftovers;
+  bool duplicatesChanged = false;
+  std::optional<DuplicateTreeNode> treeAtMove;
+  bool treeAtMoveApplies = false;
   std::vector<DuplicateTreeBuilder::GroupShrink> shrunk;
   std::vector<size_t> shrunkIndexNow;  // of each shrunk group, its index now (npos: broke up)
-  if (duplicatesChanged) {
-    duplicateGroups.mutate([&](std::vector<DuplicateGroup>& groups) {
-      size_t kept = 0;
-      for (size_t index = 0; index < groups.size(); ++index) {
-        DuplicateGroup& group = groups[index];
-        if (shrinks[index]) {
-          shrunk.push_back({group.hash, group.files, nullptr});
-          group.removeMarkedFiles(marksOf(index));
-          const bool brokeUp = group.files.size() < 2;
-          shrunkIndexNow.push_back(brokeUp ? std::string::npos : kept);
-          if (brokeUp) {
-            continue;
+  size_t copiesBefore = 0;
+  if (atMove && atMove->duplicates && atMove->taken.duplicateGroupsWrites == duplicateGroups.writes()) {
+    PrunedAtMove::DuplicatesAtMove& moved = *atMove->duplicates;
+    duplicatesChanged = moved.lostCopies;
+    if (duplicatesChanged) {
+      duplicateGroups.mutate([&](std::vector<DuplicateGroup>& groups) {
+        leftovers.keep(std::exchange(groups, std::move(moved.groups)));
+      });
+      treeAtMoveApplies = atMove->taken.duplicateTreeWrites == duplicateTreeRoot.writes() &&
+                          atMove->taken.duplicateTreeAnchor == duplicateTreeAnchor();
+      treeAtMove = std::move(moved.tree);
+    }
+  } else {
+    // Every copy of every group is judged once, on several threads when
+    // there are many: a large cleanup of copies judges as many as it moved.
+    const std::vector<DuplicateGroup>& before = duplicateGroups.get();
+    std::vector<const CompactPathList*> lists;
+    std::vector<size_t> firstCopy;  // of each group, where its copies begin among the marks
+    lists.reserve(before.size());
+    firstCopy.reserve(before.size() + 1);
+    for (const DuplicateGroup& group : before) {
+      firstCopy.push_back(copiesBefore);
+      lists.push_back(&group.files);
+      copiesBefore += group.files.size();
+    }
+    firstCopy.push_back(copiesBefore);
+    const std::vector<char> copyGoes =
+        markedCopies(lists, [&](const std::string& file) { return removed.removesStandardized(file); });
+    const auto marksOf = [&](size_t group) {
+      return std::span<const char>(copyGoes.data() + firstCopy[group], firstCopy[group + 1] - firstCopy[group]);
+    };
+    std::vector<char> shrinks(before.size(), 0);
+    for (size_t index = 0; index < before.size(); ++index) {
+      shrinks[index] = std::ranges::find(marksOf(index), 1) != marksOf(index).end() ? 1 : 0;
+    }
+    duplicatesChanged = std::ranges::find(shrinks, 1) != shrinks.end();
+    if (duplicatesChanged) {
+      duplicateGroups.mutate([&](std::vector<DuplicateGroup>& groups) {
+        size_t kept = 0;
+        for (size_t index = 0; index < groups.size(); ++index) {
+          DuplicateGroup& group = groups[index];
+          if (shrinks[index]) {
+            shrunk.push_back({group.hash, group.files, nullptr});
+            group.removeMarkedFiles(marksOf(index));
+            const bool brokeUp = group.files.size() < 2;
+            shrunkIndexNow.push_back(brokeUp ? std::string::npos : kept);
+            if (brokeUp) {
+              continue;
+            }
           }
+          if (kept != index) {
+            groups[kept] = std::move(group);
+          }
+          ++kept;
         }
-        if (kept != index) {
-          groups[kept] = std::move(group);
-        }
-        ++kept;
-      }
-      groups.erase(groups.begin() + static_cast<ptrdiff_t>(kept), groups.end());
-    });
+        groups.erase(groups.begin() + static_cast<ptrdiff_t>(kept), groups.end());
+      });
+    }
   }
   // The selection as the move's worker pruned it, when it was not written
   // since.
-  Leftovers leftovers;
   if (atMove && atMove->duplicateSelection &&
       atMove->taken.duplicateSelectionWrites == selectedDuplicateURLs.writes()) {
     leftovers.keep(selectedDuplicateURLs.get());
@@ -898,18 +965,26 @@ void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed,
   } else {
     pruneSelection(selectedDuplicateURLs, removed, true, leftovers);
   }
-  leftovers.handTo(*services_.workQueues);
   if (scanRootRemoved) {
+    leftovers.handTo(*services_.workQueues);
     rebuildDuplicateTree();
     return;
   }
   if (!duplicatesChanged) {
+    leftovers.handTo(*services_.workQueues);
     return;
   }
+  if (treeAtMoveApplies) {
+    leftovers.keep(duplicateTreeRoot.get());
+    duplicateTreeRoot.set(std::move(treeAtMove));
+    leftovers.handTo(*services_.workQueues);
+    return;
+  }
+  leftovers.handTo(*services_.workQueues);
   // The published tree is pruned only when it is the tree of the groups
-  // before (every copy in it).
+  // before (every copy in it), and the groups were pruned here.
   const std::optional<DuplicateTreeNode>& tree = duplicateTreeRoot.get();
-  if (!tree || static_cast<size_t>(tree->duplicateFileCount()) != copiesBefore) {
+  if (!tree || shrunk.empty() || static_cast<size_t>(tree->duplicateFileCount()) != copiesBefore) {
     rebuildDuplicateTree();
     return;
   }
@@ -925,6 +1000,70 @@ void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed,
     return;
   }
   duplicateTreeRoot.set(*pruned ? std::optional<DuplicateTreeNode>(**pruned) : std::nullopt);
+}
+
+// The duplicates as a move left them, by the rule of reconcileDuplicates,
+// from the groups and the tree the move took when it was confirmed: the
+// groups that lost copies (with the memory of them as they were) and the
+// folder tree pruned to the groups left, or made again. No group before
+// when no copy of a group went (the groups then are not read).
+CleanWorkspaceViewModel::PrunedAtMove::DuplicatesAtMove CleanWorkspaceViewModel::duplicatesAfterMove(
+    ResultsAtMove& taken, const RemovedPathSet& removed) {
+  std::vector<DuplicateGroup>& before = taken.duplicateGroups;
+  std::vector<const CompactPathList*> lists;
+  lists.reserve(before.size());
+  for (const DuplicateGroup& group : before) {
+    lists.push_back(&group.files);
+  }
+  const std::vector<char> copyGoes =
+      markedCopies(lists, [&](const std::string& file) { return removed.removesStandardized(file); });
+  PrunedAtMove::DuplicatesAtMove moved;
+  std::vector<DuplicateTreeBuilder::GroupShrink> shrunk;
+  std::vector<size_t> shrunkIndexNow;  // of each shrunk group, its index among the groups left (npos: broke up)
+  size_t copiesBefore = 0;
+  moved.groups.reserve(before.size());
+  for (size_t index = 0; index < before.size(); ++index) {
+    DuplicateGroup& group = before[index];
+    const std::span<const char> marks(copyGoes.data() + copiesBefore, group.files.size());
+    copiesBefore += group.files.size();
+    const auto going = static_cast<size_t>(std::ranges::count_if(marks, [](char mark) { return mark != 0; }));
+    if (going == 0) {
+      moved.groups.push_back(std::move(group));
+      continue;
+    }
+    shrunk.push_back({group.hash, group.files, nullptr});
+    // A group that breaks up is not pruned: it leaves the list.
+    if (group.files.size() - going >= 2) {
+      shrunkIndexNow.push_back(moved.groups.size());
+      DuplicateGroup& now = moved.groups.emplace_back(group);
+      now.removeMarkedFiles(marks);
+    } else {
+      shrunkIndexNow.push_back(std::string::npos);
+    }
+    moved.groupsBefore.emplace_back(index, std::move(group));
+  }
+  moved.lostCopies = !moved.groupsBefore.empty();
+  if (!moved.lostCopies) {
+    return moved;
+  }
+  // The groups left are all made: the pointers to them hold.
+  const std::optional<DuplicateTreeNode>& tree = taken.duplicateTree;
+  std::optional<DuplicateTreeNodeRef> pruned;
+  if (tree && static_cast<size_t>(tree->duplicateFileCount()) == copiesBefore) {
+    for (size_t index = 0; index < shrunk.size(); ++index) {
+      if (shrunkIndexNow[index] != std::string::npos) {
+        shrunk[index].now = &moved.groups[shrunkIndexNow[index]];
+      }
+    }
+    pruned = DuplicateTreeBuilder::prunedInPlace(*tree, taken.duplicateTreeAnchor, shrunk);
+  }
+  if (!pruned) {
+    pruned = DuplicateTreeBuilder::build(moved.groups, taken.duplicateTreeAnchor);
+  }
+  if (*pruned) {
+    moved.tree = **pruned;
+  }
+  return moved;
 }
 
 // ---- Pruned on the move's worker ----
@@ -945,6 +1084,23 @@ CleanWorkspaceViewModel::ResultsAtMove CleanWorkspaceViewModel::resultsAtMove() 
     taken.linkedFiles = result->linkedFiles;
     taken.duplicateCandidates = result->duplicateCandidates;
   }
+  taken.duplicateGroups = duplicateGroups.get();
+  taken.duplicateGroupsWrites = duplicateGroups.writes();
+  taken.duplicateTree = duplicateTreeRoot.get();
+  taken.duplicateTreeWrites = duplicateTreeRoot.writes();
+  taken.duplicateTreeAnchor = duplicateTreeAnchor();
+  const std::array<const std::optional<TrashedDuplicateCopies>*, 2> memories{&trashedDuplicateCopies_,
+                                                                              &restoringDuplicateCopies_};
+  for (size_t which = 0; which < memories.size(); ++which) {
+    if (const std::optional<TrashedDuplicateCopies>& memory = *memories[which]; memory && memory->trashedPaths) {
+      ResultsAtMove::MemoryFiles& files = taken.memories[which].emplace();
+      files.trashedPaths = memory->trashedPaths;
+      files.files.reserve(memory->groupsBefore.size());
+      for (const auto& [index, group] : memory->groupsBefore) {
+        files.files.push_back(group.files);
+      }
+    }
+  }
   return taken;
 }
 
@@ -958,6 +1114,17 @@ CleanWorkspaceViewModel::PrunedAtMove CleanWorkspaceViewModel::pruneResultsAtMov
   atMove.appeared = std::move(appeared);
   if (removed.empty()) {
     return atMove;
+  }
+  atMove.duplicates = duplicatesAfterMove(atMove.taken, removed);
+  for (size_t which = 0; which < atMove.taken.memories.size(); ++which) {
+    if (const std::optional<ResultsAtMove::MemoryFiles>& memory = atMove.taken.memories[which]) {
+      std::vector<const CompactPathList*> lists;
+      lists.reserve(memory->files.size());
+      for (const CompactPathList& files : memory->files) {
+        lists.push_back(&files);
+      }
+      atMove.memoryMarks[which] = memoryMarks(lists, removed, *memory->trashedPaths);
+    }
   }
   const ResultsAtMove& before = atMove.taken;
   if (before.tree) {

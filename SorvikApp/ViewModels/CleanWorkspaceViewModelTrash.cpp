@@ -493,7 +493,7 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
 
   TrashedDuplicateCopies trashedCopies;
   if (!movedItems.removed->empty()) {
-    trashedCopies = duplicateCopiesTrashedBy(std::move(movedItems.receipts), movedItems.removed);
+    trashedCopies = duplicateCopiesTrashedBy(std::move(movedItems.receipts), movedItems.removed, &atMove);
   }
   auto pruned = std::make_shared<PrunedResults>();
   reconcileRemovedPaths(*movedItems.removed, pruned.get(), &atMove);

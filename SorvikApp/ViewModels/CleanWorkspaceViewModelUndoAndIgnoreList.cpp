@@ -423,10 +423,15 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId,
 }
 
 CleanWorkspaceViewModel::TrashedDuplicateCopies CleanWorkspaceViewModel::duplicateCopiesTrashedBy(
-    std::unordered_set<TrashedItemRecord> records, std::shared_ptr<const RemovedPathSet> trashed) const {
+    std::unordered_set<TrashedItemRecord> records, std::shared_ptr<const RemovedPathSet> trashed,
+    PrunedAtMove* atMove) const {
   TrashedDuplicateCopies copies;
   copies.records = std::make_shared<const std::unordered_set<TrashedItemRecord>>(std::move(records));
   copies.trashedPaths = std::move(trashed);
+  if (atMove && atMove->duplicates && atMove->taken.duplicateGroupsWrites == duplicateGroups.writes()) {
+    copies.groupsBefore = std::move(atMove->duplicates->groupsBefore);
+    return copies;
+  }
   const RemovedPathSet& removed = *copies.trashedPaths;
   // The same test, on as many threads from as many groups, as the
   // reconciliation that follows.

@@ -76,7 +76,13 @@ void VornGroundBackground::paint(QPainter& painter, const QRectF& bounds, VornPr
   QRadialGradient glow(leadingTop, glowEndRadius, leadingTop, glowStartRadius);
   glow.setColorAt(0, QColor::fromRgbF(1, 1, 1, static_cast<float>(glowOpacity)));
   glow.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
-  painter.fillRect(bounds, glow);
+  // Beyond its outer circle the glow adds nothing (its last stop is clear):
+  // only the square round the circle is filled, a quarter of a window's
+  // ground or less instead of all of it (a radial gradient costs tens of
+  // nanoseconds a pixel).
+  const QRectF reach(leadingTop - QPointF(glowEndRadius, glowEndRadius),
+                     QSizeF(2 * glowEndRadius, 2 * glowEndRadius));
+  painter.fillRect(bounds.intersected(reach), glow);
 }
 
 }  // namespace vorn

@@ -436,15 +436,15 @@ bool XdgAutostartLoginItem::registerItem() {
     if (!read) {
       return false;
     }
-    contents = std::move(read->contents);
     widestMode = read->mode;
     // The system's entry already starts this program: nothing to add.
-    const DesktopEntryFile system(*contents);
+    const DesktopEntryFile system(*read->contents);
     if (*entry != desktopFile_ && status() == Status::enabled &&
         execStartsProgram(system.value("Exec").value_or(""), executable_) &&
         tryExecAllowsProgram(system, executable_)) {
       return true;
     }
+    contents = std::move(read->contents);
   }
   DesktopEntryFile file(contents.value_or(""));
   if (!file.hasEntryGroup()) {

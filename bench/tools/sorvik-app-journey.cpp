@@ -111,6 +111,8 @@
 #include <execinfo.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <time.h>
@@ -145,7 +147,7 @@ using sorvik::tools::ToolValue;
 
 const sorvik::tools::ToolSyntax syntax{
     .name = "sorvik-app-journey",
-    .usage = "[--copies N] [--junk N] FOLDER",
+    .usage = "[--copies N] [--junk N] FOLDER | --feedback-only",
     .description =
         "Makes the application's own objects as `sorvik FOLDER` makes them, in a 1280 x 800 window on the\n"
         "X display of $DISPLAY, and times them as a user meets them: launch to the first map of FOLDER\n"
@@ -160,10 +162,13 @@ const sorvik::tools::ToolSyntax syntax{
         "five 5 MiB pictures attached to feedback. Prints one \"name value\" line per figure, then\n"
         "ends. Every step is bounded (the launch to the first map and the duplicate pass 10 minutes, a\n"
         "switch 1, an action 5, the whole journey 30): one not done in time ends it with\n"
-        "\"unfinished STEP: why; what the window showed\". Exits 1 when FOLDER cannot be listed or a step\n"
+        "\"unfinished STEP: why; what the window showed\". With --feedback-only the window opens on its\n"
+        "start panel with no folder, and only the feedback pictures are attached once its first frame is\n"
+        "drawn: the step measured in a process started for it, its peak before and after it and the heap\n"
+        "in use around it on a line \"feedback-step-kib\". Exits 1 when FOLDER cannot be listed or a step\n"
         "is not done; 2 on a usage error.\n",
-    .options = {{"--copies", ToolValue::count}, {"--junk", ToolValue::count}},
-    .minimumOperands = 1,
+    .options = {{"--copies", ToolValue::count}, {"--junk", ToolValue::count}, {"--feedback-only", ToolValue::none}},
+    .minimumOperands = 0,
     .maximumOperands = 1,
 };
 
@@ -192,39 +197,62 @@ struct HandledEvent {
 //
 // A timer or a queued call names only the object it was delivered to (an
 // anonymous single-shot timer, say), not whose work ran in it. So while an
-// event runs long, a thread of the journey's own catches the GUI thread's
-// stack now and then (a signal whose handler records it): at the end the
-// frames are named, and the application's outermost function in them is
-// the event's owner, its innermost where the time went. The GUI thread does
-// no more for it than record a few return addresses.
+// event runs long, the GUI thread's stack is caught now and then (a signal
+// whose handler records it): at the end the frames are named, and the
+// application's outermost function in them is the event's owner, its
+// innermost where the time went. The signal comes from a timer of the
+// kernel's aimed at the GUI thread itself, armed while an event runs: no
+// other thread has to win a processor for it on a loaded machine, and the
+// thread is caught wherever it is, at work, waiting for the X server or
+// waiting for a processor. The GUI thread does no more for it than record a
+// few return addresses.
+//
+// A modal dialog's loop runs its events inside the event that opened it:
+// each of them is sampled as an event of its own (a level of its own), and
+// the event that opened the dialog keeps its samples from before the loop
+// and after it. Samples taken between the loop's events, while the loop
+// waits for the next one, are the dialog's idle time, not the opening
+// event's work: those taken before the loop's next event are dropped then,
+// and those after its last are told apart from the opening event's own
+// tail by their stack (a second event loop running in it).
 
-constexpr int maxSamples = 8;
+constexpr int maxSamples = 32;
 constexpr int maxFrames = 64;
+constexpr int maxLevels = 4;
 
-struct SampleBuffer {
+struct SampleLevel {
   void* frames[maxSamples][maxFrames];
   int depth[maxSamples];
   volatile sig_atomic_t count = 0;
-  // The event the samples belong to, written by the GUI thread only.
-  volatile sig_atomic_t serial = 0;
 };
-SampleBuffer sampleBuffer;
+struct SampleStack {
+  SampleLevel levels[maxLevels];
+  // The level the handler records into; below zero while a level is being
+  // changed (or no event runs).
+  volatile sig_atomic_t recording = -1;
+};
+SampleStack sampleStack;
 
-void recordSample(int, siginfo_t* info, void*) {
+void recordSample(int, siginfo_t*, void*) {
   const int saved = errno;
-  if (info->si_value.sival_int == sampleBuffer.serial && sampleBuffer.count < maxSamples) {
-    const int index = sampleBuffer.count;
-    sampleBuffer.depth[index] = backtrace(sampleBuffer.frames[index], maxFrames);
-    sampleBuffer.count = index + 1;
+  const int level = sampleStack.recording;
+  if (level >= 0 && level < maxLevels) {
+    SampleLevel& samples = sampleStack.levels[level];
+    if (const int index = samples.count; index < maxSamples) {
+      samples.depth[index] = backtrace(samples.frames[index], maxFrames);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      samples.count = index + 1;
+    }
   }
   errno = saved;
 }
 
+using Sample = std::vector<void*>;
+
 class StallSampler {
  public:
-  // Events that run longer than `after` are sampled, at most every `every`.
-  StallSampler(std::chrono::milliseconds after, std::chrono::milliseconds every)
-      : gui_(pthread_self()), after_(after), every_(every) {
+  // Events that run longer than `after` are sampled, every `every`.
+  StallSampler(std::chrono::milliseconds after, std::chrono::milliseconds every) : after_(after), every_(every) {
     // backtrace() loads its unwinder on its first call: not in a handler.
     void* warm[4];
     backtrace(warm, 4);
@@ -233,63 +261,113 @@ class StallSampler {
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(signal(), &action, nullptr);
-    thread_ = std::thread([this] { watch(); });
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = signal();
+    event._sigev_un._tid = static_cast<pid_t>(::syscall(SYS_gettid));
+    timerReady_ = timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
   }
   ~StallSampler() {
-    stop_ = true;
-    thread_.join();
+    sampleStack.recording = -1;
+    if (timerReady_) {
+      timer_delete(timer_);
+    }
   }
+  StallSampler(const StallSampler&) = delete;
+  StallSampler& operator=(const StallSampler&) = delete;
 
   static int signal() { return SIGRTMIN + 4; }
 
-  // On the GUI thread: an outermost event begins (a new serial) or ends.
+  // On the GUI thread: an event begins, at the outermost level or inside a
+  // dialog's loop that an outer event runs.
   void began() {
-    sampleBuffer.count = 0;
-    const int serial = sampleBuffer.serial + 1;
-    sampleBuffer.serial = serial;
-    running_.store(serial, std::memory_order_release);
-    since_.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+    sampleStack.recording = -1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (depth_ > 0 && depth_ - 1 < maxLevels) {
+      // What the outer event's level caught since the loop's last event
+      // ended was the loop waiting.
+      Open& outer = open_[depth_ - 1];
+      if (outer.keptBeforeIdle < 0) {
+        outer.keptBeforeIdle = levelOf(depth_ - 1).count;
+      }
+      levelOf(depth_ - 1).count = outer.keptBeforeIdle;
+    }
+    open_.push_back(Open{});
+    ++depth_;
+    if (depth_ - 1 < maxLevels) {
+      levelOf(depth_ - 1).count = 0;
+    }
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (depth_ == 1) {
+      arm(after_);
+    }
+    sampleStack.recording = depth_ - 1 < maxLevels ? depth_ - 1 : -1;
   }
-  void ended() { running_.store(0, std::memory_order_release); }
-  // The samples of the event that just ended.
-  static std::vector<std::vector<void*>> samples() {
-    std::vector<std::vector<void*>> taken;
-    for (int index = 0; index < sampleBuffer.count; ++index) {
-      taken.emplace_back(sampleBuffer.frames[index], sampleBuffer.frames[index] + sampleBuffer.depth[index]);
+
+  // On the GUI thread: the event that began last ended; its samples, the
+  // loop's waiting left out.
+  std::vector<Sample> ended() {
+    sampleStack.recording = -1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (depth_ == 1) {
+      arm(std::chrono::milliseconds(0));
+    }
+    const int level = depth_ - 1;
+    const Open open = open_.back();
+    open_.pop_back();
+    --depth_;
+    std::vector<Sample> taken;
+    if (level < maxLevels) {
+      const SampleLevel& samples = levelOf(level);
+      const int kept = open.keptBeforeIdle < 0 ? samples.count : open.keptBeforeIdle;
+      for (int index = 0; index < samples.count; ++index) {
+        Sample sample(samples.frames[index], samples.frames[index] + samples.depth[index]);
+        // After the loop's last event: the event's own tail, or the loop
+        // still waiting for an event that never came.
+        if (index >= kept && waitsInANestedLoop(sample)) {
+          continue;
+        }
+        taken.push_back(std::move(sample));
+      }
+    }
+    if (depth_ > 0) {
+      sampleStack.recording = depth_ - 1 < maxLevels ? depth_ - 1 : -1;
     }
     return taken;
   }
 
  private:
-  void watch() {
-    int sampledSerial = 0;
-    Clock::time_point lastSample;
-    while (!stop_) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      const int serial = running_.load(std::memory_order_acquire);
-      if (serial == 0) {
-        continue;
-      }
-      const Clock::time_point since{Clock::duration(since_.load(std::memory_order_acquire))};
-      const Clock::time_point now = Clock::now();
-      if (now - since < after_ || (serial == sampledSerial && now - lastSample < every_)) {
-        continue;
-      }
-      sampledSerial = serial;
-      lastSample = now;
-      sigval value{};
-      value.sival_int = serial;
-      pthread_sigqueue(gui_, signal(), value);
+  struct Open {
+    int keptBeforeIdle = -1;  // samples of the event's own before a dialog's loop ran inside it
+  };
+
+  static SampleLevel& levelOf(int level) { return sampleStack.levels[level]; }
+
+  // 0: disarmed.
+  void arm(std::chrono::milliseconds first) {
+    if (!timerReady_) {
+      return;
     }
+    itimerspec when{};
+    const auto toSpec = [](std::chrono::milliseconds span) {
+      return timespec{static_cast<time_t>(span.count() / 1000), static_cast<long>(span.count() % 1000) * 1'000'000};
+    };
+    when.it_value = toSpec(first);
+    when.it_interval = first.count() == 0 ? timespec{} : toSpec(every_);
+    timer_settime(timer_, 0, &when, nullptr);
   }
 
-  pthread_t gui_;
+  // Whether a sample caught the thread inside a second event loop: a
+  // dialog's, waiting for its next event (the first loop is the
+  // application's own).
+  static bool waitsInANestedLoop(const Sample& frames);
+
   std::chrono::milliseconds after_;
   std::chrono::milliseconds every_;
-  std::atomic<int> running_{0};
-  std::atomic<Clock::rep> since_{0};
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  timer_t timer_{};
+  bool timerReady_ = false;
+  int depth_ = 0;
+  std::vector<Open> open_;
 };
 
 // A return address named by its function, demangled; empty when the
@@ -332,6 +410,16 @@ std::string shortFunction(std::string name) {
     }
   }
   return plain.size() > 160 ? plain.substr(0, 80) + "…" + plain.substr(plain.size() - 79) : plain;
+}
+
+bool StallSampler::waitsInANestedLoop(const Sample& frames) {
+  int loops = 0;
+  for (void* frame : frames) {
+    if (frameName(frame).starts_with("QEventLoop::exec")) {
+      ++loops;
+    }
+  }
+  return loops >= 2;
 }
 
 bool applicationFrame(const std::string& name) {
@@ -483,12 +571,16 @@ class TimedApplication : public QApplication {
       const std::string inner = receiverName(*receiver) + " (" + receiver->objectName().toStdString() + ") " +
                                 std::to_string(static_cast<int>(event->type()));
       ++depth_;
+      const double cpuBegun = threadCpuMilliseconds();
       const Clock::time_point begun = Clock::now();
       const bool result = QApplication::notify(receiver, event);
       const double took = millisecondsBetween(begun, Clock::now());
+      const double cpu = threadCpuMilliseconds() - cpuBegun;
       --depth_;
       if (took >= 1.0) {
-        nested_.emplace_back(took, inner);
+        char onProcessor[48];
+        std::snprintf(onProcessor, sizeof onProcessor, " (%.1f on the processor)", cpu);
+        nested_.emplace_back(took, inner + onProcessor);
       }
       return result;
     }
@@ -513,15 +605,12 @@ class TimedApplication : public QApplication {
     const Clock::time_point begun = Clock::now();
     const bool result = QApplication::notify(receiver, event);
     const Clock::time_point ended = Clock::now();
-    if (sampler) {
-      sampler->ended();
-    }
+    // The event's own samples: a dialog's loop that ran inside it kept
+    // its events' samples apart, and its waiting out.
+    std::vector<Sample> samples = sampler ? sampler->ended() : std::vector<Sample>{};
     double cpu = threadCpuMilliseconds() - cpuBegun;
     --depth_;
     double took = millisecondsBetween(begun, ended);
-    // The samples are the event's own unless a dialog's loop ran inside it
-    // (they are then its last event's, and the rest of it went unsampled).
-    const bool ownSamples = !nestedLoop_;
     // A modal dialog opened here: the time before its loop's first event
     // and after its last counts, not the loop's.
     if (nestedLoop_) {
@@ -529,8 +618,10 @@ class TimedApplication : public QApplication {
       cpu -= nestedLoop_->cpu;
       nestedLoop_.reset();
     }
-    record({took, static_cast<int>(type), name, what, phase, cpu, nested_,
-            took >= slowMilliseconds && ownSamples ? StallSampler::samples() : std::vector<std::vector<void*>>{}});
+    if (took < slowMilliseconds) {
+      samples.clear();
+    }
+    record({took, static_cast<int>(type), name, what, phase, cpu, nested_, std::move(samples)});
     if (handled) {
       const Clock::time_point own = Clock::now();
       handled(receiver, type, ended);
@@ -923,8 +1014,12 @@ class StepWatchdog {
 
 int main(int argc, char** argv) {
   const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
-  const std::string folder = arguments.operands()[0];
-  if (!arguments.checkFolder(folder)) {
+  const bool feedbackOnly = arguments.has("--feedback-only");
+  if (feedbackOnly != arguments.operands().empty()) {
+    arguments.usageError(feedbackOnly ? "--feedback-only takes no FOLDER" : "FOLDER is missing");
+  }
+  const std::string folder = feedbackOnly ? std::string() : arguments.operands()[0];
+  if (!feedbackOnly && !arguments.checkFolder(folder)) {
     return 1;
   }
   const int64_t copies = arguments.integer("--copies", 100'000) / copiesPerSet * copiesPerSet;
@@ -949,14 +1044,26 @@ int main(int argc, char** argv) {
   const std::string duplicatesFolder = fixtures + "/Duplicates";
   const std::string picturesFolder = fixtures + "/Pictures";
   std::filesystem::create_directories(picturesFolder);
-  const std::vector<std::string> pictures = makePictures(picturesFolder);
-  if (!makeDuplicateCopies(duplicatesFolder, copies) || !makeJunk(QDir::homePath().toStdString(), junk) ||
+  // The pictures are made in a child process: a photo of 24 megapixels
+  // takes 96 MB while it is encoded, which would stand in this process's
+  // peak before any step is measured.
+  std::vector<std::string> pictures;
+  if (const pid_t child = ::fork(); child == 0) {
+    ::_exit(makePictures(picturesFolder).size() == 5 ? 0 : 1);
+  } else if (int childStatus = 0; child > 0 && ::waitpid(child, &childStatus, 0) == child &&
+                                  WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0) {
+    for (int picture = 1; picture <= 5; ++picture) {
+      pictures.push_back("picture-" + std::to_string(picture) + ".jpg");
+    }
+  }
+  if ((!feedbackOnly && (!makeDuplicateCopies(duplicatesFolder, copies) ||
+                         !makeJunk(QDir::homePath().toStdString(), junk))) ||
       pictures.size() != 5) {
     arguments.report(fixtures, "the files of the heavy actions could not be made");
     return 1;
   }
-  std::printf("heavy-actions copies %lld junk %lld pictures-bytes", static_cast<long long>(copies),
-              static_cast<long long>(junk));
+  std::printf("heavy-actions copies %lld junk %lld pictures-bytes", feedbackOnly ? 0LL : static_cast<long long>(copies),
+              feedbackOnly ? 0LL : static_cast<long long>(junk));
   for (const std::string& picture : pictures) {
     std::printf(" %lld", static_cast<long long>(std::filesystem::file_size(picturesFolder + "/" + picture)));
   }
@@ -972,8 +1079,9 @@ int main(int argc, char** argv) {
   sorvik::ApplicationShell::nameApplication();
   sorvik::ApplicationShell::applyDarkStyle();
   // The folder opened as the command line opens it: its scan starts while
-  // the window is made and shown.
-  auto app = std::make_unique<sorvik::WorkspaceApplication>(std::vector<std::string>{folder});
+  // the window is made and shown. No folder: the start panel.
+  auto app = std::make_unique<sorvik::WorkspaceApplication>(
+      feedbackOnly ? std::vector<std::string>{} : std::vector<std::string>{folder});
   sorvik::MainWindow& window = app->shell().mainWindow();
   sorvik::MainWorkspaceView& content = app->content();
   sorvik::CleanWorkspaceViewModel& vm = app->viewModel();
@@ -992,6 +1100,9 @@ int main(int argc, char** argv) {
     }
   }
   tabs.push_back(sorvik::CleanModuleTab::diskMap);  // and back to the map
+  if (feedbackOnly) {
+    tabs.clear();
+  }
   size_t next = 0;
   bool mapRepaintAsked = false;
   Clock::time_point clickedAt;
@@ -1074,7 +1185,7 @@ int main(int argc, char** argv) {
   QObject::connect(&stepLimit, &QTimer::timeout, [&] {
     fail("not done within " + std::to_string(stepSeconds.count()) + " s");
   });
-  beginStep("the launch to the first map", std::chrono::minutes(10), {});
+  beginStep(feedbackOnly ? "the launch to the first frame" : "the launch to the first map", std::chrono::minutes(10), {});
   // The heavy actions' steps: a request made, its confirmation given, a
   // dialog answered; the keys still to type, one every 30 ms, and the
   // fields with what they will then hold.
@@ -1313,20 +1424,35 @@ int main(int argc, char** argv) {
          return seen;
        }},
   };
+  // The feedback step alone: every other action is left out.
+  std::vector<Action> chosenActions;
+  for (const Action& action : actions) {
+    if (!feedbackOnly || action.name == "attach five 5 MiB pictures") {
+      chosenActions.push_back(action);
+    }
+  }
   size_t nextAction = 0;
   Clock::time_point actedAt;
+  // In a process of its own: the step's peak and heap in use, read before
+  // and after it on the GUI thread (the journey's own work).
+  long peakBeforeStep = 0;
+  size_t heapBeforeStep = 0;
   QTimer watch;
   application.untimed.insert(&watch);
   watch.setInterval(20);
   QTimer pause;
   pause.setSingleShot(true);
   const auto actNext = [&] {
-    if (nextAction == actions.size()) {
+    if (nextAction == chosenActions.size()) {
       step = Step::done;
       QTimer::singleShot(0, &application, &QApplication::quit);
       return;
     }
-    const Action& action = actions[nextAction++];
+    const Action& action = chosenActions[nextAction++];
+    if (feedbackOnly) {
+      peakBeforeStep = statusKibibytes("VmHWM");
+      heapBeforeStep = mallinfo2().uordblks;
+    }
     // What each action adds to the peak: the peak before it and after it.
     memory.read("before " + action.name, "peak-kib-before-action");
     application.phase = action.name;
@@ -1338,7 +1464,7 @@ int main(int argc, char** argv) {
     action.run();
   };
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    const Action& action = actions[nextAction - 1];
+    const Action& action = chosenActions[nextAction - 1];
     if (status != 0) {
       watch.stop();
       return;
@@ -1346,6 +1472,12 @@ int main(int argc, char** argv) {
     if (action.shown()) {
       watch.stop();
       std::printf("action-ms %s %.1f\n", action.name.c_str(), millisecondsBetween(actedAt, Clock::now()));
+      if (feedbackOnly) {
+        const long peakAfter = statusKibibytes("VmHWM");
+        const size_t heapAfter = mallinfo2().uordblks;
+        std::printf("feedback-step-kib peak-before %ld peak-after %ld adds %ld heap-in-use-before %zu after %zu\n",
+                    peakBeforeStep, peakAfter, peakAfter - peakBeforeStep, heapBeforeStep / 1024, heapAfter / 1024);
+      }
       std::fflush(stdout);
       memory.read("after " + action.name, "peak-kib-after-action");
       QTimer::singleShot(300, actNext);
@@ -1370,6 +1502,19 @@ int main(int argc, char** argv) {
   application.handled = [&](QObject*, QEvent::Type type, Clock::time_point ended) {
     switch (step) {
       case Step::scanning: {
+        // No folder: the step begins once the start panel's first frame is
+        // drawn.
+        if (feedbackOnly) {
+          if (type == QEvent::UpdateRequest && !application.painted.empty() && window.isVisible()) {
+            std::printf("first-frame-ms %.1f\n", millisecondsBetween(started, ended));
+            std::fflush(stdout);
+            memory.read("at-first-frame", "peak-kib-at-first-frame");
+            step = Step::settling;
+            application.phase = "the pause after the first frame";
+            pause.start(300);
+          }
+          break;
+        }
         if (application.phase == "launch" && vm.isScanning.get()) {
           application.phase = "the scan";
         } else if (application.phase == "the scan" && scanEnded()) {
@@ -1495,11 +1640,17 @@ int main(int argc, char** argv) {
                 event.cpuMilliseconds, poster.c_str(), event.phase.c_str());
   }
   // Every event of 25 ms or more, in the order they came, each named by
-  // whose work it was.
+  // whose work it was, with the events it handled inside it that took 2 ms
+  // or more.
   for (const HandledEvent& event : application.slow) {
     std::printf("slow-event-ms %.1f (%.1f on the processor) during %s: type %d receiver %s event %s; %s\n",
                 event.milliseconds, event.cpuMilliseconds, event.phase.c_str(), event.type, event.receiver.c_str(),
                 event.what.c_str(), namedOwner(event.samples).c_str());
+    for (const auto& [took, inner] : event.nested) {
+      if (took >= 2.0) {
+        std::printf("  inside it %.1f ms %s\n", took, inner.c_str());
+      }
+    }
   }
   std::printf("slow-events %zu of 25 ms or more\n", application.slow.size());
   std::printf("journey-own-ms longest %.2f total %.1f (the journey's own checks and timers on the GUI thread)\n",

@@ -24,6 +24,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <string_view>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -37,16 +39,23 @@ namespace {
 
 const sorvik::tools::ToolSyntax syntax{
     .name = "sorvik-first-map",
-    .usage = "[--timeout SECONDS] [--share FRACTION] [--settle SECONDS | --quiet SECONDS] [--] COMMAND [ARGUMENT...]",
+    .usage = "[--timeout SECONDS] [--share FRACTION] [--settle SECONDS | --quiet SECONDS] [--record FOLDER] [--] "
+             "COMMAND [ARGUMENT...]",
     .description =
         "Starts COMMAND on the X display of $DISPLAY and prints, in milliseconds, how long it took until\n"
-        "its window first showed a disk map: once the program has mapped a top-level window, the window\n"
-        "is read every 10 ms (through shared memory where the server offers it), and the map is there when at least FRACTION of its pixels (default 0.04)\n"
-        "are strongly coloured (the largest and smallest of red, green and blue at least 64 apart):\n"
-        "rings and tiles are, window frames, texts and icons are grey or small. The same yardstick for\n"
-        "every program, on an X server without a window manager (an Xvfb server). Then the\n"
-        "program is ended (SIGTERM, after two seconds SIGKILL). With --settle the program is left\n"
-        "running SECONDS more after its map (its scan and what it does after it done), and a second\n"
+        "its window first showed a disk map, then \"map-share S\". Once the program has mapped a top-level\n"
+        "window, the window is read every 10 ms (through shared memory where the server offers it). The\n"
+        "yardstick is the same for every program, its theme and the tree: the map is there when at least\n"
+        "FRACTION of the window (default 0.035; S, the share that frame had) lies in blocks of 16 x 16\n"
+        "pixels that have changed almost wholly since the window's first painted picture (at least 80 %\n"
+        "of their pixels by at least 48 levels of red, green or blue). A map fills a large part of the\n"
+        "window with new colours or shades (coloured rings, grey cushions alike); what a program shows\n"
+        "while it scans changes in thin strokes (a progress ring or bar, counters, a list's rows), and a\n"
+        "scan overlay that goes uncovers a ground much like its own. The first painted picture is the\n"
+        "first that is not one colour all over; a window that changes its size is measured from its\n"
+        "first picture at the new size. Run on an X server without a window manager (an Xvfb server).\n"
+        "Then the program is ended (SIGTERM, after two seconds SIGKILL). With --settle the program is left\n"
+        "running SECONDS more after its map (its scan and what it does after it done), and a further\n"
         "line gives its peak memory, \"peak-kib N\" (VmHWM); a program that showed no map gives that\n"
         "line at the time limit. With --quiet the peak is read once the program has gone quiet after its\n"
         "map: for SECONDS on end its threads together used under 2.5 % of one processor and it read\n"
@@ -54,12 +63,15 @@ const sorvik::tools::ToolSyntax syntax{
         "its work after the scan done whatever it takes, within the time limit after the map; a line\n"
         "\"quiet-after-ms N\" (from the map; \"quiet-after-ms none\" when it never went quiet) comes\n"
         "before the peak; a program that shows no map is read once it has gone quiet all the same\n"
-        "(\"quiet-without-map-ms N\", from the start). Exits 1 when no map came within the time limit (default 60 s), 2 on a usage or\n"
-        "display error.\n",
+        "(\"quiet-without-map-ms N\", from the start). With --record every picture read that differs from\n"
+        "the window's last one is written into FOLDER as WINDOW-MILLISECONDS.ppm (every second pixel of\n"
+        "every second row), to see what the yardstick saw. Exits 1 when no map came within the time\n"
+        "limit (default 60 s), 2 on a usage or display error.\n",
     .options = {{"--timeout", sorvik::tools::ToolValue::decimal},
                 {"--share", sorvik::tools::ToolValue::decimal},
                 {"--settle", sorvik::tools::ToolValue::decimal},
-                {"--quiet", sorvik::tools::ToolValue::decimal}},
+                {"--quiet", sorvik::tools::ToolValue::decimal},
+                {"--record", sorvik::tools::ToolValue::text}},
     .minimumOperands = 1,
     .firstOperandEndsOptions = true,
 };
@@ -87,6 +99,13 @@ std::optional<long> windowProcessId(Display* display, Window window) {
 // an error: that reading counts as no map, the program goes on.
 int ignoreError(Display*, XErrorEvent*) { return 0; }
 
+// A window's picture as read: 0xRRGGBB, row by row.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+
 // Reads windows' pixels through shared memory (MIT-SHM) where the server
 // offers it: a window of a million pixels then takes a few milliseconds to
 // read instead of tens through the socket, so the map is seen within a few
@@ -97,11 +116,12 @@ class WindowReader {
   explicit WindowReader(Display* display) : display_(display), shared_(XShmQueryExtension(display) == True) {}
   ~WindowReader() { release(); }
 
-  // The share of a window's pixels that are strongly coloured.
-  double colouredShare(Window window) {
+  // The window's picture, every second pixel of every second row (plenty
+  // for the share of a window a map takes); nothing while it is not shown.
+  std::optional<Frame> read(Window window) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display_, window, &attributes) == 0 || attributes.map_state != IsViewable) {
-      return 0;
+      return std::nullopt;
     }
     const auto width = static_cast<unsigned>(attributes.width);
     const auto height = static_cast<unsigned>(attributes.height);
@@ -121,29 +141,25 @@ class WindowReader {
       image = XGetImage(display_, window, 0, 0, width, height, AllPlanes, ZPixmap);
     }
     if (image == nullptr) {
-      return 0;
+      return std::nullopt;
     }
-    long coloured = 0;
     const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
                         image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
-    // Every second pixel of every second row is plenty.
+    Frame frame;
+    frame.width = (image->width + 1) / 2;
+    frame.height = (image->height + 1) / 2;
+    frame.pixels.reserve(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
     for (int y = 0; y < image->height; y += 2) {
       const auto* line = reinterpret_cast<const uint32_t*>(image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line);
       for (int x = 0; x < image->width; x += 2) {
         const unsigned long pixel = direct ? line[x] : XGetPixel(image, x, y);
-        const int red = static_cast<int>((pixel >> 16) & 0xFF);
-        const int green = static_cast<int>((pixel >> 8) & 0xFF);
-        const int blue = static_cast<int>(pixel & 0xFF);
-        if (std::max({red, green, blue}) - std::min({red, green, blue}) >= 64) {
-          ++coloured;
-        }
+        frame.pixels.push_back(static_cast<uint32_t>(pixel & 0xFFFFFF));
       }
     }
-    const double sampled = static_cast<double>((image->height + 1) / 2) * static_cast<double>((image->width + 1) / 2);
     if (owned) {
       XDestroyImage(image);
     }
-    return static_cast<double>(coloured) / sampled;
+    return frame;
   }
 
  private:
@@ -304,12 +320,90 @@ std::optional<double> waitUntilQuiet(pid_t process, double quietSeconds,
   return std::nullopt;
 }
 
+// Whether a picture is one colour all over (but for a few pixels): a
+// window not painted yet.
+bool unpainted(const Frame& frame) {
+  if (frame.pixels.empty()) {
+    return true;
+  }
+  const auto same = std::count(frame.pixels.begin(), frame.pixels.end(), frame.pixels.front());
+  return static_cast<double>(same) >= 0.999 * static_cast<double>(frame.pixels.size());
+}
+
+// How far apart two colours are: the largest difference of red, green or
+// blue.
+int colourDistance(uint32_t left, uint32_t right) {
+  int largest = 0;
+  for (const int shift : {16, 8, 0}) {
+    largest = std::max(largest, std::abs(static_cast<int>((left >> shift) & 0xFF) - static_cast<int>((right >> shift) & 0xFF)));
+  }
+  return largest;
+}
+
+// The map's yardstick, one for every program: the share of the window that
+// lies in blocks of 16 x 16 pixels (8 x 8 of the picture read) that have
+// changed almost wholly since the window's first painted picture: at least
+// 80 % of their pixels by at least 48 levels of red, green or blue. A map
+// fills a large part of the window with areas of new colour or shading,
+// whatever its colours (a treemap of grey cushions too); a waiting picture
+// changes in thin strokes (a progress ring or bar, counters, a list's
+// rows), and a scan overlay that goes uncovers a ground much like its own.
+double changedShare(const Frame& frame, const Frame& first) {
+  if (frame.width != first.width || frame.height != first.height || frame.pixels.empty()) {
+    return 0;
+  }
+  constexpr int block = 8;
+  constexpr int needed = block * block * 8 / 10;
+  long changed = 0;
+  for (int top = 0; top + block <= frame.height; top += block) {
+    for (int left = 0; left + block <= frame.width; left += block) {
+      int moved = 0;
+      for (int y = top; y < top + block; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(frame.width);
+        for (int x = left; x < left + block; ++x) {
+          moved += colourDistance(frame.pixels[row + static_cast<size_t>(x)],
+                                  first.pixels[row + static_cast<size_t>(x)]) >= 48
+                       ? 1
+                       : 0;
+        }
+      }
+      if (moved >= needed) {
+        changed += block * block;
+      }
+    }
+  }
+  return static_cast<double>(changed) / static_cast<double>(frame.pixels.size());
+}
+
+// Writes a picture that differs from the window's last one written as
+// FOLDER/WINDOW-MILLISECONDS.ppm.
+void recordFrame(const std::string& folder, Window window, double at, const Frame& frame) {
+  static std::map<Window, size_t> lastWritten;
+  const size_t hash = std::hash<std::string_view>()(std::string_view(
+      reinterpret_cast<const char*>(frame.pixels.data()), frame.pixels.size() * sizeof(uint32_t)));
+  if (auto [last, added] = lastWritten.emplace(window, hash); !added) {
+    if (last->second == hash) {
+      return;
+    }
+    last->second = hash;
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "/%lx-%08.1f.ppm", static_cast<unsigned long>(window), at);
+  std::ofstream out(folder + name, std::ios::binary);
+  out << "P6\n" << frame.width << ' ' << frame.height << "\n255\n";
+  for (const uint32_t pixel : frame.pixels) {
+    const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)};
+    out.write(rgb, 3);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
   const double timeoutSeconds = arguments.decimal("--timeout", 60);
-  const double share = arguments.decimal("--share", 0.04);
+  const double share = arguments.decimal("--share", 0.035);
+  const std::string recordFolder = arguments.text("--record");
   // Below zero: not asked for.
   const double settleSeconds = arguments.decimal("--settle", -1);
   const double quietSeconds = arguments.decimal("--quiet", -1);
@@ -343,6 +437,7 @@ int main(int argc, char** argv) {
   }
   const auto deadline = start + std::chrono::duration<double>(timeoutSeconds);
   std::vector<Window> windows;
+  std::map<Window, std::optional<Frame>> firstPainted;
   // A program that shows no map (a tree its colours leave grey) is read
   // once it has gone quiet after its work all the same.
   std::optional<QuietWatch> quietWithoutMap;
@@ -362,12 +457,38 @@ int main(int argc, char** argv) {
         windows.push_back(event.xmap.window);
       }
     }
-    const bool shown = std::any_of(windows.begin(), windows.end(),
-                                   [&](Window window) { return reader->colouredShare(window) >= share; });
+    bool shown = false;
+    double shownShare = 0;
+    for (const Window window : windows) {
+      const std::optional<Frame> frame = reader->read(window);
+      if (!frame) {
+        continue;
+      }
+      const double at = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      if (!recordFolder.empty()) {
+        recordFrame(recordFolder, window, at, *frame);
+      }
+      // Each window is measured against its own first painted picture
+      // (again from its first picture at another size: its layout is new).
+      std::optional<Frame>& first = firstPainted[window];
+      if (!first || first->width != frame->width || first->height != frame->height) {
+        if (!unpainted(*frame)) {
+          first = *frame;
+        } else {
+          first.reset();
+        }
+        continue;
+      }
+      if (const double changed = changedShare(*frame, *first); changed >= share) {
+        shown = true;
+        shownShare = changed;
+      }
+    }
     if (shown) {
       const double elapsed =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       std::printf("%.1f\n", elapsed);
+      std::printf("map-share %.3f\n", shownShare);
       std::fflush(stdout);
       if (settleSeconds >= 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));

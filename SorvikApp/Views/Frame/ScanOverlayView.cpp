@@ -14,6 +14,7 @@
 #include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
+#include <QBackingStore>
 #include <QConicalGradient>
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -23,9 +24,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sorvik {
 namespace {
@@ -587,11 +590,12 @@ void ScanOverlayView::appear() {
   const bool onScreen = window != nullptr && window->isVisible();
   // A fade out turned round goes on from where it got to.
   double veiled = 1;
+  const bool afterAVeil = veil_ != nullptr;
   if (veil_) {
     veiled = veil_->fadesIn() ? veil_->opacity() : 1 - veil_->opacity();
     delete veil_.data();
   }
-  QPixmap beneath = onScreen ? pictureBeneath() : QPixmap();
+  QPixmap beneath = onScreen ? pictureBeneath(afterAVeil) : QPixmap();
   setVisible(true);
   takeKeys();
   if (onScreen) {
@@ -617,9 +621,38 @@ void ScanOverlayView::disappear(bool fading) {
   }
 }
 
-QPixmap ScanOverlayView::pictureBeneath() const {
+QPixmap ScanOverlayView::pictureBeneath(bool afterAVeil) {
   QWidget* window = parentWidget();
   const qreal ratio = devicePixelRatioF();
+  // The window's last frame, the overlay hidden, is at hand in its backing
+  // store: copied from there, nothing beneath is drawn again. Drawing every
+  // layer again took 25-36 ms of the processor while a folder was chosen,
+  // and laid out there, in the same event, whatever waited for its next
+  // frame. A frame with a fading veil in it shows more than the layers: they
+  // are drawn then, as when the window has no frame yet.
+  if (QWidget* top = window->window(); !afterAVeil && top->windowHandle() != nullptr &&
+                                         top->windowHandle()->isExposed() && top->backingStore() != nullptr) {
+    const auto* frame = dynamic_cast<const QImage*>(top->backingStore()->paintDevice());
+    const QRect place(window->mapTo(top, QPoint(0, 0)), window->size());
+    const QRect stored = QRectF(QPointF(place.topLeft()) * ratio, QSizeF(place.size()) * ratio).toRect();
+    if (frame != nullptr && !stored.isEmpty() && qFuzzyCompare(frame->devicePixelRatio(), ratio) &&
+        frame->rect().contains(stored)) {
+      // Into a picture kept from one showing to the next: a new one of the
+      // window's size is megabytes of fresh pages, each faulted in as it is
+      // first written (10 ms and more on a virtual machine).
+      if (beneath_.size() != stored.size() || beneath_.format() != frame->format()) {
+        beneath_ = QImage(stored.size(), frame->format());
+      }
+      const qsizetype rowBytes = static_cast<qsizetype>(stored.width()) * frame->depth() / 8;
+      for (int row = 0; row < stored.height(); ++row) {
+        std::memcpy(beneath_.scanLine(row), frame->constScanLine(stored.top() + row) + stored.left() * frame->depth() / 8,
+                    static_cast<size_t>(rowBytes));
+      }
+      QPixmap picture = QPixmap::fromImage(beneath_);
+      picture.setDevicePixelRatio(ratio);
+      return picture;
+    }
+  }
   QPixmap picture(window->size() * ratio);
   picture.setDevicePixelRatio(ratio);
   picture.fill(Qt::transparent);

@@ -179,8 +179,9 @@ class ScanOverlayView : public QWidget {
   // back.
   void appear();
   void disappear(bool fading);
-  // A picture of what the window shows under the overlay.
-  QPixmap pictureBeneath() const;
+  // A picture of what the window shows under the overlay; `afterAVeil`:
+  // a fade has just been taken away (the window's last frame shows it).
+  QPixmap pictureBeneath(bool afterAVeil);
   void fadeOver(QPixmap picture, double opacity, bool fadingIn);
   void takeKeys();
   void giveKeysBack();
@@ -192,6 +193,8 @@ class ScanOverlayView : public QWidget {
   QPixmap backdrop_;
   int paintCount_ = 0;
   QPointer<FadeVeil> veil_;
+  // The last picture of what lay beneath, its room reused by the next.
+  QImage beneath_;
   // The focus before the overlay took it, and what it made inert under it.
   QPointer<QWidget> focusBefore_;
   std::function<QWidget*()> focusArea_;

@@ -1,5 +1,6 @@
 #include "SorvikApp/App/ApplicationShell.h"
 
+#include "SorvikApp/App/AppIcon.h"
 #include "SorvikApp/App/ApplicationMenus.h"
 
 #include "SorvikApp/App/CommandLine.h"
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -153,7 +155,8 @@ TEST_F(ApplicationShellTest, QtsOwnTextsFollowTheWorkspacesLanguage) {
 }
 
 // The icon is drawn on a worker once the window is on screen, not before
-// its first frame; it comes back at every size of the icon theme.
+// its first frame; it comes back at every size of the icon theme up to the
+// window icon's largest.
 TEST_F(ApplicationShellTest, TheWindowTakesTheApplicationIconAfterItsFirstExposure) {
   sorvik::testing::FakeWorkspace workspace;
   ApplicationShell shell(workspace, &workspace, new QWidget);
@@ -167,7 +170,8 @@ TEST_F(ApplicationShellTest, TheWindowTakesTheApplicationIconAfterItsFirstExposu
   }
   EXPECT_TRUE(shell.mainWindow().windowHandle()->isExposed());
   EXPECT_EQ(shell.mainWindow().windowIcon().availableSizes().size(),
-            static_cast<qsizetype>(vorn::VornAppIcon::freedesktopSizes.size()));
+            std::count_if(vorn::VornAppIcon::freedesktopSizes.begin(), vorn::VornAppIcon::freedesktopSizes.end(),
+                          [](int side) { return side <= windowIconLargestSize; }));
 }
 
 TEST_F(ApplicationShellTest, RefreshesMenusAndTrayOnceAfterABurstOfChanges) {

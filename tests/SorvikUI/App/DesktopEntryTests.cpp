@@ -1,8 +1,15 @@
+#include "SorvikApp/App/AppIcon.h"
+#include "SorvikUI/QtTestApplication.h"
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Platform/DesktopEntryFile.h"
 
 #include "support/FileFixtures.h"
 
+#include <QIcon>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +36,23 @@ TEST(DesktopEntryTest, StartsSorvikWithURLsAndOpensFolders) {
   }
   // Matches the window's class, so the desktop ties the window to the entry.
   EXPECT_EQ(entry.value("StartupWMClass"), "sorvik");
+}
+
+// The window's icon carries the theme's small sizes only: every window the
+// application makes hands its icon to the X server (a dialog takes its
+// parent's), and the 256 and 512 pixel pictures alone are 1.3 MB of it. The
+// launchers read those from the installed theme (above).
+TEST(DesktopEntryTest, TheWindowIconCarriesTheThemesSmallSizesOnly) {
+  testing::qtApplication();
+  QWidget window;
+  setAppIconLater(window);
+  sorvik::testing::WorkspaceTestBed::deliverUntil([&] { return !window.windowIcon().availableSizes().isEmpty(); });
+  QList<int> sides;
+  for (const QSize size : window.windowIcon().availableSizes()) {
+    sides.append(size.width());
+  }
+  std::sort(sides.begin(), sides.end());
+  EXPECT_EQ(sides, (QList<int>{16, 22, 24, 32, 48, 64, 128}));
 }
 
 TEST(DesktopEntryTest, PassesTheDesktopsOwnCheck) {

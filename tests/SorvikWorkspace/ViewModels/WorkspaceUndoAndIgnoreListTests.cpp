@@ -1,6 +1,7 @@
 // Undo of the last cleanup with real files moved into the test home's own
 // Trash, and the ignore list's edits pruning every selection.
 
+#include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
 #include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
@@ -916,6 +917,11 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAMoveRunsArePrunedAsTh
                           0,
                           1};
   };
+  // A second group a pass found meanwhile, and the copies of both.
+  const std::string other = file("other.bin");
+  const std::string otherTwin = file("other-twin.bin");
+  using Groups = std::vector<std::vector<std::string>>;
+  const Groups movedGroups{{copy, twin}};
   struct Case {
     const char* name;
     std::function<void()> meanwhile;
@@ -924,37 +930,77 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAMoveRunsArePrunedAsTh
     std::set<std::string> duplicateSelectionAfter;
     std::vector<std::string> candidatesAfter;
     std::vector<SystemJunkItem> junkAfterUndo;
+    Groups groupsAfter;
+    Groups groupsAfterUndo;
   };
+  const Groups groupsBefore{{copy, twin, third}};
   const std::vector<Case> cases{
-      {"nothing written", [] {}, {logItem}, {logItem.id}, {copy}, {copy}, {cacheItem, logItem}},
+      {"nothing written", [] {}, {logItem}, {logItem.id}, {copy}, {copy}, {cacheItem, logItem}, movedGroups,
+       groupsBefore},
       {"a junk scan published another report",
        [&] { viewModel->systemJunkReport.set(junkReport({cacheItem, newItem, logItem})); },
        {newItem, logItem},
        {logItem.id},
        {copy},
        {copy},
-       {cacheItem, newItem, logItem}},
+       {cacheItem, newItem, logItem},
+       movedGroups,
+       groupsBefore},
       {"the junk selection changed",
        [&] { viewModel->selectedJunkIDs.set({cacheItem.id}); },
        {logItem},
        {},
        {copy},
        {copy},
-       {cacheItem, logItem}},
+       {cacheItem, logItem},
+       movedGroups,
+       groupsBefore},
       {"the duplicate selection changed",
        [&] { viewModel->selectedDuplicateURLs.set({third, twin}); },
        {logItem},
        {logItem.id},
        {twin},
        {copy},
-       {cacheItem, logItem}},
+       {cacheItem, logItem},
+       movedGroups,
+       groupsBefore},
       {"the disk map scanned again",
        [&] { viewModel->diskScanResult.set(diskResult({home(".cache/late.bin")})); },
        {logItem},
        {logItem.id},
        {copy},
        {copy, home(".cache/late.bin")},
-       {cacheItem, logItem}},
+       {cacheItem, logItem},
+       movedGroups,
+       groupsBefore},
+      {"a duplicate pass published other groups",
+       [&] {
+         viewModel->duplicateGroups.set(
+             {DuplicateGroup("h", 3000, {copy, twin, third}), DuplicateGroup("g", 3000, {other, otherTwin})});
+       },
+       {logItem},
+       {logItem.id},
+       {copy},
+       {copy},
+       {cacheItem, logItem},
+       {{copy, twin}, {other, otherTwin}},
+       {{copy, twin, third}, {other, otherTwin}}},
+      {"the duplicate folder tree made again",
+       [&] { viewModel->rebuildDuplicateTree(); },
+       {logItem},
+       {logItem.id},
+       {copy},
+       {copy},
+       {cacheItem, logItem},
+       movedGroups,
+       groupsBefore},
+  };
+  const auto groupFiles = [&] {
+    Groups groups;
+    for (const DuplicateGroup& group : viewModel->duplicateGroups.get()) {
+      groups.push_back(group.files.toVector());
+    }
+    return groups;
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -963,6 +1009,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAMoveRunsArePrunedAsTh
     viewModel->duplicateGroups.set({DuplicateGroup("h", 3000, {copy, twin, third})});
     viewModel->selectedDuplicateURLs.set({copy, third});
     viewModel->diskScanResult.set(diskResult({}));
+    viewModel->rebuildDuplicateTree();
 
     bed.engines->trash->closeMoveGate();
     viewModel->requestTrash({cache, third}, 1, "Two");
@@ -977,7 +1024,12 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAMoveRunsArePrunedAsTh
     EXPECT_EQ(viewModel->systemJunkReport.get()->items, test.junkAfter);
     EXPECT_EQ(viewModel->selectedJunkIDs.get(), test.junkSelectionAfter);
     EXPECT_EQ(viewModel->selectedSystemJunkBytes(), test.junkSelectionAfter.empty() ? 0 : 10);
-    EXPECT_EQ(viewModel->duplicateGroups.get().at(0).files, (std::vector<std::string>{copy, twin}));
+    EXPECT_EQ(groupFiles(), test.groupsAfter);
+    // The folder tree is the one the groups left make.
+    const DuplicateTreeNodeRef treeAfter =
+        DuplicateTreeBuilder::build(viewModel->duplicateGroups.get(), viewModel->diskScanResult.get()->root.path());
+    ASSERT_TRUE(viewModel->duplicateTreeRoot.get() && treeAfter);
+    EXPECT_EQ(*viewModel->duplicateTreeRoot.get(), *treeAfter);
     EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), test.duplicateSelectionAfter);
     const DiskScanResult& disk = *viewModel->diskScanResult.get();
     std::vector<std::string> candidates;
@@ -992,6 +1044,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAMoveRunsArePrunedAsTh
     bed.finishWork();
     ASSERT_TRUE(fs::exists(cache) && fs::exists(third));
     EXPECT_EQ(viewModel->systemJunkReport.get()->items, test.junkAfterUndo);
+    EXPECT_EQ(groupFiles(), test.groupsAfterUndo);
   }
 }
 

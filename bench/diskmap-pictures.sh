@@ -7,6 +7,8 @@
 # (default 4) have passed: docs/diskmap-peer-<program>.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/picture-stamp.sh
+begin_pictures
 folder=${1:-/usr/share}
 settle=${SETTLE:-4}
 build=${BUILD_DIR:-build/release}
@@ -52,3 +54,4 @@ picture sorvik "$ours" "$folder"
 picture filelight filelight "$folder"
 picture baobab baobab "$folder"
 picture qdirstat qdirstat "$folder"
+stamp_new_pictures

@@ -45,7 +45,7 @@ stamp_new_pictures() {
   local stamp script kept picture
   [ -n "$picture_run_marker" ] || return 0
   stamp=$(current_picture_stamp)
-  script=scripts/$(basename "$0")
+  script=$(basename "$(dirname "$0")")/$(basename "$0")
   kept=$(mktemp)
   touch "$picture_stamp_file"
   while IFS= read -r picture; do

@@ -38,6 +38,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -162,8 +163,20 @@ int main(int argc, char** argv) {
                        vm.selectedTab.set(sorvik::CleanModuleTab::largeFiles);
                      },
                      [&, language] { return panel(largeFiles) != nullptr && speaks(language); }});
+    // The confirmation of the chosen files: the test machine's image has a
+    // second name in Downloads, and the confirmation lists both paths it
+    // moves.
     steps.push_back({[&, s] {
                        save("workspace-largefiles-" + s + ".png");
+                       panel(largeFiles)->trashButton()->click();
+                     },
+                     [&] { return sorvik::pictures::onScreen(&content.trashDialog()); }});
+    steps.push_back({[&, s] {
+                       save("workspace-largefiles-confirm-" + s + ".png");
+                       content.trashDialog().cancelButton()->click();
+                     },
+                     [&] { return !sorvik::pictures::onScreen(&content.trashDialog()); }});
+    steps.push_back({[&] {
                        vm.selectedTab.set(sorvik::CleanModuleTab::vadUdara);
                        vm.dockerReport.set(dockerReport(runningDocker));
                      },

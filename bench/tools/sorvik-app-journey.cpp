@@ -1016,7 +1016,7 @@ int main(int argc, char** argv) {
   const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
   const bool feedbackOnly = arguments.has("--feedback-only");
   if (feedbackOnly != arguments.operands().empty()) {
-    arguments.usageError(feedbackOnly ? "--feedback-only takes no FOLDER" : "FOLDER is missing");
+    arguments.usageError(feedbackOnly ? "unexpected operand with --feedback-only" : "missing operand");
   }
   const std::string folder = feedbackOnly ? std::string() : arguments.operands()[0];
   if (!feedbackOnly && !arguments.checkFolder(folder)) {

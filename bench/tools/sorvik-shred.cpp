@@ -6,6 +6,8 @@
 #include "ToolArguments.h"
 
 #include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,8 +22,9 @@ const sorvik::tools::ToolSyntax syntax{
     .description =
         "Overwrites and removes the given items with the secure shredder (three passes unless --mode says\n"
         "otherwise), as the benchmark scripts time it against coreutils' `shred -u`. Each item that is\n"
-        "left in place is named on standard error with the reason. Exits 1 when an item was left in\n"
-        "place, 2 on a usage error. Put \"--\" before a file whose name begins with \"-\".\n",
+        "left in place, or that names nothing, is named on standard error with the reason. Exits 1 when\n"
+        "an item was left in place or named nothing, 2 on a usage error. Put \"--\" before a file whose\n"
+        "name begins with \"-\".\n",
     .options = {{"--mode", ToolValue::choice, {"singleZero", "dod3Pass", "gutmann7Pass"}}},
     .minimumOperands = 1,
 };
@@ -41,5 +44,10 @@ int main(int argc, char** argv) {
   for (const sorvik::CleanupFailure& failure : outcome.failures) {
     arguments.report(failure.url, failure.reason);
   }
-  return outcome.failures.empty() ? 0 : 1;
+  // An item that was not there is named too: on the command line a path
+  // given that names nothing is a mistake of the caller's.
+  for (const std::string& gone : outcome.alreadyGone) {
+    arguments.report(gone, std::strerror(ENOENT));
+  }
+  return outcome.failures.empty() && outcome.alreadyGone.empty() ? 0 : 1;
 }

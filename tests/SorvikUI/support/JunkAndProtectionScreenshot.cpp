@@ -168,14 +168,15 @@ int main(int argc, char** argv) {
       // The keys from here on, as a user presses them: the module by its
       // shortcut, Tab through the window's controls until its list has the
       // keys, Down from the list's first row (a card's header, which holds
-      // no control) to the first item, and Right along its controls.
+      // no control) to the first item, whose row holds the ring, and Right
+      // onto its controls and along them.
       {[&] { press(Qt::Key_2, Qt::ControlModifier); }, junkScanned},
       {[&] {
          for (int step = 0; step < 100 && QApplication::focusWidget() != junkList(); ++step) {
            press(Qt::Key_Tab);
          }
          press(Qt::Key_Down);
-         for (int step = 0; step < 6 && !focusedControl().isEmpty() && focusedControl() != ignoreName; ++step) {
+         for (int step = 0; step < 6 && focusedControl() != ignoreName; ++step) {
            press(Qt::Key_Right);
          }
        },

@@ -507,7 +507,8 @@ void ClusterPlannerSheetView::readViewModel() {
   const QString labels[] = {text("Turbo build-folder mode (node_modules/.git)", "Turbo derleme modu (node_modules/.git)"),
                             text("SHA-256 duplicates in background", "SHA-256 kopyalar (arka planda)"),
                             text("Extract VadUdara caches", "VadUdara önbelleklerini çıkar"),
-                            text("Include system caches (npm/pnpm/Cargo)", "Sistem önbellekleri dahil (npm/pnpm/Cargo)")};
+                            // Every tool cache the sweep knows, pip's as much as npm's.
+                            text("Include tool caches (npm, pip, Cargo…)", "Araç önbellekleri dahil (npm, pip, Cargo…)")};
   const bool values[] = {options.compactBuildFolders, options.includeDuplicatesInBackground, options.includeVadUdara,
                          options.includeExternalSystemCaches};
   for (size_t index = 0; index < switches_.size(); ++index) {

@@ -508,7 +508,8 @@ void ClusterPlannerSheetView::readViewModel() {
                             text("SHA-256 duplicates in background", "SHA-256 kopyalar (arka planda)"),
                             text("Extract VadUdara caches", "VadUdara önbelleklerini çıkar"),
                             // Every tool cache the sweep knows, pip's as much as npm's.
-                            text("Include tool caches (npm, pip, Cargo…)", "Araç önbellekleri dahil (npm, pip, Cargo…)")};
+                            text("Include tool caches (npm, pnpm, pip, Cargo…)",
+                                 "Araç önbellekleri dahil (npm, pnpm, pip, Cargo…)")};
   const bool values[] = {options.compactBuildFolders, options.includeDuplicatesInBackground, options.includeVadUdara,
                          options.includeExternalSystemCaches};
   for (size_t index = 0; index < switches_.size(); ++index) {

@@ -159,7 +159,7 @@ TEST_F(ClusterPlannerSheetTest, TheCachesSwitchNamesThisSystemsCaches) {
     for (const char* absent : {"Xcode", "iOS", "DerivedData", "Homebrew"}) {
       EXPECT_FALSE(label.contains(absent)) << absent << " in: " << label.toStdString();
     }
-    for (const char* present : {"npm", "pnpm", "Cargo"}) {
+    for (const char* present : {"npm", "pnpm", "pip", "Cargo"}) {
       EXPECT_TRUE(label.contains(present)) << present << " not in: " << label.toStdString();
     }
   }

@@ -447,6 +447,19 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void startBackgroundDuplicatePass(DuplicateCandidateList candidates, DiskNode scannedTree,
                                     std::string targetName);
   void rebuildDuplicateTree();
+  // The folder tree of the duplicate groups is built when it is first
+  // wanted: a background pass whose tree nobody has asked for yet publishes
+  // its groups alone (on a large home the tree is tens of MiB), and the
+  // tree is built on a worker when the Duplicates module first shows it.
+  // From then on every pass builds its tree again as it ends. Nothing to do
+  // when the tree stands or there is no group.
+  void requestDuplicateTree();
+  // The groups stand without their tree, which is built when asked for.
+  bool isDuplicateTreeDeferred() const { return duplicateTreeDeferred_; }
+  // What a view lets go of that takes a while to free (a folder tree of
+  // tens of thousands of copies) is freed on a worker, off the GUI thread.
+  // Nothing may still change it.
+  void releaseOnWorker(std::shared_ptr<const void> held);
   void selectSafeCopiesInFolder(const std::string& folderPath);
   void protectMasterFolderInDuplicateTree(const std::string& folderPath);
   void preserveAtLeastOneOriginalPerGroup();
@@ -957,6 +970,14 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::vector<std::pair<size_t, DuplicateGroup>> groupsBefore;
   };
   std::optional<TrashedDuplicateCopies> trashedDuplicateCopies_;
+  // See requestDuplicateTree: the groups' tree is not built (the published
+  // tree is none), whether it was ever asked for, and the build under way.
+  bool duplicateTreeDeferred_ = false;
+  bool duplicateTreeWanted_ = false;
+  uint64_t duplicateTreeBuild_ = 0;  // the build under way (0: none)
+  uint64_t duplicateTreeBuilds_ = 0;
+  void finishDuplicateTreeBuild(uint64_t build, uint64_t groupsWrites, const std::optional<std::string>& anchor,
+                                DuplicateTreeNodeRef tree);
   // Of the last move to the Trash, the standardised paths of the items the
   // disk map held as nodes when it began. An undo puts only these back into
   // the map: the map never held the others, or still counts them (a file a
@@ -1029,6 +1050,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
     // what cleanups removed while the pass ran (see PassRemovalWatch).
     std::string anchor;
     std::shared_ptr<const PassRemovalWatch> removals;
+    bool treeBuilt = true;  // false: the tree was left to be built when asked for
   };
   struct SimilarPhotoFlowResult {
     SimilarPhotoScanResult found;
@@ -1146,6 +1168,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::optional<DuplicateTreeNode> duplicateTree;
     uint64_t duplicateTreeWrites = 0;
     std::optional<std::string> duplicateTreeAnchor;
+    bool duplicateTreeDeferred = false;  // no tree is built for the groups left
     // The copies the memories of trashed duplicate copies hold (the last
     // move's and the running undo's: each group's paths, a reference), with
     // the paths each memory's move trashed: judged on the worker as the

@@ -1057,10 +1057,10 @@ CleanWorkspaceViewModel::PrunedAtMove::DuplicatesAtMove CleanWorkspaceViewModel:
     }
     pruned = DuplicateTreeBuilder::prunedInPlace(*tree, taken.duplicateTreeAnchor, shrunk);
   }
-  if (!pruned) {
+  if (!pruned && !taken.duplicateTreeDeferred) {
     pruned = DuplicateTreeBuilder::build(moved.groups, taken.duplicateTreeAnchor);
   }
-  if (*pruned) {
+  if (pruned && *pruned) {
     moved.tree = **pruned;
   }
   return moved;
@@ -1089,6 +1089,7 @@ CleanWorkspaceViewModel::ResultsAtMove CleanWorkspaceViewModel::resultsAtMove() 
   taken.duplicateTree = duplicateTreeRoot.get();
   taken.duplicateTreeWrites = duplicateTreeRoot.writes();
   taken.duplicateTreeAnchor = duplicateTreeAnchor();
+  taken.duplicateTreeDeferred = duplicateTreeDeferred_;
   const std::array<const std::optional<TrashedDuplicateCopies>*, 2> memories{&trashedDuplicateCopies_,
                                                                               &restoringDuplicateCopies_};
   for (size_t which = 0; which < memories.size(); ++which) {

@@ -189,7 +189,7 @@ void CleanWorkspaceViewModel::scanDuplicates(const std::string& folder) {
                                                                               reused->root, onProgress, cancellation)
                                                      : finder->fromDiskTree(reused->root, onProgress, cancellation);
         DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(found.groups, root);
-        return DuplicateFlowResult{std::move(found), std::move(tree), root, removals};
+        return DuplicateFlowResult{std::move(found), std::move(tree), root, removals, true};
       },
       &CleanWorkspaceViewModel::finishDuplicateScan);
 }
@@ -241,7 +241,7 @@ std::pair<size_t, int64_t> CleanWorkspaceViewModel::publishDuplicateResult(Dupli
     std::erase_if(groups, [](const DuplicateGroup& group) { return group.files.size() < 2; });
     std::erase_if(result.found.unreadablePlaces,
                   [&removals](const UnreadablePlace& place) { return removals.removes(place.path); });
-    if (groups.size() != before || copiesAfter != copiesBefore) {
+    if (result.treeBuilt && (groups.size() != before || copiesAfter != copiesBefore)) {
       result.tree = DuplicateTreeBuilder::build(groups, result.anchor);
     }
   }
@@ -250,6 +250,9 @@ std::pair<size_t, int64_t> CleanWorkspaceViewModel::publishDuplicateResult(Dupli
     reclaimable.add(group.reclaimableBytes());
   }
   const size_t count = groups.size();
+  // Set before the fields, so that what they tell of reads it.
+  duplicateTreeDeferred_ = !result.treeBuilt && count > 0;
+  duplicateTreeBuild_ = 0;  // a build under way was of the groups before
   duplicateGroups.set(std::move(groups));
   forgetTrashedDuplicateCopies();
   if (memory && !memory->groupsBefore.empty()) {
@@ -260,6 +263,9 @@ std::pair<size_t, int64_t> CleanWorkspaceViewModel::publishDuplicateResult(Dupli
   duplicateTreeRoot.set(result.tree ? std::optional<DuplicateTreeNode>(*result.tree) : std::nullopt);
   selectedDuplicateURLs.set({});
   forgetSimilarPhotosOutside(result.anchor);
+  if (duplicateTreeDeferred_ && duplicateTreeWanted_) {
+    requestDuplicateTree();
+  }
   return {count, reclaimable.value()};
 }
 

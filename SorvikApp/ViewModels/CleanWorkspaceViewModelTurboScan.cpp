@@ -210,6 +210,7 @@ void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow
   duplicateStats.set(std::nullopt);
   duplicateUnreadablePlaces.set({});
   duplicateTreeRoot.set(std::nullopt);
+  duplicateTreeDeferred_ = false;
   selectedDuplicateURLs.set({});
   forgetSimilarPhotosOutside(root.path());
   if (flow.withArtifactPass()) {
@@ -347,7 +348,8 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
   services_.workQueues->startUtility([run, engines = services_.engines, back = wayBack(),
                                       candidates = std::move(candidates), scannedTree = std::move(scannedTree),
                                       rootPath = std::move(rootPath), onProgress = std::move(onProgress),
-                                      removals = passRemovals_.start()]() mutable {
+                                      removals = passRemovals_.start(),
+                                      buildTree = duplicateTreeWanted_]() mutable {
     std::optional<DuplicateFlowResult> result;
     std::exception_ptr failure;
     try {
@@ -362,8 +364,10 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
       if (run.isCancelled()) {
         throw vorn::CancellationError{};
       }
-      DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(found.groups, rootPath);
-      result.emplace(DuplicateFlowResult{std::move(found), std::move(tree), rootPath, removals});
+      // The folder tree only when the Duplicates module has asked for one:
+      // else it is built when first shown (see requestDuplicateTree).
+      DuplicateTreeNodeRef tree = buildTree ? DuplicateTreeBuilder::build(found.groups, rootPath) : nullptr;
+      result.emplace(DuplicateFlowResult{std::move(found), std::move(tree), rootPath, removals, buildTree});
     } catch (...) {
       failure = std::current_exception();
     }

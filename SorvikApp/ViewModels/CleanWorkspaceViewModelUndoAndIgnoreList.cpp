@@ -551,7 +551,12 @@ void CleanWorkspaceViewModel::recordInHistory(WorkQueues& queues, const CleanupH
         viewModel.appLogger.error("The cleanup history could not be saved: " + update.writeError.message(),
                                   "workspace");
       }
-      viewModel.lifetimeStats.set(std::move(update.value));
+      // The statistics they replace count the items of the last move (a
+      // cleanup of 100,000 copies): freed on a worker, not here.
+      std::optional<CleanupLifetimeStats> before;
+      viewModel.lifetimeStats.mutate(
+          [&](CleanupLifetimeStats& stats) { before.emplace(std::exchange(stats, std::move(update.value))); });
+      viewModel.services_.workQueues->destroyOnWorker(std::move(before));
     });
   });
 }

@@ -3,6 +3,9 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Utilities/ForegroundGate.h"
 
+#include <cmath>
+
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -82,7 +85,32 @@ void VornGroundBackground::paint(QPainter& painter, const QRectF& bounds, VornPr
   // nanoseconds a pixel).
   const QRectF reach(leadingTop - QPointF(glowEndRadius, glowEndRadius),
                      QSizeF(2 * glowEndRadius, 2 * glowEndRadius));
-  painter.fillRect(bounds.intersected(reach), glow);
+  const QRectF lit = bounds.intersected(reach);
+  if (lit.isEmpty()) {
+    return;
+  }
+  // The glow has no edge to keep sharp: it is painted at a quarter of its
+  // size and drawn enlarged, smoothly. Painted whole, it took 20 ms and more
+  // of the processor for a dialog's first frame; a quarter of its size is a
+  // sixteenth of the pixels, and the enlargement costs a few nanoseconds
+  // each. Apart it differs by at most a step of its 8-bit colour.
+  constexpr double reduction = 4;
+  const QSize small(static_cast<int>(std::ceil(lit.width() / reduction)) + 1,
+                    static_cast<int>(std::ceil(lit.height() / reduction)) + 1);
+  QImage picture(small, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  {
+    QPainter small(&picture);
+    small.scale(1 / reduction, 1 / reduction);
+    small.translate(-lit.topLeft());
+    // All of it, its last row and column too, which the enlargement blends
+    // into the edge of the lit room.
+    small.fillRect(QRectF(lit.topLeft(), QSizeF(small.device()->width(), small.device()->height()) * reduction), glow);
+  }
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(lit, picture, QRectF(0, 0, lit.width() / reduction, lit.height() / reduction));
+  painter.restore();
 }
 
 }  // namespace vorn

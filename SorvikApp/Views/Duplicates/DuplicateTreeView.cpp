@@ -175,6 +175,12 @@ DuplicateTreeView::DuplicateTreeView(CleanWorkspaceViewModel& viewModel, const D
 DuplicateTreeView::~DuplicateTreeView() {
   // The list goes before the model it shows.
   delete content_;
+  // The tree this view held may be the last hold on it (the view model
+  // moved on to a tree of other groups, or to none): it is let go of on a
+  // worker, as its copies can number in the hundreds of thousands.
+  if (const std::optional<DuplicateTreeNode>& root = model_->root()) {
+    viewModel_.releaseOnWorker(std::make_shared<const DuplicateTreeNode>(*root));
+  }
 }
 
 void DuplicateTreeView::setRoot(const DuplicateTreeNode& root) {

@@ -25,7 +25,8 @@ std::string bytes(int64_t count, vorn::VornLanguage language) { return vorn::Vor
 
 }  // namespace
 
-ExactContent exactContent(bool isAnalyzingInBackground, bool hasGroups, bool treeStyle, bool hasTreeRoot) {
+ExactContent exactContent(bool isAnalyzingInBackground, bool hasGroups, bool treeStyle, bool hasTreeRoot,
+                          bool treeDeferred) {
   if (isAnalyzingInBackground && !hasGroups) {
     return ExactContent::backgroundAnalysis;
   }
@@ -34,6 +35,9 @@ ExactContent exactContent(bool isAnalyzingInBackground, bool hasGroups, bool tre
   }
   if (treeStyle && hasTreeRoot) {
     return ExactContent::folderTree;
+  }
+  if (treeStyle && treeDeferred) {
+    return ExactContent::treeBeingBuilt;
   }
   return ExactContent::hashGroups;
 }

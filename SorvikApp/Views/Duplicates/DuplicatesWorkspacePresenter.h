@@ -23,10 +23,12 @@ namespace sorvik::DuplicatesWorkspacePresenter {
 
 // ---- The exact side ----
 
-enum class ExactContent { backgroundAnalysis, empty, folderTree, hashGroups };
+enum class ExactContent { backgroundAnalysis, empty, folderTree, treeBeingBuilt, hashGroups };
 // The first that holds: a background pass with no groups yet; no groups; the
-// tree style with a tree; else the group list.
-ExactContent exactContent(bool isAnalyzingInBackground, bool hasGroups, bool treeStyle, bool hasTreeRoot);
+// tree style with a tree; the tree style while the groups' tree is being
+// built (`treeDeferred`); else the group list.
+ExactContent exactContent(bool isAnalyzingInBackground, bool hasGroups, bool treeStyle, bool hasTreeRoot,
+                          bool treeDeferred = false);
 
 // The group list shows at most this many cards, the largest first.
 constexpr size_t listedGroupLimit = 250;

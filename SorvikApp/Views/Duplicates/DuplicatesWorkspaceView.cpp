@@ -378,22 +378,33 @@ void DuplicatesWorkspaceView::readViewModel() {
   hashGroups_->setActive(!treeStyle);
   unreadable_->setPlaces(vm.duplicateUnreadablePlaces.get(), language);
 
-  // The content.
-  analysisTitle_->setText(text("Verifying SHA-256 Duplicates in Background…", "SHA-256 Kopyalar Arka Planda Doğrulanıyor…"));
-  analysisText_->setText(text(
-      "Disk Map, Large Files, and VadUdara are already interactive. Duplicate groups will appear automatically as soon "
-      "as hashing completes.",
-      "Disk Haritası, Büyük Dosyalar ve VadUdara şimdiden kullanıma hazır. Hash doğrulaması biter bitmez kopya grupları "
-      "otomatik görünecektir."));
+  // The content. The groups' folder tree is built when the module first
+  // shows it, and with every pass from then on.
+  if (exact && treeStyle) {
+    viewModel_.requestDuplicateTree();
+  }
+  const std::optional<DuplicateTreeNode>& root = vm.duplicateTreeRoot.get();
+  const W::ExactContent content = W::exactContent(vm.isAnalyzingDuplicatesInBackground.get(), hasGroups, treeStyle,
+                                                  root.has_value(), vm.isDuplicateTreeDeferred());
+  if (content == W::ExactContent::treeBeingBuilt) {
+    analysisTitle_->setText(text("Arranging Duplicates by Folder…", "Kopyalar Klasörlere Göre Düzenleniyor…"));
+    analysisText_->setText(text("The folder tree appears here in a moment; Hash Groups shows the groups now.",
+                                "Klasör ağacı birazdan burada görünecek; gruplar Hash Grupları'nda şimdiden görülebilir."));
+  } else {
+    analysisTitle_->setText(
+        text("Verifying SHA-256 Duplicates in Background…", "SHA-256 Kopyalar Arka Planda Doğrulanıyor…"));
+    analysisText_->setText(text(
+        "Disk Map, Large Files, and VadUdara are already interactive. Duplicate groups will appear automatically as "
+        "soon as hashing completes.",
+        "Disk Haritası, Büyük Dosyalar ve VadUdara şimdiden kullanıma hazır. Hash doğrulaması biter bitmez kopya "
+        "grupları otomatik görünecektir."));
+  }
   emptyTitle_->setText(W::emptyTitle(stats.has_value(), language));
   emptyText_->setText(text(
       "Automatically shares the single unified folder scan: eliminates unique sizes in O(N), filters via 4KB partial "
       "prints, and verifies identical copies with SHA-256.",
       "Tek birleşik klasör taramasını ortak kullanır: benzersiz boyutları O(N)'de eler, 4KB parmak iziyle süzer ve tam "
       "kopyaları SHA-256 ile doğrular."));
-  const std::optional<DuplicateTreeNode>& root = vm.duplicateTreeRoot.get();
-  const W::ExactContent content =
-      W::exactContent(vm.isAnalyzingDuplicatesInBackground.get(), hasGroups, treeStyle, root.has_value());
   if (content == W::ExactContent::folderTree) {
     if (treeView_ == nullptr) {
       treeView_ = new DuplicateTreeView(viewModel_, *root, treeHolder_);
@@ -412,6 +423,7 @@ void DuplicatesWorkspaceView::readViewModel() {
   }
   switch (content) {
     case W::ExactContent::backgroundAnalysis:
+    case W::ExactContent::treeBeingBuilt:
       exactContent_->setCurrentWidget(analysisCard_);
       break;
     case W::ExactContent::empty:

@@ -336,7 +336,7 @@ class ScanOverlayView::TelemetryTile : public vorn::VornGlassCard {
 // ends or the window changes its size.
 class ScanOverlayView::FadeVeil : public QWidget {
  public:
-  FadeVeil(ScanOverlayView& overlay, QPixmap picture, double opacity, bool fadingIn)
+  FadeVeil(ScanOverlayView& overlay, QImage picture, double opacity, bool fadingIn)
       : QWidget(overlay.parentWidget()),
         picture_(std::move(picture)),
         opacity_(opacity),
@@ -370,8 +370,8 @@ class ScanOverlayView::FadeVeil : public QWidget {
     QPainter painter(this);
     painter.setOpacity(opacity_);
     const qreal ratio = picture_.devicePixelRatio();
-    painter.drawPixmap(event->rect(), picture_,
-                       QRectF(QRectF(event->rect()).topLeft() * ratio, QSizeF(event->rect().size()) * ratio));
+    painter.drawImage(QRectF(event->rect()), picture_,
+                      QRectF(QRectF(event->rect()).topLeft() * ratio, QSizeF(event->rect().size()) * ratio));
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -385,7 +385,7 @@ class ScanOverlayView::FadeVeil : public QWidget {
   }
 
  private:
-  QPixmap picture_;
+  QImage picture_;
   double opacity_;
   bool fadingIn_;
   QVariantAnimation* fade_;
@@ -595,7 +595,7 @@ void ScanOverlayView::appear() {
     veiled = veil_->fadesIn() ? veil_->opacity() : 1 - veil_->opacity();
     delete veil_.data();
   }
-  QPixmap beneath = onScreen ? pictureBeneath(afterAVeil) : QPixmap();
+  QImage beneath = onScreen ? pictureBeneath(afterAVeil) : QImage();
   setVisible(true);
   takeKeys();
   if (onScreen) {
@@ -613,7 +613,7 @@ void ScanOverlayView::disappear(bool fading) {
   // Its kept ground, faded out: what it showed on it goes at once. (A
   // picture of the whole overlay would be drawn anew here, 3–9 ms; the
   // ground is at hand.)
-  const QPixmap ground = onScreen && fading ? backdrop_ : QPixmap();
+  const QImage ground = onScreen && fading ? backdrop_.toImage() : QImage();
   giveKeysBack();
   setVisible(false);
   if (!ground.isNull()) {
@@ -621,7 +621,7 @@ void ScanOverlayView::disappear(bool fading) {
   }
 }
 
-QPixmap ScanOverlayView::pictureBeneath(bool afterAVeil) {
+QImage ScanOverlayView::pictureBeneath(bool afterAVeil) {
   QWidget* window = parentWidget();
   const qreal ratio = devicePixelRatioF();
   // The window's last frame, the overlay hidden, is at hand in its backing
@@ -637,9 +637,10 @@ QPixmap ScanOverlayView::pictureBeneath(bool afterAVeil) {
     const QRect stored = QRectF(QPointF(place.topLeft()) * ratio, QSizeF(place.size()) * ratio).toRect();
     if (frame != nullptr && !stored.isEmpty() && qFuzzyCompare(frame->devicePixelRatio(), ratio) &&
         frame->rect().contains(stored)) {
-      // Into a picture kept from one showing to the next: a new one of the
-      // window's size is megabytes of fresh pages, each faulted in as it is
-      // first written (10 ms and more on a virtual machine).
+      // Into a picture kept from one showing to the next, and handed on as
+      // it is: a new one of the window's size (a pixmap made of it is one
+      // more) is megabytes of fresh pages, each faulted in as it is first
+      // written (10 ms and more on a virtual machine).
       if (beneath_.size() != stored.size() || beneath_.format() != frame->format()) {
         beneath_ = QImage(stored.size(), frame->format());
       }
@@ -648,12 +649,11 @@ QPixmap ScanOverlayView::pictureBeneath(bool afterAVeil) {
         std::memcpy(beneath_.scanLine(row), frame->constScanLine(stored.top() + row) + stored.left() * frame->depth() / 8,
                     static_cast<size_t>(rowBytes));
       }
-      QPixmap picture = QPixmap::fromImage(beneath_);
-      picture.setDevicePixelRatio(ratio);
-      return picture;
+      beneath_.setDevicePixelRatio(ratio);
+      return beneath_;
     }
   }
-  QPixmap picture(window->size() * ratio);
+  QImage picture(window->size() * ratio, QImage::Format_ARGB32_Premultiplied);
   picture.setDevicePixelRatio(ratio);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
@@ -670,7 +670,7 @@ QPixmap ScanOverlayView::pictureBeneath(bool afterAVeil) {
   return picture;
 }
 
-void ScanOverlayView::fadeOver(QPixmap picture, double opacity, bool fadingIn) {
+void ScanOverlayView::fadeOver(QImage picture, double opacity, bool fadingIn) {
   if (opacity <= 0) {
     return;
   }

@@ -181,8 +181,8 @@ class ScanOverlayView : public QWidget {
   void disappear(bool fading);
   // A picture of what the window shows under the overlay; `afterAVeil`:
   // a fade has just been taken away (the window's last frame shows it).
-  QPixmap pictureBeneath(bool afterAVeil);
-  void fadeOver(QPixmap picture, double opacity, bool fadingIn);
+  QImage pictureBeneath(bool afterAVeil);
+  void fadeOver(QImage picture, double opacity, bool fadingIn);
   void takeKeys();
   void giveKeysBack();
 

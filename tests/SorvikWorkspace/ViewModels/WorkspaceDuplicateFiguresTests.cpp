@@ -144,6 +144,8 @@ TEST_F(WorkspaceDuplicateFiguresTest, EveryFigureCountsWhatRemovingTheCopiesFree
   }
   EXPECT_EQ(viewModel->totalDuplicateReclaimableBytes(), total);
   EXPECT_EQ(toast(), "Background SHA-256 ready: 3 duplicate groups (" + bytes(total) + " reclaimable).");
+  viewModel->requestDuplicateTree();  // the Duplicates module shows the tree
+  bed.finishWork();
   ASSERT_TRUE(viewModel->duplicateTreeRoot.get());
   EXPECT_EQ(viewModel->duplicateTreeRoot.get()->totalBytes(), everyCopy);
   EXPECT_EQ(exportedSummary()["duplicateReclaimableBytes"], total);
@@ -262,6 +264,7 @@ TEST_P(WorkspacePassBesideMoveTest, ThePassPublishesNoCopyTheMoveTookAway) {
 
   scans.closeGate();
   scans.letThrough("dev.fromDiskTree " + root);
+  viewModel->requestDuplicateTree();  // the Duplicates module shows the tree: every pass makes it
   if (test.background) {
     viewModel->scanUnifiedWorkspace(root);
   } else {

@@ -5,9 +5,12 @@
 // fixture tree. These also run under ThreadSanitizer.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 #include "support/FileFixtures.h"
+
+#include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -292,7 +295,9 @@ TEST_F(WorkspaceTurboScanTest, TheBackgroundPassPublishesItsGroupsAndTellsOnlyWh
     EXPECT_FALSE(monitor().isBackgroundPhase.get());
     EXPECT_EQ(monitor().overallFraction.get(), 1.0);
     EXPECT_EQ(viewModel->duplicateGroups.get(), test.groups);
-    EXPECT_EQ(viewModel->duplicateTreeRoot.get().has_value(), !test.groups.empty());
+    // Their folder tree waits until the Duplicates module asks for it.
+    EXPECT_FALSE(viewModel->duplicateTreeRoot.get().has_value());
+    EXPECT_EQ(viewModel->isDuplicateTreeDeferred(), !test.groups.empty());
     EXPECT_EQ(viewModel->duplicateUnreadablePlaces.get(), engines.duplicates.unreadablePlaces);
     EXPECT_TRUE(viewModel->selectedDuplicateURLs.get().empty());
     EXPECT_EQ(toastText(), test.toast);
@@ -303,6 +308,45 @@ TEST_F(WorkspaceTurboScanTest, TheBackgroundPassPublishesItsGroupsAndTellsOnlyWh
     ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
     EXPECT_EQ(engines.lastWorkers.load(), std::clamp(CPU_COUNT(&set) - 1, 1, 8));
   }
+}
+
+// The folder tree of the groups is made when first asked for, on a worker,
+// from the groups as they stand when it is published; once asked for, every
+// pass makes its own again.
+TEST_F(WorkspaceTurboScanTest, TheDuplicateFolderTreeIsMadeWhenFirstAskedForAndWithEveryPassAfter) {
+  const std::vector<DuplicateGroup> groups{DuplicateGroup("a", 8192, {"/data/Projects/1", "/data/Projects/2"}),
+                                           DuplicateGroup("b", 8192, {"/data/Projects/3", "/data/Projects/4"})};
+  engines.duplicates.groups = groups;
+  const auto scanWithItsPass = [&] {
+    viewModel->scanUnifiedWorkspace("/data/Projects");
+    bed.finishWork();  // the turbo scan ends and starts the background pass
+    bed.finishWork();
+  };
+  scanWithItsPass();
+  ASSERT_TRUE(viewModel->isDuplicateTreeDeferred());
+  ASSERT_FALSE(viewModel->duplicateTreeRoot.get());
+
+  // Asked for, and the groups change before it is published: the tree is
+  // made again from them, never the tree of the groups before.
+  viewModel->requestDuplicateTree();
+  viewModel->requestDuplicateTree();  // one build at a time
+  viewModel->reconcileRemovedPaths(std::unordered_set<std::string>{"/data/Projects/1"});
+  EXPECT_FALSE(viewModel->duplicateTreeRoot.get());
+  bed.finishWork();  // the first build comes back too late, and a second starts
+  EXPECT_TRUE(viewModel->isDuplicateTreeDeferred());
+  EXPECT_FALSE(viewModel->duplicateTreeRoot.get());
+  bed.finishWork();
+  EXPECT_FALSE(viewModel->isDuplicateTreeDeferred());
+  ASSERT_TRUE(viewModel->duplicateTreeRoot.get());
+  EXPECT_EQ(*viewModel->duplicateTreeRoot.get(),
+            *DuplicateTreeBuilder::build(viewModel->duplicateGroups.get(), std::string("/data/Projects")));
+  EXPECT_EQ(viewModel->duplicateTreeRoot.get()->duplicateFileCount(), 2);
+
+  // The next pass brings its tree with its groups.
+  scanWithItsPass();
+  EXPECT_FALSE(viewModel->isDuplicateTreeDeferred());
+  ASSERT_TRUE(viewModel->duplicateTreeRoot.get());
+  EXPECT_EQ(*viewModel->duplicateTreeRoot.get(), *DuplicateTreeBuilder::build(groups, std::string("/data/Projects")));
 }
 
 // The toasts a scan raises while the interface is in Turkish are built from

@@ -24,8 +24,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QRadialGradient>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QTimer>
@@ -378,6 +380,75 @@ TEST_F(VornGlassComponentsTest, GroundBackgroundRunsThroughEachPaletteWithAGlowT
     // At the top-left corner: the first stop under white at 9 %.
     expectColor(image.pixelColor(0, 0), stops.topLeft, 0.09);
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 255);
+  }
+}
+
+// The glow is painted small and enlarged: apart from the glow painted whole
+// over the same gradient, no pixel may differ by more than a step or two of
+// its colour, in either direction and at any pixel ratio.
+TEST_F(VornGlassComponentsTest, GroundGlowPaintedSmallIsTheGlowPaintedWhole) {
+  const QRectF bounds(0, 0, 700, 560);
+  for (const VornProductPalette palette : allProductPalettes()) {
+    for (const bool mirrored : {false, true}) {
+      for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(std::string(rawValue(palette)) + (mirrored ? " mirrored" : "") + " ×" + std::to_string(ratio));
+        const auto pictureOf = [&](const auto& painting) {
+          QImage image((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+          image.setDevicePixelRatio(ratio);
+          image.fill(Qt::black);
+          QPainter painter(&image);
+          painting(painter);
+          return image;
+        };
+        const QImage painted =
+            pictureOf([&](QPainter& painter) { VornGroundBackground::paint(painter, bounds, palette, mirrored); });
+        const QImage whole = pictureOf([&](QPainter& painter) {
+          const QPointF leadingTop = mirrored ? bounds.topRight() : bounds.topLeft();
+          const VornGroundStops stops = groundStops(palette);
+          QLinearGradient ground(leadingTop, mirrored ? bounds.bottomLeft() : bounds.bottomRight());
+          ground.setColorAt(0, qColor(stops.topLeft));
+          ground.setColorAt(0.5, qColor(stops.middle));
+          ground.setColorAt(1, qColor(stops.bottomRight));
+          painter.fillRect(bounds, ground);
+          QRadialGradient glow(leadingTop, VornGroundBackground::glowEndRadius, leadingTop,
+                               VornGroundBackground::glowStartRadius);
+          glow.setColorAt(0, QColor::fromRgbF(1, 1, 1, static_cast<float>(VornGroundBackground::glowOpacity)));
+          glow.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
+          painter.fillRect(bounds, glow);
+        });
+        // Painted whole, a gradient whose focus lies on a right edge leaves
+        // the pixel in that corner bare: the few pixels round the focus are
+        // compared with their neighbours instead, all under the glow's
+        // first stop.
+        const auto difference = [](QRgb left, QRgb right) {
+          return std::max({std::abs(qRed(left) - qRed(right)), std::abs(qGreen(left) - qGreen(right)),
+                           std::abs(qBlue(left) - qBlue(right))});
+        };
+        const int cornerX = mirrored ? whole.width() - 1 : 0;
+        const int inwards = mirrored ? -1 : 1;
+        for (const QPoint near : {QPoint(cornerX, 0), QPoint(cornerX + inwards, 1), QPoint(cornerX, 2)}) {
+          EXPECT_LE(difference(painted.pixel(near), painted.pixel(cornerX + 4 * inwards, 4)), 2)
+              << near.x() << ", " << near.y();
+        }
+        int largest = 0;
+        QPoint where;
+        for (int y = 0; y < whole.height(); ++y) {
+          const auto* left = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+          const auto* right = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+          for (int x = 0; x < whole.width(); ++x) {
+            if (y < 3 && std::abs(x - cornerX) < 3) {
+              continue;
+            }
+            if (const int apart = difference(left[x], right[x]); apart > largest) {
+              largest = apart;
+              where = QPoint(x, y);
+            }
+          }
+        }
+        EXPECT_LE(largest, 2) << "at " << where.x() << ", " << where.y() << ": " << std::hex
+                              << painted.pixel(where) << " against " << whole.pixel(where);
+      }
+    }
   }
 }
 

@@ -16,6 +16,7 @@ TEST(DuplicatesWorkspacePresenterTest, ExactContentIsTheFirstThatHolds) {
   struct Case {
     bool analyzing, hasGroups, tree, hasRoot;
     P::ExactContent expected;
+    bool deferred = false;
   };
   for (const Case& c : {
            Case{true, false, true, true, P::ExactContent::backgroundAnalysis},
@@ -24,8 +25,13 @@ TEST(DuplicatesWorkspacePresenterTest, ExactContentIsTheFirstThatHolds) {
            Case{false, true, true, true, P::ExactContent::folderTree},
            Case{false, true, true, false, P::ExactContent::hashGroups},  // tree style without a tree
            Case{false, true, false, true, P::ExactContent::hashGroups},
+           // The groups' tree is still being built: said so, in the tree style only.
+           Case{false, true, true, false, P::ExactContent::treeBeingBuilt, true},
+           Case{true, true, true, false, P::ExactContent::treeBeingBuilt, true},
+           Case{false, true, false, false, P::ExactContent::hashGroups, true},
+           Case{false, false, true, false, P::ExactContent::empty, true},
        }) {
-    EXPECT_EQ(P::exactContent(c.analyzing, c.hasGroups, c.tree, c.hasRoot), c.expected);
+    EXPECT_EQ(P::exactContent(c.analyzing, c.hasGroups, c.tree, c.hasRoot, c.deferred), c.expected);
   }
 }
 

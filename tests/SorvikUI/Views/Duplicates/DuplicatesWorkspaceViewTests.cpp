@@ -185,6 +185,36 @@ TEST_F(DuplicatesWorkspaceViewTest, StyleSwitchChoosesTreeOrCardsAndTheTreeStart
   EXPECT_TRUE(view->groupList()->isVisible());
 }
 
+// A background pass publishes its groups without their folder tree; the
+// panel asks for it, says it is on its way, and shows it when it comes.
+TEST_F(DuplicatesWorkspaceViewTest, TheFolderTreeAPassLeftUnmadeIsMadeWhenThePanelShowsIt) {
+  bed.engines->scans->duplicates.groups = testing::plantedGroups();
+  bed.engines->disk->resultFor = [](const std::string&, const std::string& rootPath, const std::vector<std::string>&) {
+    std::vector<IndexedDuplicateCandidate> candidates{{rootPath + "/c.txt", 1000, std::nullopt}};
+    return DiskScanResult{DiskNode(std::nullopt, "r", rootPath, true, 12'288, 12, 3), {}, candidates, 0, 1.0};
+  };
+  viewModel->scanUnifiedWorkspace("/r");
+  bed.finishWork();  // the turbo scan ends and starts the background pass
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->isDuplicateTreeDeferred());
+  ASSERT_FALSE(viewModel->duplicateTreeRoot.get());
+
+  bed.workQueues->hold();  // the build waits until the panel was seen
+  auto view = makeView();
+  EXPECT_EQ(view->treeView(), nullptr);
+  EXPECT_TRUE(view->analysisCard()->isVisible());
+  EXPECT_TRUE(shownTexts(*view).contains("Arranging Duplicates by Folder…"));
+
+  bed.workQueues->release();
+  bed.finishWork();
+  settle();
+  EXPECT_FALSE(viewModel->isDuplicateTreeDeferred());
+  ASSERT_NE(view->treeView(), nullptr);
+  EXPECT_TRUE(view->treeView()->isVisible());
+  EXPECT_FALSE(view->analysisCard()->isVisible());
+  EXPECT_EQ(*viewModel->duplicateTreeRoot.get(), testing::treeOf(testing::plantedGroups()));
+}
+
 TEST_F(DuplicatesWorkspaceViewTest, TheCardsAndTheSimilarSideAreMadeWhenFirstShownAndShowTheirContent) {
   // A panel opened on the folder tree builds neither.
   publishPlantedGroups();

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -20,6 +22,58 @@ std::vector<HashingItem> singleFileItems(size_t fileCount) {
   return items;
 }
 
+namespace {
+
+int hexValue(char digit) {
+  if (digit >= '0' && digit <= '9') {
+    return digit - '0';
+  }
+  if (digit >= 'a' && digit <= 'f') {
+    return digit - 'a' + 10;
+  }
+  return -1;
+}
+
+}  // namespace
+
+HashKey::HashKey(std::string text) {
+  bool digest = text.size() == 2 * digest_.size();
+  for (size_t index = 0; digest && index < digest_.size(); ++index) {
+    const int high = hexValue(text[2 * index]);
+    const int low = hexValue(text[2 * index + 1]);
+    digest = high >= 0 && low >= 0;
+    digest_[index] = static_cast<unsigned char>(digest ? (high << 4) | low : 0);
+  }
+  if (!digest) {
+    digest_.fill(0);
+    other_ = std::make_shared<const std::string>(std::move(text));
+  }
+}
+
+std::string HashKey::text() const {
+  if (other_) {
+    return *other_;
+  }
+  static constexpr char hexDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(2 * digest_.size());
+  for (const unsigned char byte : digest_) {
+    text.push_back(hexDigits[byte >> 4]);
+    text.push_back(hexDigits[byte & 0x0F]);
+  }
+  return text;
+}
+
+size_t HashKey::hashValue() const {
+  if (other_) {
+    return std::hash<std::string>{}(*other_);
+  }
+  // A digest's bytes are as good as random: its first eight are the hash.
+  size_t value = 0;
+  std::memcpy(&value, digest_.data(), sizeof(value));
+  return value;
+}
+
 HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::vector<HashingItem>& items,
                           ScanPhase phase, const ItemHasher& hasher,
                           const std::function<void(const ScanProgress&)>& onProgress,
@@ -27,6 +81,10 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::ve
   HashBuckets buckets;
   if (files.empty() || items.empty()) {
     return buckets;
+  }
+  if (files.size() > HashBucketEntry::maximumFiles) {
+    throw std::length_error("A duplicate search can hash at most " + std::to_string(HashBucketEntry::maximumFiles) +
+                            " files at once.");
   }
   const auto total = static_cast<int64_t>(files.size());
   const int threads = static_cast<int>(std::clamp<int64_t>(width, 1, static_cast<int64_t>(items.size())));
@@ -44,7 +102,7 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::ve
     ++completedCount;
     completedBytes = saturatingAdd(completedBytes, file.size);
     if (hashed) {
-      buckets[std::move(hashed->hash)].push_back({index, hashed->identity, hashed->freedBytes});
+      buckets[std::move(hashed->hash)].emplace_back(index, hashed->identity, hashed->freedBytes);
     }
     if (onProgress && (completedCount == total || clock.isDue())) {
       clock.restart();

@@ -13,7 +13,10 @@
 #include "SorvikCore/Models/ScanProgress.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -41,14 +44,66 @@ using ItemHasher = std::function<void(HashingItem item, std::vector<std::optiona
 // Hashes the one file at an index on its own.
 using FileHasher = std::function<std::optional<HashedFile>(size_t index)>;
 
-struct HashBucketEntry {
-  size_t index;  // into the hashed list
-  std::optional<FileIdentity> identity;
-  std::optional<int64_t> freedBytes = std::nullopt;
+// One file of a bucket. A search holds one for every file it hashes, all at
+// once: packed into 32 bytes (the optional fields took 48).
+class HashBucketEntry {
+ public:
+  // `index` must be below maximumFiles.
+  HashBucketEntry(size_t index, std::optional<FileIdentity> identity, std::optional<int64_t> freedBytes)
+      : index(static_cast<uint32_t>(index)),
+        known_((identity ? hasIdentity : 0U) | (freedBytes ? hasFreedBytes : 0U)),
+        device_(identity ? identity->device : 0),
+        inode_(identity ? identity->inode : 0),
+        freedBytes_(freedBytes.value_or(0)) {}
+
+  static constexpr size_t maximumFiles = UINT32_MAX;
+
+  std::optional<FileIdentity> identity() const {
+    return (known_ & hasIdentity) != 0 ? std::optional(FileIdentity{device_, inode_}) : std::nullopt;
+  }
+  std::optional<int64_t> freedBytes() const {
+    return (known_ & hasFreedBytes) != 0 ? std::optional(freedBytes_) : std::nullopt;
+  }
+
+  uint32_t index;  // into the hashed list
+
+ private:
+  static constexpr uint32_t hasIdentity = 1;
+  static constexpr uint32_t hasFreedBytes = 2;
+  uint32_t known_;
+  dev_t device_;
+  ino_t inode_;
+  int64_t freedBytes_;
+};
+
+// A bucket's hash: a SHA-256 in lower-case hex, as the hashers give it, is
+// kept as its 32 bytes within the bucket (its text was a block of its own
+// beside every bucket: one for nearly every file of a large search); any
+// other text is kept as it is.
+class HashKey {
+ public:
+  HashKey(std::string text);  // NOLINT(google-explicit-constructor)
+  HashKey(const char* text) : HashKey(std::string(text)) {}  // NOLINT(google-explicit-constructor)
+
+  std::string text() const;
+  size_t hashValue() const;
+
+  friend bool operator==(const HashKey& left, const HashKey& right) {
+    return left.digest_ == right.digest_ &&
+           (left.other_ == right.other_ || (left.other_ && right.other_ && *left.other_ == *right.other_));
+  }
+
+ private:
+  std::array<unsigned char, 32> digest_{};
+  std::shared_ptr<const std::string> other_;  // the text when it is no SHA-256 in hex
+};
+
+struct HashKeyHash {
+  size_t operator()(const HashKey& key) const noexcept { return key.hashValue(); }
 };
 
 // Hash → the files that gave it, in the order they finished.
-using HashBuckets = std::unordered_map<std::string, std::vector<HashBucketEntry>>;
+using HashBuckets = std::unordered_map<HashKey, std::vector<HashBucketEntry>, HashKeyHash>;
 
 // A file that could not be hashed counts in the stage's progress and is left
 // out of the map. Each item checks `cancellation` before its files are

@@ -13,9 +13,11 @@
 #include "SorvikCore/Models/DiskTreeGaps.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
+#include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace sorvik {
@@ -88,18 +90,63 @@ Survivors survivorsOf(const HashBuckets& buckets, std::vector<FileEntryMeta>& fi
     const int64_t rightSize = files[right->front().index].size;
     return leftSize != rightSize ? leftSize > rightSize : left->front().index < right->front().index;
   });
+  // The survivors are put in their order within the list of every file, not
+  // copied into a second list beside it: on a large home nearly every file
+  // of the list can survive, and two lists of them at once were the
+  // search's largest moment. Of each place, the file that goes there: the
+  // survivors bucket by bucket, then the others, to be cut off.
   Survivors survivors;
-  survivors.files.reserve(count);
   survivors.bucketStarts.reserve(count);
+  std::vector<size_t> order;
+  order.reserve(files.size());
+  std::vector<bool> survives(files.size(), false);
   for (const auto* entries : shared) {
-    const size_t start = survivors.files.size();
+    const size_t start = order.size();
     for (const auto& entry : *entries) {
-      FileEntryMeta& survivor = survivors.files.emplace_back(std::move(files[entry.index]));
-      survivor.identity = entry.identity;
-      survivor.freedBytes = entry.freedBytes;
+      order.push_back(entry.index);
+      survives[entry.index] = true;
       survivors.bucketStarts.push_back(start);
     }
   }
+  for (size_t index = 0; index < files.size(); ++index) {
+    if (!survives[index]) {
+      order.push_back(index);
+    }
+  }
+  std::vector<bool>().swap(survives);
+  // Followed cycle by cycle, as the size buckets do (each index set to
+  // itself once its place is filled).
+  for (size_t first = 0; first < files.size(); ++first) {
+    if (order[first] == first) {
+      continue;
+    }
+    FileEntryMeta held = std::move(files[first]);
+    size_t position = first;
+    for (;;) {
+      const size_t source = order[position];
+      order[position] = position;
+      if (source == first) {
+        files[position] = std::move(held);
+        break;
+      }
+      files[position] = std::move(files[source]);
+      position = source;
+    }
+  }
+  files.erase(files.begin() + static_cast<ptrdiff_t>(count), files.end());
+  size_t place = 0;
+  for (const auto* entries : shared) {
+    for (const auto& entry : *entries) {
+      FileEntryMeta& survivor = files[place++];
+      survivor.identity = entry.identity();
+      survivor.freedBytes = entry.freedBytes();
+    }
+  }
+  // Few survivors do not keep the room of them all through the long read.
+  if (count <= files.capacity() / 2) {
+    files.shrink_to_fit();
+  }
+  survivors.files = std::move(files);
   return survivors;
 }
 
@@ -191,7 +238,7 @@ void dropHardLinks(HashBuckets& buckets) {
     for (size_t position = 0; position < entries.size(); ++position) {
       positions[position] = position;
     }
-    duplicates_detail::dropLaterHardLinks(positions, [&](size_t position) { return entries[position].identity; });
+    duplicates_detail::dropLaterHardLinks(positions, [&](size_t position) { return entries[position].identity(); });
     if (positions.size() != entries.size()) {
       std::vector<duplicates_detail::HashBucketEntry> kept;
       kept.reserve(positions.size());
@@ -308,6 +355,9 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(DuplicateCandidateList
   // last holder) before the hashing's own memory is taken.
   std::vector<int64_t>().swap(sizes);
   candidates = {};
+  // The scan's threads made the list: its room lies in their parts of the
+  // heap, which the hashing does not take from.
+  vorn::releaseFreedHeap();
   if (cancellation.isCancelled()) {
     throw vorn::CancellationError{};
   }
@@ -428,6 +478,9 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
   // read that follows is the longest part of the scan.
   HashBuckets().swap(partial);
   std::vector<FileEntryMeta>().swap(stage1Candidates);
+  // Their room lies in the hashing threads' parts of the heap, which the
+  // read that follows does not take from: given back now.
+  vorn::releaseFreedHeap();
   const std::vector<FileEntryMeta>& stage2Candidates = stage2.files;
   result.stats.stage2PartialCandidates = static_cast<int64_t>(stage2Candidates.size());
   if (stage2Candidates.empty()) {
@@ -479,13 +532,19 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
   }
   CompactPathList::Builder paths(folderNumbers.finish(), copyCount, nameBytes);
   // Each group as it is read from the buckets; its list of paths is cut
-  // from the block once every group's paths are in it.
-  struct Found {
+  // from the block once every group's paths are in it. What a group holds
+  // lies in a small block of its own, not in the list of them all: small
+  // blocks take the room each path leaves as its group takes it, and a list
+  // of every group's lists beside the entries was the pass's highest point.
+  struct Held {
     std::string hash;
-    int64_t fileSize = 0;
-    size_t firstPath = 0;
     std::vector<std::optional<Date>> dates;
     std::vector<int64_t> freed;
+  };
+  struct Found {
+    std::unique_ptr<Held> held;
+    int64_t fileSize = 0;
+    size_t firstPath = 0;
   };
   std::vector<Found> found;
   found.reserve(groupCount);
@@ -502,14 +561,15 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     }
     std::stable_sort(copies.begin(), copies.end(),
                      [](const FileEntryMeta* left, const FileEntryMeta* right) { return precedesInCopyOrder(*left, *right); });
-    Found& group = found.emplace_back(Found{std::string(bucket.key()), copies.front()->size, paths.size(), {}, {}});
-    group.dates.reserve(copies.size());
-    group.freed.reserve(copies.size());
+    Found& group = found.emplace_back(
+        Found{std::make_unique<Held>(Held{bucket.key().text(), {}, {}}), copies.front()->size, paths.size()});
+    group.held->dates.reserve(copies.size());
+    group.held->freed.reserve(copies.size());
     for (FileEntryMeta* copy : copies) {
       paths.add(folderOf[static_cast<size_t>(copy - stage2Files.data())], CompactPathList::nameIn(copy->url));
       std::string().swap(copy->url);
-      group.dates.push_back(copy->modificationDate);
-      group.freed.push_back(copy->freedBytes.value_or(copy->size));
+      group.held->dates.push_back(copy->modificationDate);
+      group.held->freed.push_back(copy->freedBytes.value_or(copy->size));
     }
   }
   // Every path has gone to its group: the entries' list goes before the
@@ -518,6 +578,8 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
   std::vector<size_t>().swap(stage2.bucketStarts);
   std::vector<uint32_t>().swap(folderOf);
   std::vector<FileEntryMeta*>().swap(copies);
+  // And the buckets' room, before the groups take theirs.
+  vorn::releaseFreedHeap();
   const CompactPathList allPaths = paths.finish();
   // The list of groups is made at its size: grown by doubling it would keep
   // up to twice their room, and three times while it moves.
@@ -525,9 +587,10 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
   for (size_t index = 0; index < found.size(); ++index) {
     Found& group = found[index];
     const size_t end = index + 1 < found.size() ? found[index + 1].firstPath : allPaths.size();
-    result.groups.push_back(DuplicateGroup::withCopies(std::move(group.hash), group.fileSize,
+    result.groups.push_back(DuplicateGroup::withCopies(std::move(group.held->hash), group.fileSize,
                                                        allPaths.slice(group.firstPath, end - group.firstPath),
-                                                       std::move(group.dates), std::move(group.freed)));
+                                                       std::move(group.held->dates), std::move(group.held->freed)));
+    group.held.reset();
   }
   std::vector<Found>().swap(found);
   // No two groups share a hash, so their order is total and they are

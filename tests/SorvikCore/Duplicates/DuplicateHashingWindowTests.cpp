@@ -22,8 +22,12 @@ namespace {
 
 using duplicates_detail::computeHashes;
 using duplicates_detail::FileEntryMeta;
+using duplicates_detail::FileIdentity;
+using duplicates_detail::HashBucketEntry;
 using duplicates_detail::HashedFile;
 using duplicates_detail::HashingItem;
+using duplicates_detail::HashKey;
+using duplicates_detail::HashKeyHash;
 using duplicates_detail::singleFileItems;
 
 // From linux/ioprio.h, which the C library does not wrap.
@@ -154,6 +158,40 @@ TEST(DuplicateHashingWindowTest, AFailureOnAnyThreadReachesTheAskerOnceEveryThre
     EXPECT_STREQ(failure.what(), "the report could not be sent");
   }
   EXPECT_EQ(stillRunningAtTheEnd.load(), 0);
+}
+
+// A bucket's key keeps a SHA-256 as its bytes and any other text as it is:
+// both give back their text, and only equal texts are one key.
+TEST(HashKeyTest, KeepsEveryTextItIsGivenAndTellsThemApart) {
+  const std::string digest = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+  const std::vector<std::string> texts{digest,
+                                       "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08",  // not as given
+                                       digest.substr(0, 63) + "g",
+                                       digest.substr(0, 62),
+                                       "same",
+                                       ""};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(HashKey(text).text(), text);
+    EXPECT_TRUE(HashKey(text) == HashKey(text));
+    EXPECT_EQ(HashKeyHash{}(HashKey(text)), HashKeyHash{}(HashKey(text)));
+    for (const std::string& other : texts) {
+      if (other != text) {
+        EXPECT_FALSE(HashKey(text) == HashKey(other)) << other;
+      }
+    }
+  }
+}
+
+TEST(HashBucketEntryTest, GivesBackWhatItWasMadeWith) {
+  const HashBucketEntry bare(7, std::nullopt, std::nullopt);
+  EXPECT_EQ(bare.index, 7U);
+  EXPECT_EQ(bare.identity(), std::nullopt);
+  EXPECT_EQ(bare.freedBytes(), std::nullopt);
+  const HashBucketEntry known(4'000'000'000, FileIdentity{12, 34}, 0);
+  EXPECT_EQ(known.index, 4'000'000'000U);
+  EXPECT_EQ(known.identity(), (FileIdentity{12, 34}));
+  EXPECT_EQ(known.freedBytes(), 0);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   // The pools' threads would otherwise each keep an arena of freed memory
   // beside the window's live data (see HugePageHeap.h).
   vorn::limitHeapArenas();
+  vorn::joinFreedBlocksAtOnce();
   vorn::setApplicationName("Sorvik");
   QApplication application(argc, argv);
   sorvik::ApplicationShell::nameApplication();

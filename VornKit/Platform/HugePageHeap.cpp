@@ -138,6 +138,16 @@ void limitHeapArenas() {
 #endif
 }
 
+void joinFreedBlocksAtOnce() {
+#ifdef __GLIBC__
+  if (const std::optional<std::string> tunables = environmentValue(tunablesVariable);
+      tunables && tunables->find("glibc.malloc.mxfast") != std::string::npos) {
+    return;
+  }
+  ::mallopt(M_MXFAST, 0);
+#endif
+}
+
 void releaseFreedHeap() {
 #ifdef __GLIBC__
   ::malloc_trim(0);

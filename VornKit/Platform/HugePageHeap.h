@@ -46,6 +46,15 @@ std::string tunablesWithHugePages(std::string_view userTunables, bool topPadChos
 // stands.
 void limitHeapArenas();
 
+// Small freed blocks are joined with their free neighbours as they are
+// freed, not gathered in the allocator's fast lists: those are joined all
+// at once by the next larger request of whichever thread asks, and after a
+// cleanup of tens of thousands of items freed hundreds of thousands of
+// small blocks, the window's thread paid for that join in one event (70 ms
+// of the processor). The cost stays with each free. Leaves a setting made
+// in GLIBC_TUNABLES (glibc.malloc.mxfast) alone.
+void joinFreedBlocksAtOnce();
+
 // Gives the kernel back the pages of the heap that hold only freed memory,
 // in every thread's arena. A thread's arena keeps what it freed for that
 // thread's next allocations, so the room of a large pass that ended (a

@@ -1072,6 +1072,7 @@ int main(int argc, char** argv) {
   started = Clock::now();
   // The heap as `sorvik` sets it up: its arenas limited, no huge-page restart.
   vorn::limitHeapArenas();
+  vorn::joinFreedBlocksAtOnce();
   vorn::setApplicationName("Sorvik");
   TimedApplication application(argc, argv);
   application.sampler = std::make_unique<StallSampler>(std::chrono::milliseconds(12), std::chrono::milliseconds(6));

@@ -22,47 +22,15 @@ std::vector<HashingItem> singleFileItems(size_t fileCount) {
   return items;
 }
 
-namespace {
-
-int hexValue(char digit) {
-  if (digit >= '0' && digit <= '9') {
-    return digit - '0';
-  }
-  if (digit >= 'a' && digit <= 'f') {
-    return digit - 'a' + 10;
-  }
-  return -1;
-}
-
-}  // namespace
-
 HashKey::HashKey(std::string text) {
-  bool digest = text.size() == 2 * digest_.size();
-  for (size_t index = 0; digest && index < digest_.size(); ++index) {
-    const int high = hexValue(text[2 * index]);
-    const int low = hexValue(text[2 * index + 1]);
-    digest = high >= 0 && low >= 0;
-    digest_[index] = static_cast<unsigned char>(digest ? (high << 4) | low : 0);
-  }
-  if (!digest) {
-    digest_.fill(0);
+  if (const std::optional<HashDigest> digest = digestOfHashText(text)) {
+    digest_ = *digest;
+  } else {
     other_ = std::make_shared<const std::string>(std::move(text));
   }
 }
 
-std::string HashKey::text() const {
-  if (other_) {
-    return *other_;
-  }
-  static constexpr char hexDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(2 * digest_.size());
-  for (const unsigned char byte : digest_) {
-    text.push_back(hexDigits[byte >> 4]);
-    text.push_back(hexDigits[byte & 0x0F]);
-  }
-  return text;
-}
+std::string HashKey::text() const { return other_ ? *other_ : hashTextOf(digest_); }
 
 size_t HashKey::hashValue() const {
   if (other_) {

@@ -10,6 +10,7 @@
 // report when it is due. Internal to SorvikCore/Duplicates.
 
 #include "SorvikCore/Duplicates/DuplicateFileEntry.h"
+#include "SorvikCore/Duplicates/HashDigest.h"
 #include "SorvikCore/Models/ScanProgress.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
@@ -94,7 +95,7 @@ class HashKey {
   }
 
  private:
-  std::array<unsigned char, 32> digest_{};
+  HashDigest digest_{};
   std::shared_ptr<const std::string> other_;  // the text when it is no SHA-256 in hex
 };
 

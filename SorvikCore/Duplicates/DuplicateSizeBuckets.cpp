@@ -1,5 +1,7 @@
 #include "SorvikCore/Duplicates/DuplicateSizeBuckets.h"
 
+#include "SorvikCore/Duplicates/InPlaceOrder.h"
+
 #include <algorithm>
 #include <numeric>
 #include <utility>
@@ -38,39 +40,9 @@ std::vector<FileEntryMeta> DuplicateSizeBuckets::takeSurvivors() {
   }
 
   // The entries are put in that order where they lie, and the rest cut off:
-  // on a large home they are hundreds of thousands, and a second list of the
-  // survivors beside them would hold them twice at the pass's highest point.
-  // The other indices complete the order to a permutation, which is then
-  // followed cycle by cycle (each index set to itself once its place is
-  // filled).
-  std::vector<bool> placed(count, false);
-  for (size_t position = 0; position < kept; ++position) {
-    placed[order[position]] = true;
-  }
-  for (size_t index = 0, next = kept; index < count; ++index) {
-    if (!placed[index]) {
-      order[next++] = index;
-    }
-  }
-  std::vector<bool>().swap(placed);
-  for (size_t first = 0; first < count; ++first) {
-    if (order[first] == first) {
-      continue;
-    }
-    FileEntryMeta held = std::move(entries_[first]);
-    size_t position = first;
-    for (;;) {
-      const size_t source = order[position];
-      order[position] = position;
-      if (source == first) {
-        entries_[position] = std::move(held);
-        break;
-      }
-      entries_[position] = std::move(entries_[source]);
-      position = source;
-    }
-  }
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+  // on a large home they are hundreds of thousands.
+  order.resize(kept);
+  keepInOrder(entries_, std::move(order));
   return std::exchange(entries_, {});
 }
 

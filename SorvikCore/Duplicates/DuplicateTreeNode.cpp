@@ -1,5 +1,6 @@
 #include "SorvikCore/Duplicates/DuplicateTreeNode.h"
 
+#include "SorvikCore/Duplicates/HashDigest.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/ValueHashing.h"
 #include "VornKit/Utilities/PathText.h"
@@ -45,37 +46,6 @@ DuplicateTreeNodeRef filteredByPreparedQuery(const DuplicateTreeNodeRef& node, s
 
 }  // namespace
 
-namespace {
-
-// The 32 bytes of a SHA-256 written as 64 lower-case hex digits; nothing
-// for any other text (which is then kept as it is: it reads back the same).
-std::optional<std::array<uint8_t, 32>> digestOf(std::string_view hash) {
-  const auto value = [](char digit) -> int {
-    if (digit >= '0' && digit <= '9') {
-      return digit - '0';
-    }
-    if (digit >= 'a' && digit <= 'f') {
-      return digit - 'a' + 10;
-    }
-    return -1;
-  };
-  std::array<uint8_t, 32> digest{};
-  if (hash.size() != 2 * digest.size()) {
-    return std::nullopt;
-  }
-  for (size_t index = 0; index < digest.size(); ++index) {
-    const int high = value(hash[2 * index]);
-    const int low = value(hash[2 * index + 1]);
-    if (high < 0 || low < 0) {
-      return std::nullopt;
-    }
-    digest[index] = static_cast<uint8_t>(high * 16 + low);
-  }
-  return digest;
-}
-
-}  // namespace
-
 DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vector<std::string> standardizedPaths)
     : fileSize(group.fileSize),
       // The group's own stored lists: its copies' paths and dates are held once.
@@ -84,7 +54,7 @@ DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vec
       copyFreedBytes(group.copyFreedBytes.stored()),
       dates(group.fileDates.stored()) {
   std::optional<std::string> hashText;
-  if (const auto bytes = digestOf(group.hash)) {
+  if (const auto bytes = digestOfHashText(group.hash)) {
     digest = *bytes;
     hashIsDigest = true;
   } else {
@@ -139,13 +109,7 @@ std::string DuplicateGroupCopies::hash() const {
   if (!hashIsDigest) {
     return spellings && spellings->hashText ? *spellings->hashText : std::string();
   }
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string text(2 * digest.size(), '0');
-  for (size_t index = 0; index < digest.size(); ++index) {
-    text[2 * index] = digits[digest[index] >> 4];
-    text[2 * index + 1] = digits[digest[index] & 0xf];
-  }
-  return text;
+  return hashTextOf(digest);
 }
 
 bool DuplicateGroupCopies::hashPrecedes(const DuplicateGroupCopies& other) const {

@@ -8,6 +8,7 @@
 #include "SorvikCore/Duplicates/DuplicateHashingWindow.h"
 #include "SorvikCore/Duplicates/DuplicateSizeBuckets.h"
 #include "SorvikCore/Duplicates/DuplicateUnreadablePlaces.h"
+#include "SorvikCore/Duplicates/InPlaceOrder.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/CompactPathList.h"
 #include "SorvikCore/Models/DiskTreeGaps.h"
@@ -93,47 +94,19 @@ Survivors survivorsOf(const HashBuckets& buckets, std::vector<FileEntryMeta>& fi
   // The survivors are put in their order within the list of every file, not
   // copied into a second list beside it: on a large home nearly every file
   // of the list can survive, and two lists of them at once were the
-  // search's largest moment. Of each place, the file that goes there: the
-  // survivors bucket by bucket, then the others, to be cut off.
+  // search's largest moment.
   Survivors survivors;
   survivors.bucketStarts.reserve(count);
   std::vector<size_t> order;
   order.reserve(files.size());
-  std::vector<bool> survives(files.size(), false);
   for (const auto* entries : shared) {
     const size_t start = order.size();
     for (const auto& entry : *entries) {
       order.push_back(entry.index);
-      survives[entry.index] = true;
       survivors.bucketStarts.push_back(start);
     }
   }
-  for (size_t index = 0; index < files.size(); ++index) {
-    if (!survives[index]) {
-      order.push_back(index);
-    }
-  }
-  std::vector<bool>().swap(survives);
-  // Followed cycle by cycle, as the size buckets do (each index set to
-  // itself once its place is filled).
-  for (size_t first = 0; first < files.size(); ++first) {
-    if (order[first] == first) {
-      continue;
-    }
-    FileEntryMeta held = std::move(files[first]);
-    size_t position = first;
-    for (;;) {
-      const size_t source = order[position];
-      order[position] = position;
-      if (source == first) {
-        files[position] = std::move(held);
-        break;
-      }
-      files[position] = std::move(files[source]);
-      position = source;
-    }
-  }
-  files.erase(files.begin() + static_cast<ptrdiff_t>(count), files.end());
+  duplicates_detail::keepInOrder(files, std::move(order));
   size_t place = 0;
   for (const auto* entries : shared) {
     for (const auto& entry : *entries) {

@@ -100,12 +100,12 @@ void VornGroundBackground::paint(QPainter& painter, const QRectF& bounds, VornPr
   QImage picture(small, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
   {
-    QPainter small(&picture);
-    small.scale(1 / reduction, 1 / reduction);
-    small.translate(-lit.topLeft());
+    QPainter reduced(&picture);
+    reduced.scale(1 / reduction, 1 / reduction);
+    reduced.translate(-lit.topLeft());
     // All of it, its last row and column too, which the enlargement blends
     // into the edge of the lit room.
-    small.fillRect(QRectF(lit.topLeft(), QSizeF(small.device()->width(), small.device()->height()) * reduction), glow);
+    reduced.fillRect(QRectF(lit.topLeft(), QSizeF(small) * reduction), glow);
   }
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,35 +30,14 @@ constexpr size_t deepestChain = 4096;
 constexpr int deepestLayers = 8;
 thread_local int layersPlaced = 0;
 
-// What the overlay shows of a file is what its layer holds: the same type
-// and mode, owner and times. The change time cannot be set by anyone, so a
-// folder or file of a layer that matches the overlay's to the nanosecond is
-// the one the overlay uses, not one that a stale name leads to now.
-struct Fingerprint {
-  uint32_t mode = 0;
-  uint32_t owner = 0;
-  statx_timestamp changed{};
-  statx_timestamp modified{};
-
-  friend bool operator==(const Fingerprint& left, const Fingerprint& right) {
-    return left.mode == right.mode && left.owner == right.owner && left.changed.tv_sec == right.changed.tv_sec &&
-           left.changed.tv_nsec == right.changed.tv_nsec && left.modified.tv_sec == right.modified.tv_sec &&
-           left.modified.tv_nsec == right.modified.tv_nsec;
-  }
-};
-
 struct SeenPlace {
   ItemPlaces::Place place;
   std::optional<uint64_t> mountId;  // the mount it was seen on, where the kernel tells
-  std::optional<Fingerprint> fingerprint;
 };
-
-constexpr unsigned fingerprintMask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_CTIME | STATX_MTIME;
 
 std::optional<SeenPlace> placeAt(int folder, const char* name, int flags) {
   struct statx info {};
-  if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-              STATX_INO | STATX_MNT_ID | fingerprintMask, &info) != 0) {
+  if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO | STATX_MNT_ID, &info) != 0) {
     return std::nullopt;
   }
   SeenPlace seen;
@@ -65,9 +45,6 @@ std::optional<SeenPlace> placeAt(int folder, const char* name, int flags) {
   seen.place.isMountRoot = (info.stx_attributes & info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
   if ((info.stx_mask & STATX_MNT_ID) != 0) {
     seen.mountId = info.stx_mnt_id;
-  }
-  if ((info.stx_mask & fingerprintMask) == fingerprintMask) {
-    seen.fingerprint = Fingerprint{info.stx_mode, info.stx_uid, info.stx_ctime, info.stx_mtime};
   }
   return seen;
 }
@@ -82,21 +59,52 @@ struct Sighting {
   std::optional<SeenPlace> look() const { return placeAt(folder, name.c_str(), flags); }
 };
 
-// The overlay's side and the layer's side are one file. Each side is looked
-// at anew, the layer's first, so a change made between the two looks (which
-// moves the change time of both) is met by looking again, a few times.
-bool sameFile(const Sighting& shown, const Sighting& inLayer) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
+// How an overlay's layers are proved to be the folders the overlay uses.
+// Where every layer lies on one file system, the overlay gives each file and
+// folder it shows the inode number that file or folder has in its layer
+// (its root that of the upper layer's folder), under the overlay's own
+// device: an inode number is made by the file system, not by a user, and on
+// one file system no two files share one. So a layer's file is the one
+// shown when it lies on that file system and has that number, whatever its
+// name, mode and times. Change and modification times prove nothing: two
+// folders touched in one tick of the clock share them to the nanosecond.
+// Where the layers lie on several file systems, the overlay numbers what it
+// shows its own way (or under devices of its own making), and nothing ties
+// a name to a layer: the overlay cannot be placed.
+struct LayerProof {
+  dev_t overlay = 0;  // the device the overlay shows everything under
+  dev_t layers = 0;   // the one device every layer lies on
+
+  // What the overlay shows through `shown` is the layer's file or folder
+  // seen through `inLayer`.
+  bool same(const Sighting& shown, const Sighting& inLayer) const {
+    const std::optional<SeenPlace> overlaid = shown.look();
     const std::optional<SeenPlace> layer = inLayer.look();
-    const std::optional<SeenPlace> overlay = shown.look();
-    if (!layer || !overlay || !layer->fingerprint || !overlay->fingerprint) {
-      return false;
-    }
-    if (*layer->fingerprint == *overlay->fingerprint) {
-      return true;
-    }
+    return overlaid && layer && overlaid->place.identity.device == overlay &&
+           layer->place.identity.device == layers && layer->place.identity.inode == overlaid->place.identity.inode;
   }
-  return false;
+};
+
+// The file system that holds `mount`'s upper layer (or, read-only, its top
+// lower one) is the one under `layerFolder`: the overlay reports that file
+// system's size and number of files as its own, which the file system, not
+// a user, sets. A folder of another file system named in the layer's place
+// would have to match both to the block, and to the inode number each file
+// the overlay shows.
+bool sameFileSystemAsOverlay(int overlayRoot, int layerFolder) {
+  struct statfs overlay {};
+  struct statfs layer {};
+  return ::fstatfs(overlayRoot, &overlay) == 0 && ::fstatfs(layerFolder, &layer) == 0 &&
+         overlay.f_blocks == layer.f_blocks && overlay.f_files == layer.f_files && overlay.f_bsize == layer.f_bsize;
+}
+
+// A file system whose inode numbers are whatever a program of the user's
+// says (FUSE) proves nothing by them.
+bool numbersItsOwnInodes(const std::vector<MountInfoEntry>& mounts, dev_t device) {
+  return std::none_of(mounts.begin(), mounts.end(), [&](const MountInfoEntry& mount) {
+    return makedev(mount.major, mount.minor) == device &&
+           (mount.fileSystemType == "fuse" || mount.fileSystemType.starts_with("fuse."));
+  });
 }
 
 // The folder `relative` (no leading "/") below the open folder `base`,
@@ -302,21 +310,26 @@ class Climb {
       }
       counterparts.push_back(counterpartIn(layer, *mount, below));
     }
-    // Every write through the overlay lands in its upper layer: that layer
-    // is the overlay's root itself, or the overlay cannot be placed.
-    if (!layers->upper.empty()) {
-      const Counterpart& upper = counterparts.front();
-      if (upper.base.get() < 0 || !sameFile(rootSighting, Sighting{upper.base.get(), {}, AT_EMPTY_PATH})) {
-        result_.layersUnknown = true;
-        return;
-      }
+    const std::optional<LayerProof> proof = proofOfLayers(root, rootSighting, counterparts);
+    if (!proof) {
+      result_.layersUnknown = true;
+      return;
     }
-    // The item the overlay shows is the counterpart in the topmost layer
-    // that has one.
+    // Every write through the overlay lands in its upper layer: that layer
+    // is the overlay's root itself, or the overlay cannot be placed. A
+    // read-only overlay's root is its top lower layer.
+    const Counterpart& top = counterparts.front();
+    if (top.base.get() < 0 || !proof->same(rootSighting, Sighting{top.base.get(), {}, AT_EMPTY_PATH})) {
+      result_.layersUnknown = true;
+      return;
+    }
+    // The item the overlay shows is one of its counterparts: the one in
+    // the upper layer, or the one in a lower layer that it was copied from.
     if (below && item_) {
-      const auto holding = std::find_if(counterparts.begin(), counterparts.end(),
-                                        [](const Counterpart& counterpart) { return counterpart.seen.has_value(); });
-      if (holding == counterparts.end() || !sameFile(*item_, *holding->seen)) {
+      const bool shown = std::any_of(counterparts.begin(), counterparts.end(), [&](const Counterpart& counterpart) {
+        return counterpart.seen && proof->same(*item_, *counterpart.seen);
+      });
+      if (!shown) {
         result_.layersUnknown = true;
         return;
       }
@@ -344,6 +357,33 @@ class Climb {
       result_.layerPaths.insert(result_.layerPaths.end(), counterpart.places.layerPaths.begin(),
                                 counterpart.places.layerPaths.end());
     }
+  }
+
+  // How the layers of the overlay whose root is `root` can be proved: all
+  // of them that can be found on one file system, the one whose figures the
+  // overlay reports, which numbers its own inodes. Nothing when they cannot.
+  std::optional<LayerProof> proofOfLayers(const SeenPlace& root, const Sighting& rootSighting,
+                                          const std::vector<Counterpart>& counterparts) {
+    std::optional<dev_t> device;
+    for (const Counterpart& counterpart : counterparts) {
+      struct stat base {};
+      if (counterpart.base.get() < 0 || ::fstat(counterpart.base.get(), &base) != 0) {
+        continue;
+      }
+      if (device && *device != base.st_dev) {
+        return std::nullopt;
+      }
+      device = base.st_dev;
+    }
+    const vorn::UniqueDescriptor overlayRoot(::openat(rootSighting.folder,
+                                                      rootSighting.name.empty() ? "." : rootSighting.name.c_str(),
+                                                      O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!device || overlayRoot.get() < 0 || !readMounts() || !numbersItsOwnInodes(*mounts_, *device) ||
+        counterparts.front().base.get() < 0 ||
+        !sameFileSystemAsOverlay(overlayRoot.get(), counterparts.front().base.get())) {
+      return std::nullopt;
+    }
+    return LayerProof{root.place.identity.device, *device};
   }
 
   // The item's path below the root of `mount`, which shows it ("" for the
@@ -418,13 +458,23 @@ std::optional<SeenPlace> addItem(Climb& climb, std::vector<ItemPlaces::Place>& p
 }
 
 // An entry of a folder on an overlay, by the folder's counterparts in the
-// layers: each must still be the folder placed then, and the entry's
-// counterpart in the topmost layer that has one must be the entry the
-// overlay shows. The entry's counterparts that exist, each as the item in
-// its layer; false when the layers no longer prove themselves.
+// layers: each must still be the folder placed then, and the entry the
+// overlay shows must be one of the entry's counterparts, proved as the
+// folder's layers were (by its inode number on the layers' file system).
+// The entry's counterparts that exist, each as the item in its layer; false
+// when the layers no longer prove themselves.
 bool entryInLayers(const ItemPlaces& folder, int folderDescriptor, const std::string& name, ItemPlaces& entry,
                    std::vector<ItemPlaces::Place>& counterparts) {
-  std::optional<Sighting> topmost;
+  std::optional<dev_t> layersDevice;
+  for (const ItemPlaces::LayerPlace& layer : folder.layerPaths) {
+    if (layer.identity) {
+      if (layersDevice && *layersDevice != layer.identity->device) {
+        return false;
+      }
+      layersDevice = layer.identity->device;
+    }
+  }
+  std::vector<Sighting> sightings;
   std::vector<vorn::UniqueDescriptor> opened;
   for (const ItemPlaces::LayerPlace& layer : folder.layerPaths) {
     ItemPlaces::LayerPlace counterpart{vorn::appendingPathComponent(layer.path, name), std::nullopt};
@@ -438,9 +488,7 @@ bool entryInLayers(const ItemPlaces& folder, int folderDescriptor, const std::st
         seen->place.isItemInLayer = true;
         counterparts.push_back(seen->place);
         counterpart.identity = seen->place.identity;
-        if (!topmost) {
-          topmost = Sighting{holder.get(), name, 0};
-        }
+        sightings.push_back(Sighting{holder.get(), name, 0});
       }
       opened.push_back(std::move(holder));
     }
@@ -449,7 +497,14 @@ bool entryInLayers(const ItemPlaces& folder, int folderDescriptor, const std::st
   if (!entry.itemExists || folder.layerPaths.empty()) {
     return true;
   }
-  return topmost && sameFile(Sighting{folderDescriptor, name, 0}, *topmost);
+  const std::optional<SeenPlace> shownFolder = placeAt(folderDescriptor, "", AT_EMPTY_PATH);
+  if (!layersDevice || !shownFolder) {
+    return false;
+  }
+  const LayerProof proof{shownFolder->place.identity.device, *layersDevice};
+  const Sighting shown{folderDescriptor, name, 0};
+  return std::any_of(sightings.begin(), sightings.end(),
+                     [&](const Sighting& inLayer) { return proof.same(shown, inLayer); });
 }
 
 }  // namespace

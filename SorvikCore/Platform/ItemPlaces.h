@@ -22,16 +22,22 @@
 // it lies in its layers as well. The mount table names the layers as they
 // were given when the overlay was made, and a name is not a place: a link
 // on the way may lead elsewhere now, a layer may have been moved. So a layer
-// counts only where it is proved to be the one the overlay uses: the upper
-// layer (where every write through the overlay lands) is the same folder as
-// the overlay's root, and the item's counterpart in the topmost layer that
-// has one is the same file as the item the overlay shows (the overlay gives
-// the mode, owner and change and modification times of that file, and no
-// one can set a change time). The item's counterpart in each layer (the same
-// path below the layer's folder, reached without following links) joins the
-// places with every folder above it, so that the item is known by the places
-// it really takes. An overlay whose layers cannot be proved so, or that the
-// table names by a relative path, cannot be placed. Safe from any thread.
+// counts only where it is proved to be the one the overlay uses, by what no
+// user can set: where all its layers lie on one file system (the one whose
+// size and number of files the overlay reports as its own, and which numbers
+// its own inodes), the overlay shows each file and folder under the inode
+// number it has in its layer. The upper layer (where every write through
+// the overlay lands; for a read-only overlay, the top lower one) is then the
+// folder of that file system with the inode number of the overlay's root,
+// and the item is the counterpart with the inode number the overlay shows
+// for it. Times prove nothing: two folders touched in one tick of the clock
+// share their change times to the nanosecond. The item's counterpart in
+// each layer (the same path below the layer's folder, reached without
+// following links) joins the places with every folder above it, so that the
+// item is known by the places it really takes. An overlay whose layers
+// cannot be proved so (among them one whose layers lie on several file
+// systems, which numbers what it shows its own way), or that the table
+// names by a relative path, cannot be placed. Safe from any thread.
 
 #include <sys/types.h>
 

@@ -206,6 +206,52 @@ MountedOverlay::~MountedOverlay() {
   }
 }
 
+namespace {
+
+// What a user can do to make `lookAlike` pass for `original`: the same mode
+// and owner, the same modification time, and, by touching both within one
+// tick of the clock, the same change time to the nanosecond. The two are
+// touched twice a round: the first touch after a look at a change time may
+// take a finer clock, the second takes the tick again. An empty string, or
+// why the change times would not meet.
+std::string forgeAttributes(const std::filesystem::path& original, const std::filesystem::path& lookAlike) {
+  struct statx of {};
+  if (::statx(AT_FDCWD, original.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MODE | STATX_UID | STATX_GID, &of) != 0 ||
+      ::chmod(lookAlike.c_str(), of.stx_mode & 07777) != 0 || ::chown(lookAlike.c_str(), of.stx_uid, of.stx_gid) != 0) {
+    return "cannot give " + lookAlike.string() + " the mode and owner of " + original.string();
+  }
+  const struct timespec times[2] = {{1'700'000'000, 123'456'789}, {1'700'000'000, 123'456'789}};
+  for (int round = 0; round < 200; ++round) {
+    for (int touch = 0; touch < 2; ++touch) {
+      ::utimensat(AT_FDCWD, original.c_str(), times, AT_SYMLINK_NOFOLLOW);
+      ::utimensat(AT_FDCWD, lookAlike.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    struct statx first {};
+    struct statx second {};
+    if (::statx(AT_FDCWD, original.c_str(), AT_SYMLINK_NOFOLLOW, STATX_CTIME, &first) == 0 &&
+        ::statx(AT_FDCWD, lookAlike.c_str(), AT_SYMLINK_NOFOLLOW, STATX_CTIME, &second) == 0 &&
+        first.stx_ctime.tv_sec == second.stx_ctime.tv_sec && first.stx_ctime.tv_nsec == second.stx_ctime.tv_nsec) {
+      return {};
+    }
+    ::usleep(5'000);  // past the finer stamps just taken, into a tick of its own
+  }
+  return "the change times of " + original.string() + " and " + lookAlike.string() + " never met";
+}
+
+// `lookAlike` forged to pass for `original`, and each file and folder below
+// it for its counterpart below `original`.
+std::string forgeTree(const std::filesystem::path& original, const std::filesystem::path& lookAlike) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(original)) {
+    const std::filesystem::path relative = std::filesystem::relative(entry.path(), original);
+    if (std::string error = forgeAttributes(entry.path(), lookAlike / relative); !error.empty()) {
+      return error;
+    }
+  }
+  return forgeAttributes(original, lookAlike);
+}
+
+}  // namespace
+
 MountedStaleOverlay::MountedStaleOverlay(Stale stale, const std::filesystem::path& upper,
                                          const std::map<std::string, std::string>& files,
                                          const std::filesystem::path& merged) {
@@ -223,23 +269,35 @@ MountedStaleOverlay::MountedStaleOverlay(Stale stale, const std::filesystem::pat
   std::filesystem::create_directories(beside / ("lower-" + tag));
   std::filesystem::create_directories(beside / ("work-" + tag));
   const MountedOverlay::Layers layers{.lowers = {beside / ("lower-" + tag)}, .upper = {}, .work = beside / ("work-" + tag)};
+  std::filesystem::path lookAlike;
   if (stale == Stale::relinked) {
     // The link leads to the layer's folder while the overlay is made, then
     // to a look-alike.
     writeFiles(upper);
     const std::filesystem::path link = beside / ("link-" + tag);
-    const std::filesystem::path lookAlike = beside / ("look-alike-" + tag);
-    writeFiles(lookAlike / tag);
+    const std::filesystem::path lookAlikes = beside / ("look-alike-" + tag);
+    writeFiles(lookAlikes / tag);
     std::filesystem::create_directory_symlink(holder, link);
     overlay_.emplace(MountedOverlay::Layers{layers.lowers, link / tag, layers.work}, merged);
     std::filesystem::remove(link);
-    std::filesystem::create_directory_symlink(lookAlike, link);
+    std::filesystem::create_directory_symlink(lookAlikes, link);
+    lookAlike = lookAlikes / tag;
   } else {
     const std::filesystem::path before = beside / ("before-" + tag);
     writeFiles(before);
     overlay_.emplace(MountedOverlay::Layers{layers.lowers, before, layers.work}, merged);
     if (overlay_->mounted() && ::rename(before.c_str(), upper.c_str()) != 0) {
       error_ = std::string("cannot move the upper layer: ") + std::strerror(errno);
+      overlay_.reset();
+      return;
+    }
+    // A look-alike where the layer lay before.
+    writeFiles(before);
+    lookAlike = before;
+  }
+  if (overlay_ && overlay_->mounted()) {
+    if (std::string error = forgeTree(upper, lookAlike); !error.empty()) {
+      error_ = "cannot forge the look-alike: " + error;
       overlay_.reset();
     }
   }

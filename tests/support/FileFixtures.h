@@ -139,8 +139,11 @@ class MountedOverlay {
 // link that has been pointed at a look-alike folder since (`relinked`: the
 // link and the look-alike, with the same files, lie beside `upper`'s
 // folder), or by where the folder lay before it was moved to `upper`
-// (`moved`). Its lower layer and work folder lie beside `upper`'s folder
-// too, on the same file system.
+// (`moved`, with a look-alike made at that name since). The look-alike is
+// forged as a user can forge it: every folder and file of it has the mode,
+// owner, modification time and, touched in the same tick of the clock, the
+// change time of its counterpart in the layer. Its lower layer and work
+// folder lie beside `upper`'s folder too, on the same file system.
 class MountedStaleOverlay {
  public:
   enum class Stale { relinked, moved };

@@ -744,8 +744,10 @@ TEST(GuardPlacesTest, TheApplicationsOwnFoldersReachedThroughABindMountAreRefuse
 // there. An upper layer inside the credential folder, the home itself as
 // the upper layer, /etc as a lower layer: each refuses what it holds, and
 // what is ordinary in them stays allowed, also through a bind of a folder
-// of the overlay. An overlay whose layers were given by relative paths
-// cannot be placed, and refuses everything on it.
+// of the overlay. An overlay whose layers were given by relative paths, or
+// whose layers lie on two file systems (where the overlay numbers what it
+// shows its own way, and nothing proves a layer), cannot be placed, and
+// refuses everything on it.
 TEST(GuardPlacesTest, AnItemOnAnOverlayIsJudgedByTheLayersThatHoldIt) {
   if (!inPrivateMountNamespace()) {
     return;
@@ -759,8 +761,7 @@ TEST(GuardPlacesTest, AnItemOnAnOverlayIsJudgedByTheLayersThatHoldIt) {
   folder.writeFile("volume/home/Documents/report.txt", "report");
   folder.writeFile("volume/home/notes.txt", "notes");
   folder.writeFile("volume/lower/plain/a.txt", "a");
-  for (const char* work : {"volume/work-keys", "volume/work-home", "volume/work-etc", "volume/upper-etc",
-                           "volume/work-relative", "volume/upper-relative"}) {
+  for (const char* work : {"volume/work-keys", "volume/work-home", "volume/work-relative", "volume/upper-relative"}) {
     folder.makeFolder(work);
   }
   using sorvik::testing::MountedOverlay;
@@ -768,15 +769,31 @@ TEST(GuardPlacesTest, AnItemOnAnOverlayIsJudgedByTheLayersThatHoldIt) {
                             root / "merged-keys");
   const MountedOverlay wholeHome({.lowers = {root / "lower"}, .upper = home, .work = root / "work-home"},
                                  root / "merged-home");
-  const MountedOverlay overEtc({.lowers = {"/etc"}, .upper = root / "upper-etc", .work = root / "work-etc"},
+  // /etc as a lower layer, the upper one beside the volume: on the file
+  // system of /etc where that is the temporary folder's, else on another.
+  const std::filesystem::path besideVolume = folder.makeFolder("upper-etc");
+  folder.makeFolder("work-etc");
+  struct stat etc {};
+  struct stat beside {};
+  ASSERT_EQ(::stat("/etc", &etc), 0);
+  ASSERT_EQ(::stat(besideVolume.c_str(), &beside), 0);
+  const bool etcSharesAFileSystem = etc.st_dev == beside.st_dev;
+  const MountedOverlay overEtc({.lowers = {"/etc"}, .upper = besideVolume, .work = folder / "work-etc"},
                                root / "merged-etc");
+  const MountedTmpfs otherVolume(folder / "other-volume", "1m");
+  ASSERT_TRUE(otherVolume.mounted()) << otherVolume.error();
+  folder.makeFolder("other-volume/upper");
+  folder.makeFolder("other-volume/work");
+  const MountedOverlay twoFileSystems(
+      {.lowers = {root / "lower"}, .upper = folder / "other-volume/upper", .work = folder / "other-volume/work"},
+      root / "merged-two");
   std::optional<MountedOverlay> relative;
   {
     const sorvik::testing::WorkingFolderScope inVolume(root);
     relative.emplace(MountedOverlay::Layers{.lowers = {"lower"}, .upper = "upper-relative", .work = "work-relative"},
                      root / "merged-relative");
   }
-  const MountedOverlay* const overlays[] = {&keys, &wholeHome, &overEtc, &*relative};
+  const MountedOverlay* const overlays[] = {&keys, &wholeHome, &overEtc, &twoFileSystems, &*relative};
   for (const MountedOverlay* overlay : overlays) {
     ASSERT_TRUE(overlay->mounted()) << overlay->error();
   }
@@ -798,8 +815,11 @@ TEST(GuardPlacesTest, AnItemOnAnOverlayIsJudgedByTheLayersThatHoldIt) {
       {"a file in that Documents", (root / "merged-home/Documents/report.txt").string(), ""},
       {"a file of the home", (root / "merged-home/notes.txt").string(), ""},
       {"a file through a bind of that Documents", (root / "bound-documents/report.txt").string(), ""},
-      {"the passwords of /etc as a lower layer", (root / "merged-etc/passwd").string(), systemText("/etc")},
-      {"a new file over /etc", (root / "merged-etc/new-file").string(), systemText("/etc")},
+      {"the passwords of /etc as a lower layer", (root / "merged-etc/passwd").string(),
+       etcSharesAFileSystem ? systemText("/etc") : unplaced},
+      {"a new file over /etc", (root / "merged-etc/new-file").string(),
+       etcSharesAFileSystem ? systemText("/etc") : unplaced},
+      {"a file of layers on two file systems", (root / "merged-two/plain/a.txt").string(), unplaced},
       {"a file on an overlay of relative layers", (root / "merged-relative/plain/a.txt").string(), unplaced},
   };
   const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(home);

@@ -1117,10 +1117,12 @@ TEST(ShredderPlacesTest, AnOverlayOverACredentialOrIgnoredFolderKeepsWhatItHolds
                          CleanupFailure{(volume / "merged-plain/work/kept-too").string(), ignored, false}) == 1);
 }
 
-// An overlay whose upper layer lies in .ssh while the mount table names it
-// by a link since pointed at a look-alike, or by where it lay before it was
-// moved there: its layers cannot be proved, so nothing on it is shredded,
-// and neither the key nor the look-alike is touched.
+// An overlay whose upper layer lies in .ssh, or in an ignored folder, while
+// the mount table names it by a link since pointed at a look-alike, or by
+// where it lay before it was moved there (a look-alike forged to the
+// nanosecond of its times in its place): its layers cannot be proved, so
+// nothing on it is shredded, and neither the layer nor the look-alike is
+// touched.
 TEST(ShredderPlacesTest, AnOverlayWhoseLayersAreNamedStaleKeepsWhatItHolds) {
   if (!inPrivateMountNamespace()) {
     return;
@@ -1134,22 +1136,32 @@ TEST(ShredderPlacesTest, AnOverlayWhoseLayersAreNamedStaleKeepsWhatItHolds) {
                                      {{"id_a", "key"}, {"notes/plain.txt", "plain"}}, volume / "merged-a");
   const MountedStaleOverlay moved(MountedStaleOverlay::Stale::moved, volume / "home/.ssh/keys-b",
                                   {{"id_b", "key"}}, volume / "merged-b");
-  for (const MountedStaleOverlay* overlay : {&relinked, &moved}) {
+  const MountedStaleOverlay ignored(MountedStaleOverlay::Stale::relinked, volume / "data/kept/secrets",
+                                    {{"secret.txt", "secret"}}, volume / "merged-c");
+  for (const MountedStaleOverlay* overlay : {&relinked, &moved, &ignored}) {
     ASSERT_TRUE(overlay->mounted()) << overlay->error();
   }
+  const std::filesystem::path listFile = volume / "ignore-list.json";
+  writeIgnoreListAsWritten(listFile, {(volume / "data/kept").string()});
   SecureFileShredder shredder((volume / "home").string());
+  shredder.ignoreListFile = listFile.string();
   const std::string unplaced =
       "The item lies on an overlay whose layers cannot be located, so its real location is unknown.";
   const std::vector<std::string> items{(volume / "merged-a/id_a").string(), (volume / "merged-a/notes").string(),
-                                       (volume / "merged-b/id_b").string()};
+                                       (volume / "merged-b/id_b").string(),
+                                       (volume / "merged-c/secret.txt").string()};
   const ShredOutcome outcome = shredder.shred(items, ShredPassMode::singleZero, false);
-  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{
-                                  {items[0], unplaced, true}, {items[1], unplaced, true}, {items[2], unplaced, true}}));
+  EXPECT_EQ(outcome.failures,
+            (std::vector<CleanupFailure>{{items[0], unplaced, true},
+                                         {items[1], unplaced, true},
+                                         {items[2], unplaced, true},
+                                         {items[3], unplaced, true}}));
   EXPECT_EQ(outcome.shreddedFiles, 0);
   EXPECT_EQ(contentsOf(volume / "home/.ssh/keys-a/id_a"), "key");
   EXPECT_EQ(contentsOf(volume / "home/.ssh/keys-a/notes/plain.txt"), "plain");
   EXPECT_EQ(contentsOf(volume / "home/look-alike-keys-a/keys-a/id_a"), "key");
   EXPECT_EQ(contentsOf(volume / "home/.ssh/keys-b/id_b"), "key");
+  EXPECT_EQ(contentsOf(volume / "data/kept/secrets/secret.txt"), "secret");
 }
 
 }  // namespace

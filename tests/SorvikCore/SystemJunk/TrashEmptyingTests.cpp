@@ -253,7 +253,7 @@ TEST_F(FreedesktopTrashEmptyingTest, EntriesOfATrashOnAnOverlayOverACredentialFo
   ASSERT_TRUE(layers.mounted()) << layers.error();
   const std::string key = home_.text(".ssh/layers/upper/.Trash-1000/files/id_rsa", "key");
   home_.text(".ssh/layers/upper/.Trash-1000/info/id_rsa.trashinfo", "[Trash Info]\n");
-  const sorvik::testing::MountedOverlay overlay({.lowers = {home_.folder("lower")},
+  const sorvik::testing::MountedOverlay overlay({.lowers = {home_.folder(".ssh/layers/lower")},
                                                  .upper = home_.path(".ssh/layers/upper"),
                                                  .work = home_.folder(".ssh/layers/work")},
                                                 home_.folder("volume"));

@@ -10,7 +10,8 @@ namespace sorvik {
 
 size_t CodeSignatureCache::KeyHash::operator()(const Key& key) const noexcept {
   ValueHasher hasher;
-  hasher.combine(key.path, key.mtimeSec, key.size, key.generation);
+  hasher.combine(key.path, key.mtimeSec, key.size, key.generation, static_cast<uint64_t>(key.device),
+                 static_cast<uint64_t>(key.inode), key.changedNanoseconds);
   return hasher.value();
 }
 
@@ -44,8 +45,13 @@ CodeSignatureStatus inspect(std::string_view path, const CodeSignatureCheck& che
   if (standardized.empty() || ::stat(standardized.c_str(), &status) != 0) {
     return CodeSignatureStatus::missingBinary();
   }
-  const CodeSignatureCache::Key key{standardized, static_cast<int64_t>(status.st_mtim.tv_sec),
-                                    static_cast<int64_t>(status.st_size), check.generation()};
+  const CodeSignatureCache::Key key{standardized,
+                                    static_cast<int64_t>(status.st_mtim.tv_sec),
+                                    static_cast<int64_t>(status.st_size),
+                                    check.generation(),
+                                    status.st_dev,
+                                    status.st_ino,
+                                    static_cast<int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec};
   if (std::optional<CodeSignatureStatus> cached = cache.find(key)) {
     return *std::move(cached);
   }

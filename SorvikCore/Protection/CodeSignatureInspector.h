@@ -2,7 +2,10 @@
 // The cached code-signature verdict of an executable path. A path that does
 // not exist (links followed) is `missingBinary` and never cached; any other
 // verdict is kept, keyed by the standardised path, the modification second,
-// the size and the check's generation, so a rewritten file (or a changed
+// the size and the check's generation, and by what no one can set: the
+// file's device and inode (a file put in its place is another) and its
+// change time (a file rewritten in place, its size and modification time
+// put back, has a new one), so a rewritten or replaced file (or a changed
 // package database) is checked again. The cache holds at most 1025 verdicts:
 // storing into one that holds more than 1024 empties it first. The check
 // runs outside the cache's lock. Safe from any thread.
@@ -29,6 +32,9 @@ class CodeSignatureCache {
     int64_t mtimeSec = 0;
     int64_t size = 0;
     uint64_t generation = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t changedNanoseconds = 0;
 
     friend bool operator==(const Key&, const Key&) = default;
   };

@@ -51,10 +51,6 @@ TEST(CodeSignatureInspectorTest, VerdictsAreCachedByPathSecondAndSize) {
             CodeSignatureStatus::appleSigned("tools"));
   EXPECT_EQ(check.calls, 1) << "the standardised path is the key";
 
-  setModificationSecond(tool, 1'700'000'000, 500'000'000);  // the same second
-  CodeSignatureInspector::inspect(tool.string(), check, cache);
-  EXPECT_EQ(check.calls, 1);
-
   folder.writeFile("bin/tool", "#!/bin/sh\nexit 0\n");  // a new size
   setModificationSecond(tool, 1'700'000'000);
   CodeSignatureInspector::inspect(tool.string(), check, cache);
@@ -67,6 +63,36 @@ TEST(CodeSignatureInspectorTest, VerdictsAreCachedByPathSecondAndSize) {
   std::filesystem::remove(tool);
   EXPECT_EQ(CodeSignatureInspector::inspect(tool.string(), check, cache), CodeSignatureStatus::missingBinary());
   EXPECT_EQ(check.calls, 3);
+}
+
+// A file swapped for another of the same size and modification time, or
+// rewritten in place with both put back, is another file: what was said of
+// the first is not said of it.
+TEST(CodeSignatureInspectorTest, AFileForgedToTheSizeAndTimeOfACheckedOneIsCheckedAgain) {
+  TemporaryFolder folder;
+  const auto tool = folder.writeFile("bin/tool", "#!/bin/sh\n");
+  setModificationSecond(tool, 1'700'000'000);
+  CountingCheck check;
+  check.verdicts.insert_or_assign(tool.string(), CodeSignatureStatus::appleSigned("tools"));
+  CodeSignatureCache cache;
+  CodeSignatureInspector::inspect(tool.string(), check, cache);
+  ASSERT_EQ(check.calls, 1);
+
+  const auto impostor = folder.writeFile("impostor", "#!/bin/sX\n");
+  setModificationSecond(impostor, 1'700'000'000);
+  std::filesystem::rename(impostor, tool);
+  CodeSignatureInspector::inspect(tool.string(), check, cache);
+  EXPECT_EQ(check.calls, 2) << "a file put in its place";
+
+  {
+    const int file = ::open(tool.c_str(), O_WRONLY);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::pwrite(file, "Y", 1, 8), 1);
+    ::close(file);
+  }
+  setModificationSecond(tool, 1'700'000'000);
+  CodeSignatureInspector::inspect(tool.string(), check, cache);
+  EXPECT_EQ(check.calls, 3) << "rewritten in place, its size and time put back";
 }
 
 TEST(CodeSignatureInspectorTest, TheCacheIsEmptiedWhenItHoldsMoreThan1024Verdicts) {

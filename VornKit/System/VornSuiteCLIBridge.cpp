@@ -18,6 +18,9 @@
 #include <system_error>
 #include <thread>
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 namespace vorn::VornSuiteCLIBridge {
 namespace {
 
@@ -36,101 +39,6 @@ std::optional<std::string> trimmed(const std::optional<std::string>& value) {
 // A value the tool takes as the word it is: not an option, no NUL.
 bool isPlainArgument(const std::string& value) { return value.front() != '-' && value.find('\0') == std::string::npos; }
 
-// The word as programs that read numbers see it: they skip characters that
-// show nothing (JavaScript drops U+FEFF around a number, Python the
-// separators U+001C to U+001F), fold full-width forms and read decimal
-// digits of every script. So the word is read after all of that, in ASCII
-// lower case.
-std::string asNumberReadersSeeIt(std::string_view word) {
-  std::string text = unicode::digitsAsAscii(unicode::withoutInvisibles(unicode::compatibilityComposed(word)));
-  for (char& character : text) {
-    if (character >= 'A' && character <= 'Z') {
-      character = static_cast<char>(character - 'A' + 'a');
-    }
-  }
-  return text;
-}
-
-// Whether some program reading `word` as a number could take it for one. The
-// grammar is the union of what C, shells, scripting languages and JSON read,
-// and every part of a number may be cut short: a reader that takes "0x" or
-// "1e" as 0 or 1 exists, so signs alone (or nothing at all: "" reads as 0),
-// a bare "0x", "0o" or "0b", a point or an exponent without digits after it
-// all count. Digits may have "_" among them; "<base>#<digits>" is a shell's
-// number; infinity and NaN are numbers to every floating-point reader.
-bool readsAsNumber(std::string_view word) {
-  const std::string folded = asNumberReadersSeeIt(word);
-  std::string_view text = folded;
-  while (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text == "inf" || text == "infinity" || text == "nan" ||
-      (text.starts_with("nan(") && text.ends_with(")"))) {
-    return true;
-  }
-  const auto isDigit = [](char character) { return character >= '0' && character <= '9'; };
-  const auto isHexDigit = [&](char character) { return isDigit(character) || (character >= 'a' && character <= 'f'); };
-  // A run of characters of one kind, "_" among them; whether it held one.
-  const auto takeRun = [](std::string_view& rest, const auto& isMember) {
-    size_t taken = 0;
-    while (taken < rest.size() && (isMember(rest[taken]) || rest[taken] == '_')) {
-      ++taken;
-    }
-    const std::string_view run = rest.substr(0, taken);
-    rest.remove_prefix(taken);
-    return std::any_of(run.begin(), run.end(), isMember);
-  };
-  const auto takeOne = [](std::string_view& rest, char character) {
-    if (!rest.empty() && rest.front() == character) {
-      rest.remove_prefix(1);
-      return true;
-    }
-    return false;
-  };
-  const auto takeExponent = [&](std::string_view& rest, char marker) {
-    if (takeOne(rest, marker)) {
-      if (!takeOne(rest, '+')) {
-        takeOne(rest, '-');
-      }
-      takeRun(rest, isDigit);
-    }
-  };
-  // A shell's "<base>#<digits>", digits of any base up to 64.
-  if (const size_t hash = text.find('#'); hash != std::string_view::npos) {
-    std::string_view base = text.substr(0, hash);
-    const std::string_view digits = text.substr(hash + 1);
-    return takeRun(base, isDigit) && base.empty() &&
-           std::all_of(digits.begin(), digits.end(), [&](char character) {
-             return isDigit(character) || (character >= 'a' && character <= 'z') || character == '@' ||
-                    character == '_';
-           });
-  }
-  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'o' || text[1] == 'b')) {
-    std::string_view rest = text.substr(2);
-    if (text[1] == 'x') {
-      // Hexadecimal, a fraction and a binary exponent as C reads them.
-      takeRun(rest, isHexDigit);
-      if (takeOne(rest, '.')) {
-        takeRun(rest, isHexDigit);
-      }
-      takeExponent(rest, 'p');
-    } else {
-      takeRun(rest, isDigit);
-    }
-    return rest.empty();
-  }
-  std::string_view rest = text;
-  bool digits = takeRun(rest, isDigit);
-  if (takeOne(rest, '.')) {
-    digits = takeRun(rest, isDigit) || digits;
-  }
-  if (!digits) {
-    return false;  // "e1", ".", "_": no reader takes a word without a digit for a number
-  }
-  takeExponent(rest, 'e');
-  return rest.empty();
-}
-
 // The one spelling of a process number that every program reads alike and
 // as the same number: ASCII decimal digits as the word stands, without sign,
 // leading zero or anything else around them.
@@ -146,17 +54,53 @@ std::optional<int64_t> plainDecimal(std::string_view word) {
   return value;
 }
 
+// The longest name passed on: far more than any process's name.
+constexpr size_t longestProcessName = 255;
+
+// The form a process's name passed on has, and the only one: it begins with
+// a letter of any script and goes on with letters, combining marks, decimal
+// digits, spaces and ". _ - +", in well-formed UTF-8 of at most 255 bytes.
+// Programs read numbers in more spellings than any list holds ("0d1" is 1
+// to one language, "#1" to another, "\uFEFF1" to a third, "1abc" to every
+// reader that stops at the first character it cannot take), and all of them
+// begin with a digit, a sign, a point or something that shows nothing;
+// among the words that begin with a letter, only the floating-point
+// readers' infinity and NaN are numbers, so those are no names either, in
+// any case or width.
+bool isProcessName(std::string_view word) {
+  if (word.empty() || word.size() > longestProcessName || !unicode::isValidUtf8(word)) {
+    return false;
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(word.data());
+  const auto length = static_cast<int32_t>(word.size());
+  for (int32_t offset = 0; offset < length;) {
+    const bool first = offset == 0;
+    UChar32 character = 0;
+    U8_NEXT(bytes, offset, length, character);
+    const int8_t type = u_charType(character);
+    const bool letter = type == U_UPPERCASE_LETTER || type == U_LOWERCASE_LETTER || type == U_TITLECASE_LETTER ||
+                        type == U_MODIFIER_LETTER || type == U_OTHER_LETTER;
+    if (first ? !letter
+              : !(letter || type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK ||
+                  type == U_ENCLOSING_MARK || type == U_DECIMAL_DIGIT_NUMBER ||
+                  (character < 0x80 && std::strchr(" ._-+", static_cast<char>(character)) != nullptr))) {
+      return false;
+    }
+  }
+  const std::string folded = unicode::lowercased(unicode::compatibilityComposed(word));
+  return folded != "inf" && folded != "infinity" && folded != "nan";
+}
+
 // A word names a process by number only in its plain decimal form, and then
 // one that counts (2 or more; a number too large for any process is none: a
-// tool may cut it down to one). Any other word that some program could read
-// as a number is refused; the rest are names. The decision is made on the
-// word that is passed on, as it stands: what readers skip is no reason to
-// take it for a name.
+// tool may cut it down to one); by name only in the form of a name. Every
+// other word is refused. The decision is made on the word that is passed
+// on, as it stands.
 bool isAcceptedProcessWord(std::string_view word) {
   if (const std::optional<int64_t> value = plainDecimal(word)) {
     return isAcceptedTargetPID(*value);
   }
-  return !readsAsNumber(word);
+  return isProcessName(word);
 }
 
 // The process identifier in decimal, when it counts (2 or more).
@@ -304,8 +248,8 @@ double watchdogSeconds(double timeoutSeconds) {
 }  // namespace
 
 bool namesRefusedProcess(const VornSuiteCommandEnvelope& envelope) {
-  // kill-tree takes a process number or a name: a name or payload it reads
-  // as a number is held to the process identifier's rule.
+  // kill-tree takes a process number or a name: a word passed on is one of
+  // the two in the one form each has, or refused.
   if (envelope.kind != Kind::wendropProcessTree) {
     return false;
   }

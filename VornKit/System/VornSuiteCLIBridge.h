@@ -52,11 +52,13 @@ inline constexpr double longestTimeoutSeconds = 1e9;
 // cannot fill the memory.
 inline constexpr size_t stdoutLimit = size_t{1} << 20;
 
-// Whether the command names a process that no command may concern (see
-// isAcceptedTargetPID) by a name or payload its sibling takes for a process
-// number (kill-tree's, when no process identifier counts). The bus refuses
-// such a command, by whatever road, as it refuses a process identifier
-// below 2.
+// Whether the command names its process (kill-tree's, when no process
+// identifier counts) by a name or payload that is neither a process number
+// that counts (plain decimal digits, 2 or more, see isAcceptedTargetPID)
+// nor a name in the one form a name has (it begins with a letter of any
+// script and goes on with letters, marks, digits, spaces and ". _ - +"; not
+// "inf", "infinity" or "nan"). The bus refuses such a command, by whatever
+// road, as it refuses a process identifier below 2.
 bool namesRefusedProcess(const VornSuiteCommandEnvelope& envelope);
 
 // The argument vector of the 25 kinds that have one; the invocation's

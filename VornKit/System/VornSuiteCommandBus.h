@@ -39,8 +39,9 @@ namespace vorn {
 
 // The arguments of one command beside its kind and its two siblings.
 struct VornSuiteCommandOptions {
-  // Refused below 2; so is a name or payload that a command takes for a
-  // process number below 2 (VornSuiteCLIBridge::namesRefusedProcess).
+  // Refused below 2; so is a name or payload that names a process neither
+  // by such a number nor in the form of a name
+  // (VornSuiteCLIBridge::namesRefusedProcess).
   std::optional<int32_t> targetPID = std::nullopt;
   std::optional<std::string> targetName = std::nullopt;
   std::optional<std::string> payload = std::nullopt;

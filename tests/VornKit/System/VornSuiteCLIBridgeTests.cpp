@@ -110,9 +110,12 @@ TEST(VornSuiteCLIBridgeTest, InvocationsOfTheHeadlessKinds) {
             VornSuiteApp::tindle);
 }
 
-// A name or payload that the tool reads as a process number is one: the
-// rule for the process identifier (2 or more) holds for it too, in every
-// spelling a number takes; a word that only begins with a digit is a name.
+// A name or payload is passed on as kill-tree's process only as a process
+// number that counts (plain decimal digits, 2 or more) or in the form of a
+// name (a letter first, then letters, marks, digits, spaces and ". _ - +"):
+// every spelling some reader takes for a number, listed here or not, is
+// neither, and so is a word that only begins with a digit (a reader that
+// stops at the first character it cannot take reads "1abc" as 1).
 TEST(VornSuiteCLIBridgeTest, ProcessNumbersGivenAsNameOrPayloadFollowTheProcessRule) {
   struct Target {
     std::optional<std::string> name;
@@ -146,6 +149,16 @@ TEST(VornSuiteCLIBridgeTest, ProcessNumbersGivenAsNameOrPayloadFollowTheProcessR
       // of floating-point readers that are no process at all.
       {"\xEF\xBC\x8B" "1", std::nullopt}, {"0\xEF\xBD\x98" "1", std::nullopt}, {"\xC2\xB9", std::nullopt},
       {"inf", std::nullopt},         {"NaN", std::nullopt},       {std::nullopt, "-Infinity"},
+      {"\xEF\xBD\x89\xEF\xBD\x8E\xEF\xBD\x86", std::nullopt},  // full-width "inf"
+      // Spellings no list named: Ruby's "0d1", Java's "#1", and the like.
+      {"0d1", std::nullopt},         {"0D1", std::nullopt},       {std::nullopt, "+0d1"},
+      {"#1", std::nullopt},          {"+#1", std::nullopt},       {"$1", std::nullopt},
+      // A word beginning with anything but a letter, a name too long for
+      // any process, a character no name has.
+      {"1password", std::nullopt},   {"0xdeadbeefcafe.app", std::nullopt}, {"0xygen", std::nullopt},
+      {"_", std::nullopt},           {"\xEF\xBB\xBF" "firefox", std::nullopt}, {"(sd-pam)", std::nullopt},
+      {std::string(256, 'a'), std::nullopt}, {"fire\tfox", std::nullopt}, {"fire;fox", std::nullopt},
+      {std::string("fire\xFF" "fox"), std::nullopt},
   };
   for (const Target& target : refused) {
     EXPECT_EQ(VornSuiteCLIBridge::invocation(command(Kind::wendropProcessTree, std::nullopt, target.name, target.payload)),
@@ -161,15 +174,18 @@ TEST(VornSuiteCLIBridgeTest, ProcessNumbersGivenAsNameOrPayloadFollowTheProcessR
       {{"2", std::nullopt}, "2"},
       {{std::nullopt, "4242"}, "4242"},
       {{"2147483647", std::nullopt}, "2147483647"},
-      {{"1password", std::nullopt}, "1password"},
       {{"firefox", std::nullopt}, "firefox"},
-      {{"0xdeadbeefcafe.app", std::nullopt}, "0xdeadbeefcafe.app"},
       {{"e1", std::nullopt}, "e1"},
       {{"info", std::nullopt}, "info"},
       {{"nano", std::nullopt}, "nano"},
-      {{"0xygen", std::nullopt}, "0xygen"},
-      {{"_", std::nullopt}, "_"},
-      {{"\xEF\xBB\xBF" "firefox", std::nullopt}, "\xEF\xBB\xBF" "firefox"},  // passed on as it stands
+      {{std::nullopt, "Web Content"}, "Web Content"},
+      {{"gnome-shell", std::nullopt}, "gnome-shell"},
+      {{"python3.11", std::nullopt}, "python3.11"},
+      {{"g++", std::nullopt}, "g++"},
+      {{"kworker_x", std::nullopt}, "kworker_x"},
+      {{"\xC4\xB0stanbul", std::nullopt}, "\xC4\xB0stanbul"},      // a letter of another script first
+      {{"cafe\xCC\x81", std::nullopt}, "cafe\xCC\x81"},            // a combining mark
+      {{std::string(255, 'a'), std::nullopt}, std::string(255, 'a')},
   };
   for (const auto& [target, word] : allowed) {
     EXPECT_EQ(VornSuiteCLIBridge::invocation(command(Kind::wendropProcessTree, std::nullopt, target.name, target.payload)),

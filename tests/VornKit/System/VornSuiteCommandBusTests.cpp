@@ -328,9 +328,11 @@ TEST_F(CommandMailboxTest, ProcessIdsBelowTwoAreRefusedBeforeAnythingHappens) {
                                       "Invalid target process ID."}));
   }
   EXPECT_FALSE(isPresent(bus.commandsDirectory()));
-  // So is a name or payload that becomes the process of a command.
-  for (const VornSuiteCommandOptions& options : {VornSuiteCommandOptions{.targetName = "1"},
-                                                  VornSuiteCommandOptions{.targetPID = 0, .payload = " 0 "}}) {
+  // So is a name or payload that becomes the process of a command, in any
+  // spelling a reader takes for a number ("0d1" is 1 to Ruby, "#1" to Java).
+  for (const VornSuiteCommandOptions& options :
+       {VornSuiteCommandOptions{.targetName = "1"}, VornSuiteCommandOptions{.targetPID = 0, .payload = " 0 "},
+        VornSuiteCommandOptions{.targetName = "0d1"}, VornSuiteCommandOptions{.payload = "+#1"}}) {
     EXPECT_FALSE(bus.send(Kind::wendropProcessTree, VornSuiteApp::sorvik, VornSuiteApp::wendrop, options));
     EXPECT_EQ(bus.execute(Kind::wendropProcessTree, VornSuiteApp::sorvik, VornSuiteApp::wendrop, options),
               (VornSuiteCommandResult{false, 2, "", "Invalid target PID.", VornSuiteCommandTransport::unavailable(),

@@ -30,7 +30,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <map>
 #include <system_error>
@@ -70,6 +72,35 @@ std::string joinedLines(const std::vector<std::string>& parts) {
     joined += part;
   }
   return joined;
+}
+
+// What a tool says with each folder it was handed by a stand-in path named
+// by the path the user knows it by: "/proc/<pid>/fd/3" means nothing to
+// the user, and names no folder once the descriptor is closed. A stand-in
+// counts where it ends a path's component (so "/proc/1/fd/3" is not taken
+// out of "/proc/1/fd/31"); the longer ones are replaced first.
+std::string namingFoldersAsShown(std::string text, std::vector<std::pair<std::string, std::string>> shownAs) {
+  std::sort(shownAs.begin(), shownAs.end(),
+            [](const auto& left, const auto& right) { return left.first.size() > right.first.size(); });
+  const auto continuesName = [](char character) {
+    return std::isalnum(static_cast<unsigned char>(character)) != 0 || character == '_' || character == '-' ||
+           character == '.';
+  };
+  for (const auto& [standIn, shown] : shownAs) {
+    if (standIn.empty()) {
+      continue;
+    }
+    for (size_t found = text.find(standIn); found != std::string::npos; found = text.find(standIn, found)) {
+      const size_t end = found + standIn.size();
+      if (end < text.size() && continuesName(text[end])) {
+        found = end;
+        continue;
+      }
+      text.replace(found, standIn.size(), shown);
+      found += shown.size();
+    }
+  }
+  return text;
 }
 
 VornBilingualText toolNotFound(std::string tool) {
@@ -158,7 +189,8 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::runSimpleTool(Maintenanc
 MaintenanceTaskResult PerformanceAndMaintenanceService::runToolWithLimit(
     MaintenanceTaskKind kind, const std::filesystem::path& executable, const std::vector<std::string>& arguments,
     const VornBilingualText& successText, std::chrono::milliseconds limit,
-    std::optional<std::map<std::string, std::string>> variables) const {
+    std::optional<std::map<std::string, std::string>> variables,
+    const std::vector<std::pair<std::string, std::string>>& shownAs) const {
   const std::string name = executable.filename().string();
   if (!vorn::VornBinaryLocator::isExecutableFile(executable)) {
     return resultOf(kind, false, toolNotFound(name));
@@ -180,8 +212,10 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::runToolWithLimit(
                     {"'" + name + "' did not finish within " + seconds + " seconds.",
                      "'" + name + "' " + seconds + " saniye içinde bitmedi."});
   }
-  const std::string detail = joinedLines({std::string(vorn::unicode::trimmingWhitespace(result->stdoutString())),
-                                          std::string(vorn::unicode::trimmingWhitespace(result->stderrString()))});
+  const std::string detail = namingFoldersAsShown(
+      joinedLines({std::string(vorn::unicode::trimmingWhitespace(result->stdoutString())),
+                   std::string(vorn::unicode::trimmingWhitespace(result->stderrString()))}),
+      shownAs);
   if (result->exitCode == 0) {
     return resultOf(kind, true, successText, detail);
   }
@@ -262,10 +296,12 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::rebuildApplicationDataba
   struct Run {
     std::filesystem::path tool;
     vorn::UniqueDescriptor folder;
+    std::string shownAs;  // the folder's path, as the user knows it
   };
   std::vector<Run> runs;
   for (const Database& database : databases) {
-    std::optional<vorn::UniqueDescriptor> folder = openFolderToHandOff(vorn::standardizedPath(database.folder));
+    const std::string path = vorn::standardizedPath(database.folder);
+    std::optional<vorn::UniqueDescriptor> folder = openFolderToHandOff(path);
     struct stat source {};
     if (!folder || (database.source && (::fstatat(folder->get(), database.source->c_str(), &source,
                                                   AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -276,7 +312,7 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::rebuildApplicationDataba
     if (!tool) {
       return resultOf(kind, false, toolNotFound(std::string(database.tool)));
     }
-    runs.push_back(Run{*tool, std::move(*folder)});
+    runs.push_back(Run{*tool, std::move(*folder), path});
   }
   if (runs.empty()) {
     return resultOf(kind, true,
@@ -285,7 +321,9 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::rebuildApplicationDataba
   }
   std::vector<std::string> details;
   for (const Run& run : runs) {
-    MaintenanceTaskResult result = runSimpleTool(kind, run.tool, {openedFolderPath(run.folder.get())}, successText);
+    const std::string handedOff = openedFolderPath(run.folder.get());
+    MaintenanceTaskResult result = runToolWithLimit(kind, run.tool, {handedOff}, successText,
+                                                    environment_.toolTimeLimit, {}, {{handedOff, run.shownAs}});
     if (!result.succeeded) {
       return result;
     }
@@ -367,8 +405,8 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::clearFontCache() const {
   // user's path names meanwhile (a link to ~/Documents), it writes there
   // and nowhere else.
   std::error_code error;
-  const std::optional<PrivateLinkFolder> cacheHome =
-      PrivateLinkFolder::make("fontconfig", openedFolderPath(folder->descriptor()), error);
+  const std::string handedOff = openedFolderPath(folder->descriptor());
+  const std::optional<PrivateLinkFolder> cacheHome = PrivateLinkFolder::make("fontconfig", handedOff, error);
   if (!cacheHome) {
     return resultOf(kind, false,
                     VornBilingualText("User font caches erased but not rebuilt: ",
@@ -385,7 +423,8 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::clearFontCache() const {
                        VornBilingualText("User font caches erased and rebuilt: ",
                                          "Kullanıcı yazı tipi önbellekleri silinip yeniden oluşturuldu: ") +
                            clearing.deleted() + ".",
-                       environment_.toolTimeLimit, std::map<std::string, std::string>{{"XDG_CACHE_HOME", cacheHome->path()}});
+                       environment_.toolTimeLimit, std::map<std::string, std::string>{{"XDG_CACHE_HOME", cacheHome->path()}},
+                       {{handedOff, path}, {cacheHome->path() + "/fontconfig", path}});
   if (rebuilt.succeeded) {
     return resultOf(kind, true, rebuilt.summary, joinedLines({record, rebuilt.detailOutput}));
   }

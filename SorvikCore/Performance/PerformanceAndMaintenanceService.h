@@ -149,11 +149,15 @@ class PerformanceAndMaintenanceService {
   // `tracker3 status` and `balooctl status`, each where installed, within the
   // query time limit: succeeds when every indexer found answered with 0.
   MaintenanceTaskResult checkSearchIndexes() const;
-  // `variables` are set for the tool over this process's environment.
+  // `variables` are set for the tool over this process's environment. A
+  // folder handed to the tool by a stand-in path (this process's descriptor
+  // of it, a private link folder) is named in what the tool says by the path
+  // the user knows it by: `shownAs` pairs each stand-in with that path.
   MaintenanceTaskResult runToolWithLimit(MaintenanceTaskKind kind, const std::filesystem::path& executable,
                                          const std::vector<std::string>& arguments,
                                          const vorn::VornBilingualText& successText, std::chrono::milliseconds limit,
-                                         std::optional<std::map<std::string, std::string>> variables = {}) const;
+                                         std::optional<std::map<std::string, std::string>> variables = {},
+                                         const std::vector<std::pair<std::string, std::string>>& shownAs = {}) const;
   MaintenanceTaskResult runLocatedTool(MaintenanceTaskKind kind, std::string_view tool,
                                        const std::vector<std::string>& arguments,
                                        const vorn::VornBilingualText& successText) const;

@@ -308,6 +308,31 @@ TEST_F(MaintenanceTaskTest, ADatabaseToolThatIsMissingOrFailsEndsTheRebuild) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 1) << calls;
 }
 
+// A tool that fails names the folder it was handed: by its path, not by the
+// descriptor it was reached through (which names nothing once the chore has
+// ended), also where that path is one the descriptor's starts with.
+TEST_F(MaintenanceTaskTest, AFailedRebuildNamesItsFolderNotADescriptor) {
+  root.makeFolder("home/.local/share/applications");
+  tools.write("update-desktop-database",
+              "echo \"The databases in [$1] could not be updated: $1/mimeinfo.cache, ${1}1 and $1x stand\" >&2; exit 1");
+  const MaintenanceTaskResult failed = service().runMaintenanceTask(MaintenanceTaskKind::rebuildLaunchServices);
+  EXPECT_FALSE(failed.succeeded);
+  const std::string folder = (root / "home/.local/share/applications").string();
+  const std::string descriptor = tools.calls().substr(std::string("update-desktop-database ").size(),
+                                                      tools.calls().find('\n') - std::string("update-desktop-database ").size());
+  EXPECT_EQ(failed.summary.english, "The databases in [" + folder + "] could not be updated: " + folder +
+                                        "/mimeinfo.cache, " + descriptor + "1 and " + descriptor + "x stand");
+  EXPECT_EQ(failed.detailOutput, failed.summary.english);
+
+  // fc-cache, handed the font cache through a private folder of links.
+  tools.write("fc-cache", "echo \"$XDG_CACHE_HOME/fontconfig: not cleaned\" >&2; exit 1");
+  const MaintenanceTaskResult fonts = service().runMaintenanceTask(MaintenanceTaskKind::clearUserFontCache);
+  EXPECT_FALSE(fonts.succeeded);
+  EXPECT_NE(fonts.summary.english.find("; fc-cache: " + (root / "home/.cache/fontconfig").string() + ": not cleaned"),
+            std::string::npos)
+      << fonts.summary.english;
+}
+
 // A rebuild writes into the folder it is run on, and is handed the folder
 // opened and checked, never its path: the folder swapped for a link to
 // ~/Documents right before the tool writes (here by the tool itself, as it

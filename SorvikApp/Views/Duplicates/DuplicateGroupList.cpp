@@ -58,7 +58,7 @@ DuplicateGroupListModel::DuplicateGroupListModel(CleanWorkspaceViewModel& viewMo
 }
 
 int DuplicateGroupListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : listed_ + (footer_ ? 1 : 0);
+  return parent.isValid() ? 0 : listedGroups() + (footer_ ? 1 : 0);
 }
 
 QVariant DuplicateGroupListModel::data(const QModelIndex& index, int role) const {
@@ -77,27 +77,21 @@ QVariant DuplicateGroupListModel::data(const QModelIndex& index, int role) const
 }
 
 const DuplicateGroup* DuplicateGroupListModel::group(int row) const {
-  if (row < 0 || row >= listed_) {
+  if (row < 0 || static_cast<size_t>(row) >= listed_.size()) {
     return nullptr;
   }
-  return &viewModel_.duplicateGroups.get()[static_cast<size_t>(row)];
+  return &listed_[static_cast<size_t>(row)];
 }
 
 void DuplicateGroupListModel::refresh() {
   const std::vector<DuplicateGroup>& groups = viewModel_.duplicateGroups.get();
-  const size_t listed = W::listedGroupCount(groups.size());
-  std::vector<std::string> hashes;
-  hashes.reserve(listed);
-  for (size_t index = 0; index < listed; ++index) {
-    hashes.push_back(groups[index].hash + "#" + std::to_string(groups[index].files.size()));
-  }
+  const auto listed = static_cast<std::ptrdiff_t>(W::listedGroupCount(groups.size()));
   const bool footer = groups.size() > W::listedGroupLimit;
-  if (hashes != shownHashes_ || footer != footer_) {
+  if (!std::equal(groups.begin(), groups.begin() + listed, listed_.begin(), listed_.end()) || footer != footer_) {
     // New results: a photo shown before may have been rewritten since.
     thumbnails_.recheck();
     beginResetModel();
-    shownHashes_ = std::move(hashes);
-    listed_ = static_cast<int>(listed);
+    listed_.assign(groups.begin(), groups.begin() + listed);
     footer_ = footer;
     endResetModel();
     return;
@@ -109,7 +103,7 @@ void DuplicateGroupListModel::refresh() {
 
 std::vector<int> DuplicateGroupListModel::rowsShowing(const std::string& path) const {
   std::vector<int> rows;
-  for (int row = 0; row < listed_; ++row) {
+  for (int row = 0; row < listedGroups(); ++row) {
     const CompactPathList& files = group(row)->files;
     bool shows = false;
     for (size_t file = 0; file < files.size() && !shows; ++file) {

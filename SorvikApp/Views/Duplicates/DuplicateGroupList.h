@@ -40,9 +40,9 @@ class DuplicateGroupListModel : public QAbstractListModel {
   // The card's group; null for the footer row.
   const DuplicateGroup* group(int row) const;
   bool isFooter(int row) const { return group(row) == nullptr && row < rowCount(); }
-  int listedGroups() const { return listed_; }
-  // Reads the groups again (a reset when their number or order changed),
-  // else reports every card (selection and language show on every card).
+  int listedGroups() const { return static_cast<int>(listed_.size()); }
+  // Reads the groups again (a reset when any listed group changed), else
+  // reports every card (selection and language show on every card).
   void refresh();
   // The rows (cards) that show `path` now.
   std::vector<int> rowsShowing(const std::string& path) const;
@@ -52,9 +52,12 @@ class DuplicateGroupListModel : public QAbstractListModel {
 
   CleanWorkspaceViewModel& viewModel_;
   ThumbnailRequests& thumbnails_;
-  int listed_ = 0;
+  // The groups the cards show, as they were at the last refresh: the list
+  // counts, lays out and paints these, never the view model's groups, which
+  // may be shorter by then (a scan of another folder) while a layout of a
+  // hidden list is still pending.
+  std::vector<DuplicateGroup> listed_;
   bool footer_ = false;
-  std::vector<std::string> shownHashes_;
 };
 
 // A card's controls: per file of the group (a number `file` from 0) its

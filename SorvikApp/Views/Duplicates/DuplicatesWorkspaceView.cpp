@@ -436,7 +436,9 @@ void DuplicatesWorkspaceView::readViewModel() {
       exactContent_->setCurrentWidget(groupList_);
       break;
   }
-  if (content == W::ExactContent::hashGroups) {
+  // The cards follow even while hidden, so they never hold groups that
+  // are gone.
+  if (groupList_ != nullptr) {
     groupList_->refresh();
   }
   if (similarPhotos_ != nullptr) {

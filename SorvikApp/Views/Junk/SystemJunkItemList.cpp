@@ -87,9 +87,18 @@ const JunkCategorySection* SystemJunkListModel::section(int row) const {
   if (row < 0 || row >= rows_) {
     return nullptr;
   }
+  // Only the list counted is read: between a change of the sections and the
+  // next sync (a layout of a hidden list may come first) a row names nothing.
   const std::vector<JunkCategorySection>& sections = viewModel_.cachedJunkSections.get();
-  const Position at = position(row);
-  return at.section < sections.size() ? &sections[at.section] : nullptr;
+  if (sections.size() != shape_.size()) {
+    return nullptr;
+  }
+  for (size_t index = 0; index < sections.size(); ++index) {
+    if (sections[index].items.size() != shape_[index]) {
+      return nullptr;
+    }
+  }
+  return &sections[position(row).section];
 }
 
 const SystemJunkItem* SystemJunkListModel::item(int row) const {

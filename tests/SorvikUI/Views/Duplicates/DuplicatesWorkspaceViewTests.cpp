@@ -258,6 +258,73 @@ TEST_F(DuplicatesWorkspaceViewTest, TheCardsAndTheSimilarSideAreMadeWhenFirstSho
   EXPECT_EQ(view->groupList(), cards);
 }
 
+// The groups shortened and emptied (a scan of another folder, a move to the
+// Trash) while every duplicate view exists, shown or hidden: a view lays out
+// and paints what it counted before the next refresh reaches it, and never
+// reads past the end of the shorter list.
+TEST_F(DuplicatesWorkspaceViewTest, EveryDuplicateViewOutlivesItsGroupsShortenedOrEmptiedShownOrHidden) {
+  const auto publish = [&](size_t count) {
+    viewModel->duplicateGroups.set(manyGroups(count));
+    viewModel->duplicateTreeRoot.set(count == 0 ? std::nullopt
+                                                : std::optional<DuplicateTreeNode>(testing::treeOf(manyGroups(count))));
+  };
+  publish(5);
+  viewModel->similarPhotoGroups.set(manySimilarGroups(3));
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  auto view = makeView();
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  settle();
+  ASSERT_NE(view->groupList(), nullptr);
+  ASSERT_NE(view->similarPhotos(), nullptr);
+  // Whatever a view may do before its refresh comes: lay its rows out, size
+  // and paint them.
+  const auto layOutAndPaint = [&] {
+    QListView* list = view->groupList()->list();
+    list->doItemsLayout();
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+      QStyleOptionViewItem option;
+      option.rect = QRect(0, 0, 600, 100);
+      list->itemDelegate()->sizeHint(option, list->model()->index(row, 0));
+    }
+    list->viewport()->grab();
+    view->grab();
+  };
+  const struct {
+    const char* name;
+    DuplicateSubMode mode;
+    DuplicateDisplayStyle style;
+  } shown[] = {
+      {"the cards shown", DuplicateSubMode::exactSHA256, DuplicateDisplayStyle::groups},
+      {"the tree shown, the cards hidden", DuplicateSubMode::exactSHA256, DuplicateDisplayStyle::tree},
+      {"similar photos shown", DuplicateSubMode::similarPhotos, DuplicateDisplayStyle::groups},
+  };
+  for (const auto& test : shown) {
+    SCOPED_TRACE(test.name);
+    publish(5);
+    viewModel->similarPhotoGroups.set(manySimilarGroups(3));
+    viewModel->duplicateSubMode.set(test.mode);
+    viewModel->duplicateDisplayStyle.set(test.style);
+    settle();
+    publish(2);
+    viewModel->similarPhotoGroups.set(manySimilarGroups(1));
+    layOutAndPaint();
+    publish(0);
+    viewModel->similarPhotoGroups.set({});
+    layOutAndPaint();
+    settle();
+    layOutAndPaint();
+    if (test.style == DuplicateDisplayStyle::groups && test.mode == DuplicateSubMode::exactSHA256) {
+      EXPECT_EQ(view->groupList()->model().rowCount(), 0);
+    }
+  }
+  // Back on the cards, they show the groups there are now.
+  publish(3);
+  viewModel->duplicateSubMode.set(DuplicateSubMode::exactSHA256);
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  settle();
+  EXPECT_EQ(view->groupList()->model().rowCount(), 3);
+}
+
 TEST_F(DuplicatesWorkspaceViewTest, TheListShows250CardsAndAFooterFrom251) {
   viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
   viewModel->duplicateGroups.set(manyGroups(250));

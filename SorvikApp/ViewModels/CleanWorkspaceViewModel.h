@@ -251,6 +251,14 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // groups or the selection were written (every copy of every group looked
   // up, and the duplicate panel asks on every refresh).
   int64_t selectedDuplicateBytes() const;
+  // What the Trash button of the exact duplicates moves, and frees: the
+  // selected copies but the one a fully selected group keeps, the only
+  // selection any button acts on (DuplicateTreeBuilder::SelectionSummary).
+  struct DuplicateTrashFigure {
+    int64_t bytes = 0;
+    size_t copies = 0;
+  };
+  DuplicateTrashFigure duplicateTrashFigure() const;
   // The selected similar photos' bytes (a photo without a size counts 0).
   int64_t selectedSimilarPhotoBytes() const;
 
@@ -926,6 +934,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
     uint64_t selectionWrites = 0;
     int64_t bytes = 0;
     std::unordered_set<std::string> hashes;
+    DuplicateTrashFigure trash;
   };
   mutable std::optional<DuplicateSelectionSummary> duplicateSelectionSummary_;
   const DuplicateSelectionSummary& duplicateSelectionSummary() const;
@@ -938,6 +947,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::set<std::string> selected;
     int64_t selectedBytes = 0;
     std::unordered_set<std::string> fullySelectedHashes;
+    DuplicateTrashFigure trash;
   };
   static std::set<std::string> duplicatesChosenByDate(const std::vector<DuplicateGroup>& groups, bool keepOldest);
   void finishDuplicateAutoSelection(DuplicateAutoSelection selection);
@@ -1217,6 +1227,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
       std::vector<DuplicateGroup> groups;
       std::vector<std::pair<size_t, DuplicateGroup>> groupsBefore;
       std::optional<DuplicateTreeNode> tree;
+      // The copies left of groups that broke up: the last of their content,
+      // which no selection may hold.
+      std::vector<std::string> strandedCopies;
     };
     std::optional<DuplicatesAtMove> duplicates;
     // Of each memory taken, one mark beside each of its copies (in the

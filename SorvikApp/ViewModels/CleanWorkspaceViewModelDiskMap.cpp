@@ -232,6 +232,7 @@ void CleanWorkspaceViewModel::autoSelectDuplicates(bool keepOldest) {
             DuplicateTreeBuilder::summarizeSelection(groups, selection.selected);
         selection.selectedBytes = summary.selectedBytes;
         selection.fullySelectedHashes = std::move(summary.fullySelectedHashes);
+        selection.trash = {summary.trashedBytes, summary.trashedCopies};
         back.post([selection = std::move(selection)](CleanWorkspaceViewModel& viewModel) mutable {
           viewModel.finishDuplicateAutoSelection(std::move(selection));
         });
@@ -249,7 +250,7 @@ void CleanWorkspaceViewModel::finishDuplicateAutoSelection(DuplicateAutoSelectio
   selectedDuplicateURLs.mutate([&](std::set<std::string>& selected) { selected.swap(selection.selected); });
   duplicateSelectionSummary_ = DuplicateSelectionSummary{duplicateGroups.writes(), selectedDuplicateURLs.writes(),
                                                          selection.selectedBytes,
-                                                         std::move(selection.fullySelectedHashes)};
+                                                         std::move(selection.fullySelectedHashes), selection.trash};
   services_.workQueues->destroyOnWorker(std::move(selection.selected));
 }
 

@@ -20,8 +20,9 @@ const CleanWorkspaceViewModel::DuplicateSelectionSummary& CleanWorkspaceViewMode
       duplicateSelectionSummary_->selectionWrites != selectionWrites) {
     DuplicateTreeBuilder::SelectionSummary summary =
         DuplicateTreeBuilder::summarizeSelection(duplicateGroups.get(), selectedDuplicateURLs.get());
-    duplicateSelectionSummary_ = DuplicateSelectionSummary{groupWrites, selectionWrites, summary.selectedBytes,
-                                                           std::move(summary.fullySelectedHashes)};
+    duplicateSelectionSummary_ =
+        DuplicateSelectionSummary{groupWrites, selectionWrites, summary.selectedBytes,
+                                  std::move(summary.fullySelectedHashes), {summary.trashedBytes, summary.trashedCopies}};
   }
   return *duplicateSelectionSummary_;
 }
@@ -31,6 +32,10 @@ const std::unordered_set<std::string>& CleanWorkspaceViewModel::fullySelectedDup
 }
 
 int64_t CleanWorkspaceViewModel::selectedDuplicateBytes() const { return duplicateSelectionSummary().bytes; }
+
+CleanWorkspaceViewModel::DuplicateTrashFigure CleanWorkspaceViewModel::duplicateTrashFigure() const {
+  return duplicateSelectionSummary().trash;
+}
 
 void CleanWorkspaceViewModel::selectSafeCopiesInFolder(const std::string& folderPath) {
   const std::unordered_set<std::string> copies =

@@ -898,9 +898,13 @@ void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed,
   std::vector<DuplicateTreeBuilder::GroupShrink> shrunk;
   std::vector<size_t> shrunkIndexNow;  // of each shrunk group, its index now (npos: broke up)
   size_t copiesBefore = 0;
+  // The copies left alone by groups that broke up: no longer duplicates,
+  // and no longer to be chosen.
+  std::vector<std::string> stranded;
   if (atMove && atMove->duplicates && atMove->taken.duplicateGroupsWrites == duplicateGroups.writes()) {
     PrunedAtMove::DuplicatesAtMove& moved = *atMove->duplicates;
     duplicatesChanged = moved.lostCopies;
+    stranded = std::move(moved.strandedCopies);
     if (duplicatesChanged) {
       duplicateGroups.mutate([&](std::vector<DuplicateGroup>& groups) {
         leftovers.keep(std::exchange(groups, std::move(moved.groups)));
@@ -944,6 +948,10 @@ void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed,
             const bool brokeUp = group.files.size() < 2;
             shrunkIndexNow.push_back(brokeUp ? std::string::npos : kept);
             if (brokeUp) {
+              std::string file;
+              for (size_t copy = 0; copy < group.files.size(); ++copy) {
+                stranded.push_back(group.files.readPath(copy, file));
+              }
               continue;
             }
           }
@@ -964,6 +972,14 @@ void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed,
     selectedDuplicateURLs.set(std::move(*atMove->duplicateSelection));
   } else {
     pruneSelection(selectedDuplicateURLs, removed, true, leftovers);
+  }
+  const std::set<std::string>& selected = selectedDuplicateURLs.get();
+  if (std::ranges::any_of(stranded, [&](const std::string& file) { return selected.contains(file); })) {
+    selectedDuplicateURLs.mutate([&](std::set<std::string>& chosen) {
+      for (const std::string& file : stranded) {
+        chosen.erase(file);
+      }
+    });
   }
   if (scanRootRemoved) {
     leftovers.handTo(*services_.workQueues);
@@ -1039,6 +1055,12 @@ CleanWorkspaceViewModel::PrunedAtMove::DuplicatesAtMove CleanWorkspaceViewModel:
       now.removeMarkedFiles(marks);
     } else {
       shrunkIndexNow.push_back(std::string::npos);
+      std::string file;
+      for (size_t copy = 0; copy < group.files.size(); ++copy) {
+        if (marks[copy] == 0) {
+          moved.strandedCopies.push_back(group.files.readPath(copy, file));
+        }
+      }
     }
     moved.groupsBefore.emplace_back(index, std::move(group));
   }

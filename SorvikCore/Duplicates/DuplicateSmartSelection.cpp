@@ -195,13 +195,17 @@ SelectionSummary summarizeSelection(const std::vector<DuplicateGroup>& groups,
     return selected.contains(standard) || otherSpellings.contains(standard);
   };
   ByteCountTotal bytes;
+  ByteCountTotal trashed;
   std::string file;  // each path read in turn, into one buffer
   for (const DuplicateGroup& group : groups) {
     bool everyFile = !group.files.empty();
+    size_t chosen = 0;
     for (size_t index = 0; index < group.files.size(); ++index) {
       group.files.readPath(index, file);
       if (selected.contains(file)) {
         bytes.add(group.freedBytes(index));
+        trashed.add(group.freedBytes(index));
+        ++chosen;
       } else if (everyFile) {
         everyFile = selectedUnderAnotherSpelling(file);
       }
@@ -209,8 +213,15 @@ SelectionSummary summarizeSelection(const std::vector<DuplicateGroup>& groups,
     if (everyFile) {
       summary.fullySelectedHashes.insert(group.hash);
     }
+    if (chosen > 0 && chosen == group.files.size()) {
+      // The first copy stays.
+      trashed.add(-group.freedBytes(0));
+      --chosen;
+    }
+    summary.trashedCopies += chosen;
   }
   summary.selectedBytes = bytes.value();
+  summary.trashedBytes = trashed.value();
   return summary;
 }
 

@@ -76,9 +76,16 @@ std::unordered_set<std::string> fullySelectedGroupHashes(const std::vector<Dupli
 // copy's own figure (DuplicateGroup::freedBytes; a file listed in two
 // groups, or twice in one, counts each time), and the fully selected groups
 // as fullySelectedGroupHashes names them.
+// With them, what a move of the selection to the Trash takes, and frees:
+// the files selected as the groups list them, but of a group whose every
+// copy is selected so, its first copy, which the move keeps (a selection
+// never takes the last copy of anything); a selected path no group lists
+// is no copy and is not taken.
 struct SelectionSummary {
   int64_t selectedBytes = 0;
   std::unordered_set<std::string> fullySelectedHashes;
+  int64_t trashedBytes = 0;
+  size_t trashedCopies = 0;
 };
 SelectionSummary summarizeSelection(const std::vector<DuplicateGroup>& groups,
                                     const std::set<std::string>& selectedURLs);

@@ -113,10 +113,11 @@ TrashRequest DuplicateTrashSource::request(vorn::VornLanguage language) const {
   request.urls.reserve(selected.size());
   request.itemBytes.reserve(selected.size());
   for (const std::string_view url : selected) {
-    if (!kept.contains(url)) {
+    // A path no group lists is no copy of anything: never asked for.
+    const auto size = sizes.find(url);
+    if (size != sizes.end() && !kept.contains(url)) {
       request.urls.emplace_back(url);
-      const auto size = sizes.find(url);
-      request.itemBytes.push_back(size == sizes.end() ? 0 : size->second);
+      request.itemBytes.push_back(size->second);
     }
   }
   if (request.urls.empty()) {

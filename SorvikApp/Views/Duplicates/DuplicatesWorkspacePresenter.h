@@ -49,8 +49,9 @@ struct TrashRequest {
   friend bool operator==(const TrashRequest&, const TrashRequest&) = default;
 };
 // The selected copies in the selection's order, except that of a group whose
-// every copy is selected the group's first copy stays: a request made here
-// never takes the last copy of anything. Each item's size, and the estimate
+// every copy is selected the group's first copy stays, and a selected path
+// no group lists is left out: a request made here never takes the last copy
+// of anything, nor anything that is no copy. Each item's size, and the estimate
 // (their sum), is what removing that copy frees (DuplicateGroup::freedBytes);
 // the title ("<count> duplicate file(s)") counts the items asked for. Empty
 // when nothing is left to ask for.

@@ -334,8 +334,12 @@ void DuplicatesWorkspaceView::readViewModel() {
   S::setButtonText(keepNewest_, text("Keep Newest", "En Yeniyi Koru"));
   S::setButtonText(scanDuplicates_, text("Scan Duplicates", "Kopyaları Tara"));
   scanDuplicates_->setEnabled(!vm.isScanning.get());
-  const bool hasSelection = !vm.selectedDuplicateURLs.get().empty();
-  S::setButtonText(trash_, W::trashButtonLabel(hasSelection, hasSelection ? vm.selectedDuplicateBytes() : 0, language));
+  // The button says what its move takes: never the copy a fully selected
+  // group keeps, nor a selected path no group lists.
+  const CleanWorkspaceViewModel::DuplicateTrashFigure toMove =
+      vm.selectedDuplicateURLs.get().empty() ? CleanWorkspaceViewModel::DuplicateTrashFigure{} : vm.duplicateTrashFigure();
+  const bool hasSelection = toMove.copies > 0;
+  S::setButtonText(trash_, W::trashButtonLabel(hasSelection, toMove.bytes, language));
   trash_->setEnabled(hasSelection && !vm.isTrashing.get());
 
   // Similar actions.

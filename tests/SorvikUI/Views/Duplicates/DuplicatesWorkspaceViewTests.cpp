@@ -9,6 +9,7 @@
 #include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
 #include "VornKit/Vision/VornImage.h"
 #include "support/FileFixtures.h"
 
@@ -395,10 +396,11 @@ TEST_F(DuplicatesWorkspaceViewTest, TrashAsksTheViewModelsRoadAndTheWindowConfir
   auto view = makeView();
   QSignalSpy asked(view.get(), &DuplicatesWorkspaceView::trashConfirmationRequested);
 
-  // Both copies selected: the request leaves the first.
+  // Both copies selected: the request leaves the first, and the button says
+  // what the request moves.
   viewModel->selectedDuplicateURLs.set({first, second});
   settle();
-  EXPECT_EQ(view->trashButton()->label(), "Trash (24 B)");
+  EXPECT_EQ(view->trashButton()->label(), "Trash (12 B)");
   ASSERT_TRUE(view->trashButton()->isEnabled());
   QTest::mouseClick(view->trashButton(), Qt::LeftButton);
   // The request is drafted on a worker from the selection as the click
@@ -423,6 +425,70 @@ TEST_F(DuplicatesWorkspaceViewTest, TrashAsksTheViewModelsRoadAndTheWindowConfir
   settle();
   EXPECT_TRUE(std::filesystem::exists(first));
   EXPECT_FALSE(std::filesystem::exists(second));
+  // The copy left is the last of its content: it leaves the selection with
+  // its group, and the button has nothing to move.
+  EXPECT_TRUE(viewModel->duplicateGroups.get().empty());
+  EXPECT_TRUE(viewModel->selectedDuplicateURLs.get().empty());
+  EXPECT_FALSE(view->trashButton()->isEnabled());
+}
+
+// "Select Copies" can select every copy of a group: the button's figure and
+// its confirmation are one figure, the move keeps each group's first copy,
+// and no copy it kept stays selected, whether the groups were pruned on the
+// move's worker or here (a field written during the move).
+TEST_F(DuplicatesWorkspaceViewTest, AGroupsLastCopyIsNeverSelectedAndTheButtonSaysWhatItMoves) {
+  const std::filesystem::path root = bed.home() / "dups";
+  std::vector<std::string> files;
+  for (const char* name : {"a/x.bin", "b/x.bin", "a/y.bin", "b/y.bin", "c/y.bin", "a/z.bin", "b/z.bin"}) {
+    std::filesystem::create_directories((root / name).parent_path());
+    std::ofstream(root / name) << "content of " << std::filesystem::path(name).filename().string();
+    files.push_back((root / name).string());
+  }
+  enum class During { nothing, selectionWritten, groupsWritten };
+  for (const During during : {During::nothing, During::selectionWritten, During::groupsWritten}) {
+    SCOPED_TRACE(static_cast<int>(during));
+    // Each copy frees its one block.
+    const int64_t block = testing::allocatedBytesOf(files[0]);
+    std::vector<DuplicateGroup> groups{testing::group("hx", block, {files[0], files[1]}),
+                                       testing::group("hy", block, {files[2], files[3], files[4]}),
+                                       testing::group("hz", block, {files[5], files[6]})};
+    viewModel->duplicateGroups.set(groups);
+    viewModel->duplicateTreeRoot.set(testing::treeOf(groups, root.string()));
+    auto view = makeView();
+    // Every copy of x and y, one of z.
+    viewModel->selectedDuplicateURLs.set({files[0], files[1], files[2], files[3], files[4], files[6]});
+    settle();
+    // x keeps one, y keeps one, z loses its one selected copy: four blocks.
+    EXPECT_EQ(view->trashButton()->label(), "Trash (" + QString::fromStdString(vorn::VornByteFormatter::format(4 * block)) + ")");
+    QTest::mouseClick(view->trashButton(), Qt::LeftButton);
+    bed.awaitTrashRequest(*viewModel);
+    ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+    EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 4 * block);
+    EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls.size(), 4U);
+    viewModel->confirmPendingTrash();
+    // What the move's worker pruned stands only for fields not written
+    // since; the others are pruned here.
+    if (during == During::selectionWritten) {
+      viewModel->selectedDuplicateURLs.mutate([](std::set<std::string>&) {});
+    } else if (during == During::groupsWritten) {
+      viewModel->duplicateGroups.mutate([](std::vector<DuplicateGroup>&) {});
+    }
+    bed.finishWork();
+    settle();
+    for (const size_t kept : {0, 2, 5}) {
+      EXPECT_TRUE(std::filesystem::exists(files[kept])) << files[kept];
+    }
+    EXPECT_TRUE(viewModel->duplicateGroups.get().empty());
+    EXPECT_TRUE(viewModel->selectedDuplicateURLs.get().empty());
+    EXPECT_FALSE(view->trashButton()->isEnabled());
+    // Put back for the second round.
+    viewModel->undoLastCleanup();
+    bed.finishWork();
+    settle();
+    for (const std::string& file : files) {
+      ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    }
+  }
 }
 
 TEST_F(DuplicatesWorkspaceViewTest, KeepOldestAndScanButtonsCallTheViewModel) {

@@ -109,8 +109,8 @@ class PerformanceAndMaintenanceService {
   // launchctl where it exists. The tools' outcome is not examined: the
   // caller audits again and compares. The entry is read and written through
   // its folder opened by descriptor, never through a link at its name, and
-  // never made more readable than what it was read from (see
-  // vorn::UserEntryFolder); one that cannot be read or written throws
+  // never read by anyone who could not read what it was read from (see
+  // vorn::UserEntryFolder, vorn::FileReach); one that cannot be read or written throws
   // StartupItemSwitchError with the reason. Throws
   // VornProcessError::nonZeroExit (code 1) with the refusal text, running
   // nothing, for an item of the system's folders or one of the system's own.

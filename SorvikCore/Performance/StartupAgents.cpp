@@ -154,8 +154,9 @@ vorn::VornBilingualText switchFailure(const StartupAgentItem& item, bool enabled
 // clears GNOME's "X-GNOME-Autostart-enabled=false"), read and written
 // through its folder opened once: a link that took the entry's place since
 // it was listed is read only where it leads to a desktop entry everyone may
-// read, and is replaced by an entry of its own, no more readable than what
-// it led to, which (an application's menu entry, say) stays as it was.
+// read, and is replaced by an entry of its own, read by no one who could
+// not reach what it led to (vorn::FileReach), which (an application's menu
+// entry, say) stays as it was. The user's own entry keeps its mode and ACL.
 // Throws StartupItemSwitchError with the reason when it cannot be done.
 void switchAutostartEntry(const StartupAgentItem& item, bool enabled) {
   const std::filesystem::path entry(item.plistURL);
@@ -181,7 +182,7 @@ void switchAutostartEntry(const StartupAgentItem& item, bool enabled) {
   if (enabled && vorn::DesktopEntry::value(changed, "X-GNOME-Autostart-enabled") == "false") {
     changed = vorn::DesktopEntry::settingValue(changed, "X-GNOME-Autostart-enabled", "true");
   }
-  if ((error = folder->write(name, changed, read.mode))) {
+  if ((error = folder->write(name, changed, read.reach))) {
     const std::string where = entry.string();
     throw StartupItemSwitchError(failure + vorn::VornBilingualText("its entry " + where + " could not be written (" +
                                                                        error.message() + ").",

@@ -27,12 +27,13 @@ namespace {
 // The Trash's cache of folder sizes ("size mtime name" per line) keeps only
 // the folders still in it; a file that cannot be read is left as it is.
 // Read and written in the Trash folder that holds `items`, never through a
-// link.
+// link, and read afterwards by those who could read it before (its mode,
+// group and ACL kept).
 void forgetRemovedFolderSizes(const RemovalFolder& items) {
   std::error_code error;
-  unsigned mode = 0;
-  const std::optional<std::string> text =
-      vorn::readWholeFileIn(items.parentDescriptor(), "directorysizes", error, 16 * 1024 * 1024, &mode);
+  vorn::FileReach reach;
+  const std::optional<std::string> text = vorn::readWholeFileIn(
+      items.parentDescriptor(), "directorysizes", error, 16 * 1024 * 1024, nullptr, vorn::FinalLink::refused, &reach);
   if (!text) {
     return;
   }
@@ -49,7 +50,7 @@ void forgetRemovedFolderSizes(const RemovalFolder& items) {
     }
   }
   if (kept != *text) {
-    vorn::writeFileAtomicallyIn(items.parentDescriptor(), "directorysizes", kept, mode);
+    vorn::writeFileAtomicallyIn(items.parentDescriptor(), "directorysizes", kept, 0666, reach);
   }
 }
 

@@ -373,13 +373,14 @@ std::optional<UserEntryFolder> openUserFolder(const std::filesystem::path& file,
 
 // Writes the user's entry `file` through its folder (see UserEntryFolder):
 // never through a link at its name, never into another user's folder, never
-// more readable than `widestMode` (that of the file it was made from).
+// readable by anyone who could not read `madeFrom` (the file it was made
+// from; nothing for a new entry).
 bool writeUserEntry(std::optional<UserEntryFolder>& folder, const std::filesystem::path& file,
-                    std::string_view contents, unsigned widestMode, std::optional<VornBilingualText>& refusal) {
+                    std::string_view contents, const FileReach& madeFrom, std::optional<VornBilingualText>& refusal) {
   if (!folder && !(folder = openUserFolder(file, refusal))) {
     return false;
   }
-  if (const std::error_code error = folder->write(file.filename().string(), contents, widestMode)) {
+  if (const std::error_code error = folder->write(file.filename().string(), contents, madeFrom)) {
     const std::string where = file.string();
     refusal = VornBilingualText("The login entry " + where + " could not be written (" + error.message() + ").",
                                 "Oturum açılış kaydı " + where + " yazılamadı (" + error.message() + ").");
@@ -430,13 +431,13 @@ bool XdgAutostartLoginItem::registerItem() {
   const auto entry = effectiveEntry();
   std::optional<UserEntryFolder> folder;
   std::optional<std::string> contents;
-  unsigned widestMode = 0644;  // of a new entry
+  FileReach madeFrom;  // nothing for a new entry, of this program's own text
   if (entry) {
     std::optional<UserEntryFolder::Reading> read = readEntryFile(*entry, desktopFile_, folder, refusal_);
     if (!read) {
       return false;
     }
-    widestMode = read->mode;
+    madeFrom = read->reach;
     // The system's entry already starts this program: nothing to add.
     const DesktopEntryFile system(*read->contents);
     if (*entry != desktopFile_ && status() == Status::enabled &&
@@ -453,7 +454,7 @@ bool XdgAutostartLoginItem::registerItem() {
       refusal_ = unstartablePathReason(executable_);
       return false;
     }
-    return writeUserEntry(folder, desktopFile_, newEntry(appName_, *exec), widestMode, refusal_);
+    return writeUserEntry(folder, desktopFile_, newEntry(appName_, *exec), madeFrom, refusal_);
   }
   // What enabling means, and no more: not hidden, not switched off, this
   // program; the user's keys and arguments stay.
@@ -491,7 +492,7 @@ bool XdgAutostartLoginItem::registerItem() {
   if (entry == desktopFile_ && changed == *contents) {
     return true;
   }
-  return writeUserEntry(folder, desktopFile_, changed, widestMode, refusal_);
+  return writeUserEntry(folder, desktopFile_, changed, madeFrom, refusal_);
 }
 
 bool XdgAutostartLoginItem::unregisterItem() {
@@ -513,7 +514,7 @@ bool XdgAutostartLoginItem::unregisterItem() {
   // Hidden, as freedesktop.org's autostart rules say: the user's file is kept,
   // and a system entry of the same name is copied and hidden by it.
   file.set("Hidden", "true");
-  return writeUserEntry(folder, desktopFile_, file.contents(), read->mode, refusal_);
+  return writeUserEntry(folder, desktopFile_, file.contents(), read->reach, refusal_);
 }
 
 }  // namespace vorn

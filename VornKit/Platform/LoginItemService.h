@@ -11,7 +11,8 @@
 // written through a link: a link there (to the application's menu entry,
 // say) is replaced by an entry of its own, and what it led to is left as it
 // was; a link to anything but a desktop entry everyone may read is refused,
-// and no entry is written more readable than what it was made from. It is
+// and no entry is read by anyone who could not read what it was made from
+// (FileReach: the folders on its way and ACLs counted). It is
 // read and written through its folder opened by descriptor
 // (UserEntryFolder); the autostart folder and the configuration folder
 // holding it may be links into the user's own folders (dotfiles kept

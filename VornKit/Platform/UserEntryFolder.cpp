@@ -150,17 +150,21 @@ std::string linkText(int folder, const std::string& name) {
 // The file `name` of `folder` read as UserEntryFolder::read says: a file
 // of the folder's own as it is; a link only to a desktop entry everyone may
 // read, judged by what was read (the open file's mode and text), so a file
-// swapped meanwhile is judged as what it is.
+// swapped meanwhile is judged as what it is. Who may read what was read
+// goes with it, counted where it lies.
 UserEntryFolder::Reading readEntryIn(int folder, const std::string& name, const std::string& where,
                                      const VornBilingualText& tail, size_t maximumBytes) {
   UserEntryFolder::Reading reading;
   std::error_code error;
-  reading.contents = readWholeFileIn(folder, name, error, maximumBytes, &reading.mode, FinalLink::refused);
+  unsigned mode = 0;
+  reading.contents =
+      readWholeFileIn(folder, name, error, maximumBytes, &mode, FinalLink::refused, &reading.reach);
   if (!reading.contents && error == std::errc::too_many_symbolic_link_levels) {
-    reading.contents = readWholeFileIn(folder, name, error, maximumBytes, &reading.mode, FinalLink::followed);
+    reading.contents =
+        readWholeFileIn(folder, name, error, maximumBytes, &mode, FinalLink::followed, &reading.reach);
     if (reading.contents) {
       const std::string target = linkText(folder, name);
-      if ((reading.mode & S_IROTH) == 0) {
+      if ((mode & S_IROTH) == 0) {
         reading.contents.reset();
         reading.refusal = VornBilingualText(
             where + " is a link to " + target + ", which others may not read; its contents are not copied, and " +
@@ -225,20 +229,16 @@ UserEntryFolder::Reading UserEntryFolder::readEntryFile(const std::filesystem::p
   const UniqueDescriptor folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) {
     const std::string reason = lastError().message();
-    return {std::nullopt, 0,
+    return {std::nullopt, {},
             VornBilingualText(file.string() + " could not be read (" + reason + "); " + tail.english,
                               file.string() + " okunamadı (" + reason + "); " + tail.turkish)};
   }
   return readEntryIn(folder.get(), file.filename().string(), file.string(), tail, maximumBytes);
 }
 
-std::error_code UserEntryFolder::write(const std::string& name, std::string_view contents, unsigned widestMode) const {
-  struct stat existing {};
-  unsigned mode = 0644 & widestMode;
-  if (::fstatat(folder_.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode)) {
-    mode &= existing.st_mode;
-  }
-  return writeFileAtomicallyIn(folder_.get(), name, contents, mode);
+std::error_code UserEntryFolder::write(const std::string& name, std::string_view contents,
+                                       const FileReach& madeFrom) const {
+  return writeFileAtomicallyIn(folder_.get(), name, contents, 0644, madeFrom);
 }
 
 }  // namespace vorn

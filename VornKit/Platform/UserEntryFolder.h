@@ -9,10 +9,11 @@
 // kept elsewhere), never to another user's, nor, for the superuser (whose
 // every system folder is their own), out of the home folder: such a folder
 // is refused, and the refusal says why. What is written there is never
-// readable by more than what it was read from, nor than what it replaces.
-// Move-only; one thread at a time.
+// readable by anyone who could not read what it was read from, nor what it
+// replaces (FileReach). Move-only; one thread at a time.
 
 #include "VornKit/Localization/VornBilingualText.h"
+#include "VornKit/Utilities/FileReach.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <cstddef>
@@ -41,12 +42,13 @@ class UserEntryFolder {
   const std::filesystem::path& path() const { return path_; }
   int descriptor() const { return folder_.get(); }
 
-  // What reading an entry gave: its text and the permission bits of the
-  // file it came from, or, for the user, why it was not read (what stands
-  // in its place instead of an entry file, or the system's reason).
+  // What reading an entry gave: its text and who may read the file it came
+  // from (where that lies: in this folder, or where a link led), or, for
+  // the user, why it was not read (what stands in its place instead of an
+  // entry file, or the system's reason).
   struct Reading {
     std::optional<std::string> contents;
-    unsigned mode = 0;
+    FileReach reach = {};
     VornBilingualText refusal = {};
   };
 
@@ -64,10 +66,11 @@ class UserEntryFolder {
                                size_t maximumBytes = std::numeric_limits<size_t>::max());
 
   // Writes `contents` as the file `name` atomically inside the folder,
-  // replacing whatever has the name, a link as a link. The new file's mode
-  // is 0644 narrowed to `widestMode` (that of the file the contents were
-  // read from) and to the mode of a regular file it replaces.
-  std::error_code write(const std::string& name, std::string_view contents, unsigned widestMode) const;
+  // replacing whatever has the name, a link as a link. The new file is
+  // 0644 at most, read by no one who could not read `madeFrom` (the reach
+  // of the Reading the contents came from; nothing for a text of the
+  // application's own) or the regular file it replaces.
+  std::error_code write(const std::string& name, std::string_view contents, const FileReach& madeFrom) const;
 
  private:
   UserEntryFolder(UniqueDescriptor folder, std::filesystem::path path, VornBilingualText entry)

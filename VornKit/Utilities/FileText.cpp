@@ -127,7 +127,8 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
 }
 
 std::optional<std::string> readWholeFileIn(int folder, const std::string& name, std::error_code& error,
-                                           size_t maximumBytes, unsigned* mode, FinalLink finalLink) {
+                                           size_t maximumBytes, unsigned* mode, FinalLink finalLink,
+                                           FileReach* reach) {
   struct stat status {};
   const UniqueDescriptor file =
       openRegularFile(folder, name, finalLink == FinalLink::refused ? O_NOFOLLOW : 0, error, status);
@@ -136,6 +137,10 @@ std::optional<std::string> readWholeFileIn(int folder, const std::string& name, 
   }
   if (mode != nullptr) {
     *mode = static_cast<unsigned>(status.st_mode & 07777);
+  }
+  if (reach != nullptr) {
+    // Reached without a link at its name, it lies in `folder`.
+    *reach = FileReach::ofOpenFile(file.get(), finalLink == FinalLink::refused ? folder : -1);
   }
   return readOpenFile(file, status, error, maximumBytes);
 }
@@ -182,23 +187,13 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
   // one that leads to anything but a file, is replaced.
   std::filesystem::path path = givenPath;
   struct stat existing {};
-  bool exists = ::lstat(givenPath.c_str(), &existing) == 0;
-  if (exists && S_ISLNK(existing.st_mode)) {
-    exists = false;
+  if (::lstat(givenPath.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
     if (const std::optional<std::string> resolved = options.followLinks ? realPath(givenPath) : std::nullopt) {
       struct stat target {};
       if (::stat(resolved->c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
         path = *resolved;
-        existing = target;
-        exists = true;
       }
     }
-  }
-  // A rewrite keeps the file's own permissions (a user who made it private
-  // keeps it private), never looser than asked for.
-  mode_t permissions = static_cast<mode_t>(options.permissions);
-  if (exists && S_ISREG(existing.st_mode)) {
-    permissions &= existing.st_mode & 07777;
   }
   const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
   if (options.createParentFolders) {
@@ -207,10 +202,23 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
       return error;
     }
   }
+  // A rewrite is read by no one who could not read the file it replaces (a
+  // user who made it private, or shared it with one other user, keeps it
+  // so), and never by more than asked for.
+  const UniqueDescriptor place(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (place.get() < 0) {
+    return lastError();
+  }
+  const FileReach replaced = FileReach::ofFileIn(place.get(), path.filename().string());
+  const auto permissions = static_cast<mode_t>(options.permissions & 07777);
 
   std::filesystem::path temporary = path;
   temporary += ".tmp-" + randomNameSuffix(10);
-  UniqueDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions));
+  // The creation mode of a new file passes through the umask; one that
+  // replaces a file is its owner's alone until it is given the old one's
+  // readers.
+  UniqueDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                               replaced.limitsNothing() ? permissions : permissions & 0700));
   if (file.get() < 0) {
     return lastError();
   }
@@ -218,10 +226,10 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
     ::unlink(temporary.c_str());
     return failure;
   };
-  // The creation mode passes through the umask; an existing file's mode is
-  // restored exactly.
-  if (exists && S_ISREG(existing.st_mode) && ::fchmod(file.get(), permissions) != 0) {
-    return fail(lastError());
+  if (!replaced.limitsNothing()) {
+    if (const std::error_code failure = replaced.giveTo(file.get(), place.get(), permissions)) {
+      return fail(failure);
+    }
   }
 
   if (const std::error_code failure = writeAllAndFlush(file.get(), contents)) {
@@ -252,10 +260,13 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
 }
 
 std::error_code writeFileAtomicallyIn(int folder, const std::string& name, std::string_view contents,
-                                      unsigned permissions) {
+                                      unsigned permissions, const FileReach& madeFrom) {
+  FileReach reach = madeFrom;
+  reach.limitedBy(FileReach::ofFileIn(folder, name));
   const std::string temporary = "." + name + ".tmp-" + randomNameSuffix(10);
+  // The owner's alone until it is given its readers.
   UniqueDescriptor file(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                 static_cast<mode_t>(permissions)));
+                                 static_cast<mode_t>(permissions & 0700)));
   if (file.get() < 0) {
     return lastError();
   }
@@ -263,9 +274,9 @@ std::error_code writeFileAtomicallyIn(int folder, const std::string& name, std::
     ::unlinkat(folder, temporary.c_str(), 0);
     return failure;
   };
-  // The creation mode passes through the umask; the mode asked for is set exactly.
-  if (::fchmod(file.get(), static_cast<mode_t>(permissions)) != 0) {
-    return fail(lastError());
+  // The creation mode passes through the umask; what is given here is set exactly.
+  if (const std::error_code failure = reach.giveTo(file.get(), folder, permissions)) {
+    return fail(failure);
   }
   if (const std::error_code failure = writeAllAndFlush(file.get(), contents)) {
     return fail(failure);
@@ -314,11 +325,11 @@ std::optional<std::filesystem::path> placeDamagedFile(
   return std::nullopt;
 }
 
-// A new file at `target` (never replacing one) with the contents and mode of
-// the open file `source`, flushed; removed again when any step fails.
-bool copyInto(int source, const struct stat& info, const std::filesystem::path& target) {
-  UniqueDescriptor copy(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                               static_cast<mode_t>(info.st_mode & 0666)));
+// A new file at `target` (never replacing one) in the open folder `folder`
+// with the contents of the open file `source` and who may read it
+// (`reach`), flushed; removed again when any step fails.
+bool copyInto(int source, const FileReach& reach, int folder, const std::filesystem::path& target) {
+  UniqueDescriptor copy(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (copy.get() < 0) {
     return false;
   }
@@ -328,6 +339,10 @@ bool copyInto(int source, const struct stat& info, const std::filesystem::path& 
     errno = failure;
     return false;
   };
+  if (const std::error_code failure = reach.giveTo(copy.get(), folder, 0666)) {
+    errno = failure.value();
+    return fail();
+  }
   if (::lseek(source, 0, SEEK_SET) != 0) {
     return fail();
   }
@@ -383,9 +398,13 @@ std::optional<std::filesystem::path> keepDamagedFileCopy(const std::filesystem::
     return std::nullopt;
   }
   const UniqueDescriptor source(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
   std::optional<std::filesystem::path> kept;
   if (source.get() >= 0) {
-    kept = placeDamagedFile(path, [&](const std::filesystem::path& target) { return copyInto(source.get(), info, target); });
+    const UniqueDescriptor place(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const FileReach reach = FileReach::ofOpenFile(source.get(), place.get());
+    kept = placeDamagedFile(
+        path, [&](const std::filesystem::path& target) { return copyInto(source.get(), reach, place.get(), target); });
   }
   if (!kept) {
     // Unreadable, or no room for a copy: a second name needs neither.
@@ -398,7 +417,6 @@ std::optional<std::filesystem::path> keepDamagedFileCopy(const std::filesystem::
     return std::nullopt;
   }
   // The new name's entry in its folder reaches the disk too.
-  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
   UniqueDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() >= 0) {
     ::fsync(directory.get());

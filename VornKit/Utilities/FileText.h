@@ -3,6 +3,8 @@
 // destination's folder, is flushed to disk and then renamed over the
 // destination, so a reader sees either the old or the new file, never a part.
 
+#include "VornKit/Utilities/FileReach.h"
+
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -32,10 +34,12 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path,
 // The same for the file `name` inside the open folder `folder`, reached
 // through that folder alone: a link in the file's place is refused (ELOOP),
 // or, with FinalLink::followed, read where it leads. `mode`, when given,
-// receives the file's permission bits.
+// receives the file's permission bits, and `reach` who may read what was
+// read (FileReach::ofOpenFile), for a file written from it.
 std::optional<std::string> readWholeFileIn(int folder, const std::string& name, std::error_code& error,
                                            size_t maximumBytes = std::numeric_limits<size_t>::max(),
-                                           unsigned* mode = nullptr, FinalLink finalLink = FinalLink::refused);
+                                           unsigned* mode = nullptr, FinalLink finalLink = FinalLink::refused,
+                                           FileReach* reach = nullptr);
 
 // Each line of the file, without its line feed (a last line without one
 // included), read 64 KiB at a time rather than whole: for a file of many
@@ -47,7 +51,9 @@ bool forEachLineOfFile(const std::filesystem::path& path, std::error_code& error
 
 struct AtomicWriteOptions {
   bool createParentFolders = true;
-  unsigned permissions = 0644;  // of a new file; an existing one keeps its own, narrowed to these
+  // Of a new file. One that replaces a file keeps who may read that one
+  // (its mode, group and ACL: FileReach), narrowed to these.
+  unsigned permissions = 0644;
   // A destination that is a link to a file is written where it leads (a
   // settings file kept in a dotfiles folder); off, the link itself is
   // replaced by the new file and what it led to stays untouched.
@@ -72,9 +78,11 @@ std::error_code writeFileAtomically(const std::filesystem::path& path, std::stri
 // The same inside the open folder `folder` (O_PATH will do) for the file
 // `name`, a plain name: the temporary file is made there without following
 // a link, and renamed over `name` within that folder, replacing whatever
-// has that name (a link as a link). `permissions` are the new file's.
+// has that name (a link as a link). The new file has `permissions`, and is
+// read by no one who could not read `madeFrom` (what its contents came
+// from) or the regular file it replaces (FileReach).
 std::error_code writeFileAtomicallyIn(int folder, const std::string& name, std::string_view contents,
-                                      unsigned permissions = 0644);
+                                      unsigned permissions = 0644, const FileReach& madeFrom = {});
 
 // Moves a damaged file aside as "<name>.damaged-<yyyyMMdd-HHmmss>" (a counter
 // is added when that name is taken), so that it can be inspected instead of
@@ -83,10 +91,10 @@ std::error_code writeFileAtomicallyIn(int folder, const std::string& name, std::
 std::optional<std::filesystem::path> moveDamagedFileAside(const std::filesystem::path& path);
 
 // Keeps a copy of a damaged file under the same kind of name, the file
-// itself staying where it is: a new file with its contents (made durable),
-// or, where it cannot be read or copied, a second name (a hard link). For
-// what is not a regular file, nothing. Returns the copy's location, or
-// nothing with `error` set.
+// itself staying where it is: a new file with its contents (made durable)
+// and who may read it (its mode, group and ACL), or, where it cannot be read
+// or copied, a second name (a hard link). For what is not a regular file,
+// nothing. Returns the copy's location, or nothing with `error` set.
 std::optional<std::filesystem::path> keepDamagedFileCopy(const std::filesystem::path& path, std::error_code& error);
 
 }  // namespace vorn

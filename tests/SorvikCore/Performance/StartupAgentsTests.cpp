@@ -6,16 +6,21 @@
 #include "VornKit/System/VornProcessError.h"
 
 #include "SorvikCore/Performance/PerformanceFixtures.h"
+#include "support/AccessControlList.h"
+#include "support/ActingAsNobody.h"
 #include "support/FileFixtures.h"
 #include "support/ImmutableFolder.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace sorvik {
 namespace {
@@ -23,6 +28,7 @@ namespace {
 using sorvik::testing::contentsOf;
 using sorvik::testing::FakeTools;
 using sorvik::testing::TemporaryFolder;
+namespace acl = sorvik::testing;
 
 TEST(LaunchctlDisabledOutputTest, ReadsQuotedLabelsWithTheirStateInAnyCase) {
   const std::string output =
@@ -420,6 +426,9 @@ TEST_F(LinuxStartupListTest, WhatASwitchWritesIsNeverMoreReadableThanWhatItWasRe
       {"LinkToACommentedEntry", true, "# mine\n\n" + desktopEntry, 0644, {}},
       {"PrivateEntry", false, desktopEntry, 0600, {}},
   };
+  // The folders on the way to the linked files let everyone pass: only the
+  // files' own bits count here.
+  const sorvik::testing::OpenToNobody open(root / "home");
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     std::filesystem::remove(entry);
@@ -463,6 +472,94 @@ TEST_F(LinuxStartupListTest, WhatASwitchWritesIsNeverMoreReadableThanWhatItWasRe
     ASSERT_EQ(::lstat(entry.c_str(), &written), 0);
     EXPECT_EQ(written.st_mode & 07777, test.mode);
   }
+  std::filesystem::remove(entry);
+  root.writeFile(entry, original);
+}
+
+// An entry made from what a link in its place led to is read only by those
+// who could read that: its own bits narrowed by who may pass the folders on
+// its way (those of another group than the new entry's counted as others
+// where they may be), and by no one but the user where an ACL on the file
+// or on its way decides. The user's own entry keeps its mode and ACL.
+TEST_F(LinuxStartupListTest, AnEntryIsReadOnlyByThoseWhoCouldReadWhatItWasMadeFrom) {
+  const std::vector<StartupAgentItem> items = service().scanStartupAgents(false);
+  const StartupAgentItem& app = find(items, "app", StartupItemScope::userLaunchAgent);
+  const std::string entry = path("config/autostart/app.desktop");
+  const std::string original = contentsOf(entry);
+  const std::string desktopEntry = "[Desktop Entry]\nType=Application\nExec=/usr/bin/sync --password=hunter2\n";
+  const auto [ownGroup, otherGroup] = std::pair<gid_t, gid_t>(::getegid(), ::getegid() + 4321);
+  const std::string folderAcl = acl::aclBytes({{acl::aclUserObject, 7, acl::aclNoId},
+                                               {acl::aclUser, 0, 4321},
+                                               {acl::aclGroupObject, 5, acl::aclNoId},
+                                               {acl::aclMask, 5, acl::aclNoId},
+                                               {acl::aclOther, 5, acl::aclNoId}});
+  const std::string fileAcl = acl::aclBytes({{acl::aclUserObject, 6, acl::aclNoId},
+                                             {acl::aclUser, 0, 4321},
+                                             {acl::aclGroupObject, 4, acl::aclNoId},
+                                             {acl::aclMask, 4, acl::aclNoId},
+                                             {acl::aclOther, 4, acl::aclNoId}});
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    gid_t folderGroup;
+    mode_t fileMode;
+    gid_t fileGroup;
+    std::optional<std::string> folderAcl;
+    std::optional<std::string> fileAcl;
+    mode_t written;
+  };
+  const Case cases[] = {
+      {"AnOpenFolder", 0755, ownGroup, 0644, ownGroup, {}, {}, 0644},
+      {"AFolderOthersMayOnlyPass", 0711, ownGroup, 0644, ownGroup, {}, {}, 0644},
+      {"AFolderOnlyItsOwnerMayPass", 0700, ownGroup, 0644, ownGroup, {}, {}, 0600},
+      {"AFolderOnlyTheGroupMayPass", 0750, ownGroup, 0644, ownGroup, {}, {}, 0640},
+      {"AFolderOnlyAnotherGroupMayPass", 0750, otherGroup, 0644, ownGroup, {}, {}, 0600},
+      {"AnEntryItsOtherGroupMayNotRead", 0755, ownGroup, 0604, otherGroup, {}, {}, 0600},
+      {"AFolderWithAnAcl", 0755, ownGroup, 0644, ownGroup, folderAcl, {}, 0600},
+      {"AnEntryWithAnAcl", 0755, ownGroup, 0644, ownGroup, {}, fileAcl, 0600},
+  };
+  const sorvik::testing::OpenToNobody open(root.makeFolder("shared"));
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::filesystem::path folder = root.makeFolder(std::string("shared/") + test.name);
+    const std::filesystem::path file = root.writeFile(folder / "editor.desktop", desktopEntry);
+    if (::chown(folder.c_str(), -1, test.folderGroup) != 0 || ::chown(file.c_str(), -1, test.fileGroup) != 0) {
+      GTEST_SKIP() << "another group needs the superuser: " << std::strerror(errno);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), test.folderMode), 0);
+    ASSERT_EQ(::chmod(file.c_str(), test.fileMode), 0);
+    for (const auto& [bytes, where] : {std::pair(test.folderAcl, folder), std::pair(test.fileAcl, file)}) {
+      if (const std::error_code error = bytes ? acl::setAcl(where, *bytes) : std::error_code{}) {
+        if (error == std::errc::operation_not_supported) {
+          GTEST_SKIP() << "the file system of " << where << " keeps no ACLs";
+        }
+        FAIL() << error.message();
+      }
+    }
+    std::filesystem::remove(entry);
+    std::filesystem::create_symlink(file, entry);
+
+    ASSERT_NO_THROW(service().setUserAgentEnabled(app, false));
+
+    ASSERT_FALSE(std::filesystem::is_symlink(entry));
+    EXPECT_EQ(contentsOf(entry), desktopEntry + "Hidden=true\n");
+    struct stat written {};
+    ASSERT_EQ(::lstat(entry.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, test.written);
+    EXPECT_EQ(acl::accessAclOf(entry), std::nullopt);
+  }
+
+  // Switched in place, the user's own entry keeps who may read it.
+  std::filesystem::remove(entry);
+  root.writeFile(entry, original);
+  ASSERT_EQ(::chmod(entry.c_str(), 0640), 0);
+  ASSERT_FALSE(acl::setAcl(entry, acl::namedReaderAcl(4321)));
+  service().setUserAgentEnabled(app, false);
+  EXPECT_EQ(contentsOf(entry), original + "Hidden=true\n");
+  struct stat written {};
+  ASSERT_EQ(::lstat(entry.c_str(), &written), 0);
+  EXPECT_EQ(written.st_mode & 07777, 0640u);
+  EXPECT_EQ(acl::accessAclOf(entry), acl::namedReaderAcl(4321));
   std::filesystem::remove(entry);
   root.writeFile(entry, original);
 }

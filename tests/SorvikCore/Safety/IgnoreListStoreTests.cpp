@@ -4,6 +4,7 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/Iso8601.h"
 
+#include "support/AccessControlList.h"
 #include "support/ConcurrentWriters.h"
 #include "support/TemporaryFolder.h"
 #include "support/FileFixtures.h"
@@ -241,6 +242,25 @@ INSTANTIATE_TEST_SUITE_P(
                       WrittenEntryCase{"ALinkToTheKeptFolder", "projlink", false},
                       WrittenEntryCase{"DotDotAfterALink", "projlink/../projects", false}),
     [](const ::testing::TestParamInfo<WrittenEntryCase>& info) { return info.param.name; });
+
+// A list the user shared with one other user through an ACL, its group
+// reading nothing (`ls` shows 0640), stays so when it is rewritten: the
+// group's bits do not become the mask's.
+TEST_F(IgnoreListStoreTest, ARewriteKeepsTheListsAcl) {
+  namespace acl = sorvik::testing;
+  ASSERT_TRUE(store_.add("/data/old").saved());
+  ASSERT_EQ(::chmod(file_.c_str(), 0640), 0);
+  if (const std::error_code error = acl::setAcl(file_, acl::namedReaderAcl(4321))) {
+    ASSERT_EQ(error, std::errc::operation_not_supported) << error.message();
+    GTEST_SKIP() << "the file system of " << file_ << " keeps no ACLs";
+  }
+  ASSERT_TRUE(store_.add("/data/new").saved());
+  struct stat written {};
+  ASSERT_EQ(::stat(file_.c_str(), &written), 0);
+  EXPECT_EQ(written.st_mode & 07777, 0640u);
+  EXPECT_EQ(acl::accessAclOf(file_), acl::namedReaderAcl(4321));
+  EXPECT_EQ(paths(store_.loadEntries()), (std::vector<std::string>{"/data/new", "/data/old"}));
+}
 
 TEST_F(IgnoreListStoreTest, DamagedFileIsKeptAsideNotOverwritten) {
   vorn::writeFileAtomically(file_, "[{\"path\": ");

@@ -7,6 +7,7 @@
 #include "SorvikCore/SystemJunk/JunkFixtures.h"
 #include "SorvikCore/support/CleanupPrinting.h"
 #include "SorvikCore/support/PathSwappingSystemCalls.h"
+#include "support/AccessControlList.h"
 #include "support/FileFixtures.h"
 #include "support/PrivateMountNamespace.h"
 
@@ -129,6 +130,28 @@ TEST_F(FreedesktopTrashEmptyingTest, RemovesEachItemWithItsInfoFileAndLeavesGuar
   EXPECT_TRUE(isPresent(home_.path(".local/share/Trash/info/orphan.trashinfo")));
   // The size cache forgets the folders that are gone.
   EXPECT_EQ(sorvik::testing::contentsOf(sizes), "7 1767322000 etc%2Dlink\n");
+}
+
+// The Trash's size cache, shared through an ACL with one other user while
+// its group reads nothing (`ls` shows 0640), is rewritten with that ACL.
+TEST_F(FreedesktopTrashEmptyingTest, TheSizeCacheKeepsItsAclWhenItForgetsAFolder) {
+  namespace acl = sorvik::testing;
+  trashed("project");
+  home_.file(".local/share/Trash/files/project/notes.txt", 10);
+  const std::string sizes = home_.text(".local/share/Trash/directorysizes", "10 1767322000 project\n");
+  ASSERT_EQ(::chmod(sizes.c_str(), 0640), 0);
+  if (const std::error_code error = acl::setAcl(sizes, acl::namedReaderAcl(4321))) {
+    ASSERT_EQ(error, std::errc::operation_not_supported) << error.message();
+    GTEST_SKIP() << "the file system of " << sizes << " keeps no ACLs";
+  }
+
+  scanner().emptyUserTrash();
+
+  EXPECT_EQ(sorvik::testing::contentsOf(sizes), "");
+  struct stat written {};
+  ASSERT_EQ(::stat(sizes.c_str(), &written), 0);
+  EXPECT_EQ(written.st_mode & 07777, 0640u);
+  EXPECT_EQ(acl::accessAclOf(sizes), acl::namedReaderAcl(4321));
 }
 
 TEST_F(FreedesktopTrashEmptyingTest, ALockedItemIsAFailureAndTheRestIsRemoved) {

@@ -868,7 +868,8 @@ TEST(VornLaunchAtLoginTest, TheEntryIsNeverMoreReadableThanWhatItWasMadeFrom) {
   EXPECT_EQ(modeOf(own.desktopFile()), 0600U);
 
   // A system entry only its group may read, and a link to a menu entry
-  // others may read but its group may not.
+  // others may read but its group may not, on ways everyone may pass.
+  const sorvik::testing::OpenToNobody open(folder.path());
   const auto system = folder.writeFile("system/autostart/sorvik.desktop", ours);
   ASSERT_EQ(::chmod(system.c_str(), 0640), 0);
   XdgAutostartLoginItem hiding("Sorvik", program, folder / "hiding/autostart", {system.parent_path()});
@@ -887,6 +888,16 @@ TEST(VornLaunchAtLoginTest, TheEntryIsNeverMoreReadableThanWhatItWasMadeFrom) {
   EXPECT_FALSE(std::filesystem::is_symlink(linked.desktopFile()));
   EXPECT_EQ(modeOf(linked.desktopFile()), 0604U);
   EXPECT_EQ(contentsOf(menuEntry), ours);
+
+  // A system entry everyone may read, in a folder only its owner may pass:
+  // the user's copy is the user's alone.
+  const auto closed = folder.writeFile("closed/autostart/sorvik.desktop", ours);
+  ASSERT_EQ(::chmod(closed.parent_path().parent_path().c_str(), 0700), 0);
+  XdgAutostartLoginItem copying("Sorvik", program, folder / "copying/autostart", {closed.parent_path()});
+  ASSERT_TRUE(copying.unregisterItem());
+  EXPECT_EQ(contentsOf(copying.desktopFile()), ours + "Hidden=true\n");
+  EXPECT_EQ(modeOf(copying.desktopFile()), 0600U);
+  EXPECT_EQ(modeOf(closed), 0644U);
 }
 
 // The autostart folder, or the configuration folder that holds it, may be a

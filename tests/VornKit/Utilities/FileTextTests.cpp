@@ -1,6 +1,7 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/JsonText.h"
 
+#include "support/AccessControlList.h"
 #include "support/ConcurrentWriters.h"
 #include "support/TemporaryFolder.h"
 
@@ -9,10 +10,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <tuple>
+
 namespace vorn {
 namespace {
 
 using sorvik::testing::TemporaryFolder;
+namespace acl = sorvik::testing;
 
 TEST(FileTextTest, AtomicWriteCreatesFoldersAndReplacesWhole) {
   TemporaryFolder folder;
@@ -219,6 +227,95 @@ TEST(FileTextTest, DamagedFileCopyLeavesTheFileInPlace) {
   }
   EXPECT_FALSE(keepDamagedFileCopy(folder.makeFolder("folder"), error));
   EXPECT_EQ(error, std::errc::operation_not_supported);
+}
+
+// A file written in place of another, or as a copy beside it, is read by
+// exactly those who could read the old one: its mode, group and ACL (a
+// named reader while its group may read nothing, which `ls` shows as 0640)
+// are kept, and the ACL its folder gives new files is not, where the old
+// file had none (the named reader would read what its group bits kept from
+// it).
+TEST(FileTextTest, ARewriteIsReadByThoseWhoCouldReadTheOldFileAndNoOneElse) {
+  const uint32_t reader = 4321;
+  const std::string folderDefault = acl::aclBytes({{acl::aclUserObject, 7, acl::aclNoId},
+                                                   {acl::aclUser, 4, reader},
+                                                   {acl::aclGroupObject, 5, acl::aclNoId},
+                                                   {acl::aclMask, 5, acl::aclNoId},
+                                                   {acl::aclOther, 0, acl::aclNoId}});
+  struct Fixture {
+    const char* name;
+    std::optional<std::string> fileAcl;
+    std::optional<std::string> folderAcl;  // the default for new files
+    bool ofAnotherGroup = false;           // than the one new files get
+  };
+  const Fixture fixtures[] = {
+      {"AFileWithANamedReader", acl::namedReaderAcl(reader), {}},
+      {"AFileInAFolderThatGivesNewFilesANamedReader", {}, folderDefault},
+      {"AFileOfAnotherGroup", {}, {}, true},
+  };
+  // Each writer gives the file it wrote.
+  using Writer = std::function<std::filesystem::path(const std::filesystem::path& file)>;
+  const struct {
+    const char* name;
+    Writer write;
+  } writers[] = {
+      {"ThroughItsPath",
+       [](const std::filesystem::path& file) {
+         EXPECT_FALSE(writeFileAtomically(file, "new"));
+         return file;
+       }},
+      {"ThroughALinkToIt",
+       [](const std::filesystem::path& file) {
+         const auto link = file.parent_path().parent_path() / "link";
+         std::filesystem::create_symlink(file, link);
+         EXPECT_FALSE(writeFileAtomically(link, "new"));
+         return file;
+       }},
+      {"InsideItsOpenFolder",
+       [](const std::filesystem::path& file) {
+         const int folder = ::open(file.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+         EXPECT_FALSE(writeFileAtomicallyIn(folder, file.filename(), "new"));
+         ::close(folder);
+         return file;
+       }},
+      {"AsACopyOfADamagedFile",
+       [](const std::filesystem::path& file) {
+         std::error_code error;
+         return keepDamagedFileCopy(file, error).value_or(file.parent_path() / "no copy");
+       }},
+  };
+  for (const Fixture& fixture : fixtures) {
+    for (const auto& writer : writers) {
+      SCOPED_TRACE(std::string(fixture.name) + " " + writer.name);
+      TemporaryFolder root;
+      const auto folder = root.makeFolder("store");
+      const auto file = root.writeFile("store/file", "old");
+      if (fixture.ofAnotherGroup && ::chown(file.c_str(), -1, ::getegid() + 4321) != 0) {
+        GTEST_SKIP() << "another group needs the superuser: " << std::strerror(errno);
+      }
+      ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+      for (const auto& [bytes, path, name] : {std::tuple(fixture.fileAcl, file, acl::accessAclName),
+                                              std::tuple(fixture.folderAcl, folder, acl::defaultAclName)}) {
+        if (const std::error_code error = bytes ? acl::setAcl(path, *bytes, name) : std::error_code{}) {
+          if (error == std::errc::operation_not_supported) {
+            GTEST_SKIP() << "the file system of " << path << " keeps no ACLs";
+          }
+          FAIL() << error.message();
+        }
+      }
+      struct stat before {};
+      ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+      const auto written = writer.write(file);
+
+      struct stat after {};
+      ASSERT_EQ(::stat(written.c_str(), &after), 0);
+      EXPECT_NE(after.st_ino, before.st_ino) << "a new file";
+      EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+      EXPECT_EQ(after.st_gid, before.st_gid);
+      EXPECT_EQ(acl::accessAclOf(written), fixture.fileAcl);
+    }
+  }
 }
 
 // What must happen before the old file goes runs once the new contents are

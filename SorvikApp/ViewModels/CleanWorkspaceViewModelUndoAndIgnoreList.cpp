@@ -251,16 +251,39 @@ std::optional<DiskScanResult> CleanWorkspaceViewModel::grownByRestored(const Dis
     return std::nullopt;
   }
   const bool treeChanged = followed->root.storage() != result.root.storage();
+  // A row of a file that lay in the Trash (a scan made after the move saw
+  // it there) leaves with the file: what came back is listed where it is.
+  std::unordered_set<std::string_view> left;
+  for (const MovedItem& move : parts.moves) {
+    left.insert(move.from);
+  }
+  const auto leftTheTrash = [&left](std::string_view path) {
+    for (std::string_view place = path; !place.empty() && place != "/";
+         place = vorn::deletingLastPathComponent(place)) {
+      if (left.contains(place)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  bool rowLeft = false;
   std::unordered_set<std::string> listed;
   for (const LargeFileItem& file : result.largeFiles) {
+    if (leftTheTrash(file.id)) {
+      rowLeft = true;
+      continue;
+    }
     listed.insert(file.id);
     listed.insert(file.otherNames.begin(), file.otherNames.end());
   }
   std::erase_if(parts.largeFiles, [&listed](const LargeFileItem& file) { return !listed.insert(file.id).second; });
-  if (!treeChanged && parts.largeFiles.empty()) {
+  if (!treeChanged && !rowLeft && parts.largeFiles.empty()) {
     return std::nullopt;
   }
   DiskScanResult next = result;
+  if (rowLeft) {
+    std::erase_if(next.largeFiles, [&](const LargeFileItem& file) { return leftTheTrash(file.id); });
+  }
   next.root = std::move(followed->root);
   next.linkedFiles = std::move(followed->linkedFiles);
   next.largeFiles.insert(next.largeFiles.end(), std::make_move_iterator(parts.largeFiles.begin()),

@@ -204,6 +204,52 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ASparseFileIsOfferedAndFreedAtTheBlocksIt
   EXPECT_EQ(viewModel->lifetimeStats.get().totalItemsCleaned, 1);
 }
 
+// A rescan after the move lists the large file where it lies then, in the
+// Trash; the undo takes it out of there: its row goes with it, and the list
+// holds it once, where it came back to.
+TEST_F(WorkspaceUndoAndIgnoreListTest, ARowLeavesTheTrashWithTheFileAnUndoTakesOut) {
+  const fs::path big = bed.home() / "Work/movie.mkv";
+  ASSERT_GE(sorvik::testing::makeAllocatedFile(big, 60'000'000), 60'000'000);
+  const FastBulkDiskScanner real(52'428'800, 500, 4, false, 16, false, 4096);
+  bed.engines->disk->resultFor = [&real](const std::string&, const std::string& rootPath,
+                                         const std::vector<std::string>&) { return real.scan(rootPath); };
+  const auto scanHome = [&] {
+    viewModel->scanUnifiedWorkspace(bed.home().native());
+    for (int round = 0; round < 4; ++round) {
+      bed.finishWork();
+    }
+    ASSERT_TRUE(viewModel->diskScanResult.get());
+  };
+  const auto largeFiles = [&] {
+    std::vector<std::string> ids;
+    for (const LargeFileItem& file : viewModel->diskScanResult.get()->largeFiles) {
+      ids.push_back(file.id);
+    }
+    return ids;
+  };
+  scanHome();
+  ASSERT_EQ(largeFiles(), std::vector<std::string>{big.native()});
+  viewModel->requestTrash({big.native()}, 1, "Large & Old");
+  bed.awaitTrashRequest(*viewModel);
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_FALSE(fs::exists(big));
+  scanHome();
+  const std::vector<std::string> inTrash = largeFiles();
+  ASSERT_EQ(inTrash.size(), 1U);
+  ASSERT_NE(inTrash.front(), big.native());
+  ASSERT_TRUE(viewModel->canUndoLastCleanup());
+
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_TRUE(fs::exists(big));
+  EXPECT_FALSE(fs::exists(inTrash.front()));
+  EXPECT_EQ(largeFiles(), std::vector<std::string>{big.native()});
+  EXPECT_FALSE(viewModel->diskScanResult.get()->root.node(inTrash.front()));
+}
+
 // What an undo brings back is in the disk map again at once, with its
 // sizes, in every folder above it and among the large files, as a new scan
 // would show it; a folder the restore had to make anew comes with it.

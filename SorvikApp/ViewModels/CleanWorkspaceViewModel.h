@@ -224,6 +224,14 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The developer-artefact caches as they stand (never rebuilt on read).
   const std::vector<DevArtifactItem>& filteredDevArtifacts() const { return cachedFilteredDevArtifacts.get(); }
   int64_t totalDevReclaimableBytes() const { return cachedTotalDevReclaimableBytes.get(); }
+  // Every artefact the sweep offers, whatever the panel's filters: those not
+  // ignored, how many, and what removing them together frees. One set for
+  // the count and the figure (the dashboard's card, the "All" chip).
+  struct DevSweepFigure {
+    size_t count = 0;
+    int64_t bytes = 0;
+  };
+  DevSweepFigure devSweepOfAll() const { return devSweepOfAll_; }
   // Rewrites the developer-sweep caches from devArtifacts, the kind filter,
   // the minimum age and the ignore list (the three fields' hook).
   void rebuildVadUdaraDisplayCaches();
@@ -937,6 +945,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
     DuplicateTrashFigure trash;
   };
   mutable std::optional<DuplicateSelectionSummary> duplicateSelectionSummary_;
+  DevSweepFigure devSweepOfAll_;
   const DuplicateSelectionSummary& duplicateSelectionSummary() const;
   // An automatic selection of duplicate copies, worked out on a worker for
   // the groups and selection of the writes it names.

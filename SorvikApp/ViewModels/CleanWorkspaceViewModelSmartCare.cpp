@@ -4,6 +4,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
+#include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
 #include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
@@ -163,8 +164,7 @@ void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared
 }
 
 int64_t CleanWorkspaceViewModel::smartCareReclaimableBytes() const {
-  const std::array<uint64_t, 3> writes{systemJunkReport.writes(), ignoredPaths.writes(),
-                                       cachedFilteredDevArtifacts.writes()};
+  const std::array<uint64_t, 3> writes{systemJunkReport.writes(), ignoredPaths.writes(), devArtifacts.writes()};
   if (!smartCareReclaimable_ || smartCareReclaimable_->writes != writes) {
     // The junk figure's items: the report's, the ignored ones left out.
     std::vector<const SystemJunkItem*> junk;
@@ -177,9 +177,14 @@ int64_t CleanWorkspaceViewModel::smartCareReclaimableBytes() const {
         }
       }
     }
+    // The developer figure's: every artefact not ignored, whatever the
+    // sweep's panel filters its list to, as the card counts them.
     std::vector<const DevArtifactItem*> artefacts;
-    for (const DevArtifactItem& item : cachedFilteredDevArtifacts.get()) {
-      artefacts.push_back(&item);
+    const IgnoredPathMatcher ignoredArtefacts(ignoredPaths.get());
+    for (const DevArtifactItem& item : devArtifacts.get()) {
+      if (!ignoredArtefacts.isIgnored(item.url)) {
+        artefacts.push_back(&item);
+      }
     }
     smartCareReclaimable_ = CountedFigure{writes, SmartCareReport::reclaimableAcrossJunkAndDevCaches(junk, artefacts)};
   }

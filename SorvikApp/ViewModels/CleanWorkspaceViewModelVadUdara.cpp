@@ -18,11 +18,15 @@ void CleanWorkspaceViewModel::rebuildVadUdaraDisplayCaches() {
   std::vector<DevArtifactItem> listed;
   listed.reserve(artifacts.size());
   RemovalTally total;  // what removing the listed artefacts together frees
+  RemovalTally all;    // and all of them not ignored
+  size_t allCount = 0;
   for (const DevArtifactItem& item : artifacts) {
     if (ignored.isIgnored(item.url)) {
       continue;
     }
     counts[item.kind] += 1;
+    all.add(item.blocks);
+    ++allCount;
     const bool ofKind = !kindFilter || *kindFilter == item.kind;
     const bool oldEnough = minimumAge < 1 || item.daysSinceModified >= minimumAge;
     if (ofKind && oldEnough) {
@@ -46,6 +50,8 @@ void CleanWorkspaceViewModel::rebuildVadUdaraDisplayCaches() {
     return left.totalBytes > right.totalBytes;
   });
 
+  // Before the fields: what they tell of reads it.
+  devSweepOfAll_ = DevSweepFigure{allCount, all.bytes()};
   cachedDevKindCounts.set(std::move(counts));
   cachedFilteredDevArtifacts.set(std::move(listed));
   cachedTotalDevReclaimableBytes.set(total.bytes());

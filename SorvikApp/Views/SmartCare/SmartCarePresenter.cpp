@@ -208,8 +208,11 @@ DashboardInputs dashboardInputs(const CleanWorkspaceViewModel& vm) {
     const JunkTotals& junk = vm.shownJunkTotals();
     inputs.systemJunk = DashboardInputs::Junk{static_cast<size_t>(junk.count), junk.bytes, junk.safeBytes};
   }
-  inputs.devArtifactCount = vm.devArtifacts.get().size();
-  inputs.devReclaimableBytes = vm.cachedTotalDevReclaimableBytes.get();
+  // The count and the figure of one set: every artefact not ignored, not
+  // the few the sweep's panel filters to.
+  const CleanWorkspaceViewModel::DevSweepFigure dev = vm.devSweepOfAll();
+  inputs.devArtifactCount = dev.count;
+  inputs.devReclaimableBytes = dev.bytes;
   if (const Shared<ProtectionScanReport>& protection = vm.protectionReport.get()) {
     inputs.protection = DashboardInputs::Protection{protection->securityScore, protection->threats.size(),
                                                     protection->highRiskCount(), protection->browserExtensions.size()};

@@ -489,7 +489,7 @@ VadUdaraView::~VadUdaraView() = default;
 void VadUdaraView::rebuildChips() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const std::vector<V::KindChip> chips =
-      V::kindChips(vm.devArtifacts.get().size(), vm.cachedDevKindCounts.get(), vm.devKindFilter.get(), vm.language.get());
+      V::kindChips(vm.devSweepOfAll().count, vm.cachedDevKindCounts.get(), vm.devKindFilter.get(), vm.language.get());
   std::vector<std::optional<DevArtifactKind>> kinds;
   for (const V::KindChip& chip : chips) {
     kinds.push_back(chip.kind);
@@ -567,7 +567,8 @@ void VadUdaraView::readViewModel() {
 
   content_->setCurrentWidget(visible.empty() ? emptyCard_ : list_);
   list_->setAccessibleName(text("Developer caches", "Geliştirici önbellekleri"));
-  const V::EmptyCard empty = V::emptyCard(!vm.devArtifacts.get().empty(), language);
+  // Artefacts all ignored are none to offer: no filter hides them.
+  const V::EmptyCard empty = V::emptyCard(vm.devSweepOfAll().count > 0, language);
   emptyTitle_->setText(empty.title);
   emptyText_->setText(empty.description);
   resetFilters_->setVisible(!empty.scans);

@@ -465,6 +465,8 @@ TEST_F(SmartCareDashboardViewTest, TheReclaimableTotalIsTheSumOfTheCardsItTotals
        std::nullopt,
        0,
        147},
+      // The panel's filter is the panel's: the card and the total count
+      // every artefact.
       {"the developer panel shows one kind",
        {junk(SystemJunkCategory::userCaches, ".cache/app", 100)},
        {artefact(DevArtifactKind::nodeModules, "Work/p/node_modules", 1'000),
@@ -472,7 +474,7 @@ TEST_F(SmartCareDashboardViewTest, TheReclaimableTotalIsTheSumOfTheCardsItTotals
        {},
        DevArtifactKind::rustTarget,
        0,
-       150},
+       1'150},
       {"an artefact inside a cache",
        {junk(SystemJunkCategory::userCaches, ".cache/app", 1'000)},
        {artefact(DevArtifactKind::nodeModules, ".cache/app/build/node_modules", 200)},
@@ -502,6 +504,16 @@ TEST_F(SmartCareDashboardViewTest, TheReclaimableTotalIsTheSumOfTheCardsItTotals
     EXPECT_EQ(hero->totalReclaimableBytes, test.total);
     EXPECT_EQ(hero->totalReclaimableBytes,
               cards.systemJunk->totalBytes + cards.devReclaimableBytes - test.countedByBoth);
+    // The card's count counts what its figure counts.
+    size_t counted = 0;
+    for (const DevArtifactItem& item : test.artefacts) {
+      counted += std::ranges::none_of(test.ignored, [&](const std::string& place) {
+                   return item.url.starts_with(place + "/");
+                 })
+                     ? 1
+                     : 0;
+    }
+    EXPECT_EQ(cards.devArtifactCount, counted);
   }
 }
 

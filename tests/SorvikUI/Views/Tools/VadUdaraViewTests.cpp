@@ -184,7 +184,9 @@ TEST_F(VadUdaraViewTest, SelectVisibleKeepsHiddenSelectionAndTrashTakesIt) {
   EXPECT_FALSE(view->trashButton()->isEnabled());
 }
 
-TEST_F(VadUdaraViewTest, RowIgnoreDropsTheRowButNotTheAllCount) {
+// An ignored artefact is offered nowhere: its row goes, and so does its
+// count; the artefacts all ignored leave nothing a filter could hide.
+TEST_F(VadUdaraViewTest, RowIgnoreDropsTheRowAndItsCount) {
   auto view = makeView();
   publishArtifacts();
   settle();
@@ -193,12 +195,18 @@ TEST_F(VadUdaraViewTest, RowIgnoreDropsTheRowButNotTheAllCount) {
   settle();
   EXPECT_TRUE(viewModel->ignoredPaths.get().contains(path("site/node_modules")));
   EXPECT_EQ(rowOf(*view, "site"), -1);
-  EXPECT_EQ(view->kindChips()[0]->label(), "All (4)");
+  EXPECT_EQ(view->kindChips()[0]->label(), "All (3)");
   ASSERT_TRUE(view->delegate().activate(rowOf(*view, "ml"), Part::trash));
   settle();  // the row's action runs after its event
   bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "ml/.venv");
+
+  viewModel->ignoredPaths.set({(bed.home() / "dev").string()});
+  viewModel->applyIgnoreListToActiveResults();
+  settle();
+  EXPECT_EQ(view->kindChips()[0]->label(), "All (0)");
+  EXPECT_NE(view->emptyTitle()->text(), "No caches match the active filter");
 }
 
 TEST_F(VadUdaraViewTest, DockerCardStatesAndPruneAfterConfirmation) {

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -121,7 +122,7 @@ void ConfirmationDialog::present(const QString& id, const QString& title, const 
   for (QPushButton* button : {confirm_, cancel_}) {
     button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 2 * labelPadding);
   }
-  adjustSize();
+  fitToContents();
   // Return never destroys by accident: each request shown starts on
   // Cancel. A dialog keeps its focused button while hidden, and a click on
   // the destructive button gives it the focus, which a focused button keeps
@@ -152,6 +153,38 @@ void ConfirmationDialog::setItemList(QAbstractItemModel* model, const QString& c
   // As many rows as there are, up to visibleRows; the others scroll.
   const int rowHeight = std::max(items_->sizeHintForRow(0), items_->fontMetrics().height());
   items_->setFixedHeight(std::min(rows, visibleRows) * rowHeight + 2 * items_->frameWidth());
+  if (isVisible()) {
+    fitToContents();
+  }
+}
+
+void ConfirmationDialog::fitToContents() {
+  // A layout's minimum height leaves out what wrapped labels need at the
+  // width they are given: held to it alone, the dialog could be made
+  // shorter (by a window manager, or by the height a first guess gave it)
+  // than its message, caption and list, and the buttons would cover the
+  // list's last rows. The height they need at the dialog's width is its
+  // least height.
+  setMinimumHeight(0);
+  adjustSize();
+  if (layout() != nullptr && layout()->hasHeightForWidth()) {
+    const int needed = layout()->totalHeightForWidth(width());
+    setMinimumHeight(needed);
+    if (height() < needed) {
+      resize(width(), needed);
+    }
+  }
+}
+
+void ConfirmationDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // Narrower, the message may take another line: the least height follows.
+  if (layout() != nullptr && layout()->hasHeightForWidth()) {
+    const int needed = layout()->totalHeightForWidth(width());
+    if (minimumHeight() != needed) {
+      setMinimumHeight(needed);
+    }
+  }
 }
 
 void ConfirmationDialog::withdraw() {

@@ -66,8 +66,13 @@ class ConfirmationDialog : public QDialog {
   void accept() override;
   void reject() override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void endGuard();
+  // Sized to what it shows, and never shorter than that.
+  void fitToContents();
 
   Scheduler& scheduler_;
   std::stop_source guard_;

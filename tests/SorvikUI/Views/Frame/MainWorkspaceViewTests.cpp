@@ -744,6 +744,54 @@ TEST_F(MainWorkspaceViewTest, TheConfirmationNamesEveryPathItWillMove) {
   EXPECT_EQ(list->model()->rowCount(), 0);
 }
 
+// However many lines the message takes, every name the list holds is in
+// sight above the buttons, the dialog as tall as what it shows.
+TEST_F(MainWorkspaceViewTest, AConfirmationShowsEveryNameItListsWhateverItsMessageTakes) {
+  MainWorkspaceView& view = open();
+  const std::vector<std::string> paths{file("Work/first.bin"), file("Work/second.bin"), file("Work/third.bin")};
+  const struct {
+    const char* name;
+    std::string title;
+  } cases[] = {
+      {"a message of one line", "3 items"},
+      {"a message of two lines", "3 items of a folder whose name goes on and on"},
+      {"a message of four lines", std::string(200, 'w') + " " + std::string(40, 'x')},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->requestTrash(paths, 0, test.title);
+    bed.awaitTrashRequest(*viewModel);
+    settle();
+    ConfirmationDialog& dialog = view.trashDialog();
+    ASSERT_TRUE(dialog.isVisible());
+    QListView* list = dialog.itemList();
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+      EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)))) << row;
+    }
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    const QRect listInDialog(list->mapTo(&dialog, QPoint(0, 0)), list->size());
+    EXPECT_LT(listInDialog.bottom(), dialog.confirmButton()->mapTo(&dialog, QPoint(0, 0)).y());
+    EXPECT_TRUE(dialog.rect().contains(listInDialog));
+    EXPECT_TRUE(dialog.rect().contains(QRect(dialog.confirmButton()->mapTo(&dialog, QPoint(0, 0)),
+                                             dialog.confirmButton()->size())));
+    // Nothing can make it shorter than that: not a window manager's size,
+    // nor a narrower one, at which the message takes more lines.
+    for (const QSize asked : {QSize(dialog.width(), 120), QSize(dialog.minimumWidth(), 60)}) {
+      dialog.resize(asked);
+      settle();
+      const QRect shownList(list->mapTo(&dialog, QPoint(0, 0)), list->size());
+      EXPECT_LT(shownList.bottom(), dialog.confirmButton()->mapTo(&dialog, QPoint(0, 0)).y()) << asked.height();
+      EXPECT_LE(dialog.confirmButton()->mapTo(&dialog, QPoint(0, 0)).y() + dialog.confirmButton()->height(),
+                dialog.height());
+    }
+  }
+  ConfirmationDialog& dialog = view.trashDialog();
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  settle();
+  bed.finishWork();
+}
+
 // A long list is there whole and scrolls; an item of another volume's Trash
 // says that it goes for good; a newer request shows its own rows.
 TEST_F(MainWorkspaceViewTest, ALongListOfItemsScrollsAndMarksWhatGoesForGood) {

@@ -77,11 +77,13 @@ TEST(DuplicatesWorkspacePresenterTest, TrashRequestNeverTakesTheLastCopyOfAGroup
        {"/r/backup/a.jpg", "/r/backup/c.txt", "/r/backup/old/a.jpg", "/r/photos/b.jpg"},
        3000 * 2 + 1000 + 2000,
        "4 duplicate file(s)"},
-      {"a path outside every group counts nothing but is asked for",
+      // It may be what is left of a group that broke up: the last of its
+      // content.
+      {"a path outside every group is no copy and is never asked for",
        {"/elsewhere/x", "/r/backup/c.txt"},
-       {"/elsewhere/x", "/r/backup/c.txt"},
+       {"/r/backup/c.txt"},
        1000,
-       "2 duplicate file(s)"},
+       "1 duplicate file(s)"},
       {"the only copy of a group of one stays", {"/solo/a"}, {}, 0, ""},
   };
   std::vector<DuplicateGroup> withSolo = groups;

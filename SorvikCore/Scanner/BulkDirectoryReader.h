@@ -222,6 +222,9 @@ struct LinkedFileName {
   // when the place was settled (RemovalFigure::countNamesInTrash); a walk
   // leaves it 0.
   uint64_t namesGone = 0;
+  // The name itself lies in a Trash: one of those a place outside counts
+  // as gone (RemovalFigure::markNamesInTrash).
+  bool inTrash = false;
 
   friend bool operator==(const LinkedFileName&, const LinkedFileName&) = default;
 };

@@ -39,23 +39,24 @@ void RemovalTally::change(const PlaceBlocks& place, int sign) {
       if (sign < 0) {
         continue;  // never added: nothing to take away
       }
-      found = files_.emplace(key, File{0, 0, name.linkCount, name.allocatedSize}).first;
+      found = files_.emplace(key, File{0, 0, 0, name.linkCount, name.allocatedSize}).first;
     }
     File& file = found->second;
-    const bool wasFreed = file.namesHeld > 0 && file.freed();
+    const bool wasFreed = file.held() > 0 && file.freed();
+    uint64_t& held = name.inTrash ? file.namesHeldInTrash : file.namesHeld;
     if (sign > 0) {
-      ++file.namesHeld;
+      ++held;
       // Names counted at different moments: the latest count of the Trash
       // is the larger one for a Trash that only filled since.
       file.namesGone = std::max(file.namesGone, name.namesGone);
-    } else {
-      --file.namesHeld;
+    } else if (held > 0) {
+      --held;
     }
-    const bool isFreed = file.namesHeld > 0 && file.freed();
+    const bool isFreed = file.held() > 0 && file.freed();
     if (isFreed != wasFreed) {
       linkedBytes_ += (isFreed ? 1 : -1) * static_cast<__int128>(file.blocks);
     }
-    if (file.namesHeld == 0) {
+    if (file.held() == 0) {
       files_.erase(found);
     }
   }
@@ -146,6 +147,13 @@ void countNamesInTrash(PlaceBlocks& place, const TrashedNameCount& namesInTrash)
     }
     const auto found = known->second.find(name.inode);
     name.namesGone = found == known->second.end() ? 0 : found->second;
+  }
+}
+
+void markNamesInTrash(PlaceBlocks& place) {
+  for (BulkDirectoryReader::LinkedFileName& name : place.linkedNames) {
+    name.inTrash = true;
+    name.namesGone = 0;
   }
 }
 

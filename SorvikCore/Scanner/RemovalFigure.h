@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -77,12 +78,16 @@ class RemovalTally {
   int64_t freedWith(const PlaceBlocks& place) const;
 
  private:
+  // A name the removal holds in a Trash is one of the names a place outside
+  // counted as gone already: it is counted once, as the larger of the two.
   struct File {
-    uint64_t namesHeld = 0;
+    uint64_t namesHeld = 0;         // outside a Trash
+    uint64_t namesHeldInTrash = 0;  // inside one
     uint64_t namesGone = 0;
     uint64_t linkCount = 0;
     int64_t blocks = 0;
-    bool freed() const { return namesHeld + namesGone >= linkCount; }
+    uint64_t held() const { return namesHeld + namesHeldInTrash; }
+    bool freed() const { return namesHeld + std::max(namesGone, namesHeldInTrash) >= linkCount; }
   };
   void change(const PlaceBlocks& place, int sign);
 
@@ -114,6 +119,10 @@ using TrashedNameCount = std::function<std::map<ino_t, uint64_t>(dev_t device)>;
 // the place into a Trash need not take those. Not for a place inside a
 // Trash, whose names are the place's own.
 void countNamesInTrash(PlaceBlocks& place, const TrashedNameCount& namesInTrash);
+// A place inside a Trash (an entry of one, or a folder of it): each name it
+// holds is one of the names in a Trash that the places outside count as
+// gone, never a further one.
+void markNamesInTrash(PlaceBlocks& place);
 
 // Measures the file or folder at `path` as a row keeps it (links not
 // followed, no other volume entered); `summary`, when given, receives the

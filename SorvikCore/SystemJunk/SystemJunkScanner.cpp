@@ -232,6 +232,8 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
       blocks[index] = PlaceBlocks::of(measurement->summary, measurement->linkedNames);
       if (candidates[index].category != SystemJunkCategory::trashBins) {
         RemovalFigure::countNamesInTrash(blocks[index], trashed.count());
+      } else {
+        RemovalFigure::markNamesInTrash(blocks[index]);
       }
       blocks[index].add(candidates[index].companionBlocks);
       offer.add(blocks[index]);

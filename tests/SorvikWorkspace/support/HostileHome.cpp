@@ -157,6 +157,15 @@ HostileHome::HostileHome(const std::filesystem::path& homeFolder) : home(homeFol
   link(trashTwinA, trashTwinB);
   write(path(".local/share/Trash/info/twin-b.bin.trashinfo"),
         "[Trash Info]\nPath=" + path("Old/twin-b.bin") + "\nDeletionDate=2026-01-02T03:04:05\n");
+  // One file of three names: a cache's, a Trash entry's and one in
+  // Documents. The cache's row counts the Trash's name as gone; with the
+  // Trash's row beside it that name is the same one, not a further one, and
+  // the name in Documents keeps the file.
+  threefoldCache = path(".cache/appZ");
+  write(path(".cache/appZ/own.bin"), randomBytes(50'000, 32));
+  trash("threefold.bin", randomBytes(90'000, 31), path("Old/threefold.bin"));
+  link(path(".local/share/Trash/files/threefold.bin"), path(".cache/appZ/threefold.bin"));
+  link(path(".local/share/Trash/files/threefold.bin"), path("Documents/threefold.bin"));
 }
 
 std::vector<std::filesystem::path> HostileHome::ownFolders() const {

@@ -64,6 +64,9 @@ struct HostileHome {
   std::string ghostA, ghostB;
   std::string historyA, historyB;
   std::string trashTwinA, trashTwinB;
+  // A cache holding a name of a file whose other names lie in a Trash entry
+  // and in Documents.
+  std::string threefoldCache;
   // The folders the oracle finds unreadable when the test acts as another
   // user, in the oracle's order.
   std::vector<std::string> lockedFolders() const { return {lockedCache, lockedFolder, lockedProgramFolder}; }

@@ -4,9 +4,11 @@
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/SingleInstance.h"
+#include "SorvikApp/App/TerminationSignals.h"
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/App/ViewModelWorkspace.h"
 #include "SorvikApp/Support/UtilityPriority.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "VornKit/Utilities/TimelineMarks.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <system_error>
 
 namespace sorvik {
 namespace {
@@ -45,6 +48,20 @@ SorvikAppDelegate::SorvikAppDelegate(CommandLine commandLine, std::unique_ptr<Si
                                      std::chrono::steady_clock::time_point start,
                                      std::optional<WorkspaceServices> services)
     : commandLine_(std::move(commandLine)), instance_(std::move(instance)), start_(start) {
+  // A session's logout (SIGTERM), a closed terminal (SIGHUP) or Ctrl+C in
+  // it (SIGINT) quits as the Quit command does: the work stops and records
+  // what it did, where the signal would have ended the process mid-batch.
+  try {
+    signals_ = std::make_unique<TerminationSignals>([this](int signal) {
+      if (application_) {
+        application_->viewModel().appLogger.info("Quitting on " + TerminationSignals::signalName(signal) + ".",
+                                                 "lifecycle");
+      }
+      performApplicationStandardAction("terminate:");
+    });
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "sorvik: signals end the application at once: %s\n", error.what());
+  }
   // The paths are opened as soon as the view model is made: a folder's
   // scan runs while the window is built and shown.
   application_ = services ? std::make_unique<WorkspaceApplication>(std::move(*services), commandLine_.paths,

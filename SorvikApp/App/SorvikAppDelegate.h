@@ -6,7 +6,10 @@
 // prints the start-up mark once it is on screen, when asked) and lets
 // everything go when the event loop has ended: the single-instance channel
 // first, then the window, then the work, which is stopped and waited for.
-// GUI thread only; made after the QApplication.
+// While it lives, SIGTERM, SIGHUP and SIGINT quit the application as its
+// Quit command does (TerminationSignals), from before the workspace is made
+// until the work has been waited for. GUI thread only; made after the
+// QApplication.
 
 #include "SorvikApp/App/CommandLine.h"
 #include "SorvikApp/App/SingleInstance.h"
@@ -21,6 +24,7 @@
 
 namespace sorvik {
 
+class TerminationSignals;
 class WorkspaceApplication;
 
 class SorvikAppDelegate : public vorn::VornAppDelegate {
@@ -42,6 +46,8 @@ class SorvikAppDelegate : public vorn::VornAppDelegate {
   void applicationWillTerminate() override;
 
  private:
+  // First made, last gone: it outlives the work it lets end in order.
+  std::unique_ptr<TerminationSignals> signals_;
   CommandLine commandLine_;
   std::unique_ptr<SingleInstance> instance_;
   std::chrono::steady_clock::time_point start_;

@@ -190,6 +190,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   std::optional<TaskHandle> activeTask_;
   std::optional<TaskHandle> backgroundDuplicateTask_;
   std::optional<TaskHandle> toastDismissTask_;
+  // The toast on screen as it was asked for, before a history problem was
+  // said beside it; nothing once it has gone.
+  std::optional<std::pair<vorn::VornBilingualText, bool>> toastAsked_;
+  // A history that could not be written, said beside every toast until one
+  // that says it has been shown its full time.
+  std::optional<vorn::VornBilingualText> historyProblem_;
   // See setResultShowingMap(): whether the map on screen has yet to lay the
   // handed-over result down, and the pass that waits for it.
   const void* resultShowingMapOwner_ = nullptr;
@@ -210,7 +216,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Logs the text in English under "workspace" (error level for an error),
   // shows it as the new toast (rendered in the language shown, also after a
   // change of language) and clears it 4.2 seconds later unless a newer toast
-  // has replaced it by then.
+  // has replaced it by then. While a history that could not be written is
+  // being said, the toast says it too, as an error.
   void showToast(const vorn::VornBilingualText& text, bool isError);
   // A text in one form only (a failure's reason, another program's words),
   // shown as it is in every language.
@@ -870,7 +877,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void pruneIgnoredFromSelections(const std::set<std::string>& ignoredList);
   // Records a cleanup or a smart scan in the history on a worker, after the
   // records asked before it, then publishes lifetimeStats (a failed write
-  // is logged; the statistics then are those kept for this run).
+  // is said: sayHistoryNotSaved; the statistics then are those kept for
+  // this run).
   using HistoryRecord = std::function<StoreUpdate<CleanupLifetimeStats>(const CleanupHistoryStore&)>;
   void recordInHistory(HistoryRecord record);
   // The same from the work that did the cleanup, on any thread: its record
@@ -878,6 +886,14 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // never delivers. `queues` are the view model's (they outlive their jobs).
   static void recordInHistory(WorkQueues& queues, const CleanupHistoryStore& store,
                               const WayBack<CleanWorkspaceViewModel>& back, HistoryRecord record);
+  // Says (and logs) that the history could not be written: beside the
+  // toast on screen, and beside every toast shown until one that says it
+  // has been shown its full time. The record and the cleanup's end come
+  // back by two roads, in either order; the cleanup's own toast never hides
+  // the problem.
+  void sayHistoryNotSaved(const std::string& reason);
+  // showToast without its log line.
+  void presentToast(const vorn::VornBilingualText& text, bool isError);
   // Once a session, at the first Trash or shred request: an unreadable
   // list is named, since it protects nothing.
   void warnOfUnreadableIgnoreListOnce();

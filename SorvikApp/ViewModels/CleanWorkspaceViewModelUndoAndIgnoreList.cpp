@@ -571,8 +571,7 @@ void CleanWorkspaceViewModel::recordInHistory(WorkQueues& queues, const CleanupH
     StoreUpdate<CleanupLifetimeStats> update = record(store);
     back.post([update = std::move(update)](CleanWorkspaceViewModel& viewModel) mutable {
       if (!update.saved()) {
-        viewModel.appLogger.error("The cleanup history could not be saved: " + update.writeError.message(),
-                                  "workspace");
+        viewModel.sayHistoryNotSaved(update.writeError.message());
       }
       // The statistics they replace count the items of the last move (a
       // cleanup of 100,000 copies): freed on a worker, not here.

@@ -24,7 +24,9 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
+#include <tuple>
 
 namespace sorvik::FreedesktopTrash {
 namespace {
@@ -35,6 +37,51 @@ constexpr size_t longestTrashName = 255 - infoSuffix.size() - 11;
 constexpr int mostNameAttempts = 10'000;
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
+
+// The records this process has written for moves that have not ended yet
+// (renamed in, or given up), by the info folder that holds them and their
+// name: such a record stands without its item for as long as the rest of
+// its move's batch takes, and is no orphan however old it grows.
+class RecordsInFlight {
+ public:
+  static RecordsInFlight& instance() {
+    static RecordsInFlight records;
+    return records;
+  }
+  void add(int infoFolder, const std::string& record) {
+    if (const std::optional<Key> key = keyOf(infoFolder, record)) {
+      const std::lock_guard guard(lock_);
+      records_.insert(*key);
+    }
+  }
+  void remove(int infoFolder, const std::string& record) {
+    if (const std::optional<Key> key = keyOf(infoFolder, record)) {
+      const std::lock_guard guard(lock_);
+      if (const auto found = records_.find(*key); found != records_.end()) {
+        records_.erase(found);
+      }
+    }
+  }
+  bool holds(int infoFolder, const std::string& record) const {
+    const std::optional<Key> key = keyOf(infoFolder, record);
+    const std::lock_guard guard(lock_);
+    // A folder that cannot be told apart is taken to hold one.
+    return !key || records_.contains(*key);
+  }
+
+ private:
+  using Key = std::tuple<dev_t, ino_t, std::string>;
+  static std::optional<Key> keyOf(int infoFolder, const std::string& record) {
+    struct stat folder {};
+    if (::fstat(infoFolder, &folder) != 0) {
+      return std::nullopt;
+    }
+    return Key{folder.st_dev, folder.st_ino, record};
+  }
+
+  mutable std::mutex lock_;
+  std::multiset<Key> records_;
+};
 
 // The text for the user about a Trash whose folder `part` ("files", "info",
 // or empty for the Trash folder itself) is not what a Trash needs; `whatEn`
@@ -536,6 +583,52 @@ std::optional<RemovalFolder> infoFolderBeside(int filesFolder, std::string_view 
                                  vorn::appendingPathComponent(vorn::deletingLastPathComponent(filesPath), "info"));
 }
 
+namespace {
+
+// Nothing at all is at `name` in `folder` (a link counts as something).
+bool isMissingIn(const RemovalFolder& folder, const std::string& name) {
+  struct stat status {};
+  return ::fstatat(folder.descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+}  // namespace
+
+std::vector<std::string> removeOrphanedRecords(const RemovalFolder& files, const RemovalFolder& info,
+                                               vorn::Date now,
+                                               const std::function<bool(const std::string&)>& mayRemove) {
+  std::vector<std::string> removed;
+  for (const RawBulkEntry& entry : info.entries()) {
+    if (!entry.isRegularFile || !entry.name.ends_with(infoSuffix) || entry.name.size() == infoSuffix.size()) {
+      continue;
+    }
+    const std::string item = entry.name.substr(0, entry.name.size() - infoSuffix.size());
+    if (!isMissingIn(files, item)) {
+      continue;
+    }
+    struct stat record {};
+    if (::fstatat(info.descriptor(), entry.name.c_str(), &record, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(record.st_mode)) {
+      continue;
+    }
+    const vorn::Date written = std::chrono::system_clock::from_time_t(record.st_mtim.tv_sec) +
+                               std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                   std::chrono::nanoseconds(record.st_mtim.tv_nsec));
+    // A record of a move of this process not ended yet, or one written
+    // lately (or in the future of a clock set back) by another program,
+    // may belong to a move under way.
+    if (now - written < orphanedRecordAge || RecordsInFlight::instance().holds(info.descriptor(), entry.name)) {
+      continue;
+    }
+    if (mayRemove && !mayRemove(entry.name)) {
+      continue;
+    }
+    if (isMissingIn(files, item) && ::unlinkat(info.descriptor(), entry.name.c_str(), 0) == 0) {
+      removed.push_back(entry.name);
+    }
+  }
+  return removed;
+}
+
 std::optional<std::string> recordedOriginalPath(std::string_view trashedPath) {
   const std::optional<std::string> infoFile = infoFileForTrashedItem(trashedPath);
   if (!infoFile) {
@@ -619,6 +712,7 @@ std::optional<TrashReservation> reserveName(const std::string& itemPath, const T
       ::unlinkat(info, infoName.c_str(), 0);
       return std::nullopt;
     }
+    RecordsInFlight::instance().add(info, infoName);
     return TrashReservation{folder, std::move(name), infoFile, attempt + 1};
   }
   error = std::make_error_code(std::errc::file_exists);
@@ -678,7 +772,9 @@ void releaseReservation(TrashReservation& reservation) {
     reservation.infoDescriptor = -1;
   }
   if (reservation.folder.info) {
-    ::unlinkat(reservation.folder.info->descriptor(), infoFileName(reservation.name).c_str(), 0);
+    const std::string record = infoFileName(reservation.name);
+    ::unlinkat(reservation.folder.info->descriptor(), record.c_str(), 0);
+    RecordsInFlight::instance().remove(reservation.folder.info->descriptor(), record);
   }
 }
 
@@ -691,6 +787,9 @@ MoveResult completeMove(int itemFolder, const std::string& itemName, const Trash
   }
   if (NoReplaceRename::current().move(itemFolder, itemName.c_str(), reservation.folder.files->descriptor(),
                                       reservation.name.c_str()) == 0) {
+    if (reservation.folder.info) {
+      RecordsInFlight::instance().remove(reservation.folder.info->descriptor(), infoFileName(reservation.name));
+    }
     return {std::move(trashedPath), {}};
   }
   const std::error_code error = lastError();

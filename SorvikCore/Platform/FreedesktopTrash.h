@@ -14,6 +14,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,13 +154,38 @@ std::string infoFileName(std::string_view trashName);
 // with errno set, when it cannot be opened (missing, a link, no folder).
 std::optional<RemovalFolder> infoFolderBeside(int filesFolder, std::string_view filesPath);
 
+// How old a record without its item must be before it is taken for one
+// that its move left behind (killed between writing the record and renaming
+// the item in). A move of this process is known by its records until it
+// ends, however long the rest of its batch takes to measure; another
+// program renames its item in right after writing the record, or copies a
+// large item across volumes for some minutes. An hour outlasts those, and a
+// record a killed move left goes at the first emptying an hour later.
+inline constexpr std::chrono::hours orphanedRecordAge{1};
+
+// Removes the records of a Trash that have no item, as other Trash programs
+// do: a plain file "<name>.trashinfo" of the open "info" folder whose
+// "<name>" in the open "files" folder is missing (nothing there, not even a
+// link), whose last write lies at least orphanedRecordAge before `now`, and
+// that no move of this process has reserved and not yet ended. A record
+// whose item exists or cannot be looked at, a link, a folder and any other
+// name stay; the item is looked at again right before its record goes, and
+// `mayRemove`, when given, is asked then with the record's name in `info`
+// (the road's judgement of what it may delete). Gives the names of the
+// records removed.
+std::vector<std::string> removeOrphanedRecords(const RemovalFolder& files, const RemovalFolder& info,
+                                               vorn::Date now,
+                                               const std::function<bool(const std::string&)>& mayRemove = {});
+
 struct MoveResult {
   std::optional<std::string> trashedPath;  // where the item now is
   std::error_code error;                   // why it was not moved
 };
 
 // A name reserved for one item in one Trash: its info file has been created
-// exclusively and written, but not yet flushed to the disk.
+// exclusively and written, but not yet flushed to the disk. Until the move
+// is completed or given up (completeMove, releaseReservation) the info file
+// is a record in flight, which removeOrphanedRecords leaves.
 struct TrashReservation {
   TrashFolder folder;
   std::string name;

@@ -305,22 +305,36 @@ std::vector<RawBulkEntry> RemovalFolder::entries() const {
   return BulkDirectoryReader::readRawEntriesOfOpenDirectory(folder_.get(), path_, *buffer, device_, skipped);
 }
 
+std::optional<RemovalProblem> RemovalFolder::judgeEntry(const std::string& name, RemovalJudge& judge) const {
+  std::optional<ItemParentFolder> parent;
+  ItemPlaces places;
+  return judgeEntry(name, judge, parent, places);
+}
+
+std::optional<RemovalProblem> RemovalFolder::judgeEntry(const std::string& name, RemovalJudge& judge,
+                                                        std::optional<ItemParentFolder>& parent,
+                                                        ItemPlaces& places) const {
+  const std::string entryPath = vorn::appendingPathComponent(path_, name);
+  if (std::optional<RemovalProblem> problem = judge.judgePath(entryPath)) {
+    return problem;
+  }
+  // The entry is reached through this folder, opened once, whatever its
+  // path leads to now; the guard judges the place the folder really has.
+  parent = ItemParentFolder::inFolder(folder_.get(), name);
+  if (!parent) {
+    return RemovalProblem{errorText(errno), false};
+  }
+  places = ItemPlaces::of(parent->descriptor(), name);
+  return judge.judgeOpenedItem(entryPath, *parent, places);
+}
+
 EntryRemoval RemovalFolder::removeEntry(const std::string& name, RemovalJudge& judge) const {
   const std::string entryPath = vorn::appendingPathComponent(path_, name);
   EntryRemoval result;
   result.problemPath = entryPath;
-  if ((result.problem = judge.judgePath(entryPath))) {
-    return result;
-  }
-  // The entry is reached through this folder, opened once, whatever its
-  // path leads to now; the guard judges the place the folder really has.
-  const std::optional<ItemParentFolder> parent = ItemParentFolder::inFolder(folder_.get(), name);
-  if (!parent) {
-    result.problem = RemovalProblem{errorText(errno), false};
-    return result;
-  }
-  const ItemPlaces places = ItemPlaces::of(parent->descriptor(), name);
-  if ((result.problem = judge.judgeOpenedItem(entryPath, *parent, places))) {
+  std::optional<ItemParentFolder> parent;
+  ItemPlaces places;
+  if ((result.problem = judgeEntry(name, judge, parent, places))) {
     return result;
   }
   struct stat info {};

@@ -162,8 +162,15 @@ class RemovalFolder {
   // name (a link as a link, its target untouched), a folder with everything
   // inside it. What was removed before a problem stays removed.
   EntryRemoval removeEntry(const std::string& name, RemovalJudge& judge) const;
+  // The judgement removeEntry makes of the entry `name` before it touches
+  // it: its path, then the place it really has, reached through this folder,
+  // and the ignore list. Nothing when it may go.
+  std::optional<RemovalProblem> judgeEntry(const std::string& name, RemovalJudge& judge) const;
 
  private:
+  // The same, keeping the entry's parent and places for the removal.
+  std::optional<RemovalProblem> judgeEntry(const std::string& name, RemovalJudge& judge,
+                                           std::optional<ItemParentFolder>& parent, ItemPlaces& places) const;
   RemovalFolder(ItemParentFolder parent, vorn::UniqueDescriptor folder, std::string path, dev_t device)
       : parent_(std::move(parent)), folder_(std::move(folder)), path_(std::move(path)), device_(device) {}
   // The folder `parent.name()` of `parent`, opened (O_NOFOLLOW).

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <sstream>
@@ -68,9 +69,10 @@ std::optional<RemovalFolder> infoFolderOf(const JunkTrashLocation& trash, const 
 }
 
 // Removes the entries of one Trash that `wanted` names (all of them without
-// a list) for good, each judged first, with its info file; gives the names
-// it found. The Trash's items folder is opened once: the entries are listed
-// and removed through it, and their info files through its info folder.
+// a list) for good, each judged first, with its info file, and then the
+// Trash's records left without an item; gives the names it found. The
+// Trash's items folder is opened once: the entries are listed and removed
+// through it, and their info files through its info folder.
 std::set<std::string> removeEntries(const JunkTrashLocation& trash, const std::set<std::string>* wanted,
                                     RemovalJudge& judge, LinkedFileRelease& linkedFiles, CleanupOutcome& outcome,
                                     const vorn::CancellationToken& cancellation = {}) {
@@ -82,9 +84,6 @@ std::set<std::string> removeEntries(const JunkTrashLocation& trash, const std::s
     return found;
   }
   const std::vector<RawBulkEntry> entries = items->entries();
-  if (entries.empty()) {
-    return found;
-  }
   const std::optional<RemovalFolder> info = infoFolderOf(trash, *items);
   for (const RawBulkEntry& entry : entries) {
     if (cancellation.isCancelled()) {
@@ -124,6 +123,14 @@ std::set<std::string> removeEntries(const JunkTrashLocation& trash, const std::s
   }
   if (trash.infoFolder && !found.empty()) {
     forgetRemovedFolderSizes(*items);
+  }
+  // The records whose item is gone go too (a move killed between writing
+  // its record and renaming its item in left them), each judged as an item
+  // is: the Trash is emptied of what no one can restore, also when no item
+  // was left in it.
+  if (info && !cancellation.isCancelled()) {
+    FreedesktopTrash::removeOrphanedRecords(*items, *info, std::chrono::system_clock::now(),
+                                            [&](const std::string& record) { return !info->judgeEntry(record, judge); });
   }
   return found;
 }

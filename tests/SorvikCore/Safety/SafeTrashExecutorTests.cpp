@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -375,6 +376,62 @@ TEST_F(TrashExecutorTest, AFolderOfTheTrashSwappedForALinkIsNeverWrittenNorEmpti
     EXPECT_EQ(entryNames(trash_ / info), testCase.infoLeft);
     EXPECT_EQ(entryNames(trash_ / files), testCase.filesLeft);
   }
+}
+
+// Which records of a Trash are taken for ones a killed move left without
+// their item: a plain record of an hour or more whose item is missing, and
+// that no move of this process has reserved and not yet ended; the rest
+// stay, and the move in flight ends with its record in place.
+TEST_F(TrashExecutorTest, OnlyOldRecordsWhoseItemIsMissingAreTakenForOrphans) {
+  std::error_code error;
+  const std::optional<TrashFolder> trash = FreedesktopTrash::homeTrash(trash_.string(), error);
+  ASSERT_TRUE(trash.has_value()) << error.message();
+  const auto dated = [](const std::filesystem::path& path, std::chrono::hours age) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+  };
+  const auto record = [&](const std::string& name, std::chrono::hours age) {
+    const std::filesystem::path file = folder_.writeFile(trashInfo(name), "[Trash Info]\nPath=/x/" + name + "\n");
+    dated(file, age);
+  };
+  const std::chrono::hours old(2);
+  record("killed.bin", old);
+  record("moving.bin", std::chrono::hours(0));
+  record("ahead.bin", -std::chrono::hours(48));  // a clock set back since
+  record("present.bin", old);
+  folder_.writeFile(trashFile("present.bin"), "item");
+  record("dangling.bin", old);
+  std::filesystem::create_symlink(folder_ / "nowhere", trashFile("dangling.bin"));
+  const std::filesystem::path elsewhere = folder_.writeFile("home/elsewhere/linked.bin.trashinfo", "[Trash Info]\n");
+  dated(elsewhere, old);
+  std::filesystem::create_symlink(elsewhere, trashInfo("linked.bin"));
+  std::filesystem::create_directory(trashInfo("folder.bin"));
+  dated(trashInfo("folder.bin"), old);
+  for (const char* name : {"notes.txt", ".trashinfo"}) {
+    dated(folder_.writeFile(trash_ / "info" / name, "[Trash Info]\n"), old);
+  }
+  // A move of this process between its record and its rename.
+  const std::string item = write("report.txt", "report");
+  std::optional<FreedesktopTrash::TrashReservation> inFlight =
+      FreedesktopTrash::reserveName(item, *trash, std::chrono::system_clock::now(), 1, error);
+  ASSERT_TRUE(inFlight.has_value()) << error.message();
+  ASSERT_FALSE(FreedesktopTrash::flushReservations({&*inFlight}).front());
+  dated(trashInfo("report.txt"), old);
+  const std::vector<std::string> before = entryNames(trash_ / "info");
+
+  const std::vector<std::string> removed =
+      FreedesktopTrash::removeOrphanedRecords(*trash->files, *trash->info, std::chrono::system_clock::now());
+
+  EXPECT_EQ(removed, std::vector<std::string>{"killed.bin.trashinfo"});
+  std::vector<std::string> left = before;
+  std::erase(left, "killed.bin.trashinfo");
+  EXPECT_EQ(entryNames(trash_ / "info"), left);
+  const vorn::UniqueDescriptor itemFolder(::open(path("").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  EXPECT_TRUE(FreedesktopTrash::completeMove(itemFolder.get(), "report.txt", *inFlight).trashedPath.has_value());
+  EXPECT_TRUE(isPresent(trashInfo("report.txt")));
+  EXPECT_EQ(contentsOf(trashFile("report.txt")), "report");
+  // Ended, the move's record is one like any other: it has its item.
+  EXPECT_TRUE(
+      FreedesktopTrash::removeOrphanedRecords(*trash->files, *trash->info, std::chrono::system_clock::now()).empty());
 }
 
 // The same swap in the middle of a run, after the first item's info file

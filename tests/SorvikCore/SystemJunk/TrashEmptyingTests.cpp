@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <map>
 
 namespace sorvik {
@@ -473,6 +475,35 @@ TEST_P(TrashRoadTest, AFolderSwappedForALinkDuringTheRunCannotRedirectTheRemoval
   EXPECT_TRUE(std::filesystem::is_empty(swapping.moved()));
   EXPECT_FALSE(isPresent(infoOf("project")));
   EXPECT_FALSE(isPresent(infoOf("plain.txt")));
+}
+
+// A record whose item is gone (a move killed between writing it and
+// renaming its item in left it) goes with the road's run once it is an hour
+// old, also when no item is left in the Trash; one written lately may be a
+// move under way and stays, as does one the ignore list names.
+TEST_P(TrashRoadTest, RecordsLeftWithoutTheirItemGoOnceTheyAreOld) {
+  const auto orphan = [&](const std::string& name, std::chrono::hours age) {
+    const std::string record = home_.text(GetParam().root + "/info/" + name + ".trashinfo",
+                                          "[Trash Info]\nPath=/home/u/" + name + "\nDeletionDate=2026-01-02T03:04:05\n");
+    std::filesystem::last_write_time(record, std::filesystem::file_time_type::clock::now() - age);
+    return record;
+  };
+  put("chosen.bin");
+  const std::string killed = orphan("killed.bin", std::chrono::hours(2));
+  const std::string moving = orphan("moving.bin", std::chrono::hours(0));
+  const std::string ignored = orphan("ignored.bin", std::chrono::hours(2));
+  ignore(ignored);
+
+  run({"chosen.bin"});
+  EXPECT_FALSE(isPresent(killed));
+  EXPECT_TRUE(isPresent(moving));
+  EXPECT_TRUE(isPresent(ignored));
+
+  // Nothing but records left: the next run takes the old ones all the same.
+  const std::string later = orphan("later.bin", std::chrono::hours(3));
+  run({"chosen.bin"});
+  EXPECT_FALSE(isPresent(later));
+  EXPECT_TRUE(isPresent(moving));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, TrashRoadTest,

@@ -5,6 +5,7 @@
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/PlatformPaths.h"
 #include "SorvikApp/ViewModels/WorkspaceEngineFactory.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
@@ -12,19 +13,26 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -267,6 +275,155 @@ TEST(SorvikAppDelegateTest, AQuitDuringTheDuplicatePassStopsItsHashingWithinAChu
   EXPECT_LT(bytesReadByThisProcess() - atQuit, int64_t{64} << 20) << "the pass read on after the quit";
   delegate.reset();
   bed.finishWork();
+}
+
+// The signals that end a program from outside (a session's logout, a
+// closed terminal, Ctrl+C) quit the application as its Quit command does:
+// sent while a move of many items to the Trash runs, the move stops after
+// the batch it is in, every item that reached the Trash is in the history
+// with its info file, and the same signal again while the application
+// quits cuts nothing short. Sent while the window's first frame is awaited
+// (events handled before the loop runs), the quit waits for the loop.
+enum class SignalMoment { duringAMove, beforeTheLoop };
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  SignalMoment moment;
+
+  friend void PrintTo(const SignalCase& test, std::ostream* stream) { *stream << test.name; }
+};
+
+class SignalQuitTest : public ::testing::TestWithParam<SignalCase> {
+ protected:
+  // In a process of its own (the signal would otherwise reach the test
+  // program): exits 0 when all of it held, else 1 with what did not.
+  [[noreturn]] static void launchAndSignal(const SignalCase& test) {
+    ::alarm(120);  // a quit that never comes fails rather than hangs
+    // As a program started from a terminal has them (a shell starts a
+    // background job with SIGINT ignored, which the application keeps).
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+      ::signal(signal, SIG_DFL);
+    }
+    sorvik::testing::qtApplication();
+    std::string failure;
+    {
+      WorkspaceTestBed bed;
+      std::vector<std::string> files;
+      for (int index = 0; index < 2'100; ++index) {
+        files.push_back(bed.folder.writeFile("home/Copies/copy-" + std::to_string(index) + ".bin", "copy").native());
+      }
+      auto delegate = std::make_shared<SorvikAppDelegate>(CommandLine{}, nullptr, std::chrono::steady_clock::now(),
+                                                          bed.services());
+      // Kept beyond the loop, as the application keeps it while it waits
+      // for its work.
+      const std::shared_ptr<SorvikAppDelegate> kept = delegate;
+      CleanWorkspaceViewModel& viewModel = delegate->application()->viewModel();
+      bed.engines->trash->closeBatchGate();
+      if (test.moment == SignalMoment::beforeTheLoop) {
+        // On this thread, before the events are handled.
+        ::raise(test.signal);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+      } else {
+        MainWindow& shown = delegate->application()->shell().mainWindow();
+        QObject::connect(&shown, &MainWindow::shown, &shown, [&] {
+          viewModel.requestTrash(files, 1, "2100 copies");
+          WorkspaceTestBed::awaitTrashRequest(viewModel);
+          viewModel.confirmPendingTrash();
+          bed.engines->trash->waitForBatches(1);
+          // To the process, as a session sends it: any thread may take it.
+          ::kill(::getpid(), test.signal);
+        }, Qt::QueuedConnection);
+      }
+      vorn::VornAppMenuConfiguration menus = delegate->menuConfiguration();
+      const int status = vorn::VornAppKitLauncher::run(std::move(delegate), std::move(menus));
+      if (status != 0) {
+        failure += "the loop ended with " + std::to_string(status) + "; ";
+      }
+      // Again while the application quits: the move is still held.
+      ::raise(test.signal);
+      bed.engines->trash->openBatchGate();
+      bed.finishWork();
+
+      const std::filesystem::path trash = bed.home() / ".local/share/Trash";
+      std::set<std::string> items;
+      std::set<std::string> records;
+      for (const auto& [folder, names] : {std::pair{trash / "files", &items}, std::pair{trash / "info", &records}}) {
+        if (std::filesystem::exists(folder)) {
+          for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names->insert(entry.path().filename().string());
+          }
+        }
+      }
+      std::set<std::string> recorded;
+      const CleanupLifetimeStats stats = CleanupHistoryStore(LinuxPlatformPaths().cleanupHistoryFile()).load();
+      if (stats.lastTrashMove) {
+        for (const TrashedItemRecord& item : stats.lastTrashMove->items) {
+          recorded.insert(std::filesystem::path(item.resultingTrashURL.value_or("")).filename().string());
+        }
+      }
+      std::set<std::string> recordsOfItems;
+      for (const std::string& item : items) {
+        recordsOfItems.insert(item + ".trashinfo");
+      }
+      if (recorded != items) {
+        failure += std::to_string(items.size()) + " items in the Trash, " + std::to_string(recorded.size()) +
+                   " in the history; ";
+      }
+      if (records != recordsOfItems) {
+        failure += std::to_string(records.size()) + " info files for " + std::to_string(items.size()) + " items; ";
+      }
+      if (test.moment == SignalMoment::duringAMove && (items.empty() || items.size() >= files.size())) {
+        failure += "the quit did not stop the move (" + std::to_string(items.size()) + " moved); ";
+      }
+      const std::string said = "Quitting on " + std::string(test.name) + ".";
+      const std::vector<vorn::VornLogEntry> lines = bed.logLines();
+      if (std::none_of(lines.begin(), lines.end(),
+                       [&](const vorn::VornLogEntry& line) { return line.message == said; })) {
+        failure += "the log does not say \"" + said + "\"; ";
+      }
+    }
+    if (!failure.empty()) {
+      std::fprintf(stderr, "%s\n", failure.c_str());
+      std::fflush(stderr);
+      std::exit(1);
+    }
+    std::exit(0);
+  }
+};
+
+TEST_P(SignalQuitTest, TheSignalTakesTheRoadOfQuitAndEveryRecordIsKept) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(launchAndSignal(GetParam()), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalQuitTest,
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM, SignalMoment::duringAMove},
+                                           SignalCase{"SIGHUP", SIGHUP, SignalMoment::duringAMove},
+                                           SignalCase{"SIGINT", SIGINT, SignalMoment::duringAMove},
+                                           SignalCase{"SIGTERM", SIGTERM, SignalMoment::beforeTheLoop}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                           return std::string(info.param.name) +
+                                  (info.param.moment == SignalMoment::beforeTheLoop ? "BeforeTheLoop" : "DuringAMove");
+                         });
+
+// A signal the application was started to ignore (SIGHUP under nohup,
+// SIGINT in a shell's background job) stays ignored: it does not quit it.
+TEST(SorvikAppDelegateTest, ASignalIgnoredAtTheStartStaysIgnored) {
+  sorvik::testing::qtApplication();
+  WorkspaceTestBed bed;
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGHUP, nullptr, &before), 0);
+  ::signal(SIGHUP, SIG_IGN);
+  {
+    const SorvikAppDelegate delegate(CommandLine{}, nullptr, std::chrono::steady_clock::now(), bed.services());
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(SIGHUP, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+  }
+  bed.finishWork();
+  ::sigaction(SIGHUP, &before, nullptr);
 }
 
 }  // namespace

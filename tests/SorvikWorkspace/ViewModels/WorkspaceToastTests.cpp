@@ -2,9 +2,16 @@
 // one replaces it and cancels its dismissal, and every toast is logged.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/PlatformPaths.h"
+#include "SorvikWorkspace/support/FeatureEngineFakes.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 
 namespace sorvik {
 namespace {
@@ -125,6 +132,97 @@ TEST_F(WorkspaceToastTest, AnOperationThisBuildLacksRefusesWithAnErrorAndChanges
   EXPECT_EQ(testing::toastShown(*viewModel)->first, "Bu işlem bu sürümde henüz kullanılamıyor.");
   EXPECT_FALSE(viewModel->isRunningSmartCare.get());
 }
+
+// The bed's places, with the history's file below a plain file: it can be
+// neither read nor written, by any user.
+class UnwritableHistoryPaths final : public PlatformPaths {
+ public:
+  explicit UnwritableHistoryPaths(std::filesystem::path blocked) : blocked_(std::move(blocked)) {}
+  std::string homeDirectory() const override { return linux_.homeDirectory(); }
+  std::filesystem::path cleanupHistoryFile() const override { return blocked_ / "cleanup-history.json"; }
+  std::filesystem::path ignoreListFile() const override { return linux_.ignoreListFile(); }
+
+ private:
+  LinuxPlatformPaths linux_;
+  std::filesystem::path blocked_;
+};
+
+// A cleanup whose record the history cannot take says so in its toast, as
+// an error, in the interface language, whichever comes back first, its end
+// or its record; the log names it. The problem is said until a toast that
+// says it has been shown its full time, not beyond.
+struct HistoryRoadCase {
+  const char* name;
+  vorn::VornLanguage language;
+  std::function<void(CleanWorkspaceViewModel&, WorkspaceTestBed&, testing::FeatureFakes&)> clean;
+  const char* toastBegins;  // the cleanup's own toast
+};
+
+class WorkspaceHistoryNotSavedTest : public ::testing::TestWithParam<HistoryRoadCase> {};
+
+TEST_P(WorkspaceHistoryNotSavedTest, TheCleanupsToastSaysTheHistoryWasNotSaved) {
+  WorkspaceTestBed bed;
+  testing::FeatureFakes fakes{bed};
+  WorkspaceServices services = bed.services();
+  services.engines = fakes.factory;
+  services.paths = std::make_shared<UnwritableHistoryPaths>(bed.folder.writeFile("blocked", "a file"));
+  CleanWorkspaceViewModel viewModel(services);
+  bed.finishWork();
+  viewModel.language.set(GetParam().language);
+
+  GetParam().clean(viewModel, bed, fakes);
+  bed.finishWork();
+
+  const std::optional<testing::ShownToast> shown = testing::toastShown(viewModel);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_TRUE(shown->second) << "not an error: " << shown->first;
+  EXPECT_THAT(shown->first, ::testing::StartsWith(GetParam().toastBegins));
+  const bool turkish = GetParam().language == vorn::VornLanguage::tr;
+  EXPECT_THAT(shown->first, ::testing::HasSubstr(turkish ? " Temizlik geçmişi kaydedilemedi ("
+                                                         : " The cleanup history could not be saved ("));
+  EXPECT_THAT(shown->first, ::testing::EndsWith(
+                                turkish ? "): az önce yapılan, yeniden başlatıldıktan sonra geçmişte yer almayacak."
+                                        : "): what was just done will be missing from it after a restart."));
+  const std::vector<vorn::VornLogEntry> lines = bed.logLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const vorn::VornLogEntry& line) {
+    return line.level == vorn::VornLogLevel::error &&
+           line.message.starts_with("The cleanup history could not be saved (");
+  }));
+
+  bed.scheduler->advanceBy(std::chrono::milliseconds(4'200));
+  viewModel.showToast("Later", false);
+  EXPECT_EQ(testing::toastShown(viewModel), testing::ShownToast("Later", false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, WorkspaceHistoryNotSavedTest,
+    ::testing::Values(
+        HistoryRoadCase{"MoveToTheTrash", vorn::VornLanguage::en,
+                        [](CleanWorkspaceViewModel& viewModel, WorkspaceTestBed& bed, testing::FeatureFakes&) {
+                          const std::string file = bed.folder.writeFile("home/Work/report.bin", "report").native();
+                          viewModel.requestTrash({file}, 1, "one");
+                          WorkspaceTestBed::awaitTrashRequest(viewModel);
+                          viewModel.confirmPendingTrash();
+                        },
+                        "Moved 1 item ("},
+        HistoryRoadCase{"EmptyTheTrash", vorn::VornLanguage::tr,
+                        [](CleanWorkspaceViewModel& viewModel, WorkspaceTestBed&, testing::FeatureFakes& fakes) {
+                          fakes.factory->junk->trashOutcome = CleanupOutcome{
+                              {TrashedItemRecord{"/h/.local/share/Trash/files/old", std::nullopt, 2500}}, 2500, {}};
+                          viewModel.requestEmptyTrash();
+                          viewModel.confirmEmptyTrashNow();
+                        },
+                        "Çöp Sepeti boşaltıldı (1 öğe"},
+        HistoryRoadCase{"Shred", vorn::VornLanguage::en,
+                        [](CleanWorkspaceViewModel& viewModel, WorkspaceTestBed& bed, testing::FeatureFakes&) {
+                          const std::string file = bed.folder.writeFile("home/Work/secret.txt", "secret").native();
+                          viewModel.addURLsToShredQueue({file});
+                          bed.features->shredOutcome = ShredOutcome{1, 2048, {}, {}, {}, 2048};
+                          viewModel.showShredConfirmation.set(true);
+                          viewModel.executeConfirmedShred();
+                        },
+                        "Permanently shredded 1 file(s) ("}),
+    [](const ::testing::TestParamInfo<HistoryRoadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sorvik

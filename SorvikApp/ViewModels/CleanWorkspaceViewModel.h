@@ -252,7 +252,18 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // when the oldest come first). Computed on every read; the list names the
   // items of diskScanResult, so it is read before that result is written
   // again, never kept across a write.
+  // A file whose name lies in a Trash is gone from the user's view and is
+  // not listed (the junk's Trash rows offer it).
   ItemRefs<LargeFileItem> filteredLargeFiles() const;
+  // What moving these rows' files to the Trash frees, by the one rule: each
+  // row is one file (its names gathered), freed where every name of it is
+  // among the row's names or lies in a Trash already; a file with a name
+  // the scan did not meet (outside the folder, or where it could not read)
+  // keeps its blocks.
+  static int64_t freedByTrashingLargeFiles(const std::vector<const LargeFileItem*>& rows);
+  // The names a move of the row asks for: its own and its other names, but
+  // those lying in a Trash, which are gone already.
+  static std::vector<std::string> namesToTrash(const LargeFileItem& row);
   // The folders the last disk scan could not read whole: the large files
   // in them are missing from the list, which says so.
   const std::vector<UnreadablePlace>& largeFileUnreadablePlaces() const;

@@ -76,9 +76,10 @@ ItemRefs<LargeFileItem> CleanWorkspaceViewModel::filteredLargeFiles() const {
   const std::string query = vorn::unicode::lowercased(vorn::unicode::trimmingWhitespace(largeFileSearchText.get()));
   const IgnoredPathMatcher ignored(ignoredPaths.get());
 
+  const TrashPathRule inTrash = trashPaths();
   std::vector<const LargeFileItem*> listed;
   for (const LargeFileItem& item : result->largeFiles) {
-    if (item.effectiveSize() < threshold || ignored.isIgnored(item.url)) {
+    if (item.effectiveSize() < threshold || ignored.isIgnored(item.url) || inTrash(item.id)) {
       continue;
     }
     if (!containsLoweredQuery(item.name, query) && !containsLoweredQuery(item.url, query)) {
@@ -93,6 +94,48 @@ ItemRefs<LargeFileItem> CleanWorkspaceViewModel::filteredLargeFiles() const {
         listed, [](const LargeFileItem& item) { return dateOrDistantFuture(item.modificationDate); }, false);
   }
   return ItemRefs<LargeFileItem>(std::move(listed));
+}
+
+int64_t CleanWorkspaceViewModel::freedByTrashingLargeFiles(const std::vector<const LargeFileItem*>& rows) {
+  const TrashPathRule inTrash = trashPaths();
+  RemovalTally tally;
+  ino_t row = 0;
+  for (const LargeFileItem* item : rows) {
+    ++row;
+    if (item->linkCount <= 1) {
+      tally.add(PlaceBlocks::ofOwnBytes(item->effectiveSize()));
+      continue;
+    }
+    // The row's names, each a name of one file (a file of its own per row:
+    // the rows gather a file's names into one); the names met in a Trash
+    // are gone already.
+    uint64_t gone = 0;
+    size_t held = 1;  // the row's own name
+    for (const std::string& name : item->otherNames) {
+      if (inTrash(name)) {
+        ++gone;
+      } else {
+        ++held;
+      }
+    }
+    PlaceBlocks blocks;
+    const BulkDirectoryReader::LinkedFileName name{0, row, item->linkCount, item->effectiveSize(), item->logicalSize,
+                                                   gone, false};
+    blocks.linkedNames.assign(held, name);
+    tally.add(blocks);
+  }
+  return tally.bytes();
+}
+
+std::vector<std::string> CleanWorkspaceViewModel::namesToTrash(const LargeFileItem& row) {
+  const TrashPathRule inTrash = trashPaths();
+  std::vector<std::string> names{row.url};
+  for (const std::string& name : row.otherNames) {
+    if (!inTrash(name)) {
+      names.push_back(name);
+    }
+  }
+  return names;
 }
 
 const std::vector<UnreadablePlace>& CleanWorkspaceViewModel::largeFileUnreadablePlaces() const {

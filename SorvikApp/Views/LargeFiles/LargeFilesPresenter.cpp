@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/LargeFiles/LargeFilesPresenter.h"
 
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Localization/VornText.h"
@@ -60,14 +61,16 @@ TrashRequest selectionTrashRequest(const ItemRefs<LargeFileItem>& listed, const 
     return request;
   }
   size_t files = 0;
+  std::vector<const LargeFileItem*> rows;
   for (const LargeFileItem& item : listed) {
     if (selected.contains(item.id)) {
       ++files;
-      request.urls.push_back(item.url);
-      request.urls.insert(request.urls.end(), item.otherNames.begin(), item.otherNames.end());
-      request.estimatedBytes += item.effectiveSize();
+      rows.push_back(&item);
+      const std::vector<std::string> names = CleanWorkspaceViewModel::namesToTrash(item);
+      request.urls.insert(request.urls.end(), names.begin(), names.end());
     }
   }
+  request.estimatedBytes = CleanWorkspaceViewModel::freedByTrashingLargeFiles(rows);
   const std::string count = std::to_string(files);
   request.title = cleanupSummary::text(cleanupSummary::Form::largeFiles, {count}, language);
   // The confirmation counts names: the title says why there are more.
@@ -78,16 +81,15 @@ TrashRequest selectionTrashRequest(const ItemRefs<LargeFileItem>& listed, const 
 }
 
 TrashRequest rowTrashRequest(const LargeFileItem& item, vorn::VornLanguage language) {
-  std::vector<std::string> urls{item.url};
-  urls.insert(urls.end(), item.otherNames.begin(), item.otherNames.end());
+  std::vector<std::string> urls = CleanWorkspaceViewModel::namesToTrash(item);
   std::string title = item.name;
   if (urls.size() > 1) {
     title += cleanupSummary::text(cleanupSummary::Tail::names, {std::to_string(urls.size())}, language);
   }
-  return {std::move(urls), item.effectiveSize(), std::move(title)};
+  return {std::move(urls), CleanWorkspaceViewModel::freedByTrashingLargeFiles({&item}), std::move(title)};
 }
 
-QString namesNote(const LargeFileItem& item, vorn::VornLanguage language) {
+QString namesNote(const LargeFileItem& item, vorn::VornLanguage language, bool scanMissedPlaces) {
   if (item.linkCount < 2) {
     return {};
   }
@@ -96,8 +98,12 @@ QString namesNote(const LargeFileItem& item, vorn::VornLanguage language) {
   const uint64_t met = item.otherNames.size() + 1;
   if (item.linkCount > met) {
     const std::string elsewhere = std::to_string(item.linkCount - met);
-    note += vorn::vornText(", " + elsewhere + " of them outside this folder",
-                           ", " + elsewhere + " tanesi bu klasörün dışında", language);
+    note += scanMissedPlaces
+                ? vorn::vornText(", " + elsewhere + " of them outside this folder or where the scan could not read",
+                                 ", " + elsewhere + " tanesi bu klasörün dışında ya da taramanın okuyamadığı yerde",
+                                 language)
+                : vorn::vornText(", " + elsewhere + " of them outside this folder",
+                                 ", " + elsewhere + " tanesi bu klasörün dışında", language);
   }
   return qs(note);
 }

@@ -75,10 +75,11 @@ TrashRequest selectionTrashRequest(const ItemRefs<LargeFileItem>& listed, const 
 TrashRequest rowTrashRequest(const LargeFileItem& item, vorn::VornLanguage language);
 
 // Of a file of several names (hard links), what its row says of them:
-// "one file of <n> names", and how many lie outside the scanned folder
-// (its blocks are freed only when those go too); empty for a file of one
-// name.
-QString namesNote(const LargeFileItem& item, vorn::VornLanguage language);
+// "one file of <n> names", and how many the scan did not meet (its blocks
+// are freed only when those go too): outside the scanned folder, or, where
+// the scan could not read some places of it (`scanMissedPlaces`), perhaps
+// there; empty for a file of one name.
+QString namesNote(const LargeFileItem& item, vorn::VornLanguage language, bool scanMissedPlaces = false);
 
 // The folder that holds the file (its path without the last component).
 std::string containingFolder(const std::string& path);

@@ -82,7 +82,7 @@ QVariant LargeFileListModel::data(const QModelIndex& index, int role) const {
   }
   if (role == Qt::AccessibleTextRole) {
     const vorn::VornLanguage language = viewModel_.language.get();
-    const QString names = P::namesNote(*file, language);
+    const QString names = P::namesNote(*file, language, !viewModel_.largeFileUnreadablePlaces().empty());
     return qs(file->name) + QStringLiteral(", ") + qs(P::containingFolder(file->url)) + QStringLiteral(", ") +
            (names.isEmpty() ? QString() : names + QStringLiteral(", ")) +
            P::ageBadge(file->daysSinceModified(), language).text + QStringLiteral(", ") +
@@ -121,12 +121,15 @@ LargeFileListModel::SelectedTotals LargeFileListModel::selectedTotals(const std:
       index_.emplace(file.id, &file);
     }
   }
+  std::vector<const LargeFileItem*> rows;
   for (const std::string& id : selected) {
     if (const auto found = index_.find(id); found != index_.end()) {
       ++totals.count;
-      totals.bytes += found->second->effectiveSize();
+      rows.push_back(found->second);
     }
   }
+  // What the move of them frees, as its confirmation counts it.
+  totals.bytes = CleanWorkspaceViewModel::freedByTrashingLargeFiles(rows);
   return totals;
 }
 
@@ -232,7 +235,7 @@ void LargeFileRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   painter.setFont(folderFont);
   painter.setPen(S::token(Tokens::textMuted));
   // A file of several names says so after its folder, whole where it can be.
-  const QString names = P::namesNote(*file, language);
+  const QString names = P::namesNote(*file, language, !viewModel_.largeFileUnreadablePlaces().empty());
   const QFontMetricsF folderMetrics(folderFont);
   const QString namesText = names.isEmpty() ? QString() : QStringLiteral(" · ") + names;
   const double namesWidth = std::min(folderMetrics.horizontalAdvance(namesText), layout.folder.width() * 0.6);

@@ -288,6 +288,42 @@ TEST_F(WorkspaceFigureOracleTest, TheMapOfAFolderWithoutTheTrashFollowsEachNameO
   }
 }
 
+// Large & Old's selection button and each row's move ask the rule, and the
+// confirmation says the same: a large file whose other name lies outside
+// the scanned folder frees nothing; a file whose name lies in a Trash is not
+// listed (it is out of the user's view), and a name of a listed file that
+// lies in one is gone already.
+TEST_F(WorkspaceFigureOracleTest, LargeAndOldsButtonAndConfirmationAskTheRule) {
+  startViewModel();
+  const std::vector<std::string> gone{home.trashFiles};
+  // A third large file: its one name in the Trash.
+  const std::string trashed = home.path(".local/share/Trash/files/old-film.mkv");
+  ASSERT_GE(sorvik::testing::makeAllocatedFile(trashed, 60'000'000), 60'000'000);
+  for (const std::string& folder : {home.path("Films"), home.home.native()}) {
+    SCOPED_TRACE(folder);
+    scanFolder(folder);
+    const ItemRefs<LargeFileItem> listed = viewModel->filteredLargeFiles();
+    ASSERT_FALSE(listed.empty());
+    std::vector<const LargeFileItem*> rows;
+    std::vector<std::string> names;
+    for (const LargeFileItem& row : listed) {
+      EXPECT_FALSE(vorn::pathLiesUnder(row.id, home.trashFiles)) << row.id;
+      rows.push_back(&row);
+      const std::vector<std::string> asked = CleanWorkspaceViewModel::namesToTrash(row);
+      names.insert(names.end(), asked.begin(), asked.end());
+      // Each row alone.
+      EXPECT_EQ(CleanWorkspaceViewModel::freedByTrashingLargeFiles({&row}), oracle().freedByRemoving(asked, gone))
+          << row.id;
+    }
+    for (const std::string& name : names) {
+      EXPECT_FALSE(vorn::pathLiesUnder(name, home.trashFiles)) << name;
+    }
+    const int64_t button = CleanWorkspaceViewModel::freedByTrashingLargeFiles(rows);
+    EXPECT_EQ(button, oracle().freedByRemoving(names, gone));
+    EXPECT_EQ(confirmationOf(names, button), button);
+  }
+}
+
 // What the engines offer of the hostile home, each held against the oracle:
 // every junk row of the home (a cache whose file has another name elsewhere
 // offers only what is its own), every developer artefact (a sparse file, a

@@ -129,19 +129,27 @@ TEST(LargeFilesPresenterTest, AFileOfSeveralNamesGoesWithEveryNameAndSaysSo) {
   EXPECT_EQ(P::selectionTrashRequest(ItemRefs<LargeFileItem>({&plain}), {plain.id}, VornLanguage::en).title,
             "1 large file(s)");
 
+  // A name the scan did not meet lies outside the folder, or, where the scan
+  // could not read some places, perhaps in one of them.
   const struct {
     const LargeFileItem* item;
     VornLanguage language;
+    bool missedPlaces;
     const char* note;
   } notes[] = {
-      {&film, VornLanguage::en, "one file of 3 names"},
-      {&film, VornLanguage::tr, "3 adlı tek dosya"},
-      {&shared, VornLanguage::en, "one file of 2 names, 1 of them outside this folder"},
-      {&shared, VornLanguage::tr, "2 adlı tek dosya, 1 tanesi bu klasörün dışında"},
-      {&plain, VornLanguage::en, ""},
+      {&film, VornLanguage::en, false, "one file of 3 names"},
+      {&film, VornLanguage::tr, false, "3 adlı tek dosya"},
+      {&film, VornLanguage::en, true, "one file of 3 names"},
+      {&shared, VornLanguage::en, false, "one file of 2 names, 1 of them outside this folder"},
+      {&shared, VornLanguage::tr, false, "2 adlı tek dosya, 1 tanesi bu klasörün dışında"},
+      {&shared, VornLanguage::en, true,
+       "one file of 2 names, 1 of them outside this folder or where the scan could not read"},
+      {&shared, VornLanguage::tr, true,
+       "2 adlı tek dosya, 1 tanesi bu klasörün dışında ya da taramanın okuyamadığı yerde"},
+      {&plain, VornLanguage::en, false, ""},
   };
   for (const auto& test : notes) {
-    EXPECT_EQ(P::namesNote(*test.item, test.language).toStdString(), test.note) << test.item->name;
+    EXPECT_EQ(P::namesNote(*test.item, test.language, test.missedPlaces).toStdString(), test.note) << test.item->name;
   }
 }
 

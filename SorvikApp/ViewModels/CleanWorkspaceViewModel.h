@@ -1143,12 +1143,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   struct TrashRequestScreening {
     std::vector<std::string> kept;
     std::vector<std::string> keptForGood;
-    // The caller's sizes of the items of `keptForGood`, when it gave each
-    // item's size.
-    int64_t keptForGoodBytes = 0;
-    // What the kept items free, measured as the move will count it (with
-    // the sizes of the items deleted for good).
+    // What the kept items free together (those moved and those deleted for
+    // good), measured as the removal will count it, and the places inside
+    // them that could not be read, whose contents are not in it.
     int64_t freedBytes = 0;
+    std::vector<UnreadablePlace> unreadable;
     int64_t refused = 0;
     int64_t skipped = 0;
     // The items no longer on the disk (standardised), left out of `kept`:
@@ -1156,7 +1155,6 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::vector<std::string> gone;
   };
   static TrashRequestScreening screenTrashRequest(const std::vector<std::string>& urls,
-                                                  const std::vector<int64_t>& itemBytes,
                                                   const std::vector<std::string>& removedForGood,
                                                   const std::set<std::string>& ignoredList,
                                                   const std::string& homeDirectory, const TaskHandle& run);

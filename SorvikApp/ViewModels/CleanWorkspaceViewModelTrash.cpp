@@ -149,17 +149,22 @@ void CleanWorkspaceViewModel::requestTrash(std::function<TrashRequestDraft()> dr
     }
     TrashRequestDraft request = draft();
     TrashRequestScreening screening =
-        screenTrashRequest(request.urls, request.itemBytes, request.removedForGood, ignoredList, home, run);
+        screenTrashRequest(request.urls, request.removedForGood, ignoredList, home, run);
     // The confirmation shows what the move will free, counted as the move
     // counts it: a file of several names only with its last name, a
     // sparse file by its blocks, whatever each caller's figure said.
+    // The items deleted for good are asked with the others, as one
+    // removal: a name one of them holds is a name in a Trash that the moved
+    // items count as gone already. What could not be read is named.
     if (!run.isCancelled() && !screening.kept.empty()) {
       std::vector<std::string> moved;
       const std::unordered_set<std::string> forGood(screening.keptForGood.begin(), screening.keptForGood.end());
       std::copy_if(screening.kept.begin(), screening.kept.end(), std::back_inserter(moved),
                    [&forGood](const std::string& url) { return !forGood.contains(url); });
-      screening.freedBytes = saturatingAdd(moved.empty() ? 0 : trash->bytesFreedByMoving(moved, run.cancellation()),
-                                           screening.keptForGoodBytes);
+      SafeTrashExecutor::MoveFigure figure =
+          trash->figureOfRemoving(moved, screening.keptForGood, run.cancellation());
+      screening.freedBytes = figure.bytes;
+      screening.unreadable = std::move(figure.unreadable);
     }
     if (run.isCancelled()) {
       back.post([draft = std::move(draft)](CleanWorkspaceViewModel&) {});
@@ -173,17 +178,15 @@ void CleanWorkspaceViewModel::requestTrash(std::function<TrashRequestDraft()> dr
 }
 
 CleanWorkspaceViewModel::TrashRequestScreening CleanWorkspaceViewModel::screenTrashRequest(
-    const std::vector<std::string>& urls, const std::vector<int64_t>& itemBytes,
-    const std::vector<std::string>& removedForGood, const std::set<std::string>& ignoredList,
+    const std::vector<std::string>& urls, const std::vector<std::string>& removedForGood,
+    const std::set<std::string>& ignoredList,
     const std::string& homeDirectory, const TaskHandle& run) {
   TrashRequestScreening screening;
-  const bool sized = itemBytes.size() == urls.size();
   // Protected places and the list's places are looked up once for the
   // whole request; each item is judged by its paths and its places.
   const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(homeDirectory);
   const IgnoredPlaces ignored(ignoredList);
   const std::unordered_set<std::string> forGood(removedForGood.begin(), removedForGood.end());
-  ByteCountTotal keptForGoodBytes;
   for (size_t index = 0; index < urls.size() && !run.isCancelled(); ++index) {
     const std::string& url = urls[index];
     if (!SIPProtectedPathGuard::validate(url, guard).isAllowed()) {
@@ -196,13 +199,9 @@ CleanWorkspaceViewModel::TrashRequestScreening CleanWorkspaceViewModel::screenTr
       screening.kept.push_back(url);
       if (forGood.contains(url)) {
         screening.keptForGood.push_back(url);
-        if (sized) {
-          keptForGoodBytes.add(itemBytes[index]);
-        }
       }
     }
   }
-  screening.keptForGoodBytes = keptForGoodBytes.value();
   return screening;
 }
 
@@ -264,6 +263,7 @@ void CleanWorkspaceViewModel::finishTrashRequest(uint64_t runId, TrashRequestScr
   TrashConfirmationRequest request =
       TrashConfirmationRequest::make(std::move(screening.kept), screening.freedBytes, title);
   request.removedForGood = std::move(screening.keptForGood);
+  request.unreadable = std::move(screening.unreadable);
   pendingTrashRequest.set(std::move(request));
   warnOfUnreadableIgnoreListOnce();
 }

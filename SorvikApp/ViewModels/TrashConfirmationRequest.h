@@ -4,6 +4,8 @@
 // a short title the confirmation message begins with. Identified by a fresh
 // random id; requests have no equality of their own.
 
+#include "SorvikCore/Models/UnreadablePlace.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +20,9 @@ struct TrashConfirmationRequest {
   // Those of `urls` that lie in the Trash of another volume: there is no
   // Trash for them, so they are deleted for good, not moved.
   std::vector<std::string> removedForGood;
+  // The places inside the items that could not be read: what they hold
+  // goes with the items, but is not in `estimatedBytes`.
+  std::vector<UnreadablePlace> unreadable;
 
   static TrashConfirmationRequest make(std::vector<std::string> urls, int64_t estimatedBytes, std::string title);
 };

@@ -388,9 +388,10 @@ class CoreTrashEngine final : public TrashEngine {
                               const vorn::CancellationToken& cancellation) const override {
     return executor_.restoreItems(records, cancellation);
   }
-  int64_t bytesFreedByMoving(const std::vector<std::string>& urls,
-                             const vorn::CancellationToken& cancellation) const override {
-    return executor_.bytesFreedByMoving(urls, cancellation);
+  SafeTrashExecutor::MoveFigure figureOfRemoving(const std::vector<std::string>& moved,
+                                                 const std::vector<std::string>& removedForGood,
+                                                 const vorn::CancellationToken& cancellation) const override {
+    return executor_.figureOfRemoving(moved, removedForGood, cancellation);
   }
 
  private:

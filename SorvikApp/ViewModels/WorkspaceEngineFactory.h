@@ -28,6 +28,7 @@
 #include "SorvikCore/Models/ShredPassMode.h"
 #include "SorvikCore/Models/SimilarPhotoGroup.h"
 #include "SorvikCore/Models/UnreadablePlace.h"
+#include "SorvikCore/Safety/SafeTrashExecutor.h"
 #include "SorvikCore/VadUdara/DevArtifactScanResult.h"
 #include "SorvikCore/VadUdara/DevToolCacheLocations.h"
 #include "SorvikCore/VadUdara/DockerDiskReport.h"
@@ -244,10 +245,13 @@ class TrashEngine {
   // Stops before the next receipt once cancelled.
   virtual RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records,
                                       const vorn::CancellationToken& cancellation = {}) const = 0;
-  // What moving `urls` would free, counted as the move counts it (reads the
-  // disk: a worker's call).
-  virtual int64_t bytesFreedByMoving(const std::vector<std::string>& urls,
-                                     const vorn::CancellationToken& cancellation) const = 0;
+  // What moving `moved` and deleting `removedForGood` (items of another
+  // volume's Trash) would free together, counted as the removal counts it,
+  // with the places inside that could not be read (reads the disk: a
+  // worker's call).
+  virtual SafeTrashExecutor::MoveFigure figureOfRemoving(const std::vector<std::string>& moved,
+                                                         const std::vector<std::string>& removedForGood,
+                                                         const vorn::CancellationToken& cancellation) const = 0;
 };
 
 class WorkspaceEngineFactory {

@@ -791,30 +791,45 @@ int64_t SafeTrashExecutor::bytesFreedByMoving(const std::vector<std::string>& ur
 
 SafeTrashExecutor::MoveFigure SafeTrashExecutor::figureOfMoving(const std::vector<std::string>& urls,
                                                                 const vorn::CancellationToken& cancellation) const {
-  const std::vector<std::string> items = collapseNestedPaths(urls, homeDirectory).kept;
+  return figureOfRemoving(urls, {}, cancellation);
+}
+
+SafeTrashExecutor::MoveFigure SafeTrashExecutor::figureOfRemoving(const std::vector<std::string>& moved,
+                                                                  const std::vector<std::string>& removedForGood,
+                                                                  const vorn::CancellationToken& cancellation) const {
   const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
   // Before the move none of these names lies in a Trash: every name a
   // Trash holds is gone from the user's view already.
   TrashedNames trashed(homeTrashRoot);
   RemovalTally removal;
   MoveFigure figure;
-  for (const std::string& item : items) {
-    if (cancellation.isCancelled()) {
-      return {};
+  const auto measureEach = [&](const std::vector<std::string>& urls, bool forGood) {
+    for (const std::string& item : collapseNestedPaths(urls, homeDirectory).kept) {
+      if (cancellation.isCancelled()) {
+        return;
+      }
+      struct stat info {};
+      // A move takes nothing from a Trash (it refuses the item); what is
+      // deleted for good lies in one.
+      if (::lstat(item.c_str(), &info) != 0 ||
+          FreedesktopTrash::liesInsideATrash(withResolvedFolder(item), homeTrashRoot) != forGood) {
+        continue;
+      }
+      DirectorySizeSummary measured;
+      PlaceBlocks place = RemovalFigure::measure(item, info, cancellation, &measured);
+      if (forGood) {
+        RemovalFigure::markNamesInTrash(place);
+      } else {
+        RemovalFigure::countNamesInTrash(place, trashed.count());
+      }
+      removal.add(place);
+      if (std::optional<UnreadablePlace> unread = UnreadablePlaceNotes::measuredPlace(item, measured)) {
+        figure.unreadable.push_back(std::move(*unread));
+      }
     }
-    struct stat info {};
-    if (::lstat(item.c_str(), &info) != 0 ||
-        FreedesktopTrash::liesInsideATrash(withResolvedFolder(item), homeTrashRoot)) {
-      continue;
-    }
-    DirectorySizeSummary measured;
-    PlaceBlocks place = RemovalFigure::measure(item, info, cancellation, &measured);
-    RemovalFigure::countNamesInTrash(place, trashed.count());
-    removal.add(place);
-    if (std::optional<UnreadablePlace> unread = UnreadablePlaceNotes::measuredPlace(item, measured)) {
-      figure.unreadable.push_back(std::move(*unread));
-    }
-  }
+  };
+  measureEach(moved, false);
+  measureEach(removedForGood, true);
   if (cancellation.isCancelled()) {
     return {};
   }

@@ -87,6 +87,13 @@ struct SafeTrashExecutor {
   };
   MoveFigure figureOfMoving(const std::vector<std::string>& urls,
                             const vorn::CancellationToken& cancellation = {}) const;
+  // The figure of a request that moves `moved` and deletes for good
+  // `removedForGood` (items of another volume's Trash, which have no Trash
+  // to go to), asked of the rule as one removal: a name an item deleted for
+  // good holds is one of the names in a Trash that the moved items count as
+  // gone already, never a further one.
+  MoveFigure figureOfRemoving(const std::vector<std::string>& moved, const std::vector<std::string>& removedForGood,
+                              const vorn::CancellationToken& cancellation = {}) const;
 
   // Never throws. Cancellation ends a restore silently.
   RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& receipts,

@@ -1,7 +1,10 @@
 #include "SorvikApp/Views/Frame/TrashPresenter.h"
 
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <algorithm>
 
 namespace sorvik::trashPresenter {
 namespace {
@@ -51,6 +54,30 @@ std::string moveMessage(const std::string& requestTitle, size_t itemCount, size_
                         language);
   }
   return message;
+}
+
+std::string unreadableNote(const std::vector<UnreadablePlace>& unreadable, VornLanguage language) {
+  if (unreadable.empty()) {
+    return {};
+  }
+  constexpr size_t named = 3;
+  std::string places;
+  for (size_t index = 0; index < std::min(unreadable.size(), named); ++index) {
+    places += (index == 0 ? "" : ", ") + vorn::unicode::displayText(unreadable[index].path);
+  }
+  const std::string count = std::to_string(unreadable.size());
+  const std::string more = std::to_string(unreadable.size() - std::min(unreadable.size(), named));
+  if (unreadable.size() > named) {
+    return vornText(" The figure leaves out what " + count + " place(s) inside hold, which could not be read: " +
+                        places + " and " + more + " more.",
+                    " Bu rakam, içerideki okunamayan " + count + " yerin tuttuklarını içermez: " + places + " ve " +
+                        more + " yer daha.",
+                    language);
+  }
+  return vornText(" The figure leaves out what " + count + " place(s) inside hold, which could not be read: " +
+                      places + ".",
+                  " Bu rakam, içerideki okunamayan " + count + " yerin tuttuklarını içermez: " + places + ".",
+                  language);
 }
 
 std::string deleteForGoodTitle(VornLanguage language) {

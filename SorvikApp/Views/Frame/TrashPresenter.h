@@ -6,11 +6,13 @@
 // the desktop, the application's own guard of protected system paths, the
 // Ctrl+Z of the Edit menu. Stateless; safe from any thread.
 
+#include "SorvikCore/Models/UnreadablePlace.h"
 #include "VornKit/Localization/VornLanguage.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvik::trashPresenter {
 
@@ -21,6 +23,10 @@ std::string moveButton(int64_t itemCount, int64_t estimatedBytes, vorn::VornLang
 // it says that those are deleted for good and cannot be restored.
 std::string moveMessage(const std::string& requestTitle, size_t itemCount, size_t removedForGood,
                         vorn::VornLanguage language);
+// What the message adds when places inside the items could not be read:
+// the figure leaves out what they hold (it goes with the items all the
+// same), and the first three of them are named; empty when there are none.
+std::string unreadableNote(const std::vector<UnreadablePlace>& unreadable, vorn::VornLanguage language);
 // A request whose every item lies in another volume's Trash deletes them
 // all for good: its dialog's title and button say so.
 std::string deleteForGoodTitle(vorn::VornLanguage language);

@@ -668,6 +668,19 @@ TEST_F(WorkspaceFigureOracleTest, WhatCouldNotBeReadIsNamedByEveryScan) {
     }
   }
   EXPECT_EQ(inTable, now.unreadable()) << "the map's table";
+
+  // A move of the locked folder: its confirmation's figure is what could be
+  // read, and it names what could not.
+  viewModel->requestTrash({home.lockedFolder}, 1, "Locked");
+  WorkspaceTestBed::awaitTrashRequest(*viewModel);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  std::vector<std::string> unread;
+  for (const UnreadablePlace& place : viewModel->pendingTrashRequest.get()->unreadable) {
+    unread.push_back(place.path);
+  }
+  EXPECT_EQ(unread, std::vector<std::string>{home.lockedFolder}) << "the confirmation";
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, now.bytesUnder(home.lockedFolder));
+  viewModel->pendingTrashRequest.set(std::nullopt);
 }
 
 // Every total asks what removing its rows together frees, and a header
@@ -719,6 +732,15 @@ TEST_F(WorkspaceFigureOracleTest, EveryTotalIsWhatRemovingItsRowsTogetherFrees) 
     if (allInHome) {
       EXPECT_EQ(viewModel->shownJunkTotals().bytes, now.freedByRemoving(paths));
     }
+  }
+  {
+    // Asked as one removal: the item deleted for good is measured with the
+    // others, whatever sizes the caller gave (here none).
+    SCOPED_TRACE("caches with an item of a Trash deleted for good");
+    const std::vector<std::string> urls{home.cache, home.trashFiles + "/junk-a.bin", home.threefoldCache,
+                                        home.trashFiles + "/threefold.bin"};
+    viewModel->requestTrash(urls, 1, {}, "figures", {urls[1], urls[3]});
+    EXPECT_EQ(takeConfirmation(), now.freedByRemoving(urls, gone));
   }
   {
     SCOPED_TRACE("the developer sweep");

@@ -757,9 +757,10 @@ class GatedTrashEngine final : public TrashEngine {
     gate_->passRestore();
     return real_->restoreItems(records, cancellation);
   }
-  int64_t bytesFreedByMoving(const std::vector<std::string>& urls,
-                             const vorn::CancellationToken& cancellation) const override {
-    return real_->bytesFreedByMoving(urls, cancellation);
+  SafeTrashExecutor::MoveFigure figureOfRemoving(const std::vector<std::string>& moved,
+                                                 const std::vector<std::string>& removedForGood,
+                                                 const vorn::CancellationToken& cancellation) const override {
+    return real_->figureOfRemoving(moved, removedForGood, cancellation);
   }
 
  private:

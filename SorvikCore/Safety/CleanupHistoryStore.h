@@ -12,7 +12,9 @@
 // earlier totals are never silently replaced. Keys of the document or of an
 // entry that this version does not know are written back as they were. A
 // change holds the file's lock from its read to its write, so records from
-// several processes or threads (each with its own store value) all count.
+// several processes or threads (each with its own store value) all count;
+// one is reported saved only when the file the history's name leads to
+// holds it (see StoreFileLock).
 
 #include "SorvikCore/Models/CleanupLifetimeStats.h"
 #include "SorvikCore/Models/TrashedItemRecord.h"
@@ -91,6 +93,11 @@ class CleanupHistoryStore {
  private:
   struct Reading;
   Reading read() const;
+  Reading read(const StoreFileLock& lock) const;
+  // Runs `change` on the history read under the file's lock and writes it
+  // (again from a fresh read when the file changed meanwhile).
+  template <typename Change>
+  StoreUpdate<CleanupLifetimeStats> changed(Change&& change) const;
   // Puts a new entry first (keeping 100) with `items` and `bytes` as given.
   static void addEntry(Reading& reading, std::string_view module, int64_t items, int64_t bytes,
                        std::string_view summary, std::string id);

@@ -21,7 +21,9 @@
 // path that is not valid UTF-8 cannot be stored in the file's JSON text and
 // is refused rather than stored altered. A change holds the file's lock from
 // its read to its write, so changes from several processes or threads (each
-// with its own store value, by any name of the file) are all kept.
+// with its own store value, by any name of the file) are all kept; one is
+// reported saved only when the file the list's name leads to holds it (see
+// StoreFileLock).
 
 #include "SorvikCore/Models/IgnoredPathEntry.h"
 #include "SorvikCore/Safety/StoreUpdate.h"
@@ -86,6 +88,7 @@ class IgnoreListStore {
  private:
   struct Reading;
   Reading read() const;
+  Reading read(const StoreFileLock& lock) const;
   StoreUpdate<Entries> save(Reading reading, const StoreFileLock& lock) const;
 
   std::filesystem::path fileURL_;

@@ -165,8 +165,9 @@ std::unordered_map<std::string_view, size_t> countedByPath(const std::vector<Cou
 
 }  // namespace
 
-CleanupHistoryStore::CleanupHistoryStore(std::optional<std::filesystem::path> fileURL)
-    : fileURL_(fileURL ? std::move(*fileURL) : defaultFileURL()) {}
+CleanupHistoryStore::CleanupHistoryStore(std::optional<std::filesystem::path> fileURL,
+                                         StoreDestinationRule destinationRule)
+    : fileURL_(fileURL ? std::move(*fileURL) : defaultFileURL()), destinationRule_(std::move(destinationRule)) {}
 
 std::filesystem::path CleanupHistoryStore::defaultFileURL() {
   return vorn::ownFolderPath(vorn::OwnFolder::applicationData, "Sorvik") / "cleanup-history.json";
@@ -245,7 +246,7 @@ CleanupHistoryStore::Reading CleanupHistoryStore::read(const StoreFileLock& lock
 
 template <typename Change>
 StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::changed(Change&& change) const {
-  return StoreFileLock::change(fileURL_, [&](const StoreFileLock& lock) {
+  return StoreFileLock::change(fileURL_, destinationRule_, [&](const StoreFileLock& lock) {
     Reading reading = read(lock);
     change(reading);
     return save(std::move(reading), lock);

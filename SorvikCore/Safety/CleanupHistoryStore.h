@@ -14,10 +14,12 @@
 // change holds the file's lock from its read to its write, so records from
 // several processes or threads (each with its own store value) all count;
 // one is reported saved only when the file the history's name leads to
-// holds it (see StoreFileLock).
+// holds it (see StoreFileLock). Through a link at its name the history is
+// written only where a store may be (StoreDestination).
 
 #include "SorvikCore/Models/CleanupLifetimeStats.h"
 #include "SorvikCore/Models/TrashedItemRecord.h"
+#include "SorvikCore/Safety/StoreDestination.h"
 #include "SorvikCore/Safety/StoreUpdate.h"
 
 #include <filesystem>
@@ -34,7 +36,9 @@ class CleanupHistoryStore {
  public:
   // Without a file: "cleanup-history.json" in the application's data folder
   // ("$XDG_DATA_HOME/Velmora/Sorvik"). Nothing is read or created here.
-  explicit CleanupHistoryStore(std::optional<std::filesystem::path> fileURL = std::nullopt);
+  // `destinationRule`: where a link at the file's name may lead a write.
+  explicit CleanupHistoryStore(std::optional<std::filesystem::path> fileURL = std::nullopt,
+                               StoreDestinationRule destinationRule = StoreDestinationRule::ofThisUser());
 
   static std::filesystem::path defaultFileURL();
 
@@ -104,6 +108,7 @@ class CleanupHistoryStore {
   StoreUpdate<CleanupLifetimeStats> save(Reading reading, const StoreFileLock& lock) const;
 
   std::filesystem::path fileURL_;
+  StoreDestinationRule destinationRule_;
 };
 
 }  // namespace sorvik

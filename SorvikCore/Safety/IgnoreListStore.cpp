@@ -113,8 +113,8 @@ nlohmann::json encodeEntry(const IgnoredPathEntry& entry, const nlohmann::json& 
 
 }  // namespace
 
-IgnoreListStore::IgnoreListStore(std::optional<std::filesystem::path> fileURL)
-    : fileURL_(fileURL ? std::move(*fileURL) : defaultFileURL()) {}
+IgnoreListStore::IgnoreListStore(std::optional<std::filesystem::path> fileURL, StoreDestinationRule destinationRule)
+    : fileURL_(fileURL ? std::move(*fileURL) : defaultFileURL()), destinationRule_(std::move(destinationRule)) {}
 
 std::filesystem::path IgnoreListStore::defaultFileURL() {
   return vorn::ownFolderPath(vorn::OwnFolder::applicationData, "Sorvik") / "ignore-list.json";
@@ -211,7 +211,7 @@ StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::add(std::string_view path
   if (!vorn::unicode::isValidUtf8(entry.path) || !vorn::unicode::isValidUtf8(entry.label)) {
     return {loadEntries(), std::make_error_code(std::errc::illegal_byte_sequence), std::nullopt};
   }
-  return StoreFileLock::change(fileURL_, [&](const StoreFileLock& lock) -> StoreUpdate<Entries> {
+  return StoreFileLock::change(fileURL_, destinationRule_, [&](const StoreFileLock& lock) -> StoreUpdate<Entries> {
     Reading reading = read(lock);
     const bool listed =
         std::any_of(reading.entries.begin(), reading.entries.end(), [&](const Reading::Stored& stored) {
@@ -227,7 +227,7 @@ StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::add(std::string_view path
 
 StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::remove(std::string_view path) const {
   const std::string normalized = IgnoredPathEntry::normalize(path);
-  return StoreFileLock::change(fileURL_, [&](const StoreFileLock& lock) {
+  return StoreFileLock::change(fileURL_, destinationRule_, [&](const StoreFileLock& lock) {
     Reading reading = read(lock);
     std::erase_if(reading.entries, [&](const Reading::Stored& stored) {
       return samePath(standardEntryPath(stored.entry.path), normalized);
@@ -237,7 +237,7 @@ StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::remove(std::string_view p
 }
 
 StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::clearAll() const {
-  return StoreFileLock::change(fileURL_, [&](const StoreFileLock& lock) {
+  return StoreFileLock::change(fileURL_, destinationRule_, [&](const StoreFileLock& lock) {
     return save({{}, read(lock).mustPreserve, false, 0}, lock);
   });
 }

@@ -31,6 +31,20 @@ class StoreFileErrorCategory final : public std::error_category {
             "not be in it. Look at what the file holds, then try again",
             "Değişiklik yazıldı, ancak başka bir program dosyayı o anda taşıdı ya da değiştirdi; değişiklik "
             "dosyada olmayabilir. Dosyada ne olduğuna bakıp yeniden deneyin");
+      case StoreFileError::leadsToProtectedPlace:
+        return vorn::vornText(
+            "The file is a link to a protected place (a credential or system folder, or another of Sorvik's own "
+            "files), where Sorvik writes nothing; the file it leads to was left as it was. Remove the link, or "
+            "point it at a file of your own",
+            "Dosya, Sorvik'in hiçbir şey yazmadığı korumalı bir yere (bir kimlik bilgisi ya da sistem klasörüne "
+            "veya Sorvik'in başka bir dosyasına) giden bir bağlantı; gösterdiği dosya olduğu gibi bırakıldı. "
+            "Bağlantıyı kaldırın ya da kendinize ait bir dosyayı göstermesini sağlayın");
+      case StoreFileError::leadsToIgnoredPlace:
+        return vorn::vornText(
+            "The file is a link to a place on the ignore list, which Sorvik leaves alone; the file it leads to "
+            "was left as it was. Remove the link, or the place from the ignore list",
+            "Dosya, Sorvik'in dokunmadığı, yok sayılanlar listesindeki bir yere giden bir bağlantı; gösterdiği "
+            "dosya olduğu gibi bırakıldı. Bağlantıyı ya da o yeri yok sayılanlar listesinden kaldırın");
     }
     return vorn::vornText("The store's file could not be written", "Kayıt dosyası yazılamadı");
   }

@@ -19,6 +19,12 @@ enum class StoreFileError {
   // the new file (another program moved or replaced it at that moment): the
   // change may not be in the store.
   changedAfterWriting,
+  // The store's name is a link to a place the application does not write:
+  // one the protected-path guard keeps (a credential or system folder,
+  // another of the application's own files)...
+  leadsToProtectedPlace,
+  // ...or one on the user's ignore list. The file there is left as it is.
+  leadsToIgnoredPlace,
 };
 
 const std::error_category& storeFileErrorCategory();

@@ -154,16 +154,27 @@ std::filesystem::path StoreFileLock::lockFileFor(const std::filesystem::path& fi
   return lockFile;
 }
 
-StoreFileLock::StoreFileLock(const std::filesystem::path& file) : file_(file) {
-  const std::filesystem::path place = vorn::writtenPlace(file_.native());
-  if (place.has_parent_path()) {
-    std::filesystem::create_directories(place.parent_path(), error_);
+StoreFileLock::StoreFileLock(const std::filesystem::path& file, const StoreDestinationRule& rule) : file_(file) {
+  // Judged before anything is made where the store's name leads, the
+  // folders it lacks included.
+  std::filesystem::path judged = vorn::writtenPlace(file_.native());
+  if ((error_ = StoreDestination::refusal(file_, judged, rule))) {
+    return;
+  }
+  if (judged.has_parent_path()) {
+    std::filesystem::create_directories(judged.parent_path(), error_);
     if (error_) {
       return;
     }
   }
   for (int attempt = 0; attempt < maximumAttempts;) {
     const std::filesystem::path resolved = vorn::writtenPlace(file_.native());
+    if (resolved != judged) {
+      if ((error_ = StoreDestination::refusal(file_, resolved, rule))) {
+        return;
+      }
+      judged = resolved;
+    }
     switch (lock(resolved)) {
       case Attempt::taken:
         resolvedFile_ = resolved;

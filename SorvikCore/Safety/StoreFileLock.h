@@ -41,11 +41,14 @@
 // it takes the store's name, so the store file's lock passes to it without
 // a moment free.
 //
-// A thread that holds the lock
+// The lock is taken only where the store may be written
+// (StoreDestination): where a link leads elsewhere, nothing is made or
+// locked there before that place is judged. A thread that holds the lock
 // takes it again without waiting (a nested change); the outermost holder
 // releases it when destroyed. Readers need no lock: every write is an
 // atomic rename.
 
+#include "SorvikCore/Safety/StoreDestination.h"
 #include "SorvikCore/Safety/StoreFileError.h"
 #include "VornKit/Utilities/FileText.h"
 
@@ -64,7 +67,8 @@ namespace sorvik {
 class StoreFileLock {
  public:
   // Waits until the lock is held, creating the store's folder when missing.
-  explicit StoreFileLock(const std::filesystem::path& file);
+  explicit StoreFileLock(const std::filesystem::path& file,
+                         const StoreDestinationRule& rule = StoreDestinationRule::ofThisUser());
   StoreFileLock(const StoreFileLock&) = delete;
   StoreFileLock& operator=(const StoreFileLock&) = delete;
   ~StoreFileLock();
@@ -107,9 +111,9 @@ class StoreFileLock {
   // fresh read under a fresh lock, up to changeAttempts times in all; the
   // last refusal is returned.
   template <typename MakeChange>
-  static auto change(const std::filesystem::path& file, MakeChange&& makeChange) {
+  static auto change(const std::filesystem::path& file, const StoreDestinationRule& rule, MakeChange&& makeChange) {
     for (int attempt = 1;; ++attempt) {
-      const StoreFileLock lock(file);
+      const StoreFileLock lock(file, rule);
       auto update = makeChange(lock);
       if (update.writeError != StoreFileError::changedWhileWriting || attempt == changeAttempts) {
         return update;

@@ -6,25 +6,29 @@
 // one another and none is lost, and no change is said to be saved unless
 // the store's name leads to it once it is written.
 //
-// Two locks, taken in this order, each checked once taken:
+// Two locks, taken in this order:
 // - "<file>.lock" beside the file the store's name leads to (where a link
 //   leads, so that every name of the store takes the same one). It is the
 //   lock that is always there: made on the first change, kept, never
-//   opened through a link, and checked after it is taken to be still the
-//   file at its name (else taken again on what is there). A store moved
-//   away for a moment, or removed, leaves it in place, so a second writer
-//   who finds no store still finds the lock held: the first writer is the
-//   only one inside until it is done. It holds nothing and is made 0644,
-//   so that every writer of the store's folder can lock it.
+//   opened through a link. A store moved away for a moment, or removed,
+//   leaves it in place, so a second writer who finds no store still finds
+//   the lock held: the first writer is the only one inside until it is
+//   done. It holds nothing and is made 0644, so that every writer of the
+//   store's folder can lock it.
 // - an flock on the store file itself, where the store's name holds one,
-//   checked after it is taken to be still the file at the store's name: the
-//   lock earlier versions take (alone), and the one NFS and SMB, which lock
-//   files only, share between machines. A store file its own user cannot
-//   open (made unreadable) is guarded by the lock file alone.
+//   checked once taken to be still the file at the store's name (else both
+//   are taken again on what is there): the lock earlier versions take
+//   (alone), and the one NFS and SMB, which lock files only, share between
+//   machines. A store file its own user cannot open (made unreadable) is
+//   guarded by the lock file alone.
+// Where the lock file is the only lock held, it is checked once taken, and
+// again right before the write, to be still the file at its name: a lock
+// file removed meanwhile lets the next writer make another. Where the store
+// file is locked as well, that lock and the comparison below keep writers
+// apart, so a program that keeps removing the lock file stops no change.
 //
 // Locks keep out writers, not a program that moves, removes or replaces the
-// files (a user, a sync tool), nor a lock file removed by one while no store
-// file is locked as well. So the write that ends a change is a
+// files (a user, a sync tool). So the write that ends a change is a
 // compare-and-swap: right before the new file takes the store's name, that
 // name must still hold the very file the change read (renameat2 with
 // RENAME_EXCHANGE, then what was swapped out is compared with the file read
@@ -35,11 +39,14 @@
 // are made right before a plain rename, which leaves a moment between them.
 // A failed check writes nothing and refuses the write with
 // StoreFileError::changedWhileWriting: change() then makes the change again
-// from a fresh read under a fresh lock, a bounded number of times. After the
-// rename the store's name must lead to the new file, else the write
-// reports StoreFileError::changedAfterWriting. The new file is locked before
-// it takes the store's name, so the store file's lock passes to it without
-// a moment free.
+// from a fresh read under a fresh lock, a bounded number of times (a
+// program that never stops changing the store gets a refusal, not a hang).
+// After the rename the store's name must lead to the new file, else the
+// write reports StoreFileError::changedAfterWriting, and the change is not
+// made again: the file written may come back to the name (a store moved
+// away and back), and the change would then count twice. The new file is
+// locked before it takes the store's name, so the store file's lock passes
+// to it without a moment free.
 //
 // The lock is taken only where the store may be written
 // (StoreDestination): where a link leads elsewhere, nothing is made or

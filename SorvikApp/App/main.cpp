@@ -8,6 +8,7 @@
 #include "SorvikApp/App/MapMarks.h"
 #include "SorvikApp/App/SingleInstance.h"
 #include "SorvikApp/App/SorvikAppDelegate.h"
+#include "SorvikCore/Safety/StoreDestination.h"
 #include "VornKit/Design/VornAppKitLauncher.h"
 #include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/System/ApplicationContext.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
   vorn::limitHeapArenas();
   vorn::joinFreedBlocksAtOnce();
   vorn::setApplicationName("Sorvik");
+  // The settings are written only where a store may be, a link at their
+  // name followed or not.
+  sorvik::StoreDestination::judgeSettingsWrites();
   QApplication application(argc, argv);
   sorvik::ApplicationShell::nameApplication();
   // From argv's bytes: Qt's arguments() has replaced what is not UTF-8.

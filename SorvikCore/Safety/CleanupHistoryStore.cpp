@@ -165,8 +165,9 @@ std::unordered_map<std::string_view, size_t> countedByPath(const std::vector<Cou
 
 }  // namespace
 
-CleanupHistoryStore::CleanupHistoryStore(std::optional<std::filesystem::path> fileURL)
-    : fileURL_(fileURL ? std::move(*fileURL) : defaultFileURL()) {}
+CleanupHistoryStore::CleanupHistoryStore(std::optional<std::filesystem::path> fileURL,
+                                         StoreDestinationRule destinationRule)
+    : fileURL_(fileURL ? std::move(*fileURL) : defaultFileURL()), destinationRule_(std::move(destinationRule)) {}
 
 std::filesystem::path CleanupHistoryStore::defaultFileURL() {
   return vorn::ownFolderPath(vorn::OwnFolder::applicationData, "Sorvik") / "cleanup-history.json";
@@ -223,13 +224,36 @@ struct CleanupHistoryStore::Reading {
     }
     return withMembers(std::move(document), unknownKeys);
   }
+
+  static Reading of(const JsonStoreFile::Reading& file);
 };
 
+namespace {
+
+// Damage inside one entry (of the cleanups or the counted items) costs that
+// entry alone; the totals and the other entries stay in force.
+const JsonStoreFile::EntryLists historyEntries{.members = {"entries", "countedTrashItems", "lastTrashMoveItems"}};
+
+}  // namespace
+
 CleanupHistoryStore::Reading CleanupHistoryStore::read() const {
-  // Damage inside one entry (of the cleanups or the counted items) costs
-  // that entry alone; the totals and the other entries stay in force.
-  const JsonStoreFile::Reading file =
-      JsonStoreFile(fileURL_).read({.members = {"entries", "countedTrashItems", "lastTrashMoveItems"}});
+  return Reading::of(JsonStoreFile(fileURL_).read(historyEntries));
+}
+
+CleanupHistoryStore::Reading CleanupHistoryStore::read(const StoreFileLock& lock) const {
+  return Reading::of(JsonStoreFile(fileURL_).read(historyEntries, lock));
+}
+
+template <typename Change>
+StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::changed(Change&& change) const {
+  return StoreFileLock::change(fileURL_, destinationRule_, [&](const StoreFileLock& lock) {
+    Reading reading = read(lock);
+    change(reading);
+    return save(std::move(reading), lock);
+  });
+}
+
+CleanupHistoryStore::Reading CleanupHistoryStore::Reading::of(const JsonStoreFile::Reading& file) {
   Reading reading;
   reading.mustPreserve = file.mustPreserve;
   if (!file.document) {
@@ -337,15 +361,15 @@ CleanupLifetimeStats CleanupHistoryStore::load() const { return read().stats; }
 StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordCleanup(std::string_view module, int64_t itemCount,
                                                                      int64_t reclaimedBytes,
                                                                      std::string_view summary) const {
-  const StoreFileLock lock(fileURL_);
-  Reading reading = read();
-  CleanupLifetimeStats& stats = reading.stats;
   const int64_t bytes = std::max<int64_t>(0, reclaimedBytes);
   const int64_t items = std::max<int64_t>(0, itemCount);
-  stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, bytes);
-  stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, items);
-  addEntry(reading, module, items, bytes, summary, vorn::uuid::randomUppercase());
-  return save(std::move(reading), lock);
+  const std::string id = vorn::uuid::randomUppercase();
+  return changed([&](Reading& reading) {
+    CleanupLifetimeStats& stats = reading.stats;
+    stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, bytes);
+    stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, items);
+    addEntry(reading, module, items, bytes, summary, id);
+  });
 }
 
 StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordTrashMove(std::string_view module,
@@ -358,97 +382,96 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordTrashMove(std::stri
                                                                        std::string_view module,
                                                                        const std::vector<TrashedItemRecord>& moved,
                                                                        std::string_view summary) const {
-  const StoreFileLock lock(fileURL_);
-  Reading reading = read();
-  CleanupLifetimeStats& stats = reading.stats;
-  int64_t bytes = 0;
-  std::unordered_map<std::string, int64_t> counted;  // by path in the Trash
-  for (const TrashedItemRecord& record : moved) {
-    const int64_t recordBytes = std::max<int64_t>(0, record.reclaimedBytes);
-    bytes = saturatingAdd(bytes, recordBytes);
-    if (std::optional<std::string> path = trashPathOf(record)) {
-      counted[std::move(*path)] = recordBytes;
-    }
-  }
-  const auto items = static_cast<int64_t>(moved.size());
-  stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, bytes);
-  stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, items);
-  // A later part of a move recorded as it goes grows the move's own entry.
   const std::string id = uuidText(std::string(moveId)).value_or(vorn::uuid::randomUppercase());
-  const auto entry = std::ranges::find(stats.entries, id, &CleanupHistoryEntry::id);
-  if (entry != stats.entries.end()) {
-    entry->itemCount = saturatingAdd(entry->itemCount, items);
-    entry->reclaimedBytes = saturatingAdd(entry->reclaimedBytes, bytes);
-  } else {
-    addEntry(reading, module, items, bytes, summary, id);
-  }
-  // What an undo needs of it after a restart: the items whose place in the
-  // Trash is known (no other can be brought back).
-  if (!stats.lastTrashMove || stats.lastTrashMove->entryId != id) {
-    stats.lastTrashMove = LastTrashMove{id, {}};
-  }
-  for (const TrashedItemRecord& record : moved) {
-    if (trashPathOf(record)) {
-      stats.lastTrashMove->items.push_back(record);
-    }
-  }
-  if (stats.lastTrashMove->items.empty()) {
-    stats.lastTrashMove.reset();
-  }
-
-  // A path the Trash gives again was given up by its earlier item (restored
-  // or removed without this application): the new item takes its place.
-  std::vector<CountedTrashItem>& ledger = stats.countedTrashItems;
-  std::erase_if(ledger, [&](const CountedTrashItem& item) { return counted.contains(item.trashPath); });
-  for (const TrashedItemRecord& record : moved) {
-    if (std::optional<std::string> path = trashPathOf(record)) {
-      if (const auto found = counted.find(*path); found != counted.end()) {
-        ledger.push_back({std::move(*path), found->second});
-        counted.erase(found);
+  return changed([&](Reading& reading) {
+    CleanupLifetimeStats& stats = reading.stats;
+    int64_t bytes = 0;
+    std::unordered_map<std::string, int64_t> counted;  // by path in the Trash
+    for (const TrashedItemRecord& record : moved) {
+      const int64_t recordBytes = std::max<int64_t>(0, record.reclaimedBytes);
+      bytes = saturatingAdd(bytes, recordBytes);
+      if (std::optional<std::string> path = trashPathOf(record)) {
+        counted[std::move(*path)] = recordBytes;
       }
     }
-  }
-  // The oldest go past the limit, never an item of this move (of any of its
-  // parts): its undo must find every item it counted, however many, or the
-  // totals would keep what came back out of the Trash.
-  const size_t ofThisMove = stats.lastTrashMove ? stats.lastTrashMove->items.size() : 0;
-  const size_t kept = std::max(CleanupLifetimeStats::maximumCountedTrashItems, ofThisMove);
-  if (ledger.size() > kept) {
-    ledger.erase(ledger.begin(), ledger.begin() + static_cast<ptrdiff_t>(ledger.size() - kept));
-  }
-  return save(std::move(reading), lock);
+    const auto items = static_cast<int64_t>(moved.size());
+    stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, bytes);
+    stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, items);
+    // A later part of a move recorded as it goes grows the move's own entry.
+    const auto entry = std::ranges::find(stats.entries, id, &CleanupHistoryEntry::id);
+    if (entry != stats.entries.end()) {
+      entry->itemCount = saturatingAdd(entry->itemCount, items);
+      entry->reclaimedBytes = saturatingAdd(entry->reclaimedBytes, bytes);
+    } else {
+      addEntry(reading, module, items, bytes, summary, id);
+    }
+    // What an undo needs of it after a restart: the items whose place in the
+    // Trash is known (no other can be brought back).
+    if (!stats.lastTrashMove || stats.lastTrashMove->entryId != id) {
+      stats.lastTrashMove = LastTrashMove{id, {}};
+    }
+    for (const TrashedItemRecord& record : moved) {
+      if (trashPathOf(record)) {
+        stats.lastTrashMove->items.push_back(record);
+      }
+    }
+    if (stats.lastTrashMove->items.empty()) {
+      stats.lastTrashMove.reset();
+    }
+
+    // A path the Trash gives again was given up by its earlier item (restored
+    // or removed without this application): the new item takes its place.
+    std::vector<CountedTrashItem>& ledger = stats.countedTrashItems;
+    std::erase_if(ledger, [&](const CountedTrashItem& item) { return counted.contains(item.trashPath); });
+    for (const TrashedItemRecord& record : moved) {
+      if (std::optional<std::string> path = trashPathOf(record)) {
+        if (const auto found = counted.find(*path); found != counted.end()) {
+          ledger.push_back({std::move(*path), found->second});
+          counted.erase(found);
+        }
+      }
+    }
+    // The oldest go past the limit, never an item of this move (of any of its
+    // parts): its undo must find every item it counted, however many, or the
+    // totals would keep what came back out of the Trash.
+    const size_t ofThisMove = stats.lastTrashMove ? stats.lastTrashMove->items.size() : 0;
+    const size_t kept = std::max(CleanupLifetimeStats::maximumCountedTrashItems, ofThisMove);
+    if (ledger.size() > kept) {
+      ledger.erase(ledger.begin(), ledger.begin() + static_cast<ptrdiff_t>(ledger.size() - kept));
+    }
+  });
 }
 
 StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordRestore(std::string_view module,
                                                                      const std::vector<TrashedItemRecord>& restored,
                                                                      std::string_view summary) const {
-  const StoreFileLock lock(fileURL_);
-  Reading reading = read();
-  CleanupLifetimeStats& stats = reading.stats;
-  std::unordered_set<std::string> back;
-  for (const TrashedItemRecord& record : restored) {
-    if (std::optional<std::string> path = trashPathOf(record)) {
-      back.insert(std::move(*path));
+  const std::string id = vorn::uuid::randomUppercase();
+  return changed([&](Reading& reading) {
+    CleanupLifetimeStats& stats = reading.stats;
+    std::unordered_set<std::string> back;
+    for (const TrashedItemRecord& record : restored) {
+      if (std::optional<std::string> path = trashPathOf(record)) {
+        back.insert(std::move(*path));
+      }
     }
-  }
-  const std::unordered_set<std::string> restoredPaths = back;
-  int64_t items = 0;
-  int64_t bytes = 0;
-  std::erase_if(stats.countedTrashItems, [&](const CountedTrashItem& item) {
-    if (!back.erase(item.trashPath)) {
-      return false;
-    }
-    items += 1;
-    bytes = saturatingAdd(bytes, std::max<int64_t>(0, item.reclaimedBytes));
-    return true;
+    const std::unordered_set<std::string> restoredPaths = back;
+    int64_t items = 0;
+    int64_t bytes = 0;
+    std::erase_if(stats.countedTrashItems, [&](const CountedTrashItem& item) {
+      if (!back.erase(item.trashPath)) {
+        return false;
+      }
+      items += 1;
+      bytes = saturatingAdd(bytes, std::max<int64_t>(0, item.reclaimedBytes));
+      return true;
+    });
+    forgetMovedItems(stats.lastTrashMove, [&restoredPaths](const std::string& path) {
+      return restoredPaths.contains(path);
+    });
+    stats.totalReclaimedBytes = std::max<int64_t>(0, saturatingSubtract(stats.totalReclaimedBytes, bytes));
+    stats.totalItemsCleaned = std::max<int64_t>(0, saturatingSubtract(stats.totalItemsCleaned, items));
+    addEntry(reading, module, -items, -bytes, summary, id);
   });
-  forgetMovedItems(stats.lastTrashMove, [&restoredPaths](const std::string& path) {
-    return restoredPaths.contains(path);
-  });
-  stats.totalReclaimedBytes = std::max<int64_t>(0, saturatingSubtract(stats.totalReclaimedBytes, bytes));
-  stats.totalItemsCleaned = std::max<int64_t>(0, saturatingSubtract(stats.totalItemsCleaned, items));
-  addEntry(reading, module, -items, -bytes, summary, vorn::uuid::randomUppercase());
-  return save(std::move(reading), lock);
 }
 
 CleanupHistoryStore::EmptyingCount CleanupHistoryStore::countOfEmptying(const CleanupLifetimeStats& stats,
@@ -471,40 +494,39 @@ CleanupHistoryStore::EmptyingCount CleanupHistoryStore::countOfEmptying(const Cl
 StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordTrashEmptied(
     std::string_view module, const std::vector<TrashedItemRecord>& removed, const std::vector<std::string>& notRemoved,
     std::string_view summary) const {
-  const StoreFileLock lock(fileURL_);
-  Reading reading = read();
-  CleanupLifetimeStats& stats = reading.stats;
-  const EmptyingCount count = countOfEmptying(stats, removed);
-  stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, count.bytes);
-  stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, count.items);
-  addEntry(reading, module, count.items, count.bytes, summary, vorn::uuid::randomUppercase());
+  const std::string id = vorn::uuid::randomUppercase();
+  return changed([&](Reading& reading) {
+    CleanupLifetimeStats& stats = reading.stats;
+    const EmptyingCount count = countOfEmptying(stats, removed);
+    stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, count.bytes);
+    stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, count.items);
+    addEntry(reading, module, count.items, count.bytes, summary, id);
 
-  // What lay in an emptied folder is gone now, also the counted items that
-  // had left it before by other means; only what could not be removed stays.
-  std::unordered_set<std::string> emptied;
-  std::unordered_set<std::string> stays;
-  for (const TrashedItemRecord& record : removed) {
-    emptied.insert(std::string(vorn::deletingLastPathComponent(vorn::standardizedPath(record.originalURL))));
-  }
-  for (const std::string& path : notRemoved) {
-    const std::string standardized = vorn::standardizedPath(path);
-    emptied.insert(std::string(vorn::deletingLastPathComponent(standardized)));
-    stays.insert(standardized);
-  }
-  const auto emptiedNow = [&](const std::string& trashPath) {
-    return emptied.contains(std::string(vorn::deletingLastPathComponent(trashPath))) && !stays.contains(trashPath);
-  };
-  std::erase_if(stats.countedTrashItems, [&](const CountedTrashItem& item) { return emptiedNow(item.trashPath); });
-  forgetMovedItems(stats.lastTrashMove, emptiedNow);
-  return save(std::move(reading), lock);
+    // What lay in an emptied folder is gone now, also the counted items that
+    // had left it before by other means; only what could not be removed stays.
+    std::unordered_set<std::string> emptied;
+    std::unordered_set<std::string> stays;
+    for (const TrashedItemRecord& record : removed) {
+      emptied.insert(std::string(vorn::deletingLastPathComponent(vorn::standardizedPath(record.originalURL))));
+    }
+    for (const std::string& path : notRemoved) {
+      const std::string standardized = vorn::standardizedPath(path);
+      emptied.insert(std::string(vorn::deletingLastPathComponent(standardized)));
+      stays.insert(standardized);
+    }
+    const auto emptiedNow = [&](const std::string& trashPath) {
+      return emptied.contains(std::string(vorn::deletingLastPathComponent(trashPath))) && !stays.contains(trashPath);
+    };
+    std::erase_if(stats.countedTrashItems, [&](const CountedTrashItem& item) { return emptiedNow(item.trashPath); });
+    forgetMovedItems(stats.lastTrashMove, emptiedNow);
+  });
 }
 
 StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordSmartScan(int healthScore) const {
-  const StoreFileLock lock(fileURL_);
-  Reading reading = read();
-  reading.stats.lastSmartScanDate = nowInWholeSeconds();
-  reading.stats.lastHealthScore = std::clamp(healthScore, 0, 100);
-  return save(std::move(reading), lock);
+  return changed([&](Reading& reading) {
+    reading.stats.lastSmartScanDate = nowInWholeSeconds();
+    reading.stats.lastHealthScore = std::clamp(healthScore, 0, 100);
+  });
 }
 
 }  // namespace sorvik

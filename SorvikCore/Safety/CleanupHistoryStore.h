@@ -12,10 +12,14 @@
 // earlier totals are never silently replaced. Keys of the document or of an
 // entry that this version does not know are written back as they were. A
 // change holds the file's lock from its read to its write, so records from
-// several processes or threads (each with its own store value) all count.
+// several processes or threads (each with its own store value) all count;
+// one is reported saved only when the file the history's name leads to
+// holds it (see StoreFileLock). Through a link at its name the history is
+// written only where a store may be (StoreDestination).
 
 #include "SorvikCore/Models/CleanupLifetimeStats.h"
 #include "SorvikCore/Models/TrashedItemRecord.h"
+#include "SorvikCore/Safety/StoreDestination.h"
 #include "SorvikCore/Safety/StoreUpdate.h"
 
 #include <filesystem>
@@ -32,7 +36,9 @@ class CleanupHistoryStore {
  public:
   // Without a file: "cleanup-history.json" in the application's data folder
   // ("$XDG_DATA_HOME/Velmora/Sorvik"). Nothing is read or created here.
-  explicit CleanupHistoryStore(std::optional<std::filesystem::path> fileURL = std::nullopt);
+  // `destinationRule`: where a link at the file's name may lead a write.
+  explicit CleanupHistoryStore(std::optional<std::filesystem::path> fileURL = std::nullopt,
+                               StoreDestinationRule destinationRule = StoreDestinationRule::ofThisUser());
 
   static std::filesystem::path defaultFileURL();
 
@@ -91,12 +97,18 @@ class CleanupHistoryStore {
  private:
   struct Reading;
   Reading read() const;
+  Reading read(const StoreFileLock& lock) const;
+  // Runs `change` on the history read under the file's lock and writes it
+  // (again from a fresh read when the file changed meanwhile).
+  template <typename Change>
+  StoreUpdate<CleanupLifetimeStats> changed(Change&& change) const;
   // Puts a new entry first (keeping 100) with `items` and `bytes` as given.
   static void addEntry(Reading& reading, std::string_view module, int64_t items, int64_t bytes,
                        std::string_view summary, std::string id);
   StoreUpdate<CleanupLifetimeStats> save(Reading reading, const StoreFileLock& lock) const;
 
   std::filesystem::path fileURL_;
+  StoreDestinationRule destinationRule_;
 };
 
 }  // namespace sorvik

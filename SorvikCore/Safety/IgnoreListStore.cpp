@@ -113,8 +113,8 @@ nlohmann::json encodeEntry(const IgnoredPathEntry& entry, const nlohmann::json& 
 
 }  // namespace
 
-IgnoreListStore::IgnoreListStore(std::optional<std::filesystem::path> fileURL)
-    : fileURL_(fileURL ? std::move(*fileURL) : defaultFileURL()) {}
+IgnoreListStore::IgnoreListStore(std::optional<std::filesystem::path> fileURL, StoreDestinationRule destinationRule)
+    : fileURL_(fileURL ? std::move(*fileURL) : defaultFileURL()), destinationRule_(std::move(destinationRule)) {}
 
 std::filesystem::path IgnoreListStore::defaultFileURL() {
   return vorn::ownFolderPath(vorn::OwnFolder::applicationData, "Sorvik") / "ignore-list.json";
@@ -140,12 +140,27 @@ struct IgnoreListStore::Reading {
     }
     return values;
   }
+
+  static Reading of(const JsonStoreFile::Reading& file);
 };
 
+namespace {
+
+// Damage inside one entry costs that entry, whatever its kind: the file is
+// the list, read entry by entry.
+const JsonStoreFile::EntryLists listEntries{.document = true};
+
+}  // namespace
+
 IgnoreListStore::Reading IgnoreListStore::read() const {
-  // Damage inside one entry costs that entry, whatever its kind: the file
-  // is the list, read entry by entry.
-  const JsonStoreFile::Reading file = JsonStoreFile(fileURL_).read({.document = true});
+  return Reading::of(JsonStoreFile(fileURL_).read(listEntries));
+}
+
+IgnoreListStore::Reading IgnoreListStore::read(const StoreFileLock& lock) const {
+  return Reading::of(JsonStoreFile(fileURL_).read(listEntries, lock));
+}
+
+IgnoreListStore::Reading IgnoreListStore::Reading::of(const JsonStoreFile::Reading& file) {
   Reading reading{{}, file.mustPreserve, false, file.droppedElements};
   if (!file.document || !file.document->is_array()) {
     reading.mustPreserve = reading.mustPreserve || file.document.has_value();
@@ -196,31 +211,35 @@ StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::add(std::string_view path
   if (!vorn::unicode::isValidUtf8(entry.path) || !vorn::unicode::isValidUtf8(entry.label)) {
     return {loadEntries(), std::make_error_code(std::errc::illegal_byte_sequence), std::nullopt};
   }
-  const StoreFileLock lock(fileURL_);
-  Reading reading = read();
-  const bool listed = std::any_of(reading.entries.begin(), reading.entries.end(), [&](const Reading::Stored& stored) {
-    return samePath(standardEntryPath(stored.entry.path), entry.path);
+  return StoreFileLock::change(fileURL_, destinationRule_, [&](const StoreFileLock& lock) -> StoreUpdate<Entries> {
+    Reading reading = read(lock);
+    const bool listed =
+        std::any_of(reading.entries.begin(), reading.entries.end(), [&](const Reading::Stored& stored) {
+          return samePath(standardEntryPath(stored.entry.path), entry.path);
+        });
+    if (listed) {
+      return {reading.values(), {}, std::nullopt};
+    }
+    reading.entries.insert(reading.entries.begin(), {entry});
+    return save(std::move(reading), lock);
   });
-  if (listed) {
-    return {reading.values(), {}, std::nullopt};
-  }
-  reading.entries.insert(reading.entries.begin(), {std::move(entry)});
-  return save(std::move(reading), lock);
 }
 
 StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::remove(std::string_view path) const {
   const std::string normalized = IgnoredPathEntry::normalize(path);
-  const StoreFileLock lock(fileURL_);
-  Reading reading = read();
-  std::erase_if(reading.entries, [&](const Reading::Stored& stored) {
-    return samePath(standardEntryPath(stored.entry.path), normalized);
+  return StoreFileLock::change(fileURL_, destinationRule_, [&](const StoreFileLock& lock) {
+    Reading reading = read(lock);
+    std::erase_if(reading.entries, [&](const Reading::Stored& stored) {
+      return samePath(standardEntryPath(stored.entry.path), normalized);
+    });
+    return save(std::move(reading), lock);
   });
-  return save(std::move(reading), lock);
 }
 
 StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::clearAll() const {
-  const StoreFileLock lock(fileURL_);
-  return save({{}, read().mustPreserve, false, 0}, lock);
+  return StoreFileLock::change(fileURL_, destinationRule_, [&](const StoreFileLock& lock) {
+    return save({{}, read(lock).mustPreserve, false, 0}, lock);
+  });
 }
 
 bool IgnoreListStore::isIgnored(std::string_view path, const std::set<std::string>& ignoredPaths) {

@@ -21,9 +21,13 @@
 // path that is not valid UTF-8 cannot be stored in the file's JSON text and
 // is refused rather than stored altered. A change holds the file's lock from
 // its read to its write, so changes from several processes or threads (each
-// with its own store value, by any name of the file) are all kept.
+// with its own store value, by any name of the file) are all kept; one is
+// reported saved only when the file the list's name leads to holds it (see
+// StoreFileLock). Through a link at its name the list is written only where
+// a store may be (StoreDestination).
 
 #include "SorvikCore/Models/IgnoredPathEntry.h"
+#include "SorvikCore/Safety/StoreDestination.h"
 #include "SorvikCore/Safety/StoreUpdate.h"
 
 #include <filesystem>
@@ -57,7 +61,9 @@ class IgnoreListStore {
 
   // Without a file: "ignore-list.json" in the application's data folder
   // ("$XDG_DATA_HOME/Velmora/Sorvik"). Nothing is read or created here.
-  explicit IgnoreListStore(std::optional<std::filesystem::path> fileURL = std::nullopt);
+  // `destinationRule`: where a link at the file's name may lead a write.
+  explicit IgnoreListStore(std::optional<std::filesystem::path> fileURL = std::nullopt,
+                           StoreDestinationRule destinationRule = StoreDestinationRule::ofThisUser());
 
   static std::filesystem::path defaultFileURL();
 
@@ -86,9 +92,11 @@ class IgnoreListStore {
  private:
   struct Reading;
   Reading read() const;
+  Reading read(const StoreFileLock& lock) const;
   StoreUpdate<Entries> save(Reading reading, const StoreFileLock& lock) const;
 
   std::filesystem::path fileURL_;
+  StoreDestinationRule destinationRule_;
 };
 
 // The ignore test of many paths against one list, with the same answers as

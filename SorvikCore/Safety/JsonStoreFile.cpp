@@ -170,16 +170,13 @@ std::optional<nlohmann::json> decodeDocument(std::string_view text, const JsonSt
   return decodeWithUniqueKeys(text);
 }
 
-}  // namespace
-
-JsonStoreFile::Reading JsonStoreFile::read(const EntryLists& entries) const {
-  std::error_code error;
-  const std::optional<std::string> text = vorn::readWholeFile(file_, error);
+JsonStoreFile::Reading decoded(const std::optional<std::string>& text, const std::error_code& error,
+                               const JsonStoreFile::EntryLists& entries) {
   if (!text) {
     return {std::nullopt, error != std::errc::no_such_file_or_directory};
   }
   if (text->empty()) {
-    return {};  // an empty file holds nothing to keep: the store made to be locked, say
+    return {};  // an empty file holds nothing to keep: one an earlier version made to carry its lock, say
   }
   size_t dropped = 0;
   std::optional<nlohmann::json> document = decodeDocument(*text, entries, dropped);
@@ -189,7 +186,24 @@ JsonStoreFile::Reading JsonStoreFile::read(const EntryLists& entries) const {
   return {std::move(document), dropped > 0, dropped};
 }
 
+}  // namespace
+
+JsonStoreFile::Reading JsonStoreFile::read(const EntryLists& entries) const {
+  std::error_code error;
+  const std::optional<std::string> text = vorn::readWholeFile(file_, error);
+  return decoded(text, error, entries);
+}
+
 JsonStoreFile::Reading JsonStoreFile::read() const { return read(EntryLists{}); }
+
+JsonStoreFile::Reading JsonStoreFile::read(const EntryLists& entries, const StoreFileLock& lock) const {
+  if (!lock.held()) {
+    return read(entries);
+  }
+  std::error_code error;
+  const std::optional<std::string> text = lock.readStore(error);
+  return decoded(text, error, entries);
+}
 
 JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool preserveExisting,
                                             const StoreFileLock& lock) const {
@@ -216,6 +230,22 @@ JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool
   std::optional<std::filesystem::path> keptAside;
   bool movedAside = false;
   vorn::AtomicWriteOptions options;
+  if (const std::error_code unopened = lock.storeOpenError()) {
+    // A store file that could not be opened: another user's is left as it
+    // is; one its own user made unreadable is kept aside (by a second name,
+    // as it cannot be copied) and written anew, readable and writable by
+    // that user again, its other permissions as they were.
+    const std::optional<struct stat> entry = lock.storeEntry();
+    if (!entry || entry->st_uid != ::geteuid()) {
+      result.error = unopened;
+      return result;
+    }
+    preserveExisting = true;
+    options.withTemporaryFile = [mode = entry->st_mode & 07777](int temporary) {
+      return ::fchmod(temporary, mode | S_IRUSR | S_IWUSR) == 0 ? std::error_code{}
+                                                                : std::error_code(errno, std::generic_category());
+    };
+  }
   if (preserveExisting && exists) {
     options.beforeReplacing = [&](const std::filesystem::path& destination) {
       std::error_code error;

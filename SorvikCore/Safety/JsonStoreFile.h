@@ -1,19 +1,22 @@
 #pragma once
 // The file of one small JSON store, read whole and written whole. An empty
-// file counts as missing (a store file made to be locked before its first
-// write is empty). A file that exists but could not be used completely
-// (unreadable, not JSON, nested past the bound of vorn::json, naming one key
-// twice in an object, or holding entries the store had to skip) is kept as
-// "<name>.damaged-<stamp>" (a copy, or a second name) when it is first
-// overwritten: once the new file is on the disk and before it takes the
-// store's name, so a write that fails at any step leaves the store as it
-// was; when no copy can be kept it is not overwritten at all. Writes are
+// file counts as missing (earlier versions made one to carry their lock). A
+// file that exists but could not be used completely (unreadable, not JSON,
+// nested past the bound of vorn::json, naming one key twice in an object, or
+// holding entries the store had to skip) is kept as "<name>.damaged-<stamp>"
+// (a copy, or a second name) when it is first overwritten: once the new file
+// is on the disk and before it takes the store's name, so a write that fails
+// at any step leaves the store as it was; when no copy can be kept it is not
+// overwritten at all. So is a store file its own user made unreadable (the
+// new one is readable and writable by that user again); one of another user
+// that cannot be read is left as it is, and the change refused. Writes are
 // atomic (temporary file, fsync, rename), pretty-printed with sorted keys. A
 // store file with more than one name (a hard link) is not written: the
 // rename would split it into two lists (StoreFileError::hasAnotherName). A
-// change holds the file's StoreFileLock from its read to its write, and is
-// written through it where it found the store (through its link, if it has
-// one); a plain read needs none.
+// change holds the file's StoreFileLock from its read to its write, reads
+// through it and is written through it where it found the store (through its
+// link, if it has one; see StoreFileLock for when a write is refused because
+// the store changed meanwhile); a plain read needs none.
 
 #include "SorvikCore/Safety/StoreFileLock.h"
 
@@ -51,6 +54,9 @@ class JsonStoreFile {
   };
   Reading read(const EntryLists& entries) const;
   Reading read() const;  // without lists
+  // The file a change holds `lock` on, as the lock found it (by its path
+  // where the lock is not held).
+  Reading read(const EntryLists& entries, const StoreFileLock& lock) const;
 
   struct Writing {
     std::error_code error;

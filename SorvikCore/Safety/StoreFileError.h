@@ -12,6 +12,19 @@ enum class StoreFileError {
   // the store's name a new file and leave the old list behind the other
   // name, two lists where there was one.
   hasAnotherName = 1,
+  // Another program moved, removed or replaced the store's file between a
+  // change's read and its write, at every try: the change was not written.
+  changedWhileWriting,
+  // Written, but right after the write the store's name no longer led to
+  // the new file (another program moved or replaced it at that moment): the
+  // change may not be in the store.
+  changedAfterWriting,
+  // The store's name is a link to a place the application does not write:
+  // one the protected-path guard keeps (a credential or system folder,
+  // another of the application's own files)...
+  leadsToProtectedPlace,
+  // ...or one on the user's ignore list. The file there is left as it is.
+  leadsToIgnoredPlace,
 };
 
 const std::error_category& storeFileErrorCategory();

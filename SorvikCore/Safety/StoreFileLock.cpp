@@ -1,15 +1,17 @@
 #include "SorvikCore/Safety/StoreFileLock.h"
+
 #include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -27,41 +29,34 @@ LockIdentity identityOf(const struct stat& info) { return {info.st_dev, info.st_
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
+std::error_code changedWhileWriting() { return make_error_code(StoreFileError::changedWhileWriting); }
+
 // A store rewritten, removed or redirected means taking the lock again on
 // what is there now. A store another writer rewrote while this one waited
 // for it is the others' progress and costs nothing; anything else (a change
-// in the moment between finding the file and locking it, a store removed or
-// redirected) counts, this many times at most.
+// in the moment between finding a file and locking it, a store or lock file
+// removed or redirected) counts, this many times at most.
 constexpr int maximumAttempts = 64;
 
-// Where the store really lies, by the rule its writes follow: a link to a
-// file is followed (it is written where it leads), anything else at the
-// store's name is the store's own entry, in its folder as the kernel
-// reaches it.
-std::optional<std::filesystem::path> resolvedStoreFile(const std::filesystem::path& file, std::error_code& error) {
-  struct stat entry {};
-  if (::lstat(file.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
-    struct stat target {};
-    if (::stat(file.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
-      if (std::optional<std::string> resolved = vorn::realPath(file)) {
-        return std::filesystem::path(std::move(*resolved));
-      }
-    }
+std::atomic<const StoreFileLock::Moments*> reportedMoments{nullptr};
+
+void reportMoment(std::function<void()> StoreFileLock::Moments::*moment) {
+  if (const StoreFileLock::Moments* moments = reportedMoments.load(); moments != nullptr && moments->*moment) {
+    (moments->*moment)();
   }
-  std::optional<std::string> folder = vorn::realPath(file.has_parent_path() ? file.parent_path() : ".");
-  if (!folder) {
-    error = lastError();
-    return std::nullopt;
-  }
-  return std::filesystem::path(std::move(*folder)) / file.filename();
 }
 
-std::optional<LockIdentity> identityAt(const std::filesystem::path& path) {
+std::optional<struct stat> entryAt(const std::filesystem::path& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) {
     return std::nullopt;
   }
-  return identityOf(info);
+  return info;
+}
+
+std::optional<LockIdentity> identityAt(const std::filesystem::path& path) {
+  const std::optional<struct stat> entry = entryAt(path);
+  return entry ? std::optional<LockIdentity>(identityOf(*entry)) : std::nullopt;
 }
 
 // Takes the lock, waiting for it when another holds it (`waited` tells);
@@ -75,45 +70,67 @@ int lockExclusively(int descriptor, bool& waited) {
     return errno;
   }
   waited = true;
+  reportMoment(&StoreFileLock::Moments::waitBegins);
+  int failure = 0;
   while (::flock(descriptor, LOCK_EX) != 0) {
     if (errno != EINTR) {
-      return errno;
+      failure = errno;
+      break;
     }
   }
-  return 0;
+  reportMoment(&StoreFileLock::Moments::waitEnds);
+  return failure;
 }
 
-// The store file at `path`, opened to be locked: for reading and writing
-// where it may be written (NFS and SMB lock only files open for writing),
-// else for reading (a store made read-only is still replaced by its
-// writes' renames, and a local lock asks no more). Never through a link at
-// its name, nor waiting on a FIFO that took its place.
-vorn::UniqueDescriptor openStoreFile(const std::filesystem::path& path) {
+// A file to be locked, opened for reading and writing where it may be
+// written (NFS and SMB lock only files open for writing), else for reading
+// (a local lock asks no more). Never through a link at its name, nor
+// waiting on a FIFO that took its place. The lock file is made where it is
+// missing.
+vorn::UniqueDescriptor openToLock(const std::filesystem::path& path, bool create) {
   constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  int descriptor = ::open(path.c_str(), O_RDWR | flags);
+  int descriptor = ::open(path.c_str(), O_RDWR | flags | (create ? O_CREAT : 0), 0644);
   if (descriptor < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
     descriptor = ::open(path.c_str(), O_RDONLY | flags);
   }
   return vorn::UniqueDescriptor(descriptor);
 }
 
-// Takes away the empty store file a lock made, while its name still leads
-// to it and nothing was written into it: a lock leaves no store behind
-// where there was none.
-void removeIfStillEmpty(const std::filesystem::path& path, int descriptor, const LockIdentity& identity) {
-  struct stat now {};
-  if (::fstat(descriptor, &now) == 0 && now.st_size == 0 && identityAt(path) == identity) {
-    ::unlink(path.c_str());
+// The whole of the open file from its start.
+bool readAll(int descriptor, std::string& contents, std::error_code& error) {
+  char buffer[65536];
+  for (off_t offset = 0;;) {
+    const ssize_t count = ::pread(descriptor, buffer, sizeof buffer, offset);
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      error = lastError();
+      return false;
+    }
+    if (count == 0) {
+      return true;
+    }
+    contents.append(buffer, static_cast<size_t>(count));
+    offset += count;
   }
 }
+
+// The flags a file system without them refuses: the checks are then made
+// right before a plain rename.
+bool flagsRefused(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 }  // namespace
 
 struct StoreFileLock::Held {
-  vorn::UniqueDescriptor descriptor;
-  LockIdentity identity{};
-  // The empty store file the lock made, while it is still the file locked.
-  std::filesystem::path madeEmpty;
+  std::filesystem::path lockFilePath;
+  vorn::UniqueDescriptor lockFile;
+  LockIdentity lockFileIdentity{};
+  // The store file, locked; none where the store's place held no file, or
+  // one that could not be opened (`storeOpenError`).
+  vorn::UniqueDescriptor store;
+  std::optional<struct stat> entry;
+  std::error_code storeOpenError;
 };
 
 namespace {
@@ -121,13 +138,15 @@ namespace {
 // What this thread holds, outermost first.
 thread_local std::vector<std::unique_ptr<StoreFileLock::Held>> heldByThisThread;
 
-StoreFileLock::Held* heldHere(const LockIdentity& identity) {
+StoreFileLock::Held* heldHere(const LockIdentity& lockFile) {
   const auto found = std::find_if(heldByThisThread.begin(), heldByThisThread.end(),
-                                  [&](const auto& held) { return held->identity == identity; });
+                                  [&](const auto& held) { return held->lockFileIdentity == lockFile; });
   return found == heldByThisThread.end() ? nullptr : found->get();
 }
 
 }  // namespace
+
+void StoreFileLock::reportMoments(const Moments* moments) { reportedMoments.store(moments); }
 
 std::filesystem::path StoreFileLock::lockFileFor(const std::filesystem::path& file) {
   std::filesystem::path lockFile = file;
@@ -135,21 +154,30 @@ std::filesystem::path StoreFileLock::lockFileFor(const std::filesystem::path& fi
   return lockFile;
 }
 
-StoreFileLock::StoreFileLock(const std::filesystem::path& file) : file_(file) {
-  if (file.has_parent_path()) {
-    std::filesystem::create_directories(file.parent_path(), error_);
+StoreFileLock::StoreFileLock(const std::filesystem::path& file, const StoreDestinationRule& rule) : file_(file) {
+  // Judged before anything is made where the store's name leads, the
+  // folders it lacks included.
+  std::filesystem::path judged = vorn::writtenPlace(file_.native());
+  if ((error_ = StoreDestination::refusal(file_, judged, rule))) {
+    return;
+  }
+  if (judged.has_parent_path()) {
+    std::filesystem::create_directories(judged.parent_path(), error_);
     if (error_) {
       return;
     }
   }
   for (int attempt = 0; attempt < maximumAttempts;) {
-    const std::optional<std::filesystem::path> resolved = resolvedStoreFile(file_, error_);
-    if (!resolved) {
-      return;
+    const std::filesystem::path resolved = vorn::writtenPlace(file_.native());
+    if (resolved != judged) {
+      if ((error_ = StoreDestination::refusal(file_, resolved, rule))) {
+        return;
+      }
+      judged = resolved;
     }
-    switch (lock(*resolved)) {
+    switch (lock(resolved)) {
       case Attempt::taken:
-        resolvedFile_ = *resolved;
+        resolvedFile_ = resolved;
         return;
       case Attempt::failed:
         return;
@@ -164,93 +192,77 @@ StoreFileLock::StoreFileLock(const std::filesystem::path& file) : file_(file) {
 }
 
 StoreFileLock::Attempt StoreFileLock::lock(const std::filesystem::path& resolved) {
-  struct stat entry {};
-  const bool present = ::lstat(resolved.c_str(), &entry) == 0;
-  if (!present && errno != ENOENT) {
-    error_ = lastError();
-    return Attempt::failed;
-  }
-  std::filesystem::path lockedPath = resolved;
-  vorn::UniqueDescriptor descriptor;
-  bool madeEmpty = false;
-  if (!present) {
-    // No store yet: an empty one is made to carry the lock, as the first
-    // write would make it; until then it counts as missing.
-    descriptor = vorn::UniqueDescriptor(
-        ::open(resolved.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644));
-    if (descriptor.get() < 0) {
-      if (errno == EEXIST) {
-        return Attempt::moved;
-      }
-      error_ = lastError();
-      return Attempt::failed;
-    }
-    madeEmpty = true;
-  } else if (S_ISREG(entry.st_mode)) {
-    descriptor = openStoreFile(resolved);
-    if (descriptor.get() < 0) {
-      if (errno == ENOENT || errno == ELOOP) {
-        return Attempt::moved;  // replaced since it was looked at
-      }
-      error_ = lastError();
-      return Attempt::failed;
-    }
-  } else {
-    // Something that is no file holds the store's name until a write
-    // replaces it: meanwhile the file beside it is the lock. Non-blocking,
-    // so that a FIFO planted at its name is not waited on.
-    lockedPath = lockFileFor(resolved);
-    descriptor = vorn::UniqueDescriptor(
-        ::open(lockedPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
-    if (descriptor.get() < 0) {
-      error_ = lastError();
-      return Attempt::failed;
-    }
+  const std::filesystem::path lockFilePath = lockFileFor(resolved);
+  vorn::UniqueDescriptor lockFile = openToLock(lockFilePath, true);
+  if (lockFile.get() < 0 && errno == ENOENT) {
+    return Attempt::moved;  // another user's, opened for reading, and removed in between
   }
   struct stat opened {};
-  if (::fstat(descriptor.get(), &opened) != 0) {
+  if (lockFile.get() < 0 || ::fstat(lockFile.get(), &opened) != 0) {
     error_ = lastError();
     return Attempt::failed;
   }
   if (!S_ISREG(opened.st_mode)) {
-    if (lockedPath == resolved) {
-      return Attempt::moved;  // the file became something else since it was looked at
-    }
-    error_ = std::make_error_code(std::errc::operation_not_supported);
+    error_ = std::make_error_code(std::errc::operation_not_supported);  // a FIFO, say, never waited on
     return Attempt::failed;
   }
-  const LockIdentity identity = identityOf(opened);
-  if (Held* outer = heldHere(identity)) {
+  const LockIdentity lockFileIdentity = identityOf(opened);
+  if (Held* outer = heldHere(lockFileIdentity)) {
     // Nested: closing this second descriptor leaves the outer lock alone,
     // since an flock belongs to the open file that took it.
     held_ = outer;
     return Attempt::taken;
   }
   bool waited = false;
-  if (const int failure = lockExclusively(descriptor.get(), waited); failure != 0) {
-    if (madeEmpty) {
-      removeIfStillEmpty(resolved, descriptor.get(), identity);
-    }
+  if (const int failure = lockExclusively(lockFile.get(), waited); failure != 0) {
     error_ = {failure, std::generic_category()};
     return Attempt::failed;
   }
-  // What was locked guards the store only while the store's name still
-  // leads to it (the file beside: while the same thing that is no file
-  // still holds that name) and the store still lies where it was found.
-  std::error_code ignored;
-  const bool inPlace = identityAt(lockedPath) == identity && resolvedStoreFile(file_, ignored) == resolved &&
-                       (lockedPath == resolved || identityAt(resolved) == identityOf(entry));
-  if (!inPlace) {
-    if (madeEmpty) {
-      removeIfStillEmpty(resolved, descriptor.get(), identity);
-    }
-    return waited ? Attempt::movedWhileWaiting : Attempt::moved;
-  }
+  const auto moved = [&] { return waited ? Attempt::movedWhileWaiting : Attempt::moved; };
+
   auto held = std::make_unique<Held>();
-  held->descriptor = std::move(descriptor);
-  held->identity = identity;
-  if (madeEmpty) {
-    held->madeEmpty = resolved;
+  held->lockFilePath = lockFilePath;
+  held->lockFile = std::move(lockFile);
+  held->lockFileIdentity = lockFileIdentity;
+  held->entry = entryAt(resolved);
+  if (!held->entry && errno != ENOENT) {
+    error_ = lastError();
+    return Attempt::failed;
+  }
+  if (held->entry && S_ISREG(held->entry->st_mode)) {
+    held->store = openToLock(resolved, false);
+    struct stat store {};
+    if (held->store.get() < 0) {
+      if (errno == ENOENT || errno == ELOOP) {
+        return moved();  // replaced since it was looked at
+      }
+      if (errno != EACCES && errno != EPERM) {
+        error_ = lastError();
+        return Attempt::failed;
+      }
+      held->storeOpenError = lastError();
+    } else if (::fstat(held->store.get(), &store) != 0 || identityOf(store) != identityOf(*held->entry)) {
+      return moved();
+    } else {
+      bool waitedForTheStore = false;
+      if (const int failure = lockExclusively(held->store.get(), waitedForTheStore); failure != 0) {
+        error_ = {failure, std::generic_category()};
+        return Attempt::failed;
+      }
+      waited = waited || waitedForTheStore;
+    }
+  }
+  // What was locked guards the store only while the store's name still
+  // leads where it did and its place still holds what was found there; a
+  // lock file removed or replaced meanwhile guards nothing, which matters
+  // where no store file is locked as well (a program that keeps removing
+  // it keeps no change of an existing store from being made).
+  const std::optional<LockIdentity> now = identityAt(resolved);
+  const std::optional<LockIdentity> found =
+      held->entry ? std::optional<LockIdentity>(identityOf(*held->entry)) : std::nullopt;
+  if (vorn::writtenPlace(file_.native()) != resolved.native() || now != found ||
+      (held->store.get() < 0 && identityAt(lockFilePath) != lockFileIdentity)) {
+    return moved();
   }
   held_ = held.get();
   outermost_ = true;
@@ -258,10 +270,128 @@ StoreFileLock::Attempt StoreFileLock::lock(const std::filesystem::path& resolved
   return Attempt::taken;
 }
 
+std::optional<struct stat> StoreFileLock::storeEntry() const {
+  return held_ != nullptr ? held_->entry : std::nullopt;
+}
+
+std::error_code StoreFileLock::storeOpenError() const {
+  return held_ != nullptr ? held_->storeOpenError : std::error_code{};
+}
+
+std::optional<std::string> StoreFileLock::readStore(std::error_code& error) const {
+  error.clear();
+  if (held_ == nullptr) {
+    error = error_ ? error_ : std::make_error_code(std::errc::no_lock_available);
+    return std::nullopt;
+  }
+  const std::optional<struct stat>& entry = held_->entry;
+  read_ = true;
+  readEntry_ = entry ? std::optional<Entry>(Entry{entry->st_dev, entry->st_ino, entry->st_mode & S_IFMT})
+                     : std::nullopt;
+  if (!entry) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return std::nullopt;
+  }
+  if (!S_ISREG(entry->st_mode)) {
+    // A folder, a link that leads to no file: what reading it by its path
+    // meets, as a plain read of the store would.
+    return vorn::readWholeFile(resolvedFile_, error);
+  }
+  if (held_->store.get() < 0) {
+    error = held_->storeOpenError;
+    return std::nullopt;
+  }
+  std::string contents;
+  if (!readAll(held_->store.get(), contents, error)) {
+    return std::nullopt;
+  }
+  return contents;
+}
+
+namespace {
+
+// Puts `temporary` (the new file, `successor`) at `destination` if that still
+// holds what the change read (`expected`, nothing for an empty place): the
+// compare-and-swap of the header. changedWhileWriting when it does not, with
+// the destination left as it is found.
+struct Expected {
+  LockIdentity identity;
+  mode_t type;
+};
+
+std::error_code swapIn(const std::filesystem::path& temporary, const std::filesystem::path& destination,
+                       const std::optional<Expected>& expected, const LockIdentity& successor) {
+  if (expected && (expected->type == S_IFREG || expected->type == S_IFLNK)) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) != 0) {
+      if (errno == ENOENT) {
+        return changedWhileWriting();  // its place is empty now
+      }
+      if (!flagsRefused(errno)) {
+        return lastError();
+      }
+      if (identityAt(destination) != expected->identity) {
+        return changedWhileWriting();
+      }
+      return ::rename(temporary.c_str(), destination.c_str()) == 0 ? std::error_code{} : lastError();
+    }
+    if (identityAt(temporary) == expected->identity) {
+      ::unlink(temporary.c_str());  // the file read, replaced now (a damaged one has been kept aside)
+      return {};
+    }
+    // Another file was there: it goes back, and the new one is taken away
+    // again. Should even that have changed meanwhile, whatever now lies at
+    // the temporary name is kept under a name of its own, never removed.
+    ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE);
+    if (identityAt(temporary) != successor) {
+      vorn::moveDamagedFileAside(temporary);
+    }
+    return changedWhileWriting();
+  }
+  if (expected && identityAt(destination) == expected->identity) {
+    // Something that is no file, left in place (a folder): the rename
+    // meets it as it is.
+    return ::rename(temporary.c_str(), destination.c_str()) == 0 ? std::error_code{} : lastError();
+  }
+  // An empty place (or one the change emptied, moving what was there aside).
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
+    return {};
+  }
+  if (errno == EEXIST) {
+    return changedWhileWriting();
+  }
+  if (!flagsRefused(errno)) {
+    return lastError();
+  }
+  if (identityAt(destination)) {
+    return changedWhileWriting();
+  }
+  return ::rename(temporary.c_str(), destination.c_str()) == 0 ? std::error_code{} : lastError();
+}
+
+}  // namespace
+
 std::error_code StoreFileLock::writeAtomically(std::string_view contents, vorn::AtomicWriteOptions options) const {
   if (held_ == nullptr) {
     return error_ ? error_ : std::make_error_code(std::errc::no_lock_available);
   }
+  if (const Moments* moments = reportedMoments.load(); moments != nullptr && moments->writeBegins) {
+    moments->writeBegins(resolvedFile_);
+  }
+  Held& held = *held_;
+  // What the write must still find at the store's place: what the change
+  // read, or (with no read) what the lock found.
+  std::optional<Expected> expected;
+  if (read_) {
+    if (readEntry_) {
+      expected = Expected{{readEntry_->device, readEntry_->inode}, readEntry_->type};
+    }
+  } else if (held.entry) {
+    expected = Expected{identityOf(*held.entry), held.entry->st_mode & S_IFMT};
+  }
+  // Where the store file is locked too, the swap's own comparison proves
+  // that lock in force to the last moment; the lock file, where it is the
+  // only lock, is looked at again.
+  const bool lockFileOnly = held.store.get() < 0;
   // The new file is locked while it is still the temporary one nobody
   // else knows, so the lock never stands free under the store's name.
   vorn::UniqueDescriptor successor;
@@ -281,14 +411,28 @@ std::error_code StoreFileLock::writeAtomically(std::string_view contents, vorn::
     successorIdentity = identityOf(info);
     return {};
   };
-  const std::error_code error = vorn::writeFileAtomically(resolvedFile_, contents, std::move(options));
-  if (!error) {
-    const vorn::UniqueDescriptor replaced = std::exchange(held_->descriptor, std::move(successor));
-    held_->identity = successorIdentity;
-    held_->madeEmpty.clear();
-    ::flock(replaced.get(), LOCK_UN);
+  options.replace = [&](const std::filesystem::path& temporary, const std::filesystem::path& destination) {
+    if (lockFileOnly && identityAt(held.lockFilePath) != held.lockFileIdentity) {
+      return changedWhileWriting();
+    }
+    return swapIn(temporary, destination, expected, successorIdentity);
+  };
+  if (const std::error_code error = vorn::writeFileAtomically(resolvedFile_, contents, std::move(options))) {
+    return error;
   }
-  return error;
+  const vorn::UniqueDescriptor replaced = std::exchange(held.store, std::move(successor));
+  ::flock(replaced.get(), LOCK_UN);
+  struct stat written {};
+  held.entry = ::fstat(held.store.get(), &written) == 0 ? std::optional<struct stat>(written) : std::nullopt;
+  held.storeOpenError.clear();
+  read_ = true;
+  readEntry_ = Entry{successorIdentity.device, successorIdentity.inode, S_IFREG};
+  // Written: the store's name must lead to it now.
+  struct stat named {};
+  if (::stat(file_.c_str(), &named) != 0 || identityOf(named) != successorIdentity) {
+    return make_error_code(StoreFileError::changedAfterWriting);
+  }
+  return {};
 }
 
 StoreFileLock::~StoreFileLock() {
@@ -302,11 +446,9 @@ StoreFileLock::~StoreFileLock() {
   }
   const std::unique_ptr<Held> held = std::move(*found);
   heldByThisThread.erase(found);
-  if (!held->madeEmpty.empty()) {
-    removeIfStillEmpty(held->madeEmpty, held->descriptor.get(), held->identity);
-  }
-  // Explicitly, in case a child forked meanwhile still shares the descriptor.
-  ::flock(held->descriptor.get(), LOCK_UN);
+  // Explicitly, in case a child forked meanwhile still shares the descriptors.
+  ::flock(held->store.get(), LOCK_UN);
+  ::flock(held->lockFile.get(), LOCK_UN);
 }
 
 }  // namespace sorvik

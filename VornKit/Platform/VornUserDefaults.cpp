@@ -4,11 +4,15 @@
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/JsonText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vorn {
@@ -49,9 +53,52 @@ std::optional<nlohmann::json> readableKeys(std::string_view text, size_t& leftOu
   return values;
 }
 
+struct InstalledCheck {
+  std::mutex mutex;
+  std::shared_ptr<const VornUserDefaults::DestinationCheck> check;
+};
+
+InstalledCheck& installedCheck() {
+  static InstalledCheck installed;
+  return installed;
+}
+
+// Without a rule of the application's: the file is written in its own
+// folder (however that folder is reached), never through a link at its
+// name into another file.
+std::error_code judgeWithoutRule(const std::filesystem::path& file) {
+  struct stat entry {};
+  struct stat target {};
+  if (::lstat(file.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode) && ::stat(file.c_str(), &target) == 0 &&
+      S_ISREG(target.st_mode)) {
+    return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  }
+  return {};
+}
+
 }  // namespace
 
-VornUserDefaults::VornUserDefaults(std::filesystem::path file) : file_(std::move(file)) {}
+void VornUserDefaults::setDestinationCheck(DestinationCheck check) {
+  InstalledCheck& installed = installedCheck();
+  std::lock_guard lock(installed.mutex);
+  installed.check = check ? std::make_shared<const DestinationCheck>(std::move(check)) : nullptr;
+}
+
+VornUserDefaults::VornUserDefaults(std::filesystem::path file, DestinationCheck check)
+    : file_(std::move(file)), check_(std::move(check)) {}
+
+std::error_code VornUserDefaults::judge(const std::filesystem::path& destination) const {
+  if (check_) {
+    return check_(file_, destination);
+  }
+  std::shared_ptr<const DestinationCheck> installed;
+  {
+    InstalledCheck& process = installedCheck();
+    std::lock_guard lock(process.mutex);
+    installed = process.check;
+  }
+  return installed ? (*installed)(file_, destination) : judgeWithoutRule(file_);
+}
 
 VornUserDefaults& VornUserDefaults::standard() {
   static VornUserDefaults defaults(ownFolderPath(OwnFolder::applicationConfiguration) / "settings.json");
@@ -103,8 +150,14 @@ std::error_code VornUserDefaults::loadIfNeeded() const {
 
 std::error_code VornUserDefaults::writeText(const std::string& text,
                                             std::optional<std::filesystem::path>& keptAside) const {
+  // Judged where it lands, and written there: a link changed after the
+  // judgement does not take the write elsewhere.
+  const std::filesystem::path destination = writtenPlace(file_.native());
+  if (const std::error_code refusal = judge(destination)) {
+    return refusal;
+  }
   if (!damagedFileInPlace_) {
-    return writeFileAtomically(file_, text);
+    return writeFileAtomically(destination, text);
   }
   // The copy is kept once the new text is on the disk, right before it takes
   // the file's place (where a link leads, if the file is reached through
@@ -117,7 +170,7 @@ std::error_code VornUserDefaults::writeText(const std::string& text,
     kept = keepDamagedFileCopy(destination, error);
     return error;
   };
-  const std::error_code error = writeFileAtomically(file_, text, options);
+  const std::error_code error = writeFileAtomically(destination, text, options);
   if (error) {
     if (kept) {
       ::unlink(kept->c_str());

@@ -12,13 +12,16 @@
 // each key being read on its own. Such a file is copied aside when it is
 // loaded, and the keys that could be read replace it: at once, or, when that
 // write fails, at the next write, which keeps the copy first (never one
-// without the other).
+// without the other). Every write is judged first where it lands (a link
+// at the file's name followed to the file it leads to, see
+// DestinationCheck): a write refused there writes nothing.
 // Safe to use from any thread.
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,7 +32,19 @@ namespace vorn {
 
 class VornUserDefaults {
  public:
-  explicit VornUserDefaults(std::filesystem::path file);
+  // Judges a write of `file` that lands at `destination` (writtenPlace: a
+  // link at its name followed to a file, the links on its way resolved); an
+  // error refuses the write and is returned, the file there left as it is.
+  // The application installs its own rule for every store of the process
+  // (setDestinationCheck); without one, a link at the file's name that
+  // leads to a file is not written through (too_many_symbolic_link_levels).
+  using DestinationCheck =
+      std::function<std::error_code(const std::filesystem::path& file, const std::filesystem::path& destination)>;
+  static void setDestinationCheck(DestinationCheck check);
+
+  // `check`, when given, judges this store's writes in place of the
+  // process's.
+  explicit VornUserDefaults(std::filesystem::path file, DestinationCheck check = {});
 
   // The running application's store (see applicationName()); its file is
   // fixed on first use.
@@ -81,10 +96,17 @@ class VornUserDefaults {
   // store's name is copied aside first, and `keptAside` set to the copy.
   std::error_code writeText(const std::string& text, std::optional<std::filesystem::path>& keptAside) const;
 
+  // The error refusing a write at `destination`, by `check_` or the
+  // process's check.
+  std::error_code judge(const std::filesystem::path& destination) const;
+
   std::filesystem::path file_;
+  DestinationCheck check_;
   // Taken before mutex_ by every write of the file, so writes land in turn.
   std::mutex writeMutex_;
-  mutable std::mutex mutex_;
+  // Recursive: a write's judgement may word a refusal in the interface
+  // language, which the running application's store itself holds.
+  mutable std::recursive_mutex mutex_;
   // Changes stored in memory (under mutex_), and how many of them the file
   // holds (under writeMutex_).
   uint64_t changes_ = 0;

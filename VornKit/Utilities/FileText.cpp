@@ -248,7 +248,11 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
       return fail(failure);
     }
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (options.replace) {
+    if (const std::error_code failure = options.replace(temporary, path)) {
+      return fail(failure);
+    }
+  } else if (::rename(temporary.c_str(), path.c_str()) != 0) {
     return fail(lastError());
   }
   // Make the rename itself durable; a failure here loses nothing already written.

@@ -68,6 +68,12 @@ struct AtomicWriteOptions {
   // what must hold the new file from its first moment under that name (a
   // lock on it). An error stops the write there and is returned.
   std::function<std::error_code(int temporaryFile)> withTemporaryFile = {};
+  // Puts the temporary file (by its path) in the destination's place, for
+  // a caller that must look at what it replaces at that very moment (a
+  // compare-and-swap); by default a plain rename. On an error the temporary
+  // file's path must still name the new file (it is removed) or nothing.
+  std::function<std::error_code(const std::filesystem::path& temporary, const std::filesystem::path& destination)>
+      replace = {};
 };
 
 // Writes `contents` atomically; returns the error of the step that failed, and

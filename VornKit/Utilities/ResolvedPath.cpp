@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -57,6 +58,24 @@ std::string realPathOfExistingPart(std::string_view path) {
     tail.insert(0, "/" + std::string(lastPathComponent(head)));
     head = std::string(deletingLastPathComponent(head));
   }
+}
+
+std::string writtenPlace(const std::string& path) {
+  struct stat entry {};
+  struct stat target {};
+  if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode) && ::stat(path.c_str(), &target) == 0 &&
+      S_ISREG(target.st_mode)) {
+    if (std::optional<std::string> resolved = realPath(path)) {
+      return std::move(*resolved);
+    }
+  }
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (const std::optional<std::string> realFolder = realPath(folder)) {
+    return *realFolder == "/" ? "/" + name : *realFolder + "/" + name;
+  }
+  return realPathOfExistingPart(path);
 }
 
 std::optional<std::string> descriptorPath(int descriptor) {

@@ -28,6 +28,14 @@ std::optional<std::string> realPath(const std::string& path);
 // `path` itself standardised when no part of it can be resolved.
 std::string realPathOfExistingPart(std::string_view path);
 
+// Where a write that replaces the file at `path` lands, by the rule of
+// writeFileAtomically: a link at its end that leads to a file is followed
+// (the file, every link resolved); anything else at that name is replaced
+// in its folder as the kernel reaches it (the folder's real path and the
+// name). Where the folder does not exist yet, the real path of the nearest
+// part of it that does, with the rest after it.
+std::string writtenPlace(const std::string& path);
+
 // Where the open file or folder `descriptor` lies now, as the kernel names
 // it in this process's view of the mounts; nothing when it cannot say, or
 // names no path here ("anon_inode:...", a place outside the process's root).

@@ -194,6 +194,29 @@ TEST_F(AIModelRegistryTest, DownloadsRevalidatesWithTheTagAndRespectsFreshness) 
   EXPECT_EQ(restarted.meta, result.meta);
 }
 
+// The cache's files are the registry's own: a link at either name is
+// replaced by the file downloaded, never written through, and what it led
+// to stays as it was.
+TEST_F(AIModelRegistryTest, ALinkAtACacheFilesNameIsReplacedNotWrittenThrough) {
+  CatalogueServer catalogue;
+  const std::string document = standardDocument("v1");
+  catalogue.serve(200, document, "\"e1\"");
+  const std::filesystem::path elsewhere = folder.writeFile("elsewhere/notes.json", R"({"mine": true})");
+  std::filesystem::create_directories(cache());
+  for (const char* name : {"models.json", "sync-meta.json"}) {
+    std::filesystem::create_symlink(elsewhere, cache() / name);
+  }
+
+  const auto result = registry(catalogue.url())->syncIfNeeded(false);
+  EXPECT_TRUE(result.updated);
+  EXPECT_FALSE(result.storageFailure);
+  EXPECT_EQ(fileText(elsewhere), R"({"mine": true})");
+  for (const char* name : {"models.json", "sync-meta.json"}) {
+    EXPECT_FALSE(std::filesystem::is_symlink(cache() / name)) << name;
+  }
+  EXPECT_EQ(fileText(cache() / "models.json"), document);
+}
+
 TEST_F(AIModelRegistryTest, FreshnessOfTheLastCheck) {
   CatalogueServer catalogue;
   catalogue.serve(200, standardDocument("v1"), "\"e1\"");

@@ -66,6 +66,14 @@ bool isPresent(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+std::set<std::string> namesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 bool hasShape(std::string_view text, std::string_view pattern) {
   if (text.size() != pattern.size()) {
     return false;

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ std::string randomBytes(std::size_t size, std::uint32_t seed);
 
 // Whether anything (a dangling link included) is at the path.
 bool isPresent(const std::filesystem::path& path);
+
+// The names of what lies in a folder.
+std::set<std::string> namesIn(const std::filesystem::path& folder);
 
 // Whether `text` has the shape of `pattern`: "9" stands for a decimal digit,
 // "F" for an upper-case hexadecimal digit, every other character for itself.

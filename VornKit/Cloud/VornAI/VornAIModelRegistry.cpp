@@ -342,7 +342,11 @@ VornAIModelSyncResult VornAIModelRegistry::syncIfNeeded(bool force, std::stop_to
 
 std::optional<std::string> VornAIModelRegistry::persistAtomic(std::string_view bytes,
                                                               const std::filesystem::path& target) const {
-  const std::error_code error = writeFileAtomically(target, bytes, AtomicWriteOptions{true, 0644});
+  // The cache's files are its own: a link at a file's name is replaced by
+  // the file, never written through into whatever it leads to.
+  AtomicWriteOptions options{true, 0644};
+  options.followLinks = false;
+  const std::error_code error = writeFileAtomically(target, bytes, options);
   if (error) {
     return target.filename().string() + ": " + error.message();
   }

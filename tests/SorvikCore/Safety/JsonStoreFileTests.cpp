@@ -12,6 +12,7 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/JsonText.h"
 
+#include "support/ActingAsNobody.h"
 #include "support/FileFixtures.h"
 #include "support/PrivateMountNamespace.h"
 #include "support/TemporaryFolder.h"
@@ -26,9 +27,12 @@
 namespace sorvik {
 namespace {
 
+using sorvik::testing::ActingAsNobody;
 using sorvik::testing::MountedTmpfs;
+using sorvik::testing::nobodyUser;
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::contentsOf;
+using sorvik::testing::namesIn;
 using sorvik::testing::inPrivateMountNamespace;
 
 struct KeyCase {
@@ -253,13 +257,6 @@ const DamagedStoreCase damagedStores[] = {
      }},
 };
 
-std::set<std::string> namesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // Fills the file system that holds `folder` with a file of its own, until
 // not a block is left.
@@ -294,19 +291,89 @@ TEST(JsonStoreFileFullDiskTest, AFailedWriteLeavesADamagedStoreAsItWas) {
     EXPECT_FALSE(store.change(file));
     EXPECT_EQ(contentsOf(file), store.text);
     store.expectStillInForce(file);
-    EXPECT_EQ(namesIn(volume), (std::set<std::string>{"filler", store.file}));
+    const std::string lockFile = std::string(store.file) + ".lock";
+    EXPECT_EQ(namesIn(volume), (std::set<std::string>{"filler", store.file, lockFile}));
 
     // With room again, the change is made and the damaged file kept.
     std::filesystem::remove(volume / "filler");
     EXPECT_TRUE(store.change(file));
     std::set<std::string> names = namesIn(volume);
-    ASSERT_EQ(names.size(), 2u);
+    ASSERT_EQ(names.size(), 3u);
     ASSERT_EQ(names.erase(store.file), 1u);
+    ASSERT_EQ(names.erase(lockFile), 1u);
     const std::string& kept = *names.begin();
     EXPECT_TRUE(kept.starts_with(std::string(store.file) + ".damaged-")) << kept;
     EXPECT_EQ(contentsOf(volume / kept), store.text);
     std::filesystem::remove(volume / kept);
+    std::filesystem::remove(volume / lockFile);
     std::filesystem::remove(file);
+  }
+}
+
+// A store file made unreadable (mode 000) by its own user reads as
+// unreadable; the next change keeps it aside, as a damaged one, and writes
+// the store anew, readable and writable by that user again. Another user's
+// unreadable file is left as it is, and the change refused. The changes run
+// as an unprivileged user (the tests run as root, whom no mode stops).
+TEST(JsonStoreFileUnreadableTest, AStoreItsUserMadeUnreadableIsKeptAsideAndWrittenAnew) {
+  const TemporaryFolder folder;
+  const std::filesystem::path stores = folder.makeFolder("stores");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(stores.c_str(), nobodyUser, nobodyUser), 0);
+  }
+  for (const DamagedStoreCase& store : damagedStores) {
+    SCOPED_TRACE(store.name);
+    const std::filesystem::path file = stores / store.file;
+    ASSERT_FALSE(vorn::writeFileAtomically(file, store.text));
+    if (root) {
+      ASSERT_EQ(::chown(file.c_str(), nobodyUser, nobodyUser), 0);
+    }
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    bool saved = false;
+    {
+      const ActingAsNobody nobody(stores);
+      ASSERT_TRUE(nobody.holds()) << nobody.error();
+      saved = store.change(file);
+    }
+    EXPECT_TRUE(saved);
+    std::set<std::string> names = namesIn(stores);
+    EXPECT_EQ(names.erase(store.file), 1u);
+    EXPECT_EQ(names.erase(std::string(store.file) + ".lock"), 1u);
+    ASSERT_EQ(names.size(), 1u);
+    const std::string& kept = *names.begin();
+    EXPECT_TRUE(kept.starts_with(std::string(store.file) + ".damaged-")) << kept;
+    EXPECT_EQ(contentsOf(stores / kept), store.text);
+    struct stat written {};
+    ASSERT_EQ(::stat(file.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, 0600u);
+    EXPECT_NE(contentsOf(file), store.text);
+    for (const std::string& name : namesIn(stores)) {
+      std::filesystem::remove(stores / name);
+    }
+  }
+
+  // Another user's unreadable store, in a folder of the user's.
+  if (!root) {
+    return;
+  }
+  for (const DamagedStoreCase& store : damagedStores) {
+    SCOPED_TRACE(store.name);
+    const std::filesystem::path file = stores / store.file;
+    ASSERT_FALSE(vorn::writeFileAtomically(file, store.text));
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    bool saved = true;
+    {
+      const ActingAsNobody nobody(stores);
+      ASSERT_TRUE(nobody.holds()) << nobody.error();
+      saved = store.change(file);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(contentsOf(file), store.text);
+    EXPECT_EQ(namesIn(stores), (std::set<std::string>{store.file, std::string(store.file) + ".lock"}));
+    for (const std::string& name : namesIn(stores)) {
+      std::filesystem::remove(stores / name);
+    }
   }
 }
 
@@ -333,9 +400,11 @@ TEST(JsonStoreFileLinkTest, AStoreFileWithASecondNameIsNotWritten) {
     EXPECT_EQ(one.st_ino, other.st_ino);
     EXPECT_EQ(one.st_nlink, 2u);
     EXPECT_EQ(contentsOf(file), store.text);
-    EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"elsewhere", store.file}));
+    const std::string lockFile = std::string(store.file) + ".lock";
+    EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"elsewhere", store.file, lockFile}));
     std::filesystem::remove_all(otherName.parent_path());
     std::filesystem::remove(file);
+    std::filesystem::remove(folder / lockFile);
   }
 
   const std::filesystem::path list = folder / "ignore-list.json";

@@ -17,9 +17,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <tuple>
 
 namespace sorvik {
 namespace {
@@ -27,6 +32,7 @@ namespace {
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::contentsOf;
 using sorvik::testing::isPresent;
+using sorvik::testing::namesIn;
 using sorvik::testing::MountedTmpfs;
 using sorvik::testing::nobodyUser;
 using sorvik::testing::OpenToNobody;
@@ -36,16 +42,15 @@ class StoreFileLockTest : public ::testing::Test {
  protected:
   // Whether another process could take the lock now: an flock belongs to
   // the open file, so one opened here stands in for another process's. The
-  // lock is on the store file (a held lock keeps one there), or, while
-  // something that is no file holds the store's name, on the lock file.
-  bool lockIsFree() const {
-    struct stat entry {};
-    if (::lstat(file_.c_str(), &entry) != 0) {
-      return true;
-    }
-    return S_ISREG(entry.st_mode) ? canLock(file_, O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : lockFileIsFree();
-  }
+  // lock is the lock file beside the store, and the store file itself
+  // where there is one (what earlier versions lock).
+  bool lockIsFree() const { return lockFileIsFree() && storeFileIsFree(); }
   bool lockFileIsFree() const { return canLock(lockFile_, O_RDWR | O_CREAT | O_CLOEXEC); }
+  bool storeFileIsFree() const {
+    struct stat entry {};
+    return ::lstat(file_.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode) ||
+           canLock(file_, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  }
 
   TemporaryFolder folder_;
   std::filesystem::path file_ = folder_ / "Velmora/Sorvik/store.json";
@@ -58,26 +63,40 @@ class StoreFileLockTest : public ::testing::Test {
   }
 };
 
-TEST_F(StoreFileLockTest, IsHeldOnTheStoreFileUntilDestroyed) {
+// The lock file is the lock whatever holds the store's name, made on the
+// first change and kept; a store file there is locked as well. A lock
+// makes no store file.
+TEST_F(StoreFileLockTest, IsHeldOnTheLockFileAndTheStoreFileUntilDestroyed) {
   {
     const StoreFileLock lock(file_);
     EXPECT_TRUE(lock.held());
     EXPECT_EQ(lock.resolvedFile(), std::filesystem::canonical(file_.parent_path()) / "store.json");
-    EXPECT_FALSE(lockIsFree());
+    EXPECT_FALSE(lockFileIsFree());
   }
   EXPECT_TRUE(lockIsFree());
-  // The empty store made to carry the lock goes with it; nothing is left
-  // beside the store.
   EXPECT_FALSE(isPresent(file_));
-  EXPECT_FALSE(isPresent(lockFile_));
+  struct stat info {};
+  ASSERT_EQ(::lstat(lockFile_.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_size, 0);
 
   vorn::writeFileAtomically(file_, "[]");
   {
     const StoreFileLock lock(file_);
-    EXPECT_FALSE(lockIsFree());
+    EXPECT_FALSE(lockFileIsFree());
+    EXPECT_FALSE(storeFileIsFree());
   }
   EXPECT_TRUE(lockIsFree());
   EXPECT_EQ(contentsOf(file_), "[]");
+
+  std::filesystem::remove(file_);
+  std::filesystem::create_directories(file_);  // something that is no file holds the store's name
+  {
+    const StoreFileLock lock(file_);
+    EXPECT_TRUE(lock.held());
+    EXPECT_FALSE(lockFileIsFree());
+  }
+  EXPECT_TRUE(lockIsFree());
 }
 
 // Every name of the store reaches the same file, so each takes the one lock.
@@ -97,26 +116,9 @@ TEST_F(StoreFileLockTest, EveryNameOfTheStoreTakesTheSameLock) {
   EXPECT_TRUE(lockIsFree());
 }
 
-// While the store's name holds something that is no file (here a folder,
-// until a write moves it aside) the lock is a private file beside the store.
-TEST_F(StoreFileLockTest, WhileNoFileHoldsTheStoresNameAPrivateFileBesideItIsHeld) {
-  EXPECT_EQ(StoreFileLock::lockFileFor(file_), lockFile_);
-  std::filesystem::create_directories(file_);
-  {
-    const StoreFileLock lock(file_);
-    EXPECT_TRUE(lock.held());
-    EXPECT_FALSE(lockFileIsFree());
-  }
-  EXPECT_TRUE(lockFileIsFree());
-  struct stat info {};
-  ASSERT_EQ(::lstat(lockFile_.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISREG(info.st_mode));
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
-}
-
-// An empty store file holds nothing to keep: it reads as missing (it is what
-// a lock makes to have a file to lock), and a change writes over it without
-// keeping a damaged copy aside.
+// An empty store file holds nothing to keep: it reads as missing (earlier
+// versions made one to carry their lock), and a change writes over it
+// without keeping a damaged copy aside.
 TEST_F(StoreFileLockTest, AnEmptyStoreFileCountsAsMissing) {
   std::filesystem::create_directories(file_.parent_path());
   vorn::writeFileAtomically(file_, "");
@@ -129,10 +131,8 @@ TEST_F(StoreFileLockTest, AnEmptyStoreFileCountsAsMissing) {
   const auto recorded = CleanupHistoryStore(file_).recordSmartScan(80);
   EXPECT_TRUE(recorded.saved());
   EXPECT_FALSE(recorded.damagedFileMovedTo);
-  // Nothing but the store (and no lock file) lies in its folder.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file_.parent_path()),
-                          std::filesystem::directory_iterator()),
-            1);
+  // Nothing but the store and its lock file lies in its folder.
+  EXPECT_EQ(namesIn(file_.parent_path()), (std::set<std::string>{"store.json", "store.json.lock"}));
 }
 
 TEST_F(StoreFileLockTest, AThreadHoldingTheLockCanStillChangeTheStore) {
@@ -196,28 +196,30 @@ struct StandInCase {
 
 class StoreFileLockStandInTest : public StoreFileLockTest, public ::testing::WithParamInterface<StandInCase> {};
 
-// The lock file's name is never opened through a link nor waited on: where
-// the lock file is the lock, anything else there refuses the change; the
-// store file's lock leaves whatever lies there alone.
-TEST_P(StoreFileLockStandInTest, AnythingButAFileAtTheLockFilesNameIsLeftAlone) {
+// The lock file's name is never opened through a link nor waited on, nor
+// is what lies there replaced: anything but a file there refuses every
+// change, whatever holds the store's name, and is left alone.
+TEST_P(StoreFileLockStandInTest, AnythingButAFileAtTheLockFilesNameRefusesTheChangeAndIsLeftAlone) {
   std::filesystem::create_directories(file_.parent_path());
   const std::filesystem::path elsewhere = folder_ / "elsewhere";
   GetParam().make(lockFile_, elsewhere);
   const std::string before = contentsOf(elsewhere);
   const std::filesystem::file_type kind = std::filesystem::symlink_status(lockFile_).type();
 
-  std::filesystem::create_directory(file_);  // no file at the store's name: the lock file is the lock
-  {
-    const StoreFileLock lock(file_);
-    EXPECT_EQ(lock.error(), GetParam().error);
+  for (const bool storeThere : {false, true}) {
+    SCOPED_TRACE(storeThere ? "a store file" : "no store file");
+    if (storeThere) {
+      vorn::writeFileAtomically(file_, "[]");
+    }
+    {
+      const StoreFileLock lock(file_);
+      EXPECT_EQ(lock.error(), GetParam().error);
+    }
+    EXPECT_EQ(IgnoreListStore(file_).add("/data/x").writeError, GetParam().error);
+    EXPECT_EQ(contentsOf(elsewhere), before);  // a link is not followed, nor its target created
+    EXPECT_EQ(std::filesystem::symlink_status(lockFile_).type(), kind);
   }
-  EXPECT_EQ(contentsOf(elsewhere), before);  // a link is not followed, nor its target created
-
-  std::filesystem::remove(file_);
-  EXPECT_TRUE(IgnoreListStore(file_).add("/data/x").saved());
-  EXPECT_EQ(IgnoreListStore(file_).loadPathSet(), std::set<std::string>{"/data/x"});
-  EXPECT_EQ(contentsOf(elsewhere), before);
-  EXPECT_EQ(std::filesystem::symlink_status(lockFile_).type(), kind);
+  EXPECT_EQ(contentsOf(file_), "[]");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -372,6 +374,221 @@ TEST_P(StoreLockRoadTest, EveryRecordCountsInTheHistory) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, StoreLockRoadTest, ::testing::ValuesIn(roadCases),
                          [](const ::testing::TestParamInfo<RoadCase>& info) { return info.param.name; });
+
+// One of the stores, changed by a key of its own at each change, and the
+// keys of the changes its file holds.
+struct KeyedStore {
+  std::string name;
+  std::function<bool(const std::filesystem::path& file, const std::string& key)> change;  // true when saved
+  std::function<std::set<std::string>(const std::filesystem::path& file)> kept;
+
+  friend void PrintTo(const KeyedStore& store, std::ostream* stream) { *stream << store.name; }
+};
+
+const KeyedStore keyedIgnoreList{
+    "IgnoreList",
+    [](const auto& file, const std::string& key) { return IgnoreListStore(file).add("/data/" + key).saved(); },
+    [](const auto& file) {
+      std::set<std::string> keys;
+      for (const std::string& path : IgnoreListStore(file).loadPathSet()) {
+        keys.insert(path.substr(std::string("/data/").size()));
+      }
+      return keys;
+    }};
+
+// Each record a move to the Trash, remembered by its place in the Trash.
+const KeyedStore keyedHistory{
+    "History",
+    [](const auto& file, const std::string& key) {
+      return CleanupHistoryStore(file)
+          .recordTrashMove("trash", {TrashedItemRecord{"/data/" + key, "/trash/files/" + key, 1}}, key)
+          .saved();
+    },
+    [](const auto& file) {
+      std::set<std::string> keys;
+      for (const CountedTrashItem& item : CleanupHistoryStore(file).load().countedTrashItems) {
+        keys.insert(item.trashPath.substr(std::string("/trash/files/").size()));
+      }
+      return keys;
+    }};
+
+// What another program does to the store's files in the moment between a
+// writer's lock and its write, and undoes once another writer has come to
+// the store meanwhile.
+struct Disturbance {
+  std::string name;
+  bool startsWithAStore;  // else a link that leads to no file holds the store's name
+  std::function<bool(int write)> disturbs;  // which writes (counted from 0 over all writers)
+  // Given the file the writer locked and the store's kind; returns the undo.
+  std::function<std::function<void()>(const std::filesystem::path& store, const KeyedStore& kind,
+                                      std::set<std::string>& removed)>
+      disturb;
+  // Whether a second writer may come inside meanwhile (then the write
+  // that comes second must notice and start again).
+  bool secondWriterMayEnter;
+
+  friend void PrintTo(const Disturbance& test, std::ostream* stream) { *stream << test.name; }
+};
+
+const std::vector<Disturbance> disturbances{
+    // Renamed away and back, never over anything: for that moment the
+    // store's name holds no file.
+    {"RenamedAwayAndBack", true, [](int) { return true; },
+     [](const std::filesystem::path& store, const KeyedStore&, std::set<std::string>&) -> std::function<void()> {
+       static std::atomic<int> moves{0};
+       const std::filesystem::path away = store.string() + ".away-" + std::to_string(moves++);
+       if (::renameat2(AT_FDCWD, store.c_str(), AT_FDCWD, away.c_str(), RENAME_NOREPLACE) != 0) {
+         ADD_FAILURE() << "could not rename the store away: " << std::strerror(errno);
+         return {};
+       }
+       return [store, away] {
+         EXPECT_EQ(::renameat2(AT_FDCWD, away.c_str(), AT_FDCWD, store.c_str(), RENAME_NOREPLACE), 0)
+             << "the store could not be put back: " << std::strerror(errno);
+       };
+     },
+     false},
+    // Removed once, in the middle of the run: what it held is gone; every
+    // change saved after it must be in the store made anew.
+    {"RemovedOnce", true, [](int write) { return write == 40; },
+     [](const std::filesystem::path& store, const KeyedStore& kind, std::set<std::string>& removed) {
+       removed = kind.kept(store);
+       EXPECT_EQ(::unlink(store.c_str()), 0);
+       return std::function<void()>{};
+     },
+     false},
+    // The lock file deleted while the store's name holds no file: the next
+    // writer makes a new one and comes in.
+    {"LockFileDeletedWhileNoFileHoldsTheName", false, [](int write) { return write == 0; },
+     [](const std::filesystem::path& store, const KeyedStore&, std::set<std::string>&) {
+       EXPECT_EQ(::unlink(StoreFileLock::lockFileFor(store).c_str()), 0);
+       return std::function<void()>{};
+     },
+     true},
+};
+
+class StoreInterleavingTest : public StoreFileLockTest,
+                              public ::testing::WithParamInterface<std::tuple<KeyedStore, Disturbance>> {};
+
+// Eight writers make 25 changes each while the store's files are disturbed
+// exactly between a writer's lock and its write: the moments of the locks
+// put the disturbance there, and keep it until another writer has come to
+// the store (waiting for the lock, or inside), or none can come any more.
+// The last writer starts only once the first disturbance is made, so that
+// one writer always comes. Afterwards the file the store's name leads to
+// holds every change reported saved.
+TEST_P(StoreInterleavingTest, EveryChangeReportedSavedIsInTheStore) {
+  const auto& [kind, disturbance] = GetParam();
+  const MountedTmpfs tmpfs(file_.parent_path());
+  constexpr int writers = 8;
+  constexpr int changesEach = 25;
+  if (disturbance.startsWithAStore) {
+    ASSERT_TRUE(kind.change(file_, "first"));
+  } else {
+    std::filesystem::create_directories(file_.parent_path());
+    std::filesystem::create_symlink(folder_ / "nowhere", file_);
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  int waiting = 0;   // writers waiting for a lock now
+  int arrivals = 0;  // waits and writes begun
+  int finished = 0;
+  int writes = 0;
+  bool disturbing = false;
+  bool disturbedOnce = false;
+  bool secondWriterEntered = false;
+  std::set<std::string> removed;
+
+  StoreFileLock::Moments moments;
+  moments.waitBegins = [&] {
+    const std::lock_guard lock(mutex);
+    ++waiting;
+    ++arrivals;
+    changed.notify_all();
+  };
+  moments.waitEnds = [&] {
+    const std::lock_guard lock(mutex);
+    --waiting;
+    changed.notify_all();
+  };
+  moments.writeBegins = [&](const std::filesystem::path& store) {
+    std::unique_lock lock(mutex);
+    ++arrivals;
+    changed.notify_all();
+    if (disturbing) {
+      secondWriterEntered = true;
+      return;
+    }
+    if (!disturbance.disturbs(writes++)) {
+      return;
+    }
+    disturbing = true;
+    lock.unlock();
+    const std::function<void()> undo = disturbance.disturb(store, kind, removed);
+    lock.lock();
+    disturbedOnce = true;
+    const int before = arrivals;
+    changed.notify_all();
+    changed.wait(lock, [&] { return arrivals > before || waiting + finished == writers - 1; });
+    lock.unlock();
+    if (undo) {
+      undo();
+    }
+    lock.lock();
+    disturbing = false;
+  };
+  StoreFileLock::reportMoments(&moments);
+
+  std::vector<std::vector<std::string>> saved(writers);
+  std::atomic<int> notSaved{0};
+  sorvik::testing::runInConcurrentThreads(writers, [&](int writer) {
+    if (writer == writers - 1) {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return disturbedOnce || finished == writers - 1; });
+    }
+    for (int index = 0; index < changesEach; ++index) {
+      const std::string key = "w" + std::to_string(writer) + "-" + std::to_string(index);
+      if (kind.change(file_, key)) {
+        saved[static_cast<size_t>(writer)].push_back(key);
+      } else {
+        ++notSaved;
+      }
+    }
+    const std::lock_guard lock(mutex);
+    ++finished;
+    changed.notify_all();
+    return true;
+  });
+  StoreFileLock::reportMoments(nullptr);
+
+  const std::set<std::string> kept = kind.kept(file_);
+  std::vector<std::string> lost;
+  const auto expect = [&](const std::string& key) {
+    if (!removed.contains(key) && !kept.contains(key)) {
+      lost.push_back(key);
+    }
+  };
+  if (disturbance.startsWithAStore) {
+    expect("first");
+  }
+  for (const auto& keys : saved) {
+    std::for_each(keys.begin(), keys.end(), expect);
+  }
+  EXPECT_TRUE(lost.empty()) << lost.size() << " changes reported saved are not in the store, the first "
+                            << lost.front();
+  EXPECT_EQ(notSaved, 0);
+  EXPECT_TRUE(disturbedOnce);
+  if (!disturbance.secondWriterMayEnter) {
+    EXPECT_FALSE(secondWriterEntered) << "a second writer came inside while the store was disturbed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disturbances, StoreInterleavingTest,
+                         ::testing::Combine(::testing::Values(keyedIgnoreList, keyedHistory),
+                                            ::testing::ValuesIn(disturbances)),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace sorvik

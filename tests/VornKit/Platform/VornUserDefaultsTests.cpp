@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,40 @@ TEST(VornUserDefaultsTest, ChangesAreRefusedWhileTheFileCannotBeRead) {
     EXPECT_EQ(reopened.number("com.velmora.sorvik.reminderDays"), 7.0);
     EXPECT_EQ(reopened.boolean("com.velmora.sorvik.trashGuardEnabled"), true);
   }
+}
+
+// Every write is judged where it lands (a link at the file's name followed
+// to the file it leads to) before anything is written: a refusal is
+// returned and the file there left as it is. Without the application's
+// rule, a link at the file's name is not written through at all, while a
+// folder reached through a link is written in as any other.
+TEST(VornUserDefaultsTest, AWriteIsJudgedWhereItLands) {
+  TemporaryFolder folder;
+  const auto target = folder.writeFile("elsewhere/other.json", "{\"kept\": 1}");
+  const auto file = folder / "settings/settings.json";
+  std::filesystem::create_directories(file.parent_path());
+  std::filesystem::create_symlink(target, file);
+
+  EXPECT_EQ(VornUserDefaults(file).set("key", 1), std::errc::too_many_symbolic_link_levels);
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> judged;
+  VornUserDefaults refused(file, [&](const std::filesystem::path& name, const std::filesystem::path& destination) {
+    judged.emplace_back(name, destination);
+    return std::make_error_code(std::errc::permission_denied);
+  });
+  EXPECT_EQ(refused.set("key", 1), std::errc::permission_denied);
+  EXPECT_EQ(judged, (std::vector<std::pair<std::filesystem::path, std::filesystem::path>>{
+                        {file, std::filesystem::canonical(target)}}));
+  std::error_code error;
+  EXPECT_EQ(readWholeFile(target, error), "{\"kept\": 1}");
+
+  VornUserDefaults allowed(file, [](const auto&, const auto&) { return std::error_code{}; });
+  EXPECT_FALSE(allowed.set("key", 2));
+  EXPECT_EQ(VornUserDefaults(target).number("key"), 2.0);
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
+
+  std::filesystem::create_directory_symlink(file.parent_path(), folder / "alias");
+  EXPECT_FALSE(VornUserDefaults(folder / "alias/plain.json").set("key", 3));
+  EXPECT_EQ(VornUserDefaults(file.parent_path() / "plain.json").number("key"), 3.0);
 }
 
 TEST(VornUserDefaultsTest, WriteFailureIsReported) {

@@ -479,10 +479,15 @@ CleanupHistoryStore::EmptyingCount CleanupHistoryStore::countOfEmptying(const Cl
   const std::unordered_map<std::string_view, size_t> counted = countedByPath(stats.countedTrashItems);
   EmptyingCount count;
   for (const TrashedItemRecord& record : removed) {
-    if (counted.contains(vorn::standardizedPath(record.originalURL))) {
+    if (const auto found = counted.find(vorn::standardizedPath(record.originalURL)); found != counted.end()) {
       count.countedBefore += 1;
-      // The move counted the entry, not the record the Trash kept of it.
-      count.bytes = saturatingAdd(count.bytes, std::max<int64_t>(0, record.infoFileBytes));
+      // What the emptying freed of it beyond what its move counted: the
+      // record the Trash kept of it, and the blocks the move could not
+      // count (a file of several names whose other name stayed then, and
+      // is gone now).
+      const int64_t moveCounted = std::max<int64_t>(0, stats.countedTrashItems[found->second].reclaimedBytes);
+      count.bytes = saturatingAdd(
+          count.bytes, std::max<int64_t>(0, saturatingSubtract(std::max<int64_t>(0, record.reclaimedBytes), moveCounted)));
     } else {
       count.items += 1;
       count.bytes = saturatingAdd(count.bytes, std::max<int64_t>(0, record.reclaimedBytes));

@@ -72,8 +72,11 @@ class CleanupHistoryStore {
 
   // What emptying the Trash adds to the totals: of the removed items (each
   // `originalURL` its path in the Trash, `reclaimedBytes` what its removal
-  // freed), those no move counted, and of those a move counted the blocks
-  // of their ".trashinfo" (`infoFileBytes`), which no move counts.
+  // freed), those no move counted, and of those a move counted what their
+  // removal freed beyond what the move counted of them (the blocks of
+  // their ".trashinfo", which no move counts, and of a file of several
+  // names whose other name kept it when it moved). Judged by what each
+  // move counted, never by its path alone.
   struct EmptyingCount {
     int64_t items = 0;
     int64_t bytes = 0;

@@ -137,6 +137,17 @@ TEST_F(CleanupHistoryStoreTest, MovesUndoAndEmptyingCountEachByteOnce) {
   EXPECT_EQ(update.value.countedTrashItems,
             (std::vector<CountedTrashItem>{{trash + "d", 40}, {"/mnt/x/.Trash-0/files/v", 9}}));
 
+  // A move that freed nothing of its file (another name kept it) and the
+  // emptying that frees the file once that name is gone: the emptying adds
+  // what it freed, beyond the nothing the move counted.
+  store_.recordTrashMove("largeFiles", {moved("big", 0), moved("half", 30)}, "two");
+  const int64_t before = store_.load().totalReclaimedBytes;
+  const std::vector<TrashedItemRecord> freedLater{{trash + "big", std::nullopt, 63'000, 4'096},
+                                                  {trash + "half", std::nullopt, 34, 4}};
+  EXPECT_EQ(CleanupHistoryStore::countOfEmptying(store_.load(), freedLater).bytes, 63'000 + 4);
+  update = store_.recordTrashEmptied("trash", freedLater, {}, "emptied");
+  EXPECT_EQ(update.value.totalReclaimedBytes, before + 63'000 + 4);
+
   // An undo never takes the totals below zero, nor back what it did not count.
   vorn::writeFileAtomically(file_, R"({"totalReclaimedBytes": 10, "totalItemsCleaned": 0, "entries": [],
       "countedTrashItems": [{"trashPath": "/t/files/x", "reclaimedBytes": 500}]})");

@@ -239,6 +239,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
     int64_t bytes = 0;
   };
   DevSweepFigure devSweepOfAll() const { return devSweepOfAll_; }
+  // What cleaning every orphaned leftover listed frees together.
+  int64_t orphansOfAllBytes() const;
   // Rewrites the developer-sweep caches from devArtifacts, the kind filter,
   // the minimum age and the ignore list (the three fields' hook).
   void rebuildVadUdaraDisplayCaches();

@@ -77,6 +77,14 @@ std::vector<UnreadablePlace> CleanWorkspaceViewModel::installedAppUnreadablePlac
   return places;
 }
 
+int64_t CleanWorkspaceViewModel::orphansOfAllBytes() const {
+  RemovalTally total;  // what removing them together frees
+  for (const Shared<OrphanedLeftoverItem>& item : orphanedLeftovers.get()) {
+    total.add(item->blocks);
+  }
+  return total.bytes();
+}
+
 int64_t CleanWorkspaceViewModel::selectedOrphanBytes() const {
   RemovalTally total;  // what removing them together frees
   const std::set<std::string>& selected = selectedOrphanIDs.get();

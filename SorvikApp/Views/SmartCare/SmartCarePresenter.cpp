@@ -230,10 +230,11 @@ DashboardInputs dashboardInputs(const CleanWorkspaceViewModel& vm) {
   for (const Shared<InstalledAppInfo>& app : vm.installedApps.get()) {
     inputs.unusedAppCount += app && app->isUnusedOver90Days(now) ? 1 : 0;
   }
+  // What cleaning them all frees, asked of the rule as the Ghost Leftovers
+  // view's "Clean Selected" asks it: two orphans that hold the names of one
+  // file free it together, though neither does alone.
   inputs.orphanCount = vm.orphanedLeftovers.get().size();
-  for (const Shared<OrphanedLeftoverItem>& orphan : vm.orphanedLeftovers.get()) {
-    inputs.orphanBytes += orphan ? orphan->sizeBytes : 0;
-  }
+  inputs.orphanBytes = vm.orphansOfAllBytes();
   if (const std::optional<DiskScanResult>& disk = vm.diskScanResult.get()) {
     inputs.diskRootBytes = disk->root.effectiveSize();
   }

@@ -765,6 +765,8 @@ TEST_F(WorkspaceFigureOracleTest, EveryTotalIsWhatRemovingItsRowsTogetherFrees) 
     }
     viewModel->selectedOrphanIDs.set(ids);
     EXPECT_EQ(viewModel->selectedOrphanBytes(), now.freedByRemoving(urls, gone));
+    // Smart Care's card of them asks the same.
+    EXPECT_EQ(viewModel->orphansOfAllBytes(), now.freedByRemoving(urls, gone));
     EXPECT_EQ(confirmationOf(urls, 1), viewModel->selectedOrphanBytes());
   }
   {

@@ -517,6 +517,30 @@ TEST_F(SmartCareDashboardViewTest, TheReclaimableTotalIsTheSumOfTheCardsItTotals
   }
 }
 
+// The Apps & Ghost Leftovers card says what cleaning every orphan frees,
+// as the Ghost Leftovers view's "Clean Selected" does: two orphans holding
+// the names of one file free it together, though each frees nothing of it
+// alone.
+TEST_F(SmartCareDashboardViewTest, TheGhostCardIsWhatCleaningEveryOrphanFrees) {
+  namespace care = SmartCarePresenter;
+  const auto orphan = [&](const std::string& name, int64_t own) {
+    OrphanedLeftoverItem item(name, AppLeftoverCategory::caches, (bed.home() / ".var/app" / name).native(), own,
+                              std::nullopt);
+    PlaceBlocks blocks = PlaceBlocks::ofOwnBytes(own);
+    blocks.linkedNames.push_back({7, 42, 2, 2'000'000, 2'000'000, 0, false});
+    item.setBlocks(std::move(blocks));
+    return std::make_shared<const OrphanedLeftoverItem>(std::move(item));
+  };
+  viewModel->orphanedLeftovers.set({orphan("org.gone.Atlas", 300'000), orphan("org.gone.Beacon", 200'000)});
+  std::set<std::string> all;
+  for (const Shared<OrphanedLeftoverItem>& item : viewModel->orphanedLeftovers.get()) {
+    all.insert(item->id);
+  }
+  viewModel->selectedOrphanIDs.set(all);
+  EXPECT_EQ(care::dashboardInputs(*viewModel).orphanBytes, 2'500'000);
+  EXPECT_EQ(care::dashboardInputs(*viewModel).orphanBytes, viewModel->selectedOrphanBytes());
+}
+
 // The safe clean's figure is what the safe clean offers: the report's safe
 // junk, without what the ignore list keeps.
 TEST_F(SmartCareDashboardViewTest, TheSafeCleanFigureIsWhatTheSafeCleanOffers) {

@@ -34,8 +34,10 @@ SidebarBadgeInput SidebarBadgeInput::from(const CleanWorkspaceViewModel& vm) {
   if (vm.systemJunkReport.get()) {
     input.junkTotalBytes = vm.shownJunkTotals().bytes;
   }
-  input.hasDevArtifacts = !vm.devArtifacts.get().empty();
-  input.devReclaimableBytes = vm.totalDevReclaimableBytes();
+  // Every artefact the sweep offers, as Smart Care's card counts them: not
+  // the few the panel's filters list.
+  input.hasDevArtifacts = vm.devSweepOfAll().count > 0;
+  input.devReclaimableBytes = vm.devSweepOfAll().bytes;
   if (const std::optional<DiskScanResult>& result = vm.diskScanResult.get()) {
     input.diskRootBytes = result->root.effectiveSize();
   }

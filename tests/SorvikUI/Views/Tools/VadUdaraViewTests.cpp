@@ -1,3 +1,4 @@
+#include "SorvikApp/Views/Frame/SidebarPresenter.h"
 #include "SorvikApp/Views/Shared/ConfirmationDialog.h"
 #include "SorvikApp/Views/Tools/DockerDiskPanelView.h"
 #include "SorvikApp/Views/Tools/VadUdaraView.h"
@@ -196,6 +197,13 @@ TEST_F(VadUdaraViewTest, RowIgnoreDropsTheRowAndItsCount) {
   EXPECT_TRUE(viewModel->ignoredPaths.get().contains(path("site/node_modules")));
   EXPECT_EQ(rowOf(*view, "site"), -1);
   EXPECT_EQ(view->kindChips()[0]->label(), "All (3)");
+  // The sidebar's pill counts the same three, whatever the panel's filter.
+  viewModel->devKindFilter.set(DevArtifactKind::rustTarget);
+  settle();
+  EXPECT_EQ(SidebarBadgeInput::from(*viewModel).devReclaimableBytes, viewModel->devSweepOfAll().bytes);
+  EXPECT_GT(viewModel->devSweepOfAll().bytes, viewModel->totalDevReclaimableBytes());
+  viewModel->devKindFilter.set(std::nullopt);
+  settle();
   ASSERT_TRUE(view->delegate().activate(rowOf(*view, "ml"), Part::trash));
   settle();  // the row's action runs after its event
   bed.awaitTrashRequest(*viewModel);

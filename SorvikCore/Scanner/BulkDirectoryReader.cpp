@@ -2,7 +2,9 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
+#include "SorvikCore/Platform/SharedExtents.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -348,6 +351,7 @@ class SizeWalk {
   // subfolders are left on `names_`, each with its terminator.
   void list(int directory) {
     startFolder(names_.size(), linkedNames_ != nullptr ? linkedNames_->size() : 0);
+    listing_ = directory;
     listOpenFolder(calls_, directory, expectedDeviceID_, scratch_, summary_.skippedEntries, *this);
     for (const PendingClaim& file : pendingClaims_) {
       // A later name of a file met before adds its length, not its blocks.
@@ -429,7 +433,12 @@ class SizeWalk {
       return;
     }
     folder_.files += 1;
-    const int64_t allocated = bytesOfBlocks(info.stx_blocks);
+    int64_t allocated = bytesOfBlocks(info.stx_blocks);
+    if (linkedNames_ != nullptr && allocated > 0 && mayShareExtents(deviceOf(info))) {
+      // What removing it frees: its blocks, less those it shares with
+      // another file (a copy by reference), which stay with that one.
+      allocated = std::max<int64_t>(0, allocated - sharedExtentBytes(listing_, name));
+    }
     const uint64_t linkCount = linkCountOf(info);
     folder_.linkedNames += linkCount > 1 ? 1 : 0;
     if (linkCount > 1 && linkedNames_ != nullptr) {
@@ -500,6 +509,16 @@ class SizeWalk {
     names_.resize(levelStart);
   }
 
+  // Whether files of `device` may share their extents, asked of the file
+  // system once per device the walk meets.
+  bool mayShareExtents(dev_t device) {
+    const auto known = sharingDevices_.find(device);
+    if (known != sharingDevices_.end()) {
+      return known->second;
+    }
+    return sharingDevices_.emplace(device, sorvik::mayShareExtents(listing_)).first->second;
+  }
+
   HardLinkLedger& hardLinks() {
     if (hardLinks_ == nullptr) {
       ownHardLinks_ = std::make_unique<HardLinkLedger>();
@@ -521,6 +540,8 @@ class SizeWalk {
 
   DirectorySizeSummary summary_;
   FolderTally folder_;
+  int listing_ = -1;  // the folder being listed
+  std::map<dev_t, bool> sharingDevices_;
   std::vector<PendingClaim> pendingClaims_;
   std::vector<WalkedEntry> lookedAt_;
   std::string lookedAtNames_;
@@ -738,7 +759,17 @@ DirectorySizeSummary measureNonFolder(const std::string& path, const struct stat
   const uint64_t blocks = countedBlocks(DirectorySystemCalls::current(), AT_FDCWD, path.c_str(), S_ISREG(info.st_mode),
                                         static_cast<uint64_t>(std::max<blkcnt_t>(0, info.st_blocks)),
                                         static_cast<uint64_t>(logical));
-  const int64_t allocated = bytesOfBlocks(blocks);
+  int64_t allocated = bytesOfBlocks(blocks);
+  if (linkedNames != nullptr && S_ISREG(info.st_mode) && allocated > 0) {
+    // What removing it frees: its blocks less those it shares with another
+    // file (a copy by reference).
+    const vorn::UniqueDescriptor folder(::open(std::string(vorn::deletingLastPathComponent(path)).c_str(),
+                                               O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0 && mayShareExtents(folder.get())) {
+      allocated = std::max<int64_t>(
+          0, allocated - sharedExtentBytes(folder.get(), std::string(vorn::lastPathComponent(path)).c_str()));
+    }
+  }
   const int64_t linked = S_ISREG(info.st_mode) && info.st_nlink > 1 ? 1 : 0;
   if (linkedNames != nullptr && linked != 0) {
     linkedNames->push_back({info.st_dev, info.st_ino, static_cast<uint64_t>(info.st_nlink), allocated, logical});

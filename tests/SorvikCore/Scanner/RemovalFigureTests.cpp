@@ -5,9 +5,18 @@
 
 #include "SorvikCore/Scanner/RemovalFigure.h"
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
+#include "support/FileFixtures.h"
+#include "support/TemporaryFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -76,6 +85,28 @@ TEST(RemovalFigureTest, APlaceFreesAFileOfSeveralNamesOnlyWithAllItsNames) {
 // A selection ticked and unticked row by row keeps the figure of the rows
 // it holds, and a row's share of the whole offer counts the file its names
 // free together.
+// A name a place in a Trash holds is one of the names in a Trash that the
+// places outside count as gone: with both in one removal it counts once.
+TEST(RemovalFigureTest, ANameInATrashCountsOnceWhenItsTrashEntryIsRemovedToo) {
+  // A file of three names: a cache's, a Trash entry's and one elsewhere.
+  const BulkDirectoryReader::LinkedFileName inCache = nameOf(9, 3, 300'000, 1);
+  PlaceBlocks trashEntry = place(0, {nameOf(9, 3, 300'000)});
+  RemovalFigure::markNamesInTrash(trashEntry);
+  const PlaceBlocks cache = place(4'000, {inCache});
+  RemovalTally tally;
+  tally.add(cache);
+  EXPECT_EQ(tally.bytes(), 4'000) << "the name elsewhere keeps it";
+  tally.add(trashEntry);
+  EXPECT_EQ(tally.bytes(), 4'000) << "the Trash's name is the one the cache counted as gone";
+  // Two names in one place and the Trash's: freed.
+  RemovalTally both;
+  both.add(place(0, {inCache, nameOf(9, 3, 300'000, 1)}));
+  both.add(trashEntry);
+  EXPECT_EQ(both.bytes(), 300'000);
+  both.remove(trashEntry);
+  EXPECT_EQ(both.bytes(), 300'000) << "still gone to the Trash";
+}
+
 TEST(RemovalFigureTest, ATallyFollowsRowsAddedAndTakenAway) {
   const PlaceBlocks first = place(100, {nameOf(7, 2, 8192), nameOf(9, 3, 4096)});
   const PlaceBlocks second = place(200, {nameOf(7, 2, 8192)});
@@ -108,6 +139,59 @@ TEST(RemovalFigureTest, ATrashedApplicationsLeftoversTotalIsWhatMovingThemAllFre
   const TrashedAppLeftoverAlert alert("App", "org.example.App", "/h/.local/share/Trash/files/app", {caches, settings},
                                       Date{});
   EXPECT_EQ(alert.totalLeftoverBytes(), 4096 + 8192 + 65536);
+}
+
+// A copy made by reference shares its extents with the file it was made
+// from (btrfs, XFS): removing it frees none of them while the other stays,
+// as a file of several names frees nothing while a name stays elsewhere.
+// What it holds of its own (a part rewritten since) it frees.
+TEST(RemovalFigureTest, ACopyThatSharesItsExtentsFreesOnlyWhatIsItsOwn) {
+  const sorvik::testing::TemporaryFolder folder;
+  const sorvik::testing::MountedBtrfsImage volume(folder.path());
+  if (!volume.mounted()) {
+    GTEST_SKIP() << "cannot mount a btrfs image here (" << volume.error() << ")";
+  }
+  const std::filesystem::path top = volume.mountPoint();
+  std::string bytes(1 << 20, '\0');
+  std::mt19937 random(7);
+  for (char& byte : bytes) {
+    byte = static_cast<char>(random());
+  }
+  std::ofstream(top / "original.bin", std::ios::binary) << bytes;
+  const auto cloneOf = [&](const std::string& name) {
+    const int from = ::open((top / "original.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = ::open((top / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const bool cloned = from >= 0 && to >= 0 && ::ioctl(to, FICLONE, from) == 0;
+    ::close(from);
+    ::close(to);
+    return cloned;
+  };
+  if (!cloneOf("copy.bin") || !cloneOf("edited.bin")) {
+    GTEST_SKIP() << "this file system makes no copy by reference";
+  }
+  // A part of one copy rewritten: that part is its own now.
+  {
+    const int file = ::open((top / "edited.bin").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    const std::string part(64 * 1024, 'e');
+    ASSERT_EQ(::pwrite(file, part.data(), part.size(), 0), static_cast<ssize_t>(part.size()));
+    ::fsync(file);
+    ::close(file);
+  }
+  ::sync();
+  const int64_t copy = RemovalFigure::freedAlone(RemovalFigure::measure((top / "copy.bin").native()));
+  const int64_t edited = RemovalFigure::freedAlone(RemovalFigure::measure((top / "edited.bin").native()));
+  EXPECT_EQ(copy, 0);
+  EXPECT_EQ(edited, 64 * 1024);
+  // A file of its own, beside them, frees its blocks.
+  std::ofstream(top / "own.bin", std::ios::binary) << bytes.substr(0, 200'000);
+  ::sync();
+  EXPECT_EQ(RemovalFigure::freedAlone(RemovalFigure::measure((top / "own.bin").native())),
+            sorvik::testing::allocatedBytesOf((top / "own.bin").native()));
+  // The folder of them all: what is shared stays shared, whatever else goes.
+  EXPECT_EQ(RemovalFigure::freedAlone(RemovalFigure::measure(top.native())) -
+                sorvik::testing::allocatedBytesOf((top / "own.bin").native()),
+            64 * 1024);
 }
 
 }  // namespace

@@ -14,11 +14,17 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -209,6 +215,52 @@ TEST_F(WorkspaceDuplicateFiguresTest, TheBackgroundPassNamesWhatItCouldNotReadAs
   viewModel->scanDuplicates(root);
   bed.finishWork();
   EXPECT_EQ(viewModel->duplicateUnreadablePlaces.get(), expected);
+}
+
+// A copy made by reference shares its blocks with its original (btrfs,
+// XFS): its group offers nothing, the move's confirmation says nothing is
+// freed, and the disk's free space agrees after the move.
+TEST_F(WorkspaceDuplicateFiguresTest, ACopyThatSharesItsBlocksIsOfferedAtWhatItFrees) {
+  const testing::MountedBtrfsImage volume(bed.folder.makeFolder("btrfs"));
+  if (!volume.mounted()) {
+    GTEST_SKIP() << "cannot mount a btrfs image here (" << volume.error() << ")";
+  }
+  const fs::path top = volume.mountPoint();
+  fs::create_directories(top / "photos");
+  const std::string original = (top / "photos/film.bin").native();
+  const std::string copy = (top / "copy.bin").native();
+  std::ofstream(original, std::ios::binary) << testing::randomBytes(4 << 20, 33);
+  const int from = ::open(original.c_str(), O_RDONLY | O_CLOEXEC);
+  const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const bool cloned = from >= 0 && to >= 0 && ::ioctl(to, FICLONE, from) == 0;
+  ::close(from);
+  ::close(to);
+  if (!cloned) {
+    GTEST_SKIP() << "this file system makes no copy by reference";
+  }
+  ::sync();
+  viewModel->scanDuplicates(top.native());
+  bed.finishWork();
+  ASSERT_EQ(viewModel->duplicateGroups.get().size(), 1u);
+  EXPECT_EQ(viewModel->duplicateGroups.get()[0].reclaimableBytes(), 0);
+  EXPECT_EQ(viewModel->totalDuplicateReclaimableBytes(), 0);
+
+  struct statvfs before {};
+  ASSERT_EQ(::statvfs(top.c_str(), &before), 0);
+  viewModel->requestTrash({copy}, 1, "copy");
+  bed.awaitTrashRequest(*viewModel);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 0);
+  viewModel->pendingTrashRequest.set(std::nullopt);
+  ASSERT_EQ(::unlink(copy.c_str()), 0);  // what any removal of it does to the disk
+  ::sync();
+  struct statvfs after {};
+  ASSERT_EQ(::statvfs(top.c_str(), &after), 0);
+  // Removing it gave back less than one megabyte of its four (btrfs frees
+  // a little metadata).
+  EXPECT_LT((static_cast<int64_t>(after.f_bfree) - static_cast<int64_t>(before.f_bfree)) *
+                static_cast<int64_t>(after.f_frsize),
+            1 << 20);
 }
 
 // A copy moved to the Trash is no copy of the original it left behind: a

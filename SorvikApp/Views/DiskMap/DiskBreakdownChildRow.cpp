@@ -20,7 +20,7 @@ double share(int64_t size, int64_t parentTotal) {
 }
 
 DiskBreakdownRowPresentation present(const DiskNode& child, long long colorIndex, int64_t parentTotal,
-                                     vorn::VornLanguage language) {
+                                     vorn::VornLanguage language, uint64_t linkCount) {
   DiskBreakdownRowPresentation row;
   row.size = child.effectiveSize();
   row.sizeText = vorn::VornByteFormatter::format(row.size, language);
@@ -36,6 +36,11 @@ DiskBreakdownRowPresentation present(const DiskNode& child, long long colorIndex
     row.symbol = "doc.fill";
     row.symbolColor = vorn::VornGlassTokens::textSecondary;
     row.actions = {DiskBreakdownAction::quickLook, DiskBreakdownAction::reveal, DiskBreakdownAction::trash};
+  }
+  if (!child.isDirectory() && linkCount > 1) {
+    const std::string names = std::to_string(linkCount);
+    row.note = vorn::vornText("one file of " + names + " names: freed only with its last name",
+                              names + " adlı tek dosya: yalnızca son adıyla boşalır", language);
   }
   if (child.isUnreadable()) {
     // Marked in the map's colour for it, whatever its place in the palette.

@@ -44,9 +44,11 @@ namespace DiskBreakdownChildRow {
 
 // What the row of `child` shows at index `colorIndex` of a folder whose
 // effective size (raised to at least 1) is `parentTotal`, texts in
-// `language`.
+// `language`. A file of `linkCount` names (hard links) says so in its
+// note: its size is what it takes, and moving it to the Trash frees that
+// only with its last name.
 DiskBreakdownRowPresentation present(const DiskNode& child, long long colorIndex, int64_t parentTotal,
-                                     vorn::VornLanguage language);
+                                     vorn::VornLanguage language, uint64_t linkCount = 1);
 
 // size ÷ parentTotal clamped to 0.02...1; NaN counts as 0.02.
 double share(int64_t size, int64_t parentTotal);

@@ -75,6 +75,18 @@ int64_t DiskBreakdownListModel::parentTotal() const {
   return folder_ ? std::max<int64_t>(folder_->effectiveSize(), 1) : 1;
 }
 
+uint64_t DiskBreakdownListModel::linkCountOf(int row) const {
+  if (linked_ == nullptr || linked_->empty() || row < 0 || row >= rows_) {
+    return 1;
+  }
+  const DiskNode node = child(row);
+  if (node.isDirectory()) {
+    return 1;
+  }
+  const LinkedFile* file = linked_->fileNamed(node.path());
+  return file != nullptr ? file->linkCount : 1;
+}
+
 int DiskBreakdownListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 QVariant DiskBreakdownListModel::data(const QModelIndex& index, int role) const {
@@ -86,7 +98,7 @@ QVariant DiskBreakdownListModel::data(const QModelIndex& index, int role) const 
     QString text = qs(node.name());
     if (role == Qt::AccessibleTextRole) {
       const DiskBreakdownRowPresentation row =
-          DiskBreakdownChildRow::present(node, index.row(), parentTotal(), language_);
+          DiskBreakdownChildRow::present(node, index.row(), parentTotal(), language_, linkCountOf(index.row()));
       text += ", " + qs(row.sizeText) + ", " + qs(row.note.empty() ? row.percentageText : row.note);
     }
     return text;
@@ -165,7 +177,8 @@ void DiskBreakdownDelegate::paintRow(QPainter& painter, const QStyleOptionViewIt
   const bool highlighted = model_.isSelected(index.row()) ||
                            (view != nullptr && (view->hoveredRow() == index.row() || view->mapHoveredRow() == index.row()));
   paintRow(painter, option.rect,
-           DiskBreakdownChildRow::present(child, index.row(), model_.parentTotal(), model_.language()),
+           DiskBreakdownChildRow::present(child, index.row(), model_.parentTotal(), model_.language(),
+                                          model_.linkCountOf(index.row())),
            qs(child.name()), highlighted);
 }
 

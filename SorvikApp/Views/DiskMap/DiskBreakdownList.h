@@ -10,6 +10,7 @@
 #include "SorvikApp/Views/DiskMap/DiskBreakdownChildRow.h"
 #include "SorvikApp/Views/Shared/RowActionDelegate.h"
 #include "SorvikCore/Models/DiskNode.h"
+#include "SorvikCore/Models/LinkedFileNames.h"
 #include "VornKit/Localization/VornLanguage.h"
 
 #include <QAbstractListModel>
@@ -43,12 +44,17 @@ class DiskBreakdownListModel : public QAbstractListModel {
   bool isSelected(int row) const;
   // The folder's effective size raised to at least 1.
   int64_t parentTotal() const;
+  // The scan's files of several names, for what their rows say of them.
+  void setLinkedFiles(std::shared_ptr<const LinkedFileNames> linked) { linked_ = std::move(linked); }
+  // How many names the child of `row` has (1 for a folder, or a file of one).
+  uint64_t linkCountOf(int row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
   std::optional<DiskNode> folder_;
+  std::shared_ptr<const LinkedFileNames> linked_;
   std::optional<std::string> selectedID_;
   vorn::VornLanguage language_ = vorn::VornLanguage::en;
   int rows_ = 0;

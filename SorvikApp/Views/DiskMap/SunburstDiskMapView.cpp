@@ -396,6 +396,10 @@ void SunburstDiskMapView::readViewModel() {
     emptyFolder_->setText(qs(DiskMapParts::childlessFolderText(*active, language)));
     list_->setAccessibleName(listTitle_->text());
     listModel_->setLanguage(language);
+    // The names of files of several names follow the result (a move takes
+    // one of them away), whether the folder shown changed or not.
+    const std::optional<DiskScanResult>& scanned = vm_.diskScanResult.get();
+    listModel_->setLinkedFiles(scanned ? scanned->linkedFiles : nullptr);
     if (!sameNode) {
       listModel_->setFolder(active);
       list_->scrollToTop();

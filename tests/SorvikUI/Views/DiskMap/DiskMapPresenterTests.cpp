@@ -1,5 +1,6 @@
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/DiskMap/DiskBreakdownChildRow.h"
+#include "SorvikApp/Views/DiskMap/DiskBreakdownList.h"
 #include "SorvikApp/Views/DiskMap/DiskMapParts.h"
 #include "SorvikApp/Views/DiskMap/DiskMapTexts.h"
 #include "SorvikApp/Views/DiskMap/SunburstHoverState.h"
@@ -55,6 +56,32 @@ TEST(DiskBreakdownRowTest, ColourIconAndButtonsByKindAndIndex) {
   EXPECT_EQ(file.actions, (std::vector<DiskBreakdownAction>{DiskBreakdownAction::quickLook,
                                                             DiskBreakdownAction::reveal, DiskBreakdownAction::trash}));
   EXPECT_EQ(file.sizeText, "10 B");
+}
+
+// A file of several names shows what it takes, and says beside it that
+// moving it frees that only with its last name; a folder and a file of one
+// name say nothing of names.
+TEST(DiskBreakdownRowTest, AFileOfSeveralNamesSaysSoBesideItsSize) {
+  const DiskBreakdownRowPresentation twoNames =
+      DiskBreakdownChildRow::present(diskFile("/r/f", 62'900'000), 0, 100'000'000, vorn::VornLanguage::en, 2);
+  EXPECT_EQ(twoNames.sizeText, "62.9 MB");
+  EXPECT_EQ(twoNames.note, "one file of 2 names: freed only with its last name");
+  EXPECT_EQ(DiskBreakdownChildRow::present(diskFile("/r/f", 10), 0, 100, vorn::VornLanguage::tr, 3).note,
+            "3 adlı tek dosya: yalnızca son adıyla boşalır");
+  EXPECT_EQ(DiskBreakdownChildRow::present(diskFile("/r/f", 10), 0, 100, vorn::VornLanguage::en).note, "");
+  EXPECT_EQ(DiskBreakdownChildRow::present(diskFolderOfFiles("/r/d", 2, 10), 0, 100, vorn::VornLanguage::en, 2).note,
+            "");
+
+  // The list's model learns each row's names from the scan's table.
+  DiskBreakdownListModel model;
+  model.setFolder(DiskNode(std::nullopt, "r", "/r", true, 30, 30, 2,
+                           {diskFile("/r/linked", 20), diskFile("/r/plain", 10)}));
+  EXPECT_EQ(model.linkCountOf(0), 1u);
+  model.setLinkedFiles(std::make_shared<const LinkedFileNames>(
+      std::vector<LinkedFile>{{1, 7, 2, 20, 20, {"/r/linked", "/elsewhere/linked"}, 0}}));
+  EXPECT_EQ(model.linkCountOf(0), 2u);
+  EXPECT_EQ(model.linkCountOf(1), 1u);
+  EXPECT_TRUE(model.data(model.index(0), Qt::AccessibleTextRole).toString().contains("one file of 2 names"));
 }
 
 // What the list says of a folder without listed children, by what the scan

@@ -18,7 +18,7 @@ namespace {
 // Whether `now` holds the very names `sent` held (the row was not measured
 // again meanwhile), whatever each said of the Trash.
 bool sameNames(const PlaceBlocks& now, const PlaceBlocks& sent) {
-  return now.ownBytes == sent.ownBytes &&
+  return now.ownBytes == sent.ownBytes && now.folderBytes == sent.folderBytes &&
          std::equal(now.linkedNames.begin(), now.linkedNames.end(), sent.linkedNames.begin(), sent.linkedNames.end(),
                     [](const BulkDirectoryReader::LinkedFileName& left, const BulkDirectoryReader::LinkedFileName& right) {
                       return left.deviceID == right.deviceID && left.inode == right.inode &&

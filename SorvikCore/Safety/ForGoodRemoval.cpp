@@ -61,6 +61,7 @@ class ForGoodRoad final : public FolderTreeRemoval::Road {
   }
   void leftMounted(const std::string& path) override { note(path, {mountedInsideReason(), false}); }
   void leftInPlace(const std::string& path, RemovalProblem problem) override { note(path, std::move(problem)); }
+  void removedFolder(int64_t bytes) override { result.removed.allocatedBytes += bytes; }
 
   void note(const std::string& path, RemovalProblem problem) {
     if (!result.problem) {
@@ -176,11 +177,17 @@ struct Folder {
 
 void FolderTreeRemoval::run(int parent, const std::string& name, const std::string& path,
                             const std::string& resolvedPath, const ItemPlaces& places) {
-  // Removes the folder `name` in `parent`, reporting any failure but ENOENT.
-  // rmdir never follows a link swapped in for the folder, nor removes a
-  // mount point.
+  // Removes the folder `name` in `parent`, reporting any failure but ENOENT,
+  // and what it freed of its own. rmdir never follows a link swapped in for
+  // the folder, nor removes a mount point.
   const auto removeFolder = [&](int folder, const std::string& folderName, const std::string& folderPath) {
-    if (::unlinkat(folder, folderName.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+    struct stat own {};
+    const bool measured = ::fstatat(folder, folderName.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(own.st_mode);
+    if (::unlinkat(folder, folderName.c_str(), AT_REMOVEDIR) == 0) {
+      if (measured) {
+        road_.removedFolder(static_cast<int64_t>(std::max<blkcnt_t>(0, own.st_blocks)) * 512);
+      }
+    } else if (errno != ENOENT) {
       road_.leftInPlace(folderPath, {errorText(errno), false});
     }
   };

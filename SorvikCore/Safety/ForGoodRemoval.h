@@ -101,6 +101,8 @@ class FolderTreeRemoval {
     // The item at `path` lies on another volume, mounted there: it stays.
     virtual void leftMounted(const std::string& path) = 0;
     virtual void leftInPlace(const std::string& path, RemovalProblem problem) = 0;
+    // A folder it removed, which took `bytes` of blocks of its own.
+    virtual void removedFolder(int64_t /*bytes*/) {}
   };
 
   FolderTreeRemoval(RemovalJudge& judge, Road& road) : judge_(judge), road_(road) {}
@@ -116,8 +118,9 @@ class FolderTreeRemoval {
 };
 
 // What a removal for good took away: the regular files unlinked, the bytes
-// of those that had a single name, and the names of those that had several
-// (whose blocks go with their last name, see LinkedFileRelease).
+// of those that had a single name and of the folders removed, and the names
+// of the files that had several (whose blocks go with their last name, see
+// LinkedFileRelease).
 struct RemovedFiles {
   int64_t files = 0;
   int64_t allocatedBytes = 0;

@@ -719,9 +719,9 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     }
     std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
     const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item, info, linkedNames);
-    // What the item frees: the blocks it takes (a sparse file of no blocks
-    // frees nothing, however long it is).
-    const int64_t size = measured.allocatedSize;
+    // What the item frees: the blocks it takes, its folders' own with its
+    // files' (a sparse file of no blocks frees nothing, however long it is).
+    const int64_t size = saturatingAdd(measured.allocatedSize, measured.folderBytes);
     auto [trash, reason] = mover.preferredFolder(*realFolder, info);
     if (!trash) {
       results.emplace_back(CleanupFailure{item, std::move(reason), false});

@@ -164,6 +164,7 @@ class ShredRun final : public FolderTreeRemoval::Road {
     }
   }
   void leftMounted(const std::string&) override {}
+  void removedFolder(int64_t bytes) override { outcome.freedBytes = saturatingAdd(outcome.freedBytes, bytes); }
   void leftInPlace(const std::string& path, RemovalProblem problem) override {
     fail(path, std::move(problem.reason), problem.wasBlockedByGuard);
   }

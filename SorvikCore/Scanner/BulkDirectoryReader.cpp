@@ -291,6 +291,7 @@ void addPart(DirectorySizeSummary& total, const DirectorySizeSummary& part) {
   total.fileCount += part.fileCount;
   total.skippedEntries += part.skippedEntries;
   total.linkedFileNames += part.linkedFileNames;
+  total.folderBytes = saturatingAdd(total.folderBytes, part.folderBytes);
   if (part.latestModificationDate) {
     noteDate(total.latestModificationDate, *part.latestModificationDate);
   }
@@ -364,6 +365,7 @@ class SizeWalk {
     summary_.logicalSize = saturatingAdd(summary_.logicalSize, folder_.logical);
     summary_.fileCount += folder_.files;
     summary_.linkedFileNames += folder_.linkedNames;
+    summary_.folderBytes = saturatingAdd(summary_.folderBytes, folder_.folderBytes);
     if (folder_.latest) {
       noteDate(summary_.latestModificationDate, *folder_.latest);
     }
@@ -427,6 +429,7 @@ class SizeWalk {
     }
     if (S_ISDIR(info.stx_mode)) {
       names_.append(name, nameLength + 1);  // with its terminator
+      folder_.folderBytes = saturatingAdd(folder_.folderBytes, bytesOfBlocks(info.stx_blocks));
       return;
     }
     if (!S_ISREG(info.stx_mode)) {
@@ -475,6 +478,7 @@ class SizeWalk {
     int64_t logical = 0;
     int64_t files = 0;
     int64_t linkedNames = 0;  // of files of several names
+    int64_t folderBytes = 0;  // the blocks of its subfolders
     std::optional<Date> latest;
     size_t namesStart = 0;
     size_t linkedNamesStart = 0;
@@ -801,6 +805,8 @@ DirectorySizeSummary measure(const std::string& path, const vorn::CancellationTo
       inParallel ? walkInParallel(standardized, info.st_dev, cancellation, linkedNames, lookAtFolder)
                  : walkOnThisThread(standardized, info.st_dev, cancellation, linkedNames);
   noteDate(summary.latestModificationDate, ownDate);
+  summary.folderBytes =
+      saturatingAdd(summary.folderBytes, bytesOfBlocks(static_cast<uint64_t>(std::max<blkcnt_t>(0, info.st_blocks))));
   return summary;
 }
 

@@ -93,6 +93,10 @@ struct DirectorySizeSummary {
   // `fileCount` too. What removing the tree frees of such a file depends on
   // where its other names lie (RemovalFigure).
   int64_t linkedFileNames = 0;
+  // The blocks of the folders it holds, the measured folder's own among
+  // them: not part of `allocatedSize` (what its files take), but freed with
+  // them when the tree goes.
+  int64_t folderBytes = 0;
 };
 
 // One entry of a folder as a size walk shows it to a FolderHook.

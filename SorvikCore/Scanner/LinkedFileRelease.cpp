@@ -31,11 +31,11 @@ int64_t LinkedFileRelease::release(const std::vector<BulkDirectoryReader::Linked
 
 int64_t LinkedFileRelease::release(const DirectorySizeSummary& measured,
                                    const std::vector<BulkDirectoryReader::LinkedFileName>& names) {
-  return saturatingAdd(measured.allocatedSize, release(names));
+  return saturatingAdd(saturatingAdd(measured.allocatedSize, measured.folderBytes), release(names));
 }
 
 int64_t LinkedFileRelease::release(const PlaceBlocks& place) {
-  return saturatingAdd(place.ownBytes, release(place.linkedNames));
+  return saturatingAdd(saturatingAdd(place.ownBytes, place.folderBytes), release(place.linkedNames));
 }
 
 std::map<ino_t, uint64_t> LinkedFileRelease::namesInUsersTrashes(dev_t device, std::string_view homeTrashRoot) {

@@ -22,16 +22,17 @@ int64_t clamped(__int128 value) {
 
 PlaceBlocks PlaceBlocks::of(const DirectorySizeSummary& measured,
                             std::vector<BulkDirectoryReader::LinkedFileName> names) {
-  return {std::max<int64_t>(0, measured.allocatedSize), std::move(names)};
+  return {std::max<int64_t>(0, measured.allocatedSize), std::move(names), std::max<int64_t>(0, measured.folderBytes)};
 }
 
 void PlaceBlocks::add(const PlaceBlocks& other) {
   ownBytes = saturatingAdd(ownBytes, other.ownBytes);
+  folderBytes = saturatingAdd(folderBytes, other.folderBytes);
   linkedNames.insert(linkedNames.end(), other.linkedNames.begin(), other.linkedNames.end());
 }
 
 void RemovalTally::change(const PlaceBlocks& place, int sign) {
-  ownBytes_ += sign * static_cast<__int128>(place.ownBytes);
+  ownBytes_ += sign * (static_cast<__int128>(place.ownBytes) + place.folderBytes);
   for (const BulkDirectoryReader::LinkedFileName& name : place.linkedNames) {
     const auto key = std::pair(name.deviceID, name.inode);
     auto found = files_.find(key);
@@ -80,7 +81,7 @@ int64_t RemovalTally::bytesKeptByOtherNames() const {
 }
 
 int64_t RemovalTally::freedWith(const PlaceBlocks& place) const {
-  __int128 freed = place.ownBytes;
+  __int128 freed = static_cast<__int128>(place.ownBytes) + place.folderBytes;
   std::set<std::pair<dev_t, ino_t>> counted;
   for (const BulkDirectoryReader::LinkedFileName& name : place.linkedNames) {
     const auto key = std::pair(name.deviceID, name.inode);
@@ -96,7 +97,7 @@ namespace RemovalFigure {
 
 int64_t freedAlone(const PlaceBlocks& place) {
   if (place.linkedNames.empty()) {
-    return std::max<int64_t>(0, place.ownBytes);
+    return clamped(static_cast<__int128>(std::max<int64_t>(0, place.ownBytes)) + std::max<int64_t>(0, place.folderBytes));
   }
   RemovalTally tally;
   tally.add(place);

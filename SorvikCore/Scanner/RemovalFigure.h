@@ -5,7 +5,7 @@
 // holds it; a file of several names (hard links) once, and only when every
 // one of its names lies in the places removed together or is gone from the
 // user's view already (a name in a Trash, for a move into one); a sparse
-// file by its blocks. A row offers what removing it alone frees; a total is
+// file by its blocks; a folder's own blocks with the folder. A row offers what removing it alone frees; a total is
 // what removing the whole selection frees, which is more than the sum of
 // its rows where two of them hold names of one file.
 //
@@ -42,6 +42,9 @@ struct PlaceBlocks {
   // One per name it holds of a file of several names, with how many names
   // of that file lay in a Trash when it was measured (`namesGone`).
   std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+  // The blocks of the folders it holds, its own where it is one: freed with
+  // it, but no file's.
+  int64_t folderBytes = 0;
 
   // A size walk's summary that left the files of several names to the
   // caller (BulkDirectoryReader::measureSize with `linkedNames`).

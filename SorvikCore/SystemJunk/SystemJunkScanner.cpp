@@ -62,11 +62,13 @@ Measured measure(const JunkCandidate& candidate, const std::string& homePath,
 }
 
 // The candidate's item when its share of what removing the whole offer
-// frees (`size`) reaches its category's minimum; `readWhole` when the walk
-// could read all of it.
+// frees (`size`) reaches its category's minimum by what its files free
+// (`size` less its folders' own blocks, which a folder of nothing takes);
+// `readWhole` when the walk could read all of it.
 std::optional<SystemJunkItem> itemFor(const JunkCandidate& candidate, const JunkLocationWalk::Measurement& measurement,
-                                      int64_t size, bool readWhole) {
-  if (size < candidate.minimumBytes) {
+                                      int64_t size, int64_t folderBytes, bool readWhole) {
+  const int64_t filesFree = size - std::min(size, folderBytes);
+  if (filesFree < candidate.minimumBytes) {
     return std::nullopt;
   }
   const DirectorySizeSummary& summary = measurement.summary;
@@ -244,7 +246,8 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
     Measured& result = measured[index];
     if (result.measurement) {
       if (std::optional<SystemJunkItem> item = itemFor(candidates[index], *result.measurement,
-                                                       offer.freedWith(blocks[index]), !result.unreadable.has_value())) {
+                                                       offer.freedWith(blocks[index]), blocks[index].folderBytes,
+                                                       !result.unreadable.has_value())) {
         item->setBlocks(std::move(blocks[index]));
         items.push_back(std::move(*item));
       }

@@ -291,8 +291,8 @@ OrphanedLeftoverScanResult InstalledAppCatalogScanner::scanOrphanedLeftovers(
   }
   // Each item offers what removing it alone frees (RemovalFigure): a file
   // of several names only when all its names lie inside it or in a Trash.
-  // Listed are the items whose share of removing every candidate reaches
-  // 64 KiB (a file two of them hold names of counts for both, and is freed
+  // Listed are the items whose files' share of removing every candidate
+  // reaches 64 KiB (a file two of them hold names of counts for both, and is freed
   // when both go); a cleanup of several is figured as one removal.
   // An item measured only in part is said, also one left out because what
   // could be read of it is too small.
@@ -310,7 +310,10 @@ OrphanedLeftoverScanResult InstalledAppCatalogScanner::scanOrphanedLeftovers(
     if (std::optional<UnreadablePlace> place = UnreadablePlaceNotes::measuredPlace(candidate.url, walked.summary)) {
       unreadable.push_back(std::move(*place));
     }
-    if (!candidate.leftByGoneProgram && all.freedWith(blocks[index]) < smallestOrphan) {
+    // The files' share: a folder's own blocks go with it, but an empty
+    // tree of folders is no leftover worth listing.
+    const int64_t filesFree = all.freedWith(blocks[index]) - std::min(all.freedWith(blocks[index]), blocks[index].folderBytes);
+    if (!candidate.leftByGoneProgram && filesFree < smallestOrphan) {
       continue;
     }
     items.emplace_back(candidate.name, candidate.category, candidate.url, 0,

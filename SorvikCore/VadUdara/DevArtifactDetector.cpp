@@ -57,17 +57,6 @@ std::optional<std::string> rootPath(const std::string& given, std::vector<Unread
   return path;
 }
 
-// Whether the tree holds only part of what lies below `node`: a folder at or
-// below it that the scan could not read whole.
-bool treeReadInPart(const DiskNode& node) {
-  bool inPart = false;
-  node.walk([&inPart](const DiskNode& below) {
-    inPart = inPart || below.isUnreadable();
-    return !inPart;
-  });
-  return inPart;
-}
-
 // A folder of the tree that the scan did not read whole, as it stands now.
 void noteTreeFolder(const DiskNode& folder, std::vector<UnreadablePlace>& unreadable) {
   if (std::optional<UnreadablePlace> place = UnreadablePlaceNotes::placeFor(folder.path(), 0)) {
@@ -172,8 +161,6 @@ DevArtifactScanResult DevArtifactDetector::detectFromDiskTree(const DiskNode& ro
   std::vector<UnreadablePlace> unreadable;
   DevArtifactCandidates toMeasure;
   AcceptedArtifactPaths accepted;
-  const Date now = std::chrono::system_clock::now();
-
   // Folder nodes still to be looked at, with their parent (whose children are
   // their siblings); taken depth first, in child order.
   std::vector<std::pair<DiskNode, DiskNode>> stack;
@@ -222,19 +209,11 @@ DevArtifactScanResult DevArtifactDetector::detectFromDiskTree(const DiskNode& ro
       continue;
     }
     std::string projectName(parent.name().empty() ? node.name() : parent.name());
-    // The tree counts a file of several names with the first name it met,
-    // which may lie here though the file's blocks stay with its names
-    // elsewhere: such a folder is measured with the tool caches.
-    if (node.holdsLinkedFile()) {
-      toMeasure.push_back({*kind, std::move(path), std::move(projectName)});
-    } else {
-      // Taken with the tree's sizes, which count only what the scan read.
-      if (treeReadInPart(node)) {
-        noteTreeFolder(node, unreadable);
-      }
-      items.emplace_back(*kind, path, std::move(projectName), node.effectiveSize(), node.fileCount(),
-                         node.modificationDate(), devartifact_detail::daysSinceModified(node.modificationDate(), now));
-    }
+    // The tree found it; what removing it frees is measured on the disk, with
+    // the tool caches: the tree counts neither the blocks of its folders nor
+    // a file of several names where its blocks stay (with the first name it
+    // met, which may lie here though the file's other names lie elsewhere).
+    toMeasure.push_back({*kind, std::move(path), std::move(projectName)});
   }
 
   DevToolCacheLocations::collectSystemCaches(caches, toolFolders(), toMeasure, accepted, unreadable);

@@ -57,11 +57,11 @@ std::vector<DevArtifactItem> measureArtifacts(const DevArtifactCandidates& candi
   int64_t completedBytes = 0;
   auto lastReport = std::chrono::steady_clock::now();
 
-  // Progress counts each folder's files of one name: a figure for the
-  // progress only.
+  // Progress counts each folder's files of one name and its folders: a
+  // figure for the progress only.
   const auto fold = [&](size_t index) {
     const DirectorySizeSummary& summary = measured[index].summary;
-    completedBytes = saturatingAdd(completedBytes, summary.allocatedSize);
+    completedBytes = saturatingAdd(completedBytes, saturatingAdd(summary.allocatedSize, summary.folderBytes));
     finished.push_back(index);
     if (!onProgress) {
       return;

@@ -34,6 +34,10 @@ DiskOracle::DiskOracle(const std::filesystem::path& root, std::vector<std::files
 }
 
 void DiskOracle::walk(const std::string& folder, dev_t device) {
+  struct stat own {};
+  if (::lstat(folder.c_str(), &own) == 0) {
+    folders_[folder] = static_cast<int64_t>(own.st_blocks) * 512;
+  }
   DIR* listing = ::opendir(folder.c_str());
   if (listing == nullptr) {
     unreadable_.push_back(folder);
@@ -113,6 +117,11 @@ int64_t DiskOracle::bytesOnlyUnder(const std::string& path) const {
       total += file.bytes;
     }
   }
+  for (const auto& [folder, blocks] : folders_) {
+    if (folder != path && liesAtOrUnder(folder, path)) {
+      total += blocks;
+    }
+  }
   return total;
 }
 
@@ -127,6 +136,11 @@ int64_t DiskOracle::freedByRemoving(const std::vector<std::string>& paths, const
                             });
     if (touched && allNamesGo) {
       total += file.bytes;
+    }
+  }
+  for (const auto& [folder, blocks] : folders_) {
+    if (liesInAny(folder, paths)) {
+      total += blocks;
     }
   }
   return total;

@@ -3,7 +3,8 @@
 // figures the application shows: a plain walk (lstat, no link followed, no
 // other file system entered, as disk-usage tools walk with -x) that counts
 // each regular file's blocks once by (device, inode), knows every name it
-// met of a file of several names, and names the folders it could not read.
+// met of a file of several names, keeps each folder's own blocks, and names
+// the folders it could not read.
 // It shares no code with the application's scanner or engines. A snapshot:
 // walk again after the disk changed.
 
@@ -30,18 +31,21 @@ class DiskOracle {
   int64_t bytes() const;
   int64_t fileCount() const { return names_; }
   // The blocks of the files with a name at or under `path`, once each: what
-  // disk-usage tools say the folder at `path` takes.
+  // disk-usage tools say the folder at `path` takes, less the folders' own
+  // blocks (which a map of files does not show).
   int64_t bytesUnder(const std::string& path) const;
   // The same for several folders: a file with a name in any of them, once.
   int64_t bytesUnder(const std::vector<std::string>& paths) const;
   // The blocks of the files all of whose names lie at or under `path`: what
   // a folder that keeps no file of a name elsewhere shows of them (a Trash,
-  // whose names are out of the user's view, shows only these).
+  // whose names are out of the user's view, shows only these), and the
+  // blocks of the folders below `path`: what emptying it frees.
   int64_t bytesOnlyUnder(const std::string& path) const;
   // What removing `paths` (files or folders) frees: the blocks of the files
   // all of whose names lie in them, or in `gone` (names already out of the
-  // user's view, as those in a Trash are for a move to the Trash). A file
-  // with names outside the walked folder frees nothing.
+  // user's view, as those in a Trash are for a move to the Trash), and of
+  // the folders at or under them. A file with names outside the walked
+  // folder frees nothing.
   int64_t freedByRemoving(const std::vector<std::string>& paths, const std::vector<std::string>& gone = {}) const;
   // The blocks of one file (by any of its names), 0 when it was not met.
   int64_t blocksOf(const std::string& path) const;
@@ -65,6 +69,7 @@ class DiskOracle {
   std::set<std::string> excluded_;
   std::map<Key, File> files_;
   std::map<std::string, Key> byName_;
+  std::map<std::string, int64_t> folders_;  // each folder's own blocks
   std::vector<std::string> unreadable_;
   int64_t names_ = 0;
 };

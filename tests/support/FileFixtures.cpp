@@ -43,6 +43,22 @@ int64_t allocatedBytesOf(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_blocks) * 512 : 0;
 }
 
+int64_t folderBlocksOf(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return 0;
+  }
+  int64_t total = static_cast<int64_t>(info.st_blocks) * 512;
+  std::error_code error;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(path, error)) {
+    struct stat inner {};
+    if (::lstat(entry.path().c_str(), &inner) == 0 && S_ISDIR(inner.st_mode) && inner.st_dev == info.st_dev) {
+      total += folderBlocksOf(entry.path());
+    }
+  }
+  return total;
+}
+
 int64_t makeSparseFile(const std::filesystem::path& file, int64_t size) {
   std::filesystem::create_directories(file.parent_path());
   const vorn::UniqueDescriptor descriptor(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));

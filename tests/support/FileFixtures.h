@@ -48,6 +48,11 @@ int64_t makeAllocatedFile(const std::filesystem::path& file, int64_t size);
 // 512 × the blocks of the file at `path` (not following a link).
 int64_t allocatedBytesOf(const std::filesystem::path& path);
 
+// 512 × the blocks of the folder at `path` and of every folder below it on
+// its file system (no link followed): what its folders take beside their
+// files, freed with them. 0 for anything but a folder.
+int64_t folderBlocksOf(const std::filesystem::path& path);
+
 // What disk-usage tools count of `find FOLDER -xdev -type f`: every path of
 // a regular file with its length, and allocated = 512 × blocks once per file
 // (the first of its names met; the other names of a file with several hard

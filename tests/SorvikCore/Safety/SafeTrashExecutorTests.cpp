@@ -280,6 +280,7 @@ TEST_F(TrashExecutorTest, ASparseFileFreesOnlyTheBlocksItTakes) {
   const int64_t partlyBlocks = sorvik::testing::allocatedBytesOf(partly);
   ASSERT_GT(partlyBlocks, 0);
   ASSERT_LT(partlyBlocks, 5'000'000);
+  const int64_t folderBlocks = sorvik::testing::folderBlocksOf(path("only-sparse"));  // freed with it
   const CleanupOutcome outcome = executor_.trashItems({path("sparse.img"), path("only-sparse"), partly});
   ASSERT_EQ(outcome.succeededCount(), 3);
   std::map<std::string, int64_t> freed;
@@ -287,8 +288,8 @@ TEST_F(TrashExecutorTest, ASparseFileFreesOnlyTheBlocksItTakes) {
     freed[receipt.originalURL] = receipt.reclaimedBytes;
   }
   EXPECT_EQ(freed, (std::map<std::string, int64_t>{
-                       {path("sparse.img"), 0}, {path("only-sparse"), 0}, {partly, partlyBlocks}}));
-  EXPECT_EQ(outcome.reclaimedBytes, partlyBlocks);
+                       {path("sparse.img"), 0}, {path("only-sparse"), folderBlocks}, {partly, partlyBlocks}}));
+  EXPECT_EQ(outcome.reclaimedBytes, partlyBlocks + folderBlocks);
 }
 
 // The names of the entries of a folder, sorted.
@@ -1480,7 +1481,8 @@ TEST_F(TrashExecutorTest, AHardLinkedFileCountsWithTheRunThatMovesItsLastNameOut
   ASSERT_EQ(::link(linked.c_str(), path("last.bin").c_str()), 0);
   const int64_t linkedBytes = allocated(linked);
   EXPECT_EQ(executor_.trashItems({path("outside.bin")}).reclaimedBytes, 0);
-  EXPECT_EQ(executor_.trashItems({path("dir")}).reclaimedBytes, 0) << "a name of it is still outside";
+  const int64_t dirBlocks = sorvik::testing::folderBlocksOf(path("dir"));
+  EXPECT_EQ(executor_.trashItems({path("dir")}).reclaimedBytes, dirBlocks) << "a name of it is still outside";
   EXPECT_EQ(executor_.trashItems({path("last.bin")}).reclaimedBytes, linkedBytes);
 }
 
@@ -1758,6 +1760,7 @@ TEST_F(TrashExecutorTest, AHardLinkedFileCountsWhereItsLastNameGoesAlsoInsideAFo
     }
     const int64_t ownBytes = allocated(own);
     const int64_t linkedBytes = allocated(linked);
+    const int64_t dirBlocks = sorvik::testing::folderBlocksOf(path("dir"));
     ASSERT_GT(ownBytes, 0);
     ASSERT_GT(linkedBytes, ownBytes);
     std::vector<std::string> items;
@@ -1771,7 +1774,7 @@ TEST_F(TrashExecutorTest, AHardLinkedFileCountsWhereItsLastNameGoesAlsoInsideAFo
     for (size_t index = 0; index < outcome.trashedItems.size(); ++index) {
       const TrashedItemRecord& receipt = outcome.trashedItems[index];
       EXPECT_EQ(receipt.originalURL, items[index]);
-      const int64_t expected = (receipt.originalURL == path("dir") ? ownBytes : 0) +
+      const int64_t expected = (receipt.originalURL == path("dir") ? ownBytes + dirBlocks : 0) +
                                (testCase.countsLinked[index] ? linkedBytes : 0);
       EXPECT_EQ(receipt.reclaimedBytes, expected) << receipt.originalURL;
       total += expected;

@@ -237,7 +237,8 @@ std::vector<EngineCase> engineCases() {
   };
 }
 
-// Each place holds a file of its own and a file named twice inside it; the
+// Each place holds a file of its own and a file named twice inside it, with
+// its folders; the
 // first also a file whose other name lies in a package store outside every
 // place (as a "node_modules" installed by links into a store), and a file
 // whose other name lies in the second place.
@@ -259,6 +260,15 @@ TEST(FilesOfSeveralNamesTest, EveryEngineOffersAFileOnceAndOnlyWhereAllItsNamesG
     const int64_t shared = home.file(first + "/shared.bin", 500'000);
     home.link(first + "/shared.bin", second + "/shared.bin");
 
+    // A place's folders go with it; a chore that empties a folder keeps
+    // the folder itself.
+    for (size_t index = 0; index < own.size(); ++index) {
+      const std::string place = home.at(engine.places[index]);
+      own[index] += sorvik::testing::folderBlocksOf(place);
+      if (engine.offered == Offered::runTotal) {
+        own[index] -= sorvik::testing::allocatedBytesOf(place);
+      }
+    }
     const Figures figures = engine.measure(home);
     switch (engine.offered) {
       case Offered::eachAlone:

@@ -26,7 +26,9 @@ using sorvik::testing::TemporaryFolder;
 
 constexpr int64_t gibibyte = int64_t{1} << 30;
 
-TEST(OfferedSizeTest, ALocationHoldingOnlyAFileOfNoBlocksIsOfferedAtNothing) {
+// A file of no blocks frees nothing, however long: what holds only such a
+// file offers what its folders take, and nothing where it is no folder.
+TEST(OfferedSizeTest, ALocationHoldingOnlyAFileOfNoBlocksIsOfferedAtItsFoldersAlone) {
   TemporaryFolder folder;
   const std::string home = folder.makeFolder("home").string();
   const auto sparse = [&](const std::string& relative) {
@@ -40,7 +42,8 @@ TEST(OfferedSizeTest, ALocationHoldingOnlyAFileOfNoBlocksIsOfferedAtNothing) {
   struct Case {
     const char* place;
     std::function<std::optional<int64_t>()> offered;  // nothing: not offered at all
-    std::optional<int64_t> expected;
+    // The place whose folders' blocks are offered; nothing: not offered.
+    std::optional<std::string> expected;
   };
   const Case cases[] = {
       {"a privacy trace",
@@ -63,7 +66,7 @@ TEST(OfferedSizeTest, ALocationHoldingOnlyAFileOfNoBlocksIsOfferedAtNothing) {
              {{DevArtifactKind::nodeModules, at("src/app/node_modules"), "app"}}, 1, {}, {});
          return items.empty() ? std::nullopt : std::optional(items.front().reclaimableBytes);
        },
-       0},
+       "src/app/node_modules"},
       {"an orphaned leftover",
        [&]() -> std::optional<int64_t> {
          sparse("Library/Caches/com.example.hollow/disk.img");
@@ -83,7 +86,7 @@ TEST(OfferedSizeTest, ALocationHoldingOnlyAFileOfNoBlocksIsOfferedAtNothing) {
              AppLocationProfile::linuxHome(home, LinuxApplicationFolders::defaults(home)));
          return scanner.scanLeftovers(at("Applications/Hollow-1.0-x86_64.AppImage")).appSizeBytes;
        },
-       0},
+       "Applications/Hollow-1.0-x86_64.AppImage"},
       {"an application's leftover",
        [&]() -> std::optional<int64_t> {
          sparse("Applications/Hollow-1.0-x86_64.AppImage");
@@ -97,7 +100,7 @@ TEST(OfferedSizeTest, ALocationHoldingOnlyAFileOfNoBlocksIsOfferedAtNothing) {
          }
          return std::nullopt;
        },
-       0},
+       ".cache/Hollow"},
       {"a photo of the similar-photo search",
        [&]() -> std::optional<int64_t> {
          sparse("Pictures/hollow.jpg");
@@ -113,10 +116,12 @@ TEST(OfferedSizeTest, ALocationHoldingOnlyAFileOfNoBlocksIsOfferedAtNothing) {
          const auto size = groups.front().fileSizes.find(at("Pictures/hollow.jpg"));
          return size == groups.front().fileSizes.end() ? std::nullopt : std::optional(size->second);
        },
-       0},
+       "Pictures/hollow.jpg"},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(test.offered(), test.expected) << test.place;
+    const std::optional<int64_t> offered = test.offered();
+    EXPECT_EQ(offered, test.expected ? std::optional(sorvik::testing::folderBlocksOf(at(*test.expected))) : std::nullopt)
+        << test.place;
   }
 }
 

@@ -14,8 +14,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -145,6 +147,46 @@ TEST(RemovalFigureTest, ATrashedApplicationsLeftoversTotalIsWhatMovingThemAllFre
 // from (btrfs, XFS): removing it frees none of them while the other stays,
 // as a file of several names frees nothing while a name stays elsewhere.
 // What it holds of its own (a part rewritten since) it frees.
+// What `du -s -B1 -x` says `path` takes: every block below it once, its
+// folders' with its files' (the figure a user checks a removal against);
+// nothing when du cannot be run.
+std::optional<int64_t> diskUsageOf(const std::filesystem::path& path) {
+  const std::string command = "du -s -B1 -x '" + path.native() + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return std::nullopt;
+  }
+  long long bytes = -1;
+  const int read = std::fscanf(pipe, "%lld", &bytes);
+  return ::pclose(pipe) == 0 && read == 1 ? std::optional<int64_t>(bytes) : std::nullopt;
+}
+
+// A tree of many folders holding little: what removing it frees is mostly
+// its folders' own blocks, and a figure of its files alone says half.
+TEST(RemovalFigureTest, AFolderFreesItsFoldersBlocksWithItsFiles) {
+  sorvik::testing::TemporaryFolder folder;
+  const std::filesystem::path tree = folder.path() / "node_modules";
+  for (int index = 0; index < 300; ++index) {
+    const std::filesystem::path package = tree / ("pkg-" + std::to_string(index)) / "lib";
+    std::filesystem::create_directories(package);
+    std::ofstream(package / "index.js") << "module.exports = " << index << ";\n";
+  }
+  const std::optional<int64_t> used = diskUsageOf(tree);
+  if (!used) {
+    GTEST_SKIP() << "du cannot be run here";
+  }
+  const PlaceBlocks measured = RemovalFigure::measure(tree.native());
+  EXPECT_EQ(RemovalFigure::freedAlone(measured), *used);
+  EXPECT_EQ(measured.folderBytes, sorvik::testing::folderBlocksOf(tree));
+  EXPECT_GT(measured.folderBytes, 0);
+  // One folder of the tree, and a file of it, alone.
+  const std::filesystem::path package = tree / "pkg-7";
+  EXPECT_EQ(RemovalFigure::freedAlone(RemovalFigure::measure(package.native())), diskUsageOf(package));
+  const std::filesystem::path file = package / "lib/index.js";
+  EXPECT_EQ(RemovalFigure::freedAlone(RemovalFigure::measure(file.native())),
+            sorvik::testing::allocatedBytesOf(file));
+}
+
 TEST(RemovalFigureTest, ACopyThatSharesItsExtentsFreesOnlyWhatIsItsOwn) {
   const sorvik::testing::TemporaryFolder folder;
   const sorvik::testing::MountedBtrfsImage volume(folder.path());
@@ -190,7 +232,8 @@ TEST(RemovalFigureTest, ACopyThatSharesItsExtentsFreesOnlyWhatIsItsOwn) {
             sorvik::testing::allocatedBytesOf((top / "own.bin").native()));
   // The folder of them all: what is shared stays shared, whatever else goes.
   EXPECT_EQ(RemovalFigure::freedAlone(RemovalFigure::measure(top.native())) -
-                sorvik::testing::allocatedBytesOf((top / "own.bin").native()),
+                sorvik::testing::allocatedBytesOf((top / "own.bin").native()) -
+                sorvik::testing::folderBlocksOf(top),
             64 * 1024);
 }
 

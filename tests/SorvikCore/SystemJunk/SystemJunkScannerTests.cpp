@@ -69,7 +69,8 @@ TEST(SystemJunkScannerTest, AHomeWithoutJunkGivesAnEmptyReportAndNoProgress) {
 }
 
 // Sizes, and the minimums they are held to, are the blocks a location takes:
-// a sparse file of no blocks frees nothing and is no junk, however long.
+// a sparse file of no blocks frees nothing and is no junk, however long. A
+// folder's own blocks are freed with it, but a minimum is reached by files.
 TEST(SystemJunkScannerTest, MinimumSizesUseTheBlocksTaken) {
   JunkHome home;
   home.sparse("Library/Logs/sparse.log", 1'000'000);    // logs keep 1,024 B and up
@@ -85,7 +86,7 @@ TEST(SystemJunkScannerTest, MinimumSizesUseTheBlocksTaken) {
   EXPECT_EQ(find(report, home.path("Library/Caches/sparse.cache")), nullptr);
   const SystemJunkItem* exact = find(report, home.path("Library/Caches/exactly-minimum"));
   ASSERT_NE(exact, nullptr);
-  EXPECT_EQ(exact->sizeBytes, 16'384);
+  EXPECT_EQ(exact->sizeBytes, 16'384 + sorvik::testing::folderBlocksOf(home.path("Library/Caches/exactly-minimum")));
   EXPECT_EQ(exact->fileCount, 1);
   EXPECT_EQ(exact->id, "userCaches:" + home.path("Library/Caches/exactly-minimum"));
   EXPECT_TRUE(exact->modificationDate.has_value());
@@ -293,7 +294,7 @@ TEST(SystemJunkScannerTest, CachesHoldingModelWeightsAreModelStoresForReview) {
         << location;
     EXPECT_EQ(item->category == SystemJunkCategory::aiAndMLCaches, verdict == Verdict::modelStore) << location;
     const DirectorySizeSummary walked = BulkDirectoryReader::measureSizeParallel(item->url);
-    EXPECT_EQ(item->sizeBytes, walked.allocatedSize) << location;
+    EXPECT_EQ(item->sizeBytes, walked.allocatedSize + sorvik::testing::folderBlocksOf(item->url)) << location;
   };
   for (const Case& test : cases) {
     expectVerdict(test.location, test.verdict);
@@ -381,8 +382,11 @@ TEST(SystemJunkScannerTest, AFileOfSeveralNamesCountsOnceAndOnlyWhereAllItsNames
     }
     return sizes;
   };
-  EXPECT_EQ(listed({".cache/alpha", ".cache/beta"}), (std::vector<int64_t>{0, 0}));
-  EXPECT_EQ(listed({".cache/gamma"}), std::vector<int64_t>{blocks(own)});
+  // Each cache frees its own folder, and the shared file only with the other.
+  const auto folder = [&](const std::string& path) { return sorvik::testing::folderBlocksOf(home.path(path)); };
+  EXPECT_EQ(listed({".cache/alpha", ".cache/beta"}),
+            (std::vector<int64_t>{folder(".cache/alpha"), folder(".cache/beta")}));
+  EXPECT_EQ(listed({".cache/gamma"}), std::vector<int64_t>{blocks(own) + folder(".cache/gamma")});
   EXPECT_EQ(listed({".local/share/Trash/files/twin", ".local/share/Trash/files/twin 2"}),
             (std::vector<int64_t>{0, 0}));
   EXPECT_TRUE(listed({".local/share/Trash/files/kept"}).empty());  // frees nothing
@@ -391,10 +395,11 @@ TEST(SystemJunkScannerTest, AFileOfSeveralNamesCountsOnceAndOnlyWhereAllItsNames
       return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) { return item.url == home.path(path); });
     });
   };
-  EXPECT_EQ(together({".cache/alpha", ".cache/beta"}), blocks(blob));
-  EXPECT_EQ(together({".cache/alpha", ".cache/gamma"}), blocks(own));
+  EXPECT_EQ(together({".cache/alpha", ".cache/beta"}), blocks(blob) + folder(".cache/alpha") + folder(".cache/beta"));
+  EXPECT_EQ(together({".cache/alpha", ".cache/gamma"}), blocks(own) + folder(".cache/alpha") + folder(".cache/gamma"));
   EXPECT_EQ(together({".local/share/Trash/files/twin", ".local/share/Trash/files/twin 2"}), blocks(trashed));
-  EXPECT_EQ(report.totalBytes(), blocks(blob) + blocks(own) + blocks(trashed));
+  EXPECT_EQ(report.totalBytes(), blocks(blob) + blocks(own) + blocks(trashed) + folder(".cache/alpha") +
+                                     folder(".cache/beta") + folder(".cache/gamma"));
 }
 
 // What the scan could not read is listed with the reason: a location it

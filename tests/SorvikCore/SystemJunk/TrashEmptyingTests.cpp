@@ -349,6 +349,7 @@ TEST_F(FreedesktopTrashEmptyingTest, AFileOfSeveralNamesCountsOnceAndOnlyWhenIts
   const int64_t twinBytes = blocks(twin);
   const int64_t insideBytes = blocks(inside);
   const int64_t plainBytes = blocks(plain);
+  const int64_t folderBytes = sorvik::testing::folderBlocksOf(folder);  // freed with the folder
   ASSERT_GT(twinBytes, 0);
   std::map<std::string, int64_t> records;
   for (const char* name : {"twin", "other twin", "folder", "inside twin", "shared", "plain"}) {
@@ -372,8 +373,8 @@ TEST_F(FreedesktopTrashEmptyingTest, AFileOfSeveralNamesCountsOnceAndOnlyWhenIts
   EXPECT_EQ(freed[plain], plainBytes);
   EXPECT_EQ(freed[twin] + freed[otherTwin], twinBytes);
   EXPECT_TRUE(freed[twin] == 0 || freed[otherTwin] == 0);
-  EXPECT_EQ(freed[folder] + freed[insideTwin], insideBytes);
-  EXPECT_EQ(outcome.reclaimedBytes, twinBytes + insideBytes + plainBytes + allRecords);
+  EXPECT_EQ(freed[folder] + freed[insideTwin], insideBytes + folderBytes);
+  EXPECT_EQ(outcome.reclaimedBytes, twinBytes + insideBytes + folderBytes + plainBytes + allRecords);
 }
 
 // The two roads that delete Trash items for good: emptying the home Trash,
@@ -514,7 +515,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, TrashRoadTest,
 
 // The Trash's figure and what emptying it frees are the blocks its items
 // take, with their info files: a sparse file of no blocks, alone or in a
-// folder, adds nothing to either, however long it is.
+// folder, adds nothing to either, however long it is (the folder's own
+// blocks do).
 TEST_F(FreedesktopTrashEmptyingTest, ASparseFileInTheTrashCountsOnlyTheBlocksItTakes) {
   const std::string sparse = trashed("disk.img");
   if (sorvik::testing::makeSparseFile(sparse, int64_t{1} << 30) != 0) {
@@ -528,6 +530,7 @@ TEST_F(FreedesktopTrashEmptyingTest, ASparseFileInTheTrashCountsOnlyTheBlocksItT
   const int64_t record = infoBytes("plain");
   ASSERT_EQ(infoBytes("disk.img"), record);
   ASSERT_EQ(infoBytes("vm"), record);
+  const int64_t folderBytes = sorvik::testing::folderBlocksOf(folder);
 
   const SystemJunkScanReport report = scanner().scan({});
   std::map<std::string, int64_t> offered;
@@ -536,7 +539,8 @@ TEST_F(FreedesktopTrashEmptyingTest, ASparseFileInTheTrashCountsOnlyTheBlocksItT
       offered[item.url] = item.sizeBytes;
     }
   }
-  EXPECT_EQ(offered, (std::map<std::string, int64_t>{{sparse, record}, {plain, plainBytes + record}, {folder, record}}));
+  EXPECT_EQ(offered, (std::map<std::string, int64_t>{
+                         {sparse, record}, {plain, plainBytes + record}, {folder, folderBytes + record}}));
 
   const CleanupOutcome outcome = scanner().emptyUserTrash();
   ASSERT_EQ(removedPaths(outcome), (std::vector<std::string>{sparse, plain, folder}));
@@ -544,8 +548,9 @@ TEST_F(FreedesktopTrashEmptyingTest, ASparseFileInTheTrashCountsOnlyTheBlocksItT
   for (const TrashedItemRecord& record : outcome.trashedItems) {
     freed[record.originalURL] = record.reclaimedBytes;
   }
-  EXPECT_EQ(freed, (std::map<std::string, int64_t>{{sparse, record}, {plain, plainBytes + record}, {folder, record}}));
-  EXPECT_EQ(outcome.reclaimedBytes, plainBytes + 3 * record);
+  EXPECT_EQ(freed, (std::map<std::string, int64_t>{
+                       {sparse, record}, {plain, plainBytes + record}, {folder, folderBytes + record}}));
+  EXPECT_EQ(outcome.reclaimedBytes, plainBytes + folderBytes + 3 * record);
 }
 
 TEST_F(FreedesktopTrashEmptyingTest, AnEmptyOrMissingTrashGivesAnEmptyOutcome) {

@@ -596,8 +596,9 @@ TEST(DesktopEntryProgramTest, AnUnpackedProgramsFolderOfAnyShapeIsTheApplication
     home.entry("unpacked.desktop", "Unpacked", place(shape.launcher));
 
     const std::string application = home.at(shape.whole ? folder : place(shape.launcher));
-    // What disk-usage tools count of the application's files.
-    const int64_t measured = findRegularFileTotals(application).allocated;
+    // What disk-usage tools count of the application: its files and folders.
+    const int64_t measured =
+        findRegularFileTotals(application).allocated + sorvik::testing::folderBlocksOf(application);
     ASSERT_GT(measured, 0);
     const AppLocationProfile profile = home.profile();
     const std::vector<InstalledAppInfo> apps = InstalledAppCatalogScanner(profile, 2).scanInstalledApps({});

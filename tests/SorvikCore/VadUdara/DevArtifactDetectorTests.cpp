@@ -17,8 +17,10 @@ namespace sorvik {
 namespace {
 
 using sorvik::testing::factsOf;
+using sorvik::testing::folderBlocksOf;
 using sorvik::testing::ItemFacts;
 using sorvik::testing::measuredDiskTree;
+using sorvik::testing::makeSparseFile;
 using sorvik::testing::reclaimableBytes;
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::writeTree;
@@ -215,7 +217,9 @@ TEST(DevArtifactDetectorTest, NestedArtefactsCountOnce) {
     for (const DevArtifactItem& item : items) {
       total += item.reclaimableBytes;
     }
-    EXPECT_EQ(total, reclaimableBytes(root));
+    EXPECT_EQ(total, measuredDiskTree(root).effectiveSize() + folderBlocksOf(root / ".gradle") +
+                         folderBlocksOf(root / "Library/Developer/Xcode/DerivedData") +
+                         folderBlocksOf(root / ".npm/_cacache"));
   }
 
   // Without the walk the tool caches stand for themselves.
@@ -347,16 +351,23 @@ TEST(DevArtifactDetectorTest, AgeComesFromTheNewestEntryInside) {
 TEST(DevArtifactDetectorTest, TreeWalkNeverReportsItsRootAndOffersTheBlocksTaken) {
   // A scan of a "node_modules" folder itself: the root is no item, the
   // folders below it are walked. What an item offers is the blocks it takes:
-  // files of no blocks (sparse, never written) free nothing, however long.
-  DiskNode inner(std::nullopt, "node_modules", "/scan/node_modules/pkg/node_modules", true, 0, 5000, 3);
-  DiskNode package(std::nullopt, "pkg", "/scan/node_modules/pkg", true, 8192, 9000, 4, {inner});
-  DiskNode root(std::nullopt, "node_modules", "/scan/node_modules", true, 8192, 9000, 4, {package});
+  // files of no blocks (sparse, never written) free nothing, however long;
+  // its folders' own blocks go with it.
+  TemporaryFolder folder;
+  const std::filesystem::path root = folder.path() / "node_modules";
+  const std::filesystem::path inner = root / "pkg/node_modules";
+  for (const char* name : {"a.bin", "b.bin", "c/d.bin"}) {
+    if (makeSparseFile(inner / name, 5000) != 0) {
+      GTEST_SKIP() << "this file system gives a file blocks it was never written";
+    }
+  }
   TemporaryFolder emptyHome;
-  const auto items = detectorWithoutCaches(emptyHome).detectFromDiskTree(root, DevArtifactCacheSelection::none()).items;
+  const auto items =
+      detectorWithoutCaches(emptyHome).detectFromDiskTree(measuredDiskTree(root), DevArtifactCacheSelection::none()).items;
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].url, "/scan/node_modules/pkg/node_modules");
+  EXPECT_EQ(items[0].url, inner.string());
   EXPECT_EQ(items[0].projectName, "pkg");
-  EXPECT_EQ(items[0].reclaimableBytes, 0);
+  EXPECT_EQ(items[0].reclaimableBytes, folderBlocksOf(inner));
   EXPECT_EQ(items[0].fileCount, 3);
 }
 

@@ -5,6 +5,7 @@
 #include "SorvikCore/Models/DevArtifact.h"
 #include "SorvikCore/Models/DiskNode.h"
 
+#include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <sys/stat.h>
@@ -68,8 +69,10 @@ inline std::vector<ItemFacts> factsOf(const std::vector<DevArtifactItem>& items,
   return facts;
 }
 
-// The size the detector reports for the folder at `path`: the allocated
-// bytes of the regular files below it, or their length when none are allocated.
-inline int64_t reclaimableBytes(const std::filesystem::path& path) { return measuredDiskTree(path).effectiveSize(); }
+// The size the detector reports for the folder at `path`: the blocks of the
+// regular files below it and of its folders, its own among them.
+inline int64_t reclaimableBytes(const std::filesystem::path& path) {
+  return measuredDiskTree(path).effectiveSize() + folderBlocksOf(path);
+}
 
 }  // namespace sorvik::testing

@@ -679,7 +679,7 @@ TEST_F(WorkspaceFigureOracleTest, WhatCouldNotBeReadIsNamedByEveryScan) {
     unread.push_back(place.path);
   }
   EXPECT_EQ(unread, std::vector<std::string>{home.lockedFolder}) << "the confirmation";
-  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, now.bytesUnder(home.lockedFolder));
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, now.freedByRemoving({home.lockedFolder}));
   viewModel->pendingTrashRequest.set(std::nullopt);
 }
 

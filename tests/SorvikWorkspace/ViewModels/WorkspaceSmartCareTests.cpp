@@ -175,7 +175,8 @@ TEST_F(WorkspaceSmartCareTest, TheSafeCleanOffersOnlySafeJunk) {
   // Not the model caches under review, the caution item, the Trash, the cloud
   // copy, nor anything ignored (below or equal to an ignored path).
   EXPECT_EQ(request.urls, std::vector<std::string>{home(".cache/app")});
-  EXPECT_EQ(request.estimatedBytes, sorvik::testing::allocatedBytesOf(blob));
+  EXPECT_EQ(request.estimatedBytes,
+            sorvik::testing::allocatedBytesOf(blob) + sorvik::testing::folderBlocksOf(home(".cache/app")));
   EXPECT_EQ(request.title, "Smart Care safe cleanup (1 item)");
 
   viewModel->pendingTrashRequest.set(std::nullopt);

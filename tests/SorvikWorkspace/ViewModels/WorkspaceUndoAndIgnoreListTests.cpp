@@ -191,16 +191,19 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ASparseFileIsOfferedAndFreedAtTheBlocksIt
   EXPECT_LE(vm->effectiveSize(), root.effectiveSize());
   EXPECT_TRUE(viewModel->diskScanResult.get()->largeFiles.empty());
 
+  // Moving it frees its folder's own blocks alone.
+  const int64_t folderBlocks = sorvik::testing::folderBlocksOf(work / "vm");
   viewModel->requestTrash({vm->path()}, vm->effectiveSize(), "vm");
   bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get());
-  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 0);
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, folderBlocks);
   viewModel->confirmPendingTrash();
   bed.finishWork();
   bed.finishWork();
-  EXPECT_EQ(shownToast(), std::pair("Moved 1 item (" + vorn::VornByteFormatter::format(0) + ") to the Trash.", false));
-  EXPECT_EQ(viewModel->lastRestorableCleanup.get()->reclaimedBytes, 0);
-  EXPECT_EQ(viewModel->lifetimeStats.get().totalReclaimedBytes, 0);
+  EXPECT_EQ(shownToast(),
+            std::pair("Moved 1 item (" + vorn::VornByteFormatter::format(folderBlocks) + ") to the Trash.", false));
+  EXPECT_EQ(viewModel->lastRestorableCleanup.get()->reclaimedBytes, folderBlocks);
+  EXPECT_EQ(viewModel->lifetimeStats.get().totalReclaimedBytes, folderBlocks);
   EXPECT_EQ(viewModel->lifetimeStats.get().totalItemsCleaned, 1);
 }
 

@@ -287,10 +287,10 @@ TEST_F(DiskMapPanelTest, RowsOpenSelectAndAskForTheTrash) {
   bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{r + "/a"}));
-  // The confirmation shows what the move frees on the disk, not what the
-  // scanned tree says.
+  // The confirmation shows what the move frees on the disk (the folders'
+  // blocks too), not what the scanned tree says.
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes,
-            sorvik::testing::findRegularFileTotals(r + "/a").allocated);
+            sorvik::testing::findRegularFileTotals(r + "/a").allocated + sorvik::testing::folderBlocksOf(r + "/a"));
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "a");
 
   // Opening the folder row drills in.

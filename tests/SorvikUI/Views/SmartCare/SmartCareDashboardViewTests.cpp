@@ -545,9 +545,9 @@ TEST_F(SmartCareDashboardViewTest, TheGhostCardIsWhatCleaningEveryOrphanFrees) {
 // junk, without what the ignore list keeps.
 TEST_F(SmartCareDashboardViewTest, TheSafeCleanFigureIsWhatTheSafeCleanOffers) {
   SmartCareReport run = *report();
-  // A cache on the disk, its figure in the report what it takes there.
+  // A cache on the disk, its figure in the report what removing it frees.
   const std::filesystem::path blob = bed.folder.writeFile("home/.cache/app/blob", std::string(245 * 4096, 'c'));
-  const int64_t cacheBytes = testing::allocatedBytesOf(blob);
+  const int64_t cacheBytes = testing::allocatedBytesOf(blob) + testing::folderBlocksOf(blob.parent_path());
   run.systemJunk = testing::junkReport(
       {testing::junkItem(SystemJunkCategory::userCaches, (bed.home() / ".cache/app").native(), cacheBytes),
        testing::junkItem(SystemJunkCategory::userCaches, (bed.home() / "Keep/cache").native(), 2'000'000)});

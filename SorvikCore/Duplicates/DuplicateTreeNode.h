@@ -110,6 +110,8 @@ struct DuplicateTreeNode {
   // kept included: a copy's blocks, nothing for a name of a file that keeps
   // another (DuplicateGroup::freedBytes).
   int64_t totalBytes() const { return own() ? own()->totalBytes : group().freedBytesOf(fileIndex_); }
+  // A copy's length (its group's content); 0 for a folder.
+  int64_t contentLength() const { return own() ? 0 : group().fileSize; }
   // Distinct group hashes beneath (1 for a copy).
   int64_t uniqueGroupCount() const { return own() ? own()->uniqueGroupCount : 1; }
   // Folders first, then by bytes and name; empty for a copy.

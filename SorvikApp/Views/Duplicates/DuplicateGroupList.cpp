@@ -71,7 +71,16 @@ QVariant DuplicateGroupListModel::data(const QModelIndex& index, int role) const
     if (shown == nullptr) {
       return W::listFooter(viewModel_.duplicateGroups.get().size(), language).value_or(QString());
     }
-    return W::copiesLabel(shown->files.size(), language) + QStringLiteral(", ") + W::hashLine(shown->hash);
+    QString text = W::copiesLabel(shown->files.size(), language) + QStringLiteral(", ") + W::hashLine(shown->hash);
+    if (role == Qt::AccessibleTextRole && shown->freedBytesRange().first == 0 && shown->fileSize > 0) {
+      text += QStringLiteral(", ") +
+              qs(vorn::vornText("a copy of it frees nothing: its data stays with another name of the file or a copy "
+                                "that shares its blocks",
+                                "bir kopyası yer açmaz: verisi dosyanın başka bir adında ya da bloklarını paylaşan bir "
+                                "kopyada kalır",
+                                language));
+    }
+    return text;
   }
   return {};
 }
@@ -323,9 +332,14 @@ void DuplicateGroupCardDelegate::paintRow(QPainter& painterRef, const QStyleOpti
                       QFontMetricsF(nameFont).elidedText(qs(fileName(path)), Qt::ElideRight, row.name.width()));
     painter->setFont(folderFont);
     painter->setPen(S::token(Tokens::textMuted));
-    ListRowPainting::paintTextLine(
-        *painter, row.folder, Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetricsF(folderFont).elidedText(qs(W::parentFolder(path)), Qt::ElideMiddle, row.folder.width()));
+    // A copy that frees nothing says so after its folder.
+    const int64_t freed = group->freedBytes(file);
+    const QString folderLine = freed == 0 && group->fileSize > 0
+                                   ? qs(W::parentFolder(path)) + QStringLiteral(" · ") +
+                                         W::freedText(freed, group->fileSize, language)
+                                   : qs(W::parentFolder(path));
+    ListRowPainting::paintTextLine(*painter, row.folder, Qt::AlignVCenter | Qt::AlignLeft,
+                                   QFontMetricsF(folderFont).elidedText(folderLine, Qt::ElideMiddle, row.folder.width()));
     if (const std::optional<Date> date = group->modificationDate(path)) {
       painter->setPen(S::token(Tokens::textSecondary));
       painter->drawText(row.date, Qt::AlignVCenter | Qt::AlignRight, dateText(*date, language));

@@ -3,6 +3,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Duplicates/DuplicateTreeModel.h"
 #include "SorvikApp/Views/Duplicates/DuplicateTreePresenter.h"
+#include "SorvikApp/Views/Duplicates/DuplicatesWorkspacePresenter.h"
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -184,7 +185,7 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
       layout.reveal = centredSquare(right - symbolSide, centre, symbolSide);
       layout.quickLook = centredSquare(layout.reveal.left() - 8 - symbolSide, centre, symbolSide);
       right = layout.quickLook.left() - 8;
-      layout.sizeText = bytes(node.totalBytes(), language);
+      layout.sizeText = DuplicatesWorkspacePresenter::freedText(node.totalBytes(), node.contentLength(), language);
       const double sizeWidth = badgeMetrics_.horizontalAdvance(layout.sizeText);
       layout.size = QRectF(right - sizeWidth, layout.row.top(), sizeWidth, layout.row.height());
       right = layout.size.left() - 8;

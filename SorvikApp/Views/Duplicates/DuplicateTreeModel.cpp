@@ -2,6 +2,7 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Duplicates/DuplicateTreePresenter.h"
+#include "SorvikApp/Views/Duplicates/DuplicatesWorkspacePresenter.h"
 #include "SorvikApp/Views/Duplicates/DuplicateTreeUIState.h"
 
 #include <algorithm>
@@ -33,9 +34,13 @@ QVariant DuplicateTreeModel::data(const QModelIndex& index, int role) const {
       case Kind::folder:
         return QString::fromStdString(node.name()) + QStringLiteral(", ") +
                DuplicateTreePresenter::duplicateCountText(node.duplicateFileCount(), language);
-      case Kind::file:
-        return QString::fromStdString(node.name()) + QStringLiteral(", ") +
-               DuplicateTreePresenter::hashBadge(node.hash().value_or(""), node.groupCopyCount());
+      case Kind::file: {
+        QString text = QString::fromStdString(node.name()) + QStringLiteral(", ") +
+                       DuplicateTreePresenter::hashBadge(node.hash().value_or(""), node.groupCopyCount());
+        const QString note =
+            DuplicatesWorkspacePresenter::sharedDataNote(node.totalBytes(), node.contentLength(), language);
+        return note.isEmpty() ? text : text + QStringLiteral(", ") + note;
+      }
       case Kind::copy:
         return QString::fromStdString(copyURL(row));
     }

@@ -165,6 +165,25 @@ QString sizeEach(std::pair<int64_t, int64_t> freedRange, vorn::VornLanguage lang
   return qs(size) + QLatin1Char(' ') + qs(vorn::vornText("each", "adet", language));
 }
 
+QString freedText(int64_t freed, int64_t length, vorn::VornLanguage language) {
+  QString text = qs(bytes(freed, language));
+  if (freed == 0 && length > 0) {
+    text += QStringLiteral(" · ") + qs(vorn::vornText("shared", "paylaşılan", language));
+  }
+  return text;
+}
+
+QString sharedDataNote(int64_t freed, int64_t length, vorn::VornLanguage language) {
+  if (freed != 0 || length <= 0) {
+    return {};
+  }
+  return qs(vorn::vornText("Removing it frees nothing: its data stays with another name of the file (a hard link) "
+                           "or a copy that shares its blocks.",
+                           "Silmek yer açmaz: verisi dosyanın başka bir adında (sabit bağlantı) ya da bloklarını "
+                           "paylaşan bir kopyada kalır.",
+                           language));
+}
+
 QString saving(int64_t count, vorn::VornLanguage language) {
   return qs(vorn::vornText("Save", "Kazanç", language)) + QStringLiteral(": ") + qs(bytes(count, language));
 }

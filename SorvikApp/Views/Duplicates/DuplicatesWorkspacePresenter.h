@@ -107,6 +107,13 @@ QString hashLine(const std::string& hash);                        // "SHA-256: <
 // "<size> each", or "<least>–<most> each" when the copies differ: what
 // removing one copy frees (DuplicateGroup::freedBytesRange).
 QString sizeEach(std::pair<int64_t, int64_t> freedRange, vorn::VornLanguage language);
+// What removing a copy or photo of `length` bytes alone frees (`freed`), said
+// with a word where its data stays with another name of its file or a copy
+// sharing its blocks: "0 B · shared".
+QString freedText(int64_t freed, int64_t length, vorn::VornLanguage language);
+// Why such a copy frees nothing, for its tooltip and its accessible text;
+// empty where it frees something.
+QString sharedDataNote(int64_t freed, int64_t length, vorn::VornLanguage language);
 QString saving(int64_t bytes, vorn::VornLanguage language);       // "Save: <bytes>"
 // The folder part of a path (everything before its last "/").
 std::string parentFolder(const std::string& path);

@@ -74,7 +74,10 @@ SimilarPhotoTile::SimilarPhotoTile(CleanWorkspaceViewModel& viewModel, const std
   name->setText(QFontMetrics(name->font()).elidedText(qs(fileName(path)), Qt::ElideRight, thumbnailWidth));
   column->addWidget(name);
   auto* size = fontLabel(S::mono(S::caption2), S::token(Tokens::textSecondary), this);
-  size->setText(qs(vorn::VornByteFormatter::format(bytes, viewModel_.language.get())));
+  // A listed photo is never empty: freeing nothing means its data is shared.
+  size->setText(DuplicatesWorkspacePresenter::freedText(bytes, 1, viewModel_.language.get()));
+  sharedNote_ = DuplicatesWorkspacePresenter::sharedDataNote(bytes, 1, viewModel_.language.get());
+  size->setToolTip(sharedNote_);
   column->addWidget(size);
   refresh();
 }
@@ -83,8 +86,9 @@ void SimilarPhotoTile::refresh() {
   const bool selected = viewModel_.selectedSimilarPhotoURLs.get().contains(path_);
   const QString name = qs(fileName(path_));
   setAccessibleName(name);
-  setAccessibleDescription(qs(selected ? vorn::vornText("Selected", "Seçili", viewModel_.language.get())
-                                       : vorn::vornText("Not selected", "Seçili değil", viewModel_.language.get())));
+  const QString state = qs(selected ? vorn::vornText("Selected", "Seçili", viewModel_.language.get())
+                                     : vorn::vornText("Not selected", "Seçili değil", viewModel_.language.get()));
+  setAccessibleDescription(sharedNote_.isEmpty() ? state : state + QStringLiteral(". ") + sharedNote_);
   if (selected == selected_ && !mark_->pixmap().isNull()) {
     return;
   }

@@ -64,6 +64,7 @@ class SimilarPhotoTile : public QWidget {
 
   CleanWorkspaceViewModel& viewModel_;
   std::string path_;
+  QString sharedNote_;  // why the photo frees nothing, where it does
   bool selected_ = false;
   PhotoThumbnailView* thumbnail_ = nullptr;
   QLabel* mark_ = nullptr;

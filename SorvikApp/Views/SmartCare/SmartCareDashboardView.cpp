@@ -676,6 +676,11 @@ void SmartCareDashboardView::readViewModel() {
       shellWidgets::setTextIfChanged(*entry.summary, care::historySummary(rows[index], language));
       shellWidgets::setTextIfChanged(*entry.time, care::historyTimestamp(rows[index], language));
       shellWidgets::setTextIfChanged(*entry.bytes, care::historyBytes(rows[index], language));
+      const QString note = care::historyBytesNote(rows[index], language);
+      if (entry.bytes->toolTip() != note) {
+        entry.bytes->setToolTip(note);
+        entry.bytes->setAccessibleDescription(note);
+      }
     }
   }
 }

@@ -375,4 +375,15 @@ QString historyBytes(const CleanupHistoryEntry& entry, VornLanguage language) {
   return qs(bytes(entry.reclaimedBytes, language));
 }
 
+QString historyBytesNote(const CleanupHistoryEntry& entry, VornLanguage language) {
+  if (entry.reclaimedBytes != 0 || entry.itemCount <= 0 || entry.module == "undo") {
+    return {};
+  }
+  return qs(vorn::vornText("Nothing was freed: what it removed still has another name outside the Trash, shares its "
+                           "blocks with a copy, or takes no blocks.",
+                           "Yer açılmadı: kaldırılanların Çöp Sepeti dışında başka bir adı var, blokları bir kopyayla "
+                           "paylaşılıyor ya da hiç blok kaplamıyor.",
+                           language));
+}
+
 }  // namespace sorvik::SmartCarePresenter

@@ -181,5 +181,8 @@ QString historySummary(const CleanupHistoryEntry& entry, vorn::VornLanguage lang
 QString historyTimestamp(const CleanupHistoryEntry& entry, vorn::VornLanguage language);
 // The bytes of an entry; an undo's, which it took back, with a minus sign.
 QString historyBytes(const CleanupHistoryEntry& entry, vorn::VornLanguage language);
+// Why a cleanup of items freed nothing, for its figure's tooltip and
+// accessible text; empty where it freed something or took nothing.
+QString historyBytesNote(const CleanupHistoryEntry& entry, vorn::VornLanguage language);
 
 }  // namespace sorvik::SmartCarePresenter

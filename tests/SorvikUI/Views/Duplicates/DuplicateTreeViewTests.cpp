@@ -336,6 +336,27 @@ TEST_F(DuplicateTreeViewTest, ARowsNameIsShownWholeWhileItFitsAndCutShortOnlyWhe
   EXPECT_FALSE(layout.sizeText.isEmpty());
 }
 
+// A copy that frees nothing, its file keeping another name elsewhere, says
+// its data is shared beside its 0 B, and tells a screen reader why; its
+// twin that frees its blocks says only its size.
+TEST_F(DuplicateTreeViewTest, ACopyThatFreesNothingSaysItsDataIsShared) {
+  const std::vector<DuplicateGroup> groups{
+      DuplicateGroup::withCopies("eeee5555", 200'000, {"/r/linked.jpg", "/r/own.jpg"}, {}, {0, 200'704})};
+  viewModel->duplicateGroups.set(groups);
+  viewModel->duplicateTreeRoot.set(testing::treeOf(groups));
+  DuplicateTreeView* view = makeView();
+  const int linked = rowOf(*view, "file:/r/linked.jpg");
+  const int own = rowOf(*view, "file:/r/own.jpg");
+  ASSERT_GE(linked, 0);
+  ASSERT_GE(own, 0);
+  EXPECT_EQ(view->delegate().rowLayout(QRect(0, 0, 900, 32), linked).sizeText, QString::fromUtf8("0 B · shared"));
+  EXPECT_EQ(view->delegate().rowLayout(QRect(0, 0, 900, 32), own).sizeText, "200.7 KB");
+  const QString spoken = view->model().data(view->model().index(linked), Qt::AccessibleTextRole).toString();
+  EXPECT_TRUE(spoken.contains(QLatin1String("frees nothing"))) << spoken.toStdString();
+  EXPECT_FALSE(view->model().data(view->model().index(own), Qt::AccessibleTextRole).toString().contains(
+      QLatin1String("frees nothing")));
+}
+
 // Scrolling through a long list keeps the marks of the rows near the screen
 // only, and a row on screen after the scroll still shows a change of its
 // check at once.

@@ -183,6 +183,19 @@ TEST(DuplicatesWorkspacePresenterTest, GroupCardTexts) {
   EXPECT_EQ(P::parentFolder("a.jpg"), "");
 }
 
+// A copy that frees nothing (another name of its file, or a copy sharing its
+// blocks, keeps its data) says so beside its 0 B; an empty file is only 0 B.
+TEST(DuplicatesWorkspacePresenterTest, ACopyThatFreesNothingSaysItsDataIsShared) {
+  EXPECT_EQ(P::freedText(200'704, 200'000, VornLanguage::en), "200.7 KB");
+  EXPECT_EQ(P::freedText(0, 200'000, VornLanguage::en), QString::fromUtf8("0 B · shared"));
+  EXPECT_EQ(P::freedText(0, 200'000, VornLanguage::tr), QString::fromUtf8("0 B · paylaşılan"));
+  EXPECT_EQ(P::freedText(0, 0, VornLanguage::en), "0 B");
+  EXPECT_TRUE(P::sharedDataNote(200'704, 200'000, VornLanguage::en).isEmpty());
+  EXPECT_TRUE(P::sharedDataNote(0, 0, VornLanguage::en).isEmpty());
+  EXPECT_TRUE(P::sharedDataNote(0, 200'000, VornLanguage::en).contains(QLatin1String("another name of the file")));
+  EXPECT_TRUE(P::sharedDataNote(0, 200'000, VornLanguage::tr).contains(QString::fromUtf8("başka bir adında")));
+}
+
 TEST(DuplicatesWorkspacePresenterTest, MatchPercentages) {
   struct Case {
     float distance;

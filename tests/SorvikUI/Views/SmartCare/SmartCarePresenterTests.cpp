@@ -308,6 +308,17 @@ TEST(SmartCareDashboardPresenter, HistoryListsTheFiveNewest) {
   EXPECT_EQ(presenter::historyBytes(undo, VornLanguage::en), QString::fromUtf8("\u22121.5 MB"));
   EXPECT_EQ(presenter::historyBytes(undo, VornLanguage::tr), QString::fromUtf8("\u22121,5 MB"));
   EXPECT_EQ(presenter::historyBytes(entries.front(), VornLanguage::en), "100 B");
+
+  // A move that freed nothing says why; one that freed something, an undo
+  // and an entry of no item say nothing more.
+  CleanupHistoryEntry keptByNames("ID", vorn::dateFromTimeInterval(1'800'000'000), "Large & Old", 1, 0, "Moved");
+  EXPECT_EQ(presenter::historyBytes(keptByNames, VornLanguage::en), "0 B");
+  EXPECT_TRUE(presenter::historyBytesNote(keptByNames, VornLanguage::en).contains(QLatin1String("another name")));
+  EXPECT_TRUE(presenter::historyBytesNote(keptByNames, tr).startsWith(QString::fromUtf8("Yer açılmadı")));
+  EXPECT_TRUE(presenter::historyBytesNote(entries.front(), VornLanguage::en).isEmpty());
+  EXPECT_TRUE(presenter::historyBytesNote(undo, VornLanguage::en).isEmpty());
+  CleanupHistoryEntry nothing("ID", vorn::dateFromTimeInterval(1'800'000'000), "trash", 0, 0, "Emptied");
+  EXPECT_TRUE(presenter::historyBytesNote(nothing, VornLanguage::en).isEmpty());
 }
 
 TEST(SmartCareDashboardPresenter, AccessNoticeOnlyWithoutAccessAndUndismissed) {

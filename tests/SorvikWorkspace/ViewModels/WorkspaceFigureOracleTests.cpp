@@ -138,11 +138,27 @@ class WorkspaceFigureOracleTest : public ::testing::Test {
       return moved;
     }
     moved.confirmed = viewModel->pendingTrashRequest.get()->estimatedBytes;
+    const CleanupLifetimeStats before = viewModel->lifetimeStats.get();
     viewModel->confirmPendingTrash();
     bed.finishWork();
     bed.finishWork();
     if (const std::optional<CleanupOutcome>& outcome = viewModel->lastRestorableCleanup.get()) {
       moved.reclaimed = outcome->reclaimedBytes;
+    }
+    // The history's new entry and the lifetime total say what the move did.
+    const CleanupLifetimeStats& after = viewModel->lifetimeStats.get();
+    EXPECT_EQ(after.totalReclaimedBytes - before.totalReclaimedBytes, moved.reclaimed) << "the lifetime total";
+    std::vector<const CleanupHistoryEntry*> added;
+    for (const CleanupHistoryEntry& entry : after.entries) {
+      if (std::none_of(before.entries.begin(), before.entries.end(),
+                       [&](const CleanupHistoryEntry& old) { return old.id == entry.id; })) {
+        added.push_back(&entry);
+      }
+    }
+    if (added.size() == 1) {
+      EXPECT_EQ(added.front()->reclaimedBytes, moved.reclaimed) << "the history's entry";
+    } else {
+      ADD_FAILURE() << added.size() << " history entries for one move";
     }
     if (const std::optional<testing::ShownToast> toast = testing::toastShown(*viewModel); toast && toast->second) {
       ADD_FAILURE() << toast->first;
@@ -796,6 +812,38 @@ TEST_F(WorkspaceFigureOracleTest, EveryTotalIsWhatRemovingItsRowsTogetherFrees) 
     const int64_t header = viewModel->smartCareSafeCleanBytes();
     viewModel->requestSmartCareSafeClean();
     EXPECT_EQ(takeConfirmation(), header);
+  }
+  {
+    // The headline's "total reclaimable": every junk row not ignored (the
+    // home Trash's emptied with their records) and every artefact, removed
+    // together; the sidebar's and the card's developer figure, whatever the
+    // panel's filter lists.
+    SCOPED_TRACE("Smart Care's headline and the developer sweep of all");
+    std::vector<std::string> paths;
+    std::vector<std::string> artefacts;
+    bool allInHome = true;
+    for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
+      allInHome = allInHome && inHome(item.url);
+      paths.push_back(item.url);
+      if (item.category == SystemJunkCategory::trashBins) {
+        paths.push_back(infoFileOf(item.url));
+      }
+    }
+    for (const DevArtifactItem& item : viewModel->devArtifacts.get()) {
+      artefacts.push_back(item.url);
+      paths.push_back(item.url);
+    }
+    if (allInHome) {
+      EXPECT_EQ(viewModel->smartCareReclaimableBytes(), now.freedByRemoving(paths, gone));
+    }
+    ASSERT_GE(artefacts.size(), 2u);
+    viewModel->devKindFilter.set(viewModel->devArtifacts.get().front().kind);
+    viewModel->devMinAgeDays.set(100'000);  // the panel lists none
+    EXPECT_TRUE(viewModel->filteredDevArtifacts().empty());
+    EXPECT_EQ(viewModel->devSweepOfAll().bytes, now.freedByRemoving(artefacts, gone));
+    EXPECT_EQ(viewModel->devSweepOfAll().count, artefacts.size());
+    viewModel->devKindFilter.set(std::nullopt);
+    viewModel->devMinAgeDays.set(0);
   }
   {
     SCOPED_TRACE("Smart Care's developer card and the health score's reclaimable figure");

@@ -269,9 +269,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The folders the last disk scan could not read whole: the large files
   // in them are missing from the list, which says so.
   const std::vector<UnreadablePlace>& largeFileUnreadablePlaces() const;
-  // The selected developer artefacts' reclaimable bytes, hidden ones
-  // included, ignored ones left out.
+  // What removing the selected developer artefacts the panel lists frees
+  // (those its filters hide stay, as the ignored ones do), and how many.
   int64_t selectedDevReclaimableBytes() const;
+  int64_t shownSelectedDevArtifactCount() const;
   // What removing every copy but one of every duplicate group frees.
   int64_t totalDuplicateReclaimableBytes() const;
   // The selected duplicate copies' bytes (a copy outside every group counts
@@ -624,7 +625,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
 
   // The junk the panel lists (the cache as it stands).
   const ItemRefs<SystemJunkItem>& filteredSystemJunkItems() const { return cachedFilteredJunkItems.get(); }
-  // The report's selected items that are not ignored, in report order.
+  // Whether a category chip or the search hides part of the junk: the
+  // selection is then acted on, and counted, only where the list shows it.
+  bool junkListIsFiltered() const;
+  // The selected rows a filter hides: left as they are by a cleanup.
+  int64_t hiddenSelectedSystemJunkCount() const;
+  // The report's selected items that are not ignored and are listed, in
+  // report order: what a cleanup of the selection takes.
   std::vector<SystemJunkItem> selectedSystemJunkItems() const;
   // The same items, each handed to `visit` in turn, none copied.
   void visitSelectedSystemJunkItems(const std::function<void(const SystemJunkItem&)>& visit) const;

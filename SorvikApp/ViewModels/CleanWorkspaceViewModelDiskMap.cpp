@@ -145,15 +145,23 @@ const std::vector<UnreadablePlace>& CleanWorkspaceViewModel::largeFileUnreadable
 }
 
 int64_t CleanWorkspaceViewModel::selectedDevReclaimableBytes() const {
+  // The selected artefacts the panel lists (its filters hide the others,
+  // which a cleanup leaves, and the ignored ones), removed together.
   const std::set<std::string>& selected = selectedDevArtifactIDs.get();
-  const IgnoredPathMatcher ignored(ignoredPaths.get());
-  RemovalTally total;  // what removing them together frees
-  for (const DevArtifactItem& item : devArtifacts.get()) {
-    if (selected.contains(item.id) && !ignored.isIgnored(item.url)) {
+  RemovalTally total;
+  for (const DevArtifactItem& item : cachedFilteredDevArtifacts.get()) {
+    if (selected.contains(item.id)) {
       total.add(item.blocks);
     }
   }
   return total.bytes();
+}
+
+int64_t CleanWorkspaceViewModel::shownSelectedDevArtifactCount() const {
+  const std::set<std::string>& selected = selectedDevArtifactIDs.get();
+  const std::vector<DevArtifactItem>& listed = cachedFilteredDevArtifacts.get();
+  return std::count_if(listed.begin(), listed.end(),
+                       [&](const DevArtifactItem& item) { return selected.contains(item.id); });
 }
 
 int64_t CleanWorkspaceViewModel::totalDuplicateReclaimableBytes() const {

@@ -275,10 +275,50 @@ void visitSelectedJunk(const std::vector<SystemJunkItem>& items, const std::set<
 
 }  // namespace
 
+bool CleanWorkspaceViewModel::junkListIsFiltered() const {
+  return activeJunkCategoryFilter.get().has_value() ||
+         !vorn::unicode::trimmingWhitespace(junkSearchText.get()).empty();
+}
+
+namespace {
+
+// The ids of the selected rows the list shows.
+std::set<std::string> shownSelection(const ItemRefs<SystemJunkItem>& listed, const std::set<std::string>& selected) {
+  std::set<std::string> shown;
+  for (const SystemJunkItem& item : listed) {
+    if (selected.contains(item.id)) {
+      shown.insert(item.id);
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+int64_t CleanWorkspaceViewModel::hiddenSelectedSystemJunkCount() const {
+  if (!junkListIsFiltered()) {
+    return 0;
+  }
+  const int64_t shown =
+      static_cast<int64_t>(shownSelection(cachedFilteredJunkItems.get(), selectedJunkIDs.get()).size());
+  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
+  if (!report) {
+    return 0;
+  }
+  const int64_t all =
+      junkReportIndex_.selection(*report, ignoredPaths.get(), selectedJunkIDs.get(), selectedJunkIDs.writes()).count;
+  return std::max<int64_t>(0, all - shown);
+}
+
 void CleanWorkspaceViewModel::visitSelectedSystemJunkItems(
     const std::function<void(const SystemJunkItem&)>& visit) const {
   const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
   if (!report) {
+    return;
+  }
+  if (junkListIsFiltered()) {
+    visitSelectedJunk(report->items, shownSelection(cachedFilteredJunkItems.get(), selectedJunkIDs.get()),
+                      ignoredPaths.get(), visit);
     return;
   }
   visitSelectedJunk(report->items, selectedJunkIDs.get(), ignoredPaths.get(), visit);
@@ -289,8 +329,29 @@ CleanWorkspaceViewModel::SelectedJunk CleanWorkspaceViewModel::selectedSystemJun
   if (!report) {
     return {};
   }
+  if (junkListIsFiltered()) {
+    return {report->items, shownSelection(cachedFilteredJunkItems.get(), selectedJunkIDs.get()), ignoredPaths.get()};
+  }
   return {report->items, selectedJunkIDs.get(), ignoredPaths.get()};
 }
+
+namespace {
+
+// What removing the selected rows the list shows frees, and how many.
+std::pair<int64_t, int64_t> shownSelectionFigure(const ItemRefs<SystemJunkItem>& listed,
+                                                 const std::set<std::string>& selected) {
+  RemovalTally tally;
+  int64_t count = 0;
+  for (const SystemJunkItem& item : listed) {
+    if (selected.contains(item.id)) {
+      tally.add(item.blocks);
+      ++count;
+    }
+  }
+  return {tally.bytes(), count};
+}
+
+}  // namespace
 
 void CleanWorkspaceViewModel::SelectedJunk::visit(const std::function<void(const SystemJunkItem&)>& visit) const {
   visitSelectedJunk(items, ids, ignoredPaths, visit);
@@ -301,6 +362,9 @@ int64_t CleanWorkspaceViewModel::selectedSystemJunkBytes() const {
   if (!report) {
     return 0;
   }
+  if (junkListIsFiltered()) {
+    return shownSelectionFigure(cachedFilteredJunkItems.get(), selectedJunkIDs.get()).first;
+  }
   return junkReportIndex_.selection(*report, ignoredPaths.get(), selectedJunkIDs.get(), selectedJunkIDs.writes())
       .bytes;
 }
@@ -309,6 +373,9 @@ int64_t CleanWorkspaceViewModel::selectedSystemJunkCount() const {
   const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
   if (!report) {
     return 0;
+  }
+  if (junkListIsFiltered()) {
+    return shownSelectionFigure(cachedFilteredJunkItems.get(), selectedJunkIDs.get()).second;
   }
   return junkReportIndex_.selection(*report, ignoredPaths.get(), selectedJunkIDs.get(), selectedJunkIDs.writes())
       .count;

@@ -51,6 +51,17 @@ std::string cleanButton(bool hasSelection, int64_t selectedBytes, vorn::VornLang
 
 bool cleanButtonEnabled(bool hasSelection, bool isTrashing) { return hasSelection && !isTrashing; }
 
+std::string hiddenSelectionNote(int64_t hiddenCount, vorn::VornLanguage language) {
+  if (hiddenCount <= 0) {
+    return {};
+  }
+  const std::string count = std::to_string(hiddenCount);
+  return vornText("Only the rows shown are cleaned: " + count + " selected " + (hiddenCount == 1 ? "row" : "rows") +
+                      " hidden by the filter " + (hiddenCount == 1 ? "stays" : "stay") + ".",
+                  "Yalnızca gösterilen satırlar temizlenir: filtrenin gizlediği " + count + " seçili satır kalır.",
+                  language);
+}
+
 std::vector<Chip> chips(const std::map<SystemJunkCategory, JunkCategoryStat>& stats,
                         std::optional<SystemJunkCategory> activeFilter, vorn::VornLanguage language) {
   std::vector<Chip> result;

@@ -37,6 +37,9 @@ bool showsEmptyTrash(int64_t trashBinBytes);
 // "Clean Selected" with nothing selected, else "Trash (<size>)".
 std::string cleanButton(bool hasSelection, int64_t selectedBytes, vorn::VornLanguage language);
 bool cleanButtonEnabled(bool hasSelection, bool isTrashing);
+// The selected rows a filter hides, which the button leaves as they are;
+// empty when none.
+std::string hiddenSelectionNote(int64_t hiddenCount, vorn::VornLanguage language);
 
 // ---- The chips ----
 

@@ -170,7 +170,8 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
 SystemJunkView::~SystemJunkView() = default;
 
 void SystemJunkView::cleanSelected() {
-  if (viewModel_.selectedJunkIDs.get().empty() || viewModel_.isTrashing.get()) {
+  // What the list shows of the selection: a row the filter hides stays.
+  if (viewModel_.selectedSystemJunkCount() == 0 || viewModel_.isTrashing.get()) {
     return;
   }
   // The selected items are looked up and their paths packed on the worker
@@ -258,9 +259,14 @@ void SystemJunkView::refreshNow() {
   S::setButtonText(emptyTrash_, qs(JunkP::emptyTrashButton(language)));
   emptyTrash_->setVisible(JunkP::showsEmptyTrash(vm.trashBinBytes()));
   emptyTrash_->setEnabled(!vm.isEmptyingTrash.get());
-  const bool hasSelection = !vm.selectedJunkIDs.get().empty();
+  const bool hasSelection = vm.selectedSystemJunkCount() > 0;
   S::setButtonText(clean_,
                    qs(JunkP::cleanButton(hasSelection, hasSelection ? vm.selectedSystemJunkBytes() : 0, language)));
+  const QString hidden = qs(JunkP::hiddenSelectionNote(vm.hiddenSelectedSystemJunkCount(), language));
+  if (clean_->toolTip() != hidden) {
+    clean_->setToolTip(hidden);
+    clean_->setAccessibleDescription(hidden);
+  }
   clean_->setEnabled(JunkP::cleanButtonEnabled(hasSelection, vm.isTrashing.get()));
 
   rebuildChips();

@@ -377,7 +377,9 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   trash_->setSymbolName("trash.fill");
   connect(trash_, &QAbstractButton::clicked, this, [this] {
     const CleanWorkspaceViewModel& vm = viewModel_;
-    const V::TrashRequest request = V::selectionTrashRequest(vm.devArtifacts.get(), vm.selectedDevArtifactIDs.get(),
+    // What the list shows of the selection: an artefact a filter hides stays.
+    const V::TrashRequest request = V::selectionTrashRequest(vm.cachedFilteredDevArtifacts.get(),
+                                                             vm.selectedDevArtifactIDs.get(),
                                                              vm.selectedDevReclaimableBytes(), vm.language.get());
     if (!request.urls.empty()) {
       viewModel_.requestTrash(request.urls, request.estimatedBytes, request.title);
@@ -549,7 +551,7 @@ void VadUdaraView::readViewModel() {
   reclaimable_->setText(qs(vorn::VornByteFormatter::format(vm.cachedTotalDevReclaimableBytes.get(), vm.language.get())));
   S::setButtonText(scan_, text("Scan Caches", "Önbellekleri Tara"));
   scan_->setEnabled(!vm.isScanning.get());
-  const bool hasSelection = !vm.selectedDevArtifactIDs.get().empty();
+  const bool hasSelection = vm.shownSelectedDevArtifactCount() > 0;
   S::setButtonText(trash_, V::trashButtonLabel(hasSelection, vm.selectedDevReclaimableBytes(), language));
   trash_->setEnabled(hasSelection && !vm.isTrashing.get());
 

@@ -5,6 +5,7 @@
 #include "SorvikUI/Views/Junk/JunkFixtures.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 #include "support/StyleSheetProbe.h"
 
@@ -210,6 +211,54 @@ TEST_F(SystemJunkViewTest, TickingARowHighlightsItAndCleanSelectedAsksForTheMova
   viewModel->isTrashing.set(true);
   settle();
   EXPECT_FALSE(view->cleanButton()->isEnabled());
+}
+
+// A filter hides part of the selection: the button counts, and a cleanup
+// takes, only the selected rows the list shows; the hidden ones stay, which
+// the button says.
+TEST_F(SystemJunkViewTest, TheButtonCountsAndCleansOnlyTheSelectedRowsTheFilterShows) {
+  auto view = makeView();
+  const std::string browser = bed.folder.writeFile("home/.cache/chromium/blob", std::string(8000, 'c')).parent_path();
+  const std::string editor = bed.folder.writeFile("home/.cache/editor/blob", std::string(3000, 'e')).parent_path();
+  const std::string log = bed.folder.writeFile("home/.cache/old.log", std::string(4000, 'l')).native();
+  const auto item = [](SystemJunkCategory category, const std::string& url, int64_t size) {
+    return SystemJunkItem(category, std::string(vorn::lastPathComponent(url)), url, url, size, 1, std::nullopt,
+                          JunkSafetyLevel::safe);
+  };
+  viewModel->systemJunkReport.set(junkReport(
+      {item(C::userCaches, browser, 8000), item(C::userCaches, editor, 3000), item(C::systemAndAppLogs, log, 4000)}));
+  std::set<std::string> all;
+  for (const SystemJunkItem& junk : viewModel->systemJunkReport.get()->items) {
+    all.insert(junk.id);
+  }
+  viewModel->selectedJunkIDs.set(all);
+  settle();
+  EXPECT_EQ(view->cleanButton()->label().toStdString(), "Trash (" + size(15'000) + ")");
+  EXPECT_TRUE(view->cleanButton()->toolTip().isEmpty());
+
+  view->searchField()->setFocus();
+  QTest::keyClicks(view->searchField(), "chrom");
+  settle();
+  EXPECT_EQ(view->cleanButton()->label().toStdString(), "Trash (" + size(8000) + ")");
+  EXPECT_EQ(view->cleanButton()->toolTip(),
+            "Only the rows shown are cleaned: 2 selected rows hidden by the filter stay.");
+  view->cleanButton()->click();
+  bed.awaitTrashRequest(*viewModel);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, std::vector<std::string>{browser});
+  viewModel->pendingTrashRequest.set(std::nullopt);
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), all) << "the hidden rows stay selected";
+
+  // A chip hides the same way; with nothing of the selection shown the
+  // button asks for nothing.
+  view->searchField()->clear();
+  viewModel->selectedJunkIDs.set({viewModel->systemJunkReport.get()->items[0].id});
+  viewModel->activeJunkCategoryFilter.set(C::systemAndAppLogs);
+  settle();
+  EXPECT_FALSE(view->cleanButton()->isEnabled());
+  viewModel->activeJunkCategoryFilter.set(std::nullopt);
+  settle();
+  EXPECT_EQ(view->cleanButton()->label().toStdString(), "Trash (" + size(8000) + ")");
 }
 
 // The path under a row's name is drawn at 10 pixels, where the system

@@ -155,7 +155,7 @@ TEST_F(VadUdaraViewTest, SectionsByKindLargestFirstWithChipsAndAgeFilter) {
   EXPECT_EQ(view->model().rowCount(), 7);
 }
 
-TEST_F(VadUdaraViewTest, SelectVisibleKeepsHiddenSelectionAndTrashTakesIt) {
+TEST_F(VadUdaraViewTest, SelectVisibleKeepsHiddenSelectionAndTrashTakesItOnceShown) {
   auto view = makeView();
   publishArtifacts();
   settle();
@@ -173,7 +173,13 @@ TEST_F(VadUdaraViewTest, SelectVisibleKeepsHiddenSelectionAndTrashTakesIt) {
   settle();
   EXPECT_EQ(viewModel->selectedDevArtifactIDs.get(), (std::set<std::string>{path("engine/target")}));
 
-  // The header Trash moves the hidden selected artefact too.
+  // The header Trash takes only what the list shows: the selected artefact
+  // the filter hides stays selected, and is taken once it is shown again.
+  EXPECT_FALSE(view->trashButton()->isEnabled());
+  EXPECT_EQ(viewModel->selectedDevReclaimableBytes(), 0);
+  view->kindChips()[0]->click();  // all kinds
+  settle();
+  ASSERT_TRUE(view->trashButton()->isEnabled());
   view->trashButton()->click();
   bed.awaitTrashRequest(*viewModel);
   settle();

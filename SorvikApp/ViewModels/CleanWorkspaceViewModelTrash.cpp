@@ -1,4 +1,5 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikApp/ViewModels/PrunedResults.h"
 #include "SorvikApp/ViewModels/RemovedPathSet.h"
 #include "SorvikApp/ViewModels/WorkQueues.h"
@@ -89,12 +90,18 @@ class CleanWorkspaceViewModel::TrashMoveRecording : public std::enable_shared_fr
     }
     recordInHistory(queues_, store_, back_, [self = shared_from_this()](const CleanupHistoryStore& store) {
       std::vector<TrashedItemRecord> part;
+      int64_t recorded = 0;
       {
         const std::lock_guard lock(self->lock_);
         part.swap(self->waiting_);
         self->writeAsked_ = false;
+        self->recorded_ += static_cast<int64_t>(part.size());
+        recorded = self->recorded_;
       }
-      return store.recordTrashMove(self->moveId_, self->module_, part, self->summary_);
+      // The entry tells the items the move took so far, not those it was
+      // asked for: a move cut short by a quit says where it stopped.
+      return store.recordTrashMove(self->moveId_, self->module_, part,
+                                   cleanupSummary::withCount(self->summary_, recorded));
     });
   }
 
@@ -108,6 +115,7 @@ class CleanWorkspaceViewModel::TrashMoveRecording : public std::enable_shared_fr
   std::mutex lock_;  // guards the two below
   std::vector<TrashedItemRecord> waiting_;
   bool writeAsked_ = false;
+  int64_t recorded_ = 0;  // the items handed to the history so far
 };
 
 void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls, int64_t estimatedBytes,

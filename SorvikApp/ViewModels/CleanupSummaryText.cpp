@@ -165,6 +165,18 @@ std::vector<std::string_view> patternsIn(const Wording& wording, bool turkish) {
   return {wording.englishOne, wording.englishOther};
 }
 
+// Whether the form's count is of the items a cleanup takes.
+bool countsItems(Form form) {
+  switch (form) {
+    case Form::undoRestored:
+    case Form::shredded:
+    case Form::emptiedTrash:
+      return false;
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 WorkspaceText text(Form form, const std::vector<std::string>& values, vorn::VornLanguage language) {
@@ -195,6 +207,34 @@ std::string inLanguage(std::string_view recorded, vorn::VornLanguage language) {
             }
           }
         }
+      }
+    }
+  }
+  return std::string(recorded);
+}
+
+std::string withCount(std::string_view recorded, int64_t count) {
+  for (const auto& [form, wording] : forms) {
+    if (!countsItems(form)) {
+      continue;
+    }
+    for (const bool turkish : {false, true}) {
+      for (const std::string_view head : patternsIn(wording, turkish)) {
+        std::vector<std::string> values;
+        if (!matches(head, recorded, values)) {
+          continue;
+        }
+        // The count is the value of "{n}", which follows the name where
+        // the form has one.
+        const size_t countAt = head.find(namePlace) != std::string_view::npos &&
+                                       head.find(namePlace) < head.find(countPlace)
+                                   ? 1
+                                   : 0;
+        if (countAt < values.size()) {
+          values[countAt] = std::to_string(count);
+        }
+        const vorn::VornBilingualText again = rendered(wording, values);
+        return turkish ? again.turkish : again.english;
       }
     }
   }

@@ -51,4 +51,9 @@ WorkspaceText text(Tail tail, const std::vector<std::string>& values, vorn::Vorn
 // one tail) in English or Turkish; otherwise as recorded.
 std::string inLanguage(std::string_view recorded, vorn::VornLanguage language);
 
+// A summary of items taken (a form whose count is of items, no tail) with
+// that count made `count`, in the language it was written in: a move cut
+// short tells how many items it took. Any other text as it is.
+std::string withCount(std::string_view recorded, int64_t count);
+
 }  // namespace sorvik::cleanupSummary

@@ -402,6 +402,7 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordTrashMove(std::stri
     if (entry != stats.entries.end()) {
       entry->itemCount = saturatingAdd(entry->itemCount, items);
       entry->reclaimedBytes = saturatingAdd(entry->reclaimedBytes, bytes);
+      entry->summary = std::string(summary);  // told again with the items taken so far
     } else {
       addEntry(reading, module, items, bytes, summary, id);
     }

@@ -59,7 +59,8 @@ class CleanupHistoryStore {
   // The same for one part of a move recorded as it goes: the first part
   // makes the entry with the id `moveId` (a UUID) and becomes the latest
   // move; a later part with the same id adds its items and bytes to that
-  // entry (and to the totals) and to the latest move's items.
+  // entry (and to the totals) and to the latest move's items, and its
+  // `summary` becomes the entry's (told with the items taken so far).
   StoreUpdate<CleanupLifetimeStats> recordTrashMove(std::string_view moveId, std::string_view module,
                                                     const std::vector<TrashedItemRecord>& moved,
                                                     std::string_view summary) const;

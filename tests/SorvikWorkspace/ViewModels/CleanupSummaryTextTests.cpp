@@ -59,6 +59,28 @@ TEST(CleanupSummaryTextTest, ARecordedSummaryReadsInTheLanguageShown) {
   }
 }
 
+// A summary of items taken told with another count, in the language it was
+// written in; what counts no items taken, and free text, stay as they are.
+TEST(CleanupSummaryTextTest, ASummaryOfItemsTakenIsToldWithTheCountTaken) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"4731 duplicate file(s)", "1024 duplicate file(s)"},
+      {"4731 kopya dosya", "1024 kopya dosya"},
+      {"Smart Care safe cleanup (7 items)", "Smart Care safe cleanup (1024 items)"},
+      {"Editor leftovers (12 items)", "Editor leftovers (1024 items)"},
+      {"Editor 3 (12 items)", "Editor 3 (1024 items)"},
+      {"12 developer cache folders", "1024 developer cache folders"},
+      {"Empty the Trash", "Empty the Trash"},
+      {"Undo: 4 items restored from the Trash", "Undo: 4 items restored from the Trash"},
+      {"Securely shredded 3 file(s) (7-pass)", "Securely shredded 3 file(s) (7-pass)"},
+      {"report.pdf", "report.pdf"},
+  };
+  for (const auto& [recorded, told] : cases) {
+    EXPECT_EQ(withCount(recorded, 1024), told) << recorded;
+  }
+  EXPECT_EQ(withCount("Editor leftovers (12 items)", 1), "Editor leftovers (1 item)");
+  EXPECT_EQ(withCount("5 developer cache folders", 1), "1 developer cache folder");
+}
+
 TEST(CleanupSummaryTextTest, EveryFormBuiltInOneLanguageReadsBackInTheOther) {
   struct Case {
     Form form;

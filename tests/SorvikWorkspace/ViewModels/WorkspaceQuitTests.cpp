@@ -108,7 +108,8 @@ TEST_F(WorkspaceQuitTest, WorkAskedForAfterTheQuitIsStoppedAtOnce) {
 
 // A move of many items that a quit stops after its first batch: every item
 // that reached the Trash is in the history after a restart (one entry, the
-// totals), and Undo of the next launch brings each of them back and takes
+// totals, its summary telling the items it took), and Undo of the next
+// launch brings each of them back and takes
 // its move off the totals. The move recorded nothing before, on its way back
 // to a view model that was gone.
 TEST_F(WorkspaceQuitTest, AMoveAQuitCutShortIsRecordedAndCanBeUndoneAfterARestart) {
@@ -117,7 +118,7 @@ TEST_F(WorkspaceQuitTest, AMoveAQuitCutShortIsRecordedAndCanBeUndoneAfterARestar
     files.push_back(bed.folder.writeFile("home/Copies/copy-" + std::to_string(index) + ".bin", "copy").native());
   }
   bed.engines->trash->closeBatchGate();
-  moveToTrash(files, "2100 copies");
+  moveToTrash(files, "2100 duplicate file(s)");
   bed.engines->trash->waitForBatches(1);
   // The quit: the work is stopped, the window and the view model go.
   viewModel->stopAllWork();
@@ -145,6 +146,7 @@ TEST_F(WorkspaceQuitTest, AMoveAQuitCutShortIsRecordedAndCanBeUndoneAfterARestar
   const CleanupLifetimeStats& stats = next->lifetimeStats.get();
   ASSERT_EQ(stats.entries.size(), 1u);
   EXPECT_EQ(stats.entries[0].itemCount, static_cast<int64_t>(moved.size()));
+  EXPECT_EQ(stats.entries[0].summary, std::to_string(moved.size()) + " duplicate file(s)");
   EXPECT_EQ(stats.entries[0].reclaimedBytes, movedBytes);
   EXPECT_EQ(stats.totalItemsCleaned, static_cast<int64_t>(moved.size()));
   EXPECT_EQ(stats.totalReclaimedBytes, movedBytes);

@@ -142,7 +142,10 @@ VornLanguageMenuButton::VornLanguageMenuButton(VornLanguage language, VornLangua
 }
 
 void VornLanguageMenuButton::setLanguage(VornLanguage language) {
+  // The language may have been chosen elsewhere (the main menu's Language):
+  // whether the system's is followed is read again with it.
   model_.setLanguage(language);
+  model_.syncFromDefaults();
   setToolTip(qs(model_.titleText()));
   setAccessibleName(toolTip());
   updateGeometry();
@@ -150,6 +153,8 @@ void VornLanguageMenuButton::setLanguage(VornLanguage language) {
 }
 
 QMenu* VornLanguageMenuButton::buildMenu() {
+  // Ticks what is stored now, whoever chose it.
+  model_.syncFromDefaults();
   delete menu_;
   menu_ = new QMenu(this);
   viewParts::scrollWhenTallerThanScreen(*menu_);

@@ -314,6 +314,30 @@ TEST_F(VornLanguagePickerTest, MenuButtonShowsShortCodeAndTicksTheSelection) {
   EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
 }
 
+// A choice made by another control (the main menu's Language) moves the
+// button's tick: one language, one check mark.
+TEST_F(VornLanguagePickerTest, TheMenuButtonTicksWhatAnotherControlChose) {
+  VornLanguageMenuButton button(VornLanguage::en, applyingHost(), nullptr, defaults, everyLanguageHasTexts);
+  const auto ticked = [&button] {
+    QStringList labels;
+    for (const QAction* action : button.buildMenu()->actions()) {
+      if (!action->icon().isNull()) {
+        labels.append(action->text());
+      }
+    }
+    return labels;
+  };
+  ASSERT_EQ(ticked(), QStringList{QString::fromStdString(button.model().systemEntryLabel())});
+
+  VornLanguage::setCurrentInMemory(VornLanguage::tr, defaults);  // chosen elsewhere
+  button.setLanguage(VornLanguage::tr);
+  EXPECT_EQ(ticked(), QStringList{QString::fromStdString(VornLanguage(VornLanguage::tr).displayName())});
+
+  // Back to the system's language elsewhere, with no new language to show.
+  VornLanguage::applyFollowSystemInMemory([] {}, defaults);
+  EXPECT_EQ(ticked(), QStringList{QString::fromStdString(button.model().systemEntryLabel())});
+}
+
 TEST_F(VornLanguagePickerTest, PickerWithoutTitleKeepsItsWidthAndFollowsStoredChanges) {
   defaults.set(VornLanguage::defaultsKey, "fr");
   VornLanguagePicker picker(std::nullopt, VornLanguage::fr, false, applyingHost(), nullptr, defaults,

@@ -197,9 +197,17 @@ CleanWorkspaceViewModel::TrashRequestScreening CleanWorkspaceViewModel::screenTr
   const std::unordered_set<std::string> forGood(removedForGood.begin(), removedForGood.end());
   for (size_t index = 0; index < urls.size() && !run.isCancelled(); ++index) {
     const std::string& url = urls[index];
+    std::string path = vorn::standardizedPath(url);
     if (!SIPProtectedPathGuard::validate(url, guard).isAllowed()) {
-      ++screening.refused;
-    } else if (std::string path = vorn::standardizedPath(url); ignored.isIgnored(path)) {
+      // A kept place no longer there (renamed or removed by another
+      // program) is said as gone, not as refused: nothing of it can be
+      // moved, and its row goes.
+      if (isGoneFromDisk(path)) {
+        screening.gone.push_back(std::move(path));
+      } else {
+        ++screening.refused;
+      }
+    } else if (ignored.isIgnored(path)) {
       ++screening.skipped;
     } else if (isGoneFromDisk(path)) {
       screening.gone.push_back(std::move(path));

@@ -370,6 +370,30 @@ class WorkspaceTrashOfGoneItemsTest : public ::testing::Test {
   std::unique_ptr<CleanWorkspaceViewModel> viewModel;
 };
 
+// A folder the guard keeps (the home's Music), renamed by another program:
+// its row is said as gone and leaves, not refused as if it were still there.
+TEST_F(WorkspaceTrashOfGoneItemsTest, ARenamedFolderTheGuardKeepsIsSaidAsGone) {
+  const std::string home = bed.home().native();
+  const std::string music = home + "/Music";
+  bed.folder.writeFile("home/Music/song.ogg", std::string(40'000, 's'));
+  scan(home);
+  ASSERT_GT(mapBytesOf(music), 0);
+  // While it is there, the guard keeps it.
+  viewModel->requestTrash({music}, mapBytesOf(music), "Music");
+  bed.awaitTrashRequest(*viewModel);
+  EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
+  ASSERT_TRUE(shownToast());
+  EXPECT_TRUE(shownToast()->second) << shownToast()->first;
+
+  ASSERT_EQ(::rename(music.c_str(), (home + "/Music (old)").c_str()), 0);
+  viewModel->requestTrash({music}, mapBytesOf(music), "Music");
+  bed.awaitTrashRequest(*viewModel);
+  EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
+  EXPECT_EQ(shownToast(), std::pair(std::string("1 item was already gone from the disk; it was taken out of the list."),
+                                    false));
+  EXPECT_EQ(mapBytesOf(music), -1);
+}
+
 TEST_F(WorkspaceTrashOfGoneItemsTest, AnItemFoundGoneLeavesEveryResultAndIsSaidPlainly) {
   const std::string root = (bed.home() / "Scratch").native();
   const std::string videos = root + "/Videos";

@@ -64,12 +64,17 @@ const std::vector<PackageManagerCache>& knownPackageManagerCaches() {
       {Base::dataHome, "pnpm/store", "pnpm store"},
       {Base::cacheHome, "yarn", "Yarn cache"},
       {Base::home, ".bun/install/cache", "Bun cache"},
-      {Base::home, ".cargo/registry", "Cargo registry"},
+      // Cargo's downloaded crates; the unpacked sources and the index beside
+      // them are left (a build reads them), as are rustup's toolchains:
+      // installed compilers, no cache.
+      {Base::home, ".cargo/registry/cache", "Cargo registry cache"},
       {Base::cacheHome, "pip", "pip cache"},
       {Base::cacheHome, "uv", "uv Python cache"},
       {Base::home, "Library/Caches/CocoaPods", "CocoaPods cache"},
       {Base::cacheHome, "go-build", "Go build cache"},
-      {Base::home, "go/pkg/mod", "Go module cache"},
+      // The downloads Go keeps; the modules unpacked beside them are read
+      // by builds.
+      {Base::home, "go/pkg/mod/cache", "Go module cache"},
       {Base::home, ".gradle/caches", "Gradle global cache"},
       {Base::home, ".m2/repository", "Maven repository"},
       {Base::cacheHome, "ms-playwright", "Playwright browsers"},
@@ -78,7 +83,6 @@ const std::vector<PackageManagerCache>& knownPackageManagerCaches() {
       {Base::cacheHome, "composer", "Composer global cache"},
       // Composer keeps its older home folder when one exists.
       {Base::home, ".composer/cache", "Composer global cache"},
-      {Base::home, ".rustup/toolchains", "Rust toolchains"},
       // No model stores (Hugging Face and the like): a downloaded model is
       // no rebuildable tool cache. The system-junk engine lists them for
       // review, and a place in two pillars would count twice in smart care.

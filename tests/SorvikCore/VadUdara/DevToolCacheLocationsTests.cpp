@@ -26,7 +26,8 @@ std::set<Place> placesOf(const std::vector<DevArtifactItem>& items, const std::f
 }
 
 // A home holding every tool cache at its place here, and decoys at the
-// places the same tools use on other systems and in a model store.
+// places the same tools use on other systems, in a model store and among
+// installed toolchains (no cache).
 class ToolCacheHome {
  public:
   ToolCacheHome() {
@@ -41,7 +42,8 @@ class ToolCacheHome {
                         ".cache/uv/h",
                         "Library/Caches/CocoaPods/i",
                         ".cache/go-build/00/j",
-                        "go/pkg/mod/github.com/k",
+                        "go/pkg/mod/cache/download/k",
+                        "go/pkg/mod/github.com/unpacked/k",
                         ".gradle/caches/modules-2/l",
                         ".m2/repository/org/m",
                         ".cache/ms-playwright/chromium/n",
@@ -110,20 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
                        {".local/share/pnpm/store", Kind::packageManagerCaches, "pnpm store"},
                        {".cache/yarn", Kind::packageManagerCaches, "Yarn cache"},
                        {".bun/install/cache", Kind::packageManagerCaches, "Bun cache"},
-                       {".cargo/registry", Kind::packageManagerCaches, "Cargo registry"},
+                       {".cargo/registry/cache", Kind::packageManagerCaches, "Cargo registry cache"},
                        {".cache/pip", Kind::packageManagerCaches, "pip cache"},
                        {".cache/uv", Kind::packageManagerCaches, "uv Python cache"},
                        {"Library/Caches/CocoaPods", Kind::packageManagerCaches, "CocoaPods cache"},
                        {".cache/go-build", Kind::packageManagerCaches, "Go build cache"},
-                       {"go/pkg/mod", Kind::packageManagerCaches, "Go module cache"},
+                       {"go/pkg/mod/cache", Kind::packageManagerCaches, "Go module cache"},
                        {".gradle/caches", Kind::packageManagerCaches, "Gradle global cache"},
                        {".m2/repository", Kind::packageManagerCaches, "Maven repository"},
                        {".cache/ms-playwright", Kind::packageManagerCaches, "Playwright browsers"},
                        {".cache/Cypress", Kind::packageManagerCaches, "Cypress binaries"},
                        {".cache/puppeteer", Kind::packageManagerCaches, "Puppeteer browsers"},
                        {".cache/composer", Kind::packageManagerCaches, "Composer global cache"},
-                       {".composer/cache", Kind::packageManagerCaches, "Composer global cache"},
-                       {".rustup/toolchains", Kind::packageManagerCaches, "Rust toolchains"}}}),
+                       {".composer/cache", Kind::packageManagerCaches, "Composer global cache"}}}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
 
 TEST(ToolCacheLocationsTest, CacheAndDataFoldersFollowTheXdgVariables) {

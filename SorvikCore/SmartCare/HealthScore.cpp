@@ -64,6 +64,9 @@ int64_t performancePoints(const PerformanceAuditReport& performance) {
   return points;
 }
 
+// Where no preferences folder is looked at (no broken settings file is ever
+// offered here), the pillar weighs the orphans alone: nothing is taken off
+// for what was not looked at.
 int64_t hygienePoints(const SystemJunkScanReport& junk, const std::vector<OrphanedLeftoverItem>& orphans) {
   const int64_t brokenPreferences = std::count_if(junk.items.begin(), junk.items.end(), [](const SystemJunkItem& item) {
     return item.category == SystemJunkCategory::brokenPreferences;

@@ -239,6 +239,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
     int64_t bytes = 0;
   };
   DevSweepFigure devSweepOfAll() const { return devSweepOfAll_; }
+  // The folder the developer artefacts listed were found in, as the user
+  // knows it ("~/Documents/web"), when that is not the home (a scan of
+  // another folder): Smart Care's figures then say what they measure.
+  std::optional<std::string> devArtifactsFolderShown() const;
   // What cleaning every orphaned leftover listed frees together.
   int64_t orphansOfAllBytes() const;
   // Rewrites the developer-sweep caches from devArtifacts, the kind filter,
@@ -1052,6 +1056,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // groups: what a move pruned goes back only into the list it left.
   uint64_t devArtifactScans_ = 0;
   uint64_t similarPhotoScans_ = 0;
+  // The folder the developer artefacts were found in (nothing: the home,
+  // as Smart Care's sweep), and that of the sweep under way.
+  std::optional<std::string> devArtifactsFolder_;
+  std::optional<std::string> devScanFolder_;
   // The folder whose similar photos are published, if any.
   std::optional<std::string> similarPhotosFolder_;
   // The memory of the cleanup a running undo puts back, taken when it

@@ -365,6 +365,7 @@ void CleanWorkspaceViewModel::publishMergedClusters(uint64_t runId, const DiskSc
     activeDrillNodePath.set(anchor);
   }
   ++devArtifactScans_;
+  devArtifactsFolder_ = anchor;
   devArtifactUnreadablePlaces.set(std::move(artifacts.unreadablePlaces));
   devArtifacts.set(std::move(artifacts.items));
 }

@@ -123,6 +123,7 @@ void CleanWorkspaceViewModel::scanDevArtifacts() {
     return;
   }
   const TaskHandle run = beginForegroundScan(folder.value_or("~/Library"));
+  devScanFolder_ = folder;
   std::optional<DiskNode> tree;
   if (const std::optional<DiskScanResult>& result = diskScanResult.get();
       result && folder && result->root.path() == vorn::standardizedPath(*folder)) {
@@ -152,6 +153,7 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishDevArtifactScan(DevArtifa
   const std::string count = std::to_string(items.size());
   const std::string caches = vorn::englishNoun(static_cast<int64_t>(items.size()), "cache", "caches");
   ++devArtifactScans_;
+  devArtifactsFolder_ = devScanFolder_;
   devArtifactUnreadablePlaces.set(std::move(result.unreadablePlaces));
   devArtifacts.set(std::move(items));
   rebuildVadUdaraDisplayCaches();

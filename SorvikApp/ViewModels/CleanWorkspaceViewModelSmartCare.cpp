@@ -9,6 +9,7 @@
 #include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "VornKit/Localization/VornNumberText.h"
+#include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <type_traits>
@@ -110,6 +111,7 @@ void CleanWorkspaceViewModel::applySmartCarePillar(uint64_t runId, const SmartCa
           // Found nothing, it leaves the artefacts of an earlier scan with
           // what that one could not read.
           ++devArtifactScans_;
+          devArtifactsFolder_.reset();
           devArtifactUnreadablePlaces.set(result.unreadablePlaces);
           devArtifacts.set(result.items);
         }
@@ -135,6 +137,7 @@ void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared
   if (!report->devArtifacts.empty() || devArtifacts.get().empty()) {
     devArtifactUnreadablePlaces.set(report->devArtifactUnreadablePlaces);
     ++devArtifactScans_;
+    devArtifactsFolder_.reset();
     devArtifacts.set(report->devArtifacts);
   }
   protectionReport.set(std::make_shared<const ProtectionScanReport>(report->protection));
@@ -161,6 +164,21 @@ void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared
               "Akıllı Bakım " + oneDecimal(report->durationSeconds, vorn::VornLanguage::tr) +
                   "s içinde tamamlandı — Skor " + score + "/100 · " + size.turkish + " kazanılabilir."),
             false);
+}
+
+std::optional<std::string> CleanWorkspaceViewModel::devArtifactsFolderShown() const {
+  if (!devArtifactsFolder_ || devArtifacts.get().empty()) {
+    return std::nullopt;
+  }
+  const std::string folder = vorn::standardizedPath(*devArtifactsFolder_);
+  const std::string home = vorn::standardizedPath(homeDirectory());
+  if (folder == home) {
+    return std::nullopt;
+  }
+  if (vorn::pathLiesUnder(folder, home)) {
+    return "~" + folder.substr(home.size());
+  }
+  return folder;
 }
 
 int64_t CleanWorkspaceViewModel::smartCareReclaimableBytes() const {

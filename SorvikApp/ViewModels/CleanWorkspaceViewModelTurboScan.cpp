@@ -231,6 +231,7 @@ void CleanWorkspaceViewModel::finishDiskScan(uint64_t runId, const DiskScanFlow&
   vorn::timelineMarks::mark("scan finished");
   const int64_t artifactSize = artifactBytes(artifacts.items);
   ++devArtifactScans_;
+  devArtifactsFolder_ = flow.rootPath;
   devArtifactUnreadablePlaces.set(std::move(artifacts.unreadablePlaces));
   devArtifacts.set(std::move(artifacts.items));
   selectedDevArtifactIDs.set({});

@@ -338,7 +338,8 @@ void SmartCareHeroCard::setInputs(const care::HeroInputs& inputs, vorn::VornLang
     progressBar_->setValue(inputs.progressFraction, style::accent());
   } else if (state == care::HeroState::report) {
     shellWidgets::setTextIfChanged(
-        *summary_, care::summary(inputs.report->totalReclaimableBytes, inputs.report->safeAutoCleanBytes, language));
+        *summary_, care::summary(inputs.report->totalReclaimableBytes, inputs.report->safeAutoCleanBytes, language,
+                                 inputs.devFolder));
     const auto pills = care::pills(*inputs.report, language);
     for (size_t index = 0; index < pills.size(); ++index) {
       shellWidgets::setTextIfChanged(*pillTitles_[index], pills[index].title);

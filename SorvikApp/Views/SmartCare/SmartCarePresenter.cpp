@@ -74,6 +74,7 @@ HeroInputs heroInputs(const CleanWorkspaceViewModel& vm) {
     inputs.report = heroReport(report->health, report->durationSeconds, vm.smartCareReclaimableBytes(),
                                vm.smartCareSafeCleanBytes());
   }
+  inputs.devFolder = vm.devArtifactsFolderShown();
   inputs.lastHealthScore = vm.lifetimeStats.get().lastHealthScore;
   inputs.trashBinBytes = vm.trashBinBytes();
   inputs.isTrashing = vm.isTrashing.get();
@@ -136,9 +137,18 @@ QString progressLine(int64_t completedCount, const std::string& stageText) {
   return qs(number(completedCount) + "/5 · " + stageText);
 }
 
-QString summary(int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes, VornLanguage language) {
+QString summary(int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes, VornLanguage language,
+                const std::optional<std::string>& devFolder) {
   const std::string total = bytes(totalReclaimableBytes, language);
   const std::string safe = bytes(safeAutoCleanBytes, language);
+  if (devFolder) {
+    const std::string english = total + " total reclaimable across System & AI junk and the developer caches of " +
+                                *devFolder + " · " + safe + " ready for 1-click Safe Clean.";
+    const std::string turkish = "Sistem ve AI çöplerinde ve " + *devFolder +
+                                " içindeki geliştirici önbelleklerinde toplam " + total + " kazanılabilir · " + safe +
+                                " tek tıkla Güvenli Temizliğe hazır.";
+    return localized(english, turkish, language);
+  }
   const std::string english =
       total + " total reclaimable across System, AI & Dev caches · " + safe + " ready for 1-click Safe Clean.";
   const std::string turkish = "Sistem, AI ve Geliştirici önbelleklerinde toplam " + total + " kazanılabilir · " + safe +
@@ -206,13 +216,15 @@ DashboardInputs dashboardInputs(const CleanWorkspaceViewModel& vm) {
   DashboardInputs inputs;
   if (vm.systemJunkReport.get()) {
     const JunkTotals& junk = vm.shownJunkTotals();
-    inputs.systemJunk = DashboardInputs::Junk{static_cast<size_t>(junk.count), junk.bytes, junk.safeBytes};
+    inputs.systemJunk =
+        DashboardInputs::Junk{static_cast<size_t>(junk.count), junk.bytes, junk.safeBytes, vm.trashBinBytes()};
   }
   // The count and the figure of one set: every artefact not ignored, not
   // the few the sweep's panel filters to.
   const CleanWorkspaceViewModel::DevSweepFigure dev = vm.devSweepOfAll();
   inputs.devArtifactCount = dev.count;
   inputs.devReclaimableBytes = dev.bytes;
+  inputs.devFolder = vm.devArtifactsFolderShown();
   if (const Shared<ProtectionScanReport>& protection = vm.protectionReport.get()) {
     inputs.protection = DashboardInputs::Protection{protection->securityScore, protection->threats.size(),
                                                     protection->highRiskCount(), protection->browserExtensions.size()};
@@ -254,6 +266,12 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
     junk.subtitle = localized(n + " " + vorn::englishNoun(static_cast<int64_t>(in.systemJunk->itemCount), "item", "items") +
                              " · " + safe + " safe",
                          n + " öğe · " + safe + " güvenli", language);
+    // The Trash is emptied, not cleaned: the safe clean leaves it, which
+    // the card says.
+    if (in.systemJunk->trashBytes > 0) {
+      const std::string trash = bytes(in.systemJunk->trashBytes, language);
+      junk.subtitle += localized(" (" + trash + " of it in the Trash)", " (" + trash + " Çöp Sepetinde)", language);
+    }
   }
 
   const std::string devCount = number(static_cast<int64_t>(in.devArtifactCount));
@@ -261,8 +279,11 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
                  in.devArtifactCount == 0 ? none : qs(bytes(in.devReclaimableBytes, language)),
                  // What the sweep finds here: build folders and package caches.
                  localized(devCount + " build & package " +
-                          vorn::englishNoun(static_cast<int64_t>(in.devArtifactCount), "cache", "caches"),
-                      devCount + " derleme ve paket önbelleği", language),
+                               vorn::englishNoun(static_cast<int64_t>(in.devArtifactCount), "cache", "caches") +
+                               (in.devFolder ? " in " + *in.devFolder : std::string()),
+                           (in.devFolder ? *in.devFolder + " içinde " : std::string()) + devCount +
+                               " derleme ve paket önbelleği",
+                           language),
                  "hammer.fill", hex(0xFBBF24), CleanModuleTab::vadUdara};
 
   PillarCard protection{localized("Protection & Privacy", "Güvenlik & Gizlilik", language), none,

@@ -50,6 +50,8 @@ struct HeroInputs {
     int64_t safeAutoCleanBytes = 0;
   };
   std::optional<Report> report;
+  // The folder the developer figure is of, where it is not the home.
+  std::optional<std::string> devFolder;
   std::optional<int> lastHealthScore;
   int64_t trashBinBytes = 0;
   bool isTrashing = false;
@@ -90,7 +92,10 @@ Badge badge(const HeroInputs& inputs, vorn::VornLanguage language);
 
 // "<completed>/5 · <stage>"
 QString progressLine(int64_t completedCount, const std::string& stageText);
-QString summary(int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes, vorn::VornLanguage language);
+// `devFolder`: the folder the developer caches counted lie in, where that is
+// not the home (a scan of another folder found them); said as such.
+QString summary(int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes, vorn::VornLanguage language,
+                const std::optional<std::string>& devFolder = std::nullopt);
 QString description(vorn::VornLanguage language);
 
 struct Pill {
@@ -117,10 +122,12 @@ struct DashboardInputs {
     size_t itemCount = 0;
     int64_t totalBytes = 0;
     int64_t safeBytes = 0;
+    int64_t trashBytes = 0;  // the home Trash's part, emptied rather than cleaned
   };
   std::optional<Junk> systemJunk;
   size_t devArtifactCount = 0;
   int64_t devReclaimableBytes = 0;
+  std::optional<std::string> devFolder;  // where not the home
   struct Protection {
     int score = 0;
     size_t threatCount = 0;

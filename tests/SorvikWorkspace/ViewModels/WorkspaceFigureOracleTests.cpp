@@ -873,6 +873,24 @@ TEST_F(WorkspaceFigureOracleTest, EveryTotalIsWhatRemovingItsRowsTogetherFrees) 
   }
 }
 
+// Smart Care's developer figure is of the home; after a scan of one project
+// the list the figures read is that project's, and they say so.
+TEST_F(WorkspaceFigureOracleTest, SmartCaresDeveloperFigureSaysWhichFolderItMeasures) {
+  startViewModel();
+  viewModel->selectedFolderURL.set(home.home.native());
+  viewModel->runSmartCareScan();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->smartCareReport.get());
+  ASSERT_FALSE(viewModel->devArtifacts.get().empty());
+  EXPECT_EQ(viewModel->devArtifactsFolderShown(), std::nullopt);
+
+  scanFolder(home.path("Projects/web"));
+  ASSERT_FALSE(viewModel->devArtifacts.get().empty());
+  EXPECT_EQ(viewModel->devArtifactsFolderShown(), std::optional<std::string>("~/Projects/web"));
+  scanHome();
+  EXPECT_EQ(viewModel->devArtifactsFolderShown(), std::nullopt);
+}
+
 // A scan cluster by cluster counts a file of two names found in two
 // clusters once, as one scan of the same folders does, and Large & Old
 // lists it once with both its names.

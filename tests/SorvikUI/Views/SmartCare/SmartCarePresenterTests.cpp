@@ -143,6 +143,9 @@ TEST(SmartCareHeroPresenter, ButtonsSummaryAndPills) {
   EXPECT_EQ(presenter::summary(5'000'000'000, 1'500'000, tr),
             "Sistem, AI ve Geliştirici önbelleklerinde toplam 5,00 GB kazanılabilir · 1,5 MB tek tıkla Güvenli "
             "Temizliğe hazır.");
+  EXPECT_EQ(presenter::summary(5'000'000'000, 1'500'000, en, "~/Documents/web"),
+            "5.00 GB total reclaimable across System & AI junk and the developer caches of ~/Documents/web · 1.5 MB "
+            "ready for 1-click Safe Clean.");
   EXPECT_TRUE(presenter::description(tr).startsWith("Tek tıkla 5 katmanlı tam tarama"));
 
   EXPECT_EQ(presenter::progressLine(3, "Protection"), "3/5 · Protection");
@@ -229,6 +232,17 @@ TEST(SmartCareDashboardPresenter, PillarsWithResults) {
   EXPECT_EQ(turkish[2].subtitle, "2 bulgu inceleme bekliyor");
   EXPECT_EQ(turkish[3].subtitle, "5 ajan · 2 btrfs görüntü");
   EXPECT_EQ(turkish[4].subtitle, "30 uygulama · 0 hayalet · 6 pasif");
+
+  // The Trash among the safe junk is said (the safe clean leaves it), and a
+  // developer figure of another folder says which.
+  in.systemJunk->trashBytes = 400'000;
+  in.devFolder = "~/Documents/web";
+  const auto said = presenter::pillarCards(in, en);
+  EXPECT_EQ(said[0].subtitle, "12 items · 1.0 MB safe (400.0 KB of it in the Trash)");
+  EXPECT_EQ(said[1].subtitle, "4 build & package caches in ~/Documents/web");
+  const auto saidInTurkish = presenter::pillarCards(in, tr);
+  EXPECT_EQ(saidInTurkish[0].subtitle, "12 öğe · 1,0 MB güvenli (400,0 KB Çöp Sepetinde)");
+  EXPECT_EQ(saidInTurkish[1].subtitle, "~/Documents/web içinde 4 derleme ve paket önbelleği");
 
   // No threats: the extension count, and the calm tint whatever the score.
   in.protection = Inputs::Protection{12, 0, 0, 4};

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -293,6 +294,13 @@ QWidget* SunburstDiskMapView::makeContent() {
   // widest as soon as the window allows and the names are read whole.
   body->addWidget(listCard, 1);
   column->addLayout(body, 1);
+
+  // Up a level from the keys as the Up button goes: wherever the focus is
+  // in the map's content (the list, the map, the bar).
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::ALT | Qt::Key_Up)}) {
+    auto* shortcut = new QShortcut(keys, content, [this] { vm_.drillUp(); });
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+  }
   return content;
 }
 

@@ -224,6 +224,47 @@ TEST_F(DiskMapPanelTest, TheBreadcrumbBarFollowsTheDrillPath) {
   EXPECT_EQ(panel->breadcrumbButtons().size(), 1U);
 }
 
+// Backspace and Alt+Up go up a level as the Up button does, from the list
+// and from either map; at the scan's root they do nothing.
+TEST_F(DiskMapPanelTest, BackspaceAndAltUpGoUpALevelFromTheListAndTheMaps) {
+  show();
+  scan(tree());
+  panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    DiskMapVisualStyle style;
+    std::function<QWidget*()> focused;
+  };
+  const std::vector<Case> cases{
+      {"Backspace in the list", Qt::Key_Backspace, Qt::NoModifier, DiskMapVisualStyle::sunburst,
+       [&] { return panel->breakdownList(); }},
+      {"Alt+Up in the list", Qt::Key_Up, Qt::AltModifier, DiskMapVisualStyle::sunburst,
+       [&] { return panel->breakdownList(); }},
+      {"Backspace on the sunburst", Qt::Key_Backspace, Qt::NoModifier, DiskMapVisualStyle::sunburst,
+       [&] { return panel->sunburst(); }},
+      {"Alt+Up on the treemap", Qt::Key_Up, Qt::AltModifier, DiskMapVisualStyle::treemap,
+       [&] { return panel->treemap()->canvas(); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->diskMapStyle.set(test.style);
+    viewModel->drillInto(*tree().node("/r/a"));
+    settle();
+    QWidget* focused = test.focused();
+    focused->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(focused->hasFocus());
+    QTest::keyClick(focused, test.key, test.modifiers);
+    settle();
+    EXPECT_EQ(viewModel->activeDiskNode()->path(), "/r");
+    QTest::keyClick(focused, test.key, test.modifiers);
+    settle();
+    EXPECT_EQ(viewModel->activeDiskNode()->path(), "/r") << "nothing above the scan's root";
+  }
+}
+
 // The panel follows the view model as every view does (ViewRefresh): a
 // burst of changes waits for the next turn of the loop, where it is read
 // once; until then the panel says it has not read it, so that a picture of

@@ -301,6 +301,9 @@ QWidget* SunburstDiskMapView::makeContent() {
     auto* shortcut = new QShortcut(keys, content, [this] { vm_.drillUp(); });
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
   }
+  // The list comes right after the Up button, before the breadcrumbs and
+  // the map: a few Tabs from the panel's start whatever the depth.
+  QWidget::setTabOrder(up_, list_);
   return content;
 }
 

@@ -9,6 +9,8 @@
 #include <QStackedWidget>
 #include <QWidget>
 
+#include <vector>
+
 namespace sorvik::focusPlace {
 
 bool takesFocus(const QWidget& widget) {
@@ -25,6 +27,21 @@ QWidget* firstControl(const QWidget& area) {
     }
   }
   return nullptr;
+}
+
+void placeKeysAfter(QWidget& anchor, const QWidget& area) {
+  std::vector<QWidget*> controls;
+  const QWidget* start = anchor.window();
+  for (QWidget* next = start->nextInFocusChain(); next != nullptr && next != start; next = next->nextInFocusChain()) {
+    if (area.isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+      controls.push_back(next);
+    }
+  }
+  QWidget* previous = &anchor;
+  for (QWidget* control : controls) {
+    QWidget::setTabOrder(previous, control);
+    previous = control;
+  }
 }
 
 QWidget* replacement(const QWidget* before, QWidget* area) {

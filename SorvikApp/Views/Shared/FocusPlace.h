@@ -20,6 +20,12 @@ bool takesFocus(const QWidget& widget);
 // order; null for none.
 QWidget* firstControl(const QWidget& area);
 
+// Puts every control below `area` that Tab can reach (shown or not), in
+// their order, right after `anchor` in the window's tab order: a list made
+// after its panel (its controls join the end of the window's chain) is
+// reached from its panel's first controls, not after every other one.
+void placeKeysAfter(QWidget& anchor, const QWidget& area);
+
 // What takes the focus in place of `before`, which no longer can: the first
 // control of the page a page stack above it shows now instead of the one it
 // lay in; else the first control of `area`, else `area` itself. `before`

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -373,6 +374,46 @@ TEST_F(DiskMapPanelTest, RowsOpenAndAskForTheTrashByKeys) {
   QTest::keyClick(&list, Qt::Key_Return);
   settle();
   EXPECT_EQ(viewModel->activeDrillNodePath.get(), r + "/a");
+}
+
+// A screen reader that reads a row's button alone hears what it acts on:
+// each button names the row's item, in the interface's language; the row
+// itself keeps its plain name.
+TEST_F(DiskMapPanelTest, EachRowsButtonsNameTheItemTheyActOn) {
+  struct Case {
+    vorn::VornLanguage language;
+    std::vector<QString> folderControls;  // the row of the folder "a"
+    std::vector<QString> fileControls;    // the row of big.bin
+  };
+  const std::vector<Case> cases{
+      {vorn::VornLanguage::en,
+       {"Open", "Show “a” in File Manager", "Move “a” to Trash"},
+       {"Select", "Quick Look “big.bin”", "Show “big.bin” in File Manager", "Move “big.bin” to Trash"}},
+      {vorn::VornLanguage::tr,
+       {"Aç", "“a” öğesini Dosya Yöneticisinde Göster", "“a” öğesini Çöp Sepetine Taşı"},
+       {"Seç", "“big.bin” için Hızlı Önizleme", "“big.bin” öğesini Dosya Yöneticisinde Göster",
+        "“big.bin” öğesini Çöp Sepetine Taşı"}},
+  };
+  show();
+  scan(tree());
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(panel->breakdownList());
+  ASSERT_NE(list, nullptr);
+  const auto controlsOf = [&](int row) {
+    std::vector<QString> names;
+    QAccessibleInterface* item = list->child(row);
+    for (int at = 0; item != nullptr && at < item->childCount(); ++at) {
+      names.push_back(item->child(at)->text(QAccessible::Name));
+    }
+    return names;
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(static_cast<int>(test.language));
+    viewModel->language.set(test.language);
+    settle();
+    ASSERT_EQ(list->childCount(), 3);
+    EXPECT_EQ(controlsOf(0), test.folderControls);
+    EXPECT_EQ(controlsOf(2), test.fileControls);
+  }
 }
 
 // What the view model asks of the preview window.

@@ -3,6 +3,7 @@
 #include "SorvikApp/ViewModels/ThreadHandOff.h"
 #include "VornKit/Design/VornFocusRing.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -24,6 +25,17 @@ QWidget* firstControl(const QWidget& area) {
   for (QWidget* next = start->nextInFocusChain(); next != nullptr && next != start; next = next->nextInFocusChain()) {
     if (area.isAncestorOf(next) && takesFocus(*next)) {
       return next;
+    }
+  }
+  return nullptr;
+}
+
+QAbstractItemView* firstList(const QWidget& area) {
+  const QWidget* start = &area;
+  for (QWidget* next = start->nextInFocusChain(); next != nullptr && next != start; next = next->nextInFocusChain()) {
+    auto* list = qobject_cast<QAbstractItemView*>(next);
+    if (list != nullptr && area.isAncestorOf(list) && takesFocus(*list)) {
+      return list;
     }
   }
   return nullptr;

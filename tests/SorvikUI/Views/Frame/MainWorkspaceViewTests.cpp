@@ -243,8 +243,8 @@ TEST_F(MainWorkspaceViewTest, TheKeysInAPanelGoOnInThePanelOfTheModuleChosen) {
 // A module's main list is a few Tabs from the module's first control, not
 // behind every control of its header: the disk map's list right after Up,
 // the junk list after its search, the duplicate tree after the mode switch
-// and its filter.
-TEST_F(MainWorkspaceViewTest, EachModulesListIsAFewTabsFromItsFirstControl) {
+// and its filter. From anywhere in the window, F6 puts the keys on it.
+TEST_F(MainWorkspaceViewTest, EachModulesListIsAFewTabsFromItsFirstControlAndF6Away) {
   using testing::diskFile;
   using testing::diskFolder;
   using testing::diskFolderOfFiles;
@@ -256,6 +256,7 @@ TEST_F(MainWorkspaceViewTest, EachModulesListIsAFewTabsFromItsFirstControl) {
       testing::junkItem(SystemJunkCategory::userCaches, "/h/.cache/app", 5000),
       testing::junkItem(SystemJunkCategory::browserCaches, "/h/.cache/mozilla", 3000),
       testing::junkItem(SystemJunkCategory::systemAndAppLogs, "/h/.cache/logs", 1000),
+      testing::junkItem(SystemJunkCategory::aiAndMLCaches, "/h/.cache/huggingface/hub", 900),
       testing::junkItem(SystemJunkCategory::trashBins, "/h/.local/share/Trash/files/old", 800),
   }));
   viewModel->duplicateGroups.set(testing::plantedGroups());
@@ -297,9 +298,16 @@ TEST_F(MainWorkspaceViewTest, EachModulesListIsAFewTabsFromItsFirstControl) {
     for (; tabs < 40 && QApplication::focusWidget() != lists.front(); ++tabs) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_LE(tabs, 6) << "from " << first->metaObject()->className();
+    EXPECT_LE(tabs, 3) << "from " << first->metaObject()->className();
     ASSERT_EQ(QApplication::focusWidget(), lists.front());
     EXPECT_EQ(lists.front()->currentIndex().row(), 0) << "the keys come to the list's first row";
+
+    QWidget* windowStart = focusPlace::firstControl(view);
+    ASSERT_NE(windowStart, nullptr);
+    windowStart->setFocus(Qt::TabFocusReason);
+    ASSERT_NE(QApplication::focusWidget(), lists.front());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), lists.front()) << "F6 from the window's first control";
   }
 }
 

@@ -421,6 +421,9 @@ void SunburstDiskMapView::readViewModel() {
     layoutCache_.segments(*active);
     vorn::timelineMarks::mark("map laid out");
     sunburst_->setContent(*active, layoutCache_.sharedSegments(), chain.size() > 1, language);
+    // A screen reader hears what the map shows first.
+    mapDescription_ = qs(DiskMapTexts::largestItems(*active, language));
+    sunburst_->setAccessibleDescription(mapDescription_);
     if (treemap_ != nullptr) {
       treemap_->setActiveNode(*active);
       treemap_->setLanguage(language);
@@ -442,6 +445,9 @@ void SunburstDiskMapView::readViewModel() {
     maps_->addWidget(treemap_);
   }
   maps_->setCurrentWidget(treemapShown ? static_cast<QWidget*>(treemap_) : sunburst_);
+  if (treemap_ != nullptr) {
+    treemap_->canvas()->setAccessibleDescription(mapDescription_);
+  }
   sunburstStyle_->setActive(!treemapShown);
   treemapStyle_->setActive(treemapShown);
 }

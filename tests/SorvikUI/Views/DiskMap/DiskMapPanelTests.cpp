@@ -15,6 +15,7 @@
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
 #include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
@@ -413,6 +414,44 @@ TEST_F(DiskMapPanelTest, EachRowsButtonsNameTheItemTheyActOn) {
     ASSERT_EQ(list->childCount(), 3);
     EXPECT_EQ(controlsOf(0), test.folderControls);
     EXPECT_EQ(controlsOf(2), test.fileControls);
+  }
+}
+
+// A screen reader that reaches either map hears the folder's largest items
+// with their sizes, largest first, for the level shown, in the interface's
+// language.
+TEST_F(DiskMapPanelTest, BothMapsDescribeTheLevelsLargestItems) {
+  const auto size = [](int64_t bytes, vorn::VornLanguage language) {
+    return vorn::VornByteFormatter::format(bytes, language);
+  };
+  using L = vorn::VornLanguage;
+  struct Case {
+    const char* name;
+    L language;
+    std::optional<std::string> drilledInto;
+    std::string description;
+  };
+  const std::vector<Case> cases{
+      {"the root", L::en, std::nullopt,
+       "Largest items: a, " + size(600, L::en) + "; b, " + size(300, L::en) + "; big.bin, " + size(100, L::en)},
+      {"a folder opened", L::en, "/r/a",
+       "Largest items: f0, " + size(200, L::en) + "; f1, " + size(200, L::en) + "; f2, " + size(200, L::en)},
+      {"in Turkish", L::tr, std::nullopt,
+       "En büyük öğeler: a, " + size(600, L::tr) + "; b, " + size(300, L::tr) + "; big.bin, " + size(100, L::tr)},
+  };
+  show();
+  scan(tree());
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  QTest::mouseClick(panel->sunburstButton(), Qt::LeftButton);
+  settle();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->language.set(test.language);
+    viewModel->activeDrillNodePath.set(test.drilledInto.value_or("/r"));
+    settle();
+    EXPECT_EQ(panel->sunburst()->accessibleDescription().toStdString(), test.description);
+    EXPECT_EQ(panel->treemap()->canvas()->accessibleDescription().toStdString(), test.description);
   }
 }
 

@@ -847,6 +847,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Trash's rows were measured again meanwhile, its other rows join the
   // Trash's rows as they are now.
   void putPrunedEntriesBack(const PrunedResults& back, PutBackAtRestore* atRestore = nullptr);
+  // Ticks again those of the junk rows ticked when they were moved that the
+  // report lists again.
+  void tickReturningJunk(const std::set<std::string>& ticked);
   // The Smart Care report made again from the pillars' results as they
   // stand now, with its health score: what every removal and every undo
   // ends with, so that its figures follow the files. Nothing without a

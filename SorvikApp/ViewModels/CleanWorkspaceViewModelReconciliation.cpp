@@ -591,6 +591,9 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   // written either). Otherwise the report is pruned here, in place when it
   // is not shared (a long report's survivors are not copied).
   if (systemJunkReport.get()) {
+    // The selection as the move found it (shared, not copied): the rows it
+    // takes out keep their ticks for an undo.
+    const SharedSet<std::string> tickedAtMove = selectedJunkIDs.get();
     if (atMove && atMove->junkReport && atMove->taken.junkReportWrites == systemJunkReport.writes()) {
       if (pruned) {
         pruned->junkItems = std::move(atMove->junkItemsGone);
@@ -618,6 +621,14 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
       });
       keepSelectionAmong(selectedJunkIDs, systemJunkReport.get()->items.items(), leftovers);
     }
+    if (pruned) {
+      for (const SystemJunkItem& item : pruned->junkItems) {
+        if (tickedAtMove.contains(item.id)) {
+          pruned->junkTicked.insert(item.id);
+        }
+      }
+    }
+    leftovers.keep(tickedAtMove);
   }
 
   // Protection: findings and traces go; extensions stay; the score follows.
@@ -753,6 +764,24 @@ void CleanWorkspaceViewModel::followResultsInSmartCareReport() {
   smartCareReport.set(std::move(next));
 }
 
+void CleanWorkspaceViewModel::tickReturningJunk(const std::set<std::string>& ticked) {
+  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
+  if (ticked.empty() || !report) {
+    return;
+  }
+  // Only rows listed again, and not ignored since the move.
+  const IgnoredPathMatcher ignored(ignoredPaths.get());
+  std::vector<std::string> listed;
+  for (const SystemJunkItem& item : report->items) {
+    if (ticked.contains(item.id) && !ignored.isIgnored(item.url)) {
+      listed.push_back(item.id);
+    }
+  }
+  if (!listed.empty()) {
+    setSystemJunkSelection(listed, true);
+  }
+}
+
 void CleanWorkspaceViewModel::putPrunedEntriesBack(const PrunedResults& back, PutBackAtRestore* atRestore) {
   if (back.empty()) {
     return;
@@ -798,6 +827,7 @@ void CleanWorkspaceViewModel::putPrunedEntriesBack(const PrunedResults& back, Pu
         services_.workQueues->destroyOnWorker(std::exchange(next->items, std::move(merged)));
       });
     }
+    tickReturningJunk(back.junkTicked);
   }
 
   // Developer artefacts: only into the list they left (a scan since may be

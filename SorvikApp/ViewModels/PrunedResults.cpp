@@ -69,6 +69,13 @@ std::pair<PrunedResults, PrunedResults> PrunedResults::splitBy(
     }
   }
   split(junkItems, restored, back.junkItems, rest.junkItems);
+  for (PrunedResults* part : {&back, &rest}) {
+    for (const SystemJunkItem& item : part->junkItems) {
+      if (junkTicked.contains(item.id)) {
+        part->junkTicked.insert(item.id);
+      }
+    }
+  }
   split(devArtifacts, restored, back.devArtifacts, rest.devArtifacts);
   split(installedApps, restored, back.installedApps, rest.installedApps);
   split(orphanedLeftovers, restored, back.orphanedLeftovers, rest.orphanedLeftovers);

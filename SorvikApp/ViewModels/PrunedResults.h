@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,8 @@ struct PrunedResults {
 
   // The junk report's items (put back in the engine's order, not by place).
   std::vector<SystemJunkItem> junkItems;
+  // The ids of those that were ticked at the move: an undo ticks them again.
+  std::set<std::string> junkTicked;
   Placed<DevArtifactItem> devArtifacts;
   // Which publication of the developer artefacts they left: a scan that
   // published a list of its own since (of another folder, perhaps) keeps

@@ -1342,7 +1342,7 @@ TEST_F(KeyboardOnlyEndToEndTest, AUserWithoutAMouseUninstallsRestoresAnIgnoredPa
     ASSERT_TRUE(tabToWidget(&sweepList)) << "Tab never reaches the developer caches";
     const fs::path ignored = home / "Projects/atlas/node_modules";
     ASSERT_TRUE(keyToRowControl(sweepList, [](const QString& row) { return row.contains("atlas/node_modules"); },
-                                "Add to Ignore List"));
+                                "Add “node_modules” to Ignore List"));
     press(Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return vm.ignoredPaths.get().contains(ignored.native()); }))
         << "the row's ignore by Return did not ignore the folder";
@@ -1378,7 +1378,7 @@ TEST_F(KeyboardOnlyEndToEndTest, AUserWithoutAMouseUninstallsRestoresAnIgnoredPa
     QListView& appList = *applications->appList();
     ASSERT_TRUE(waitFor([&] { return appList.isVisible() && appList.model()->rowCount() > 0; }));
     ASSERT_TRUE(tabToWidget(&appList)) << "Tab never reaches the applications";
-    ASSERT_TRUE(keyToRowControl(appList, [](const QString& row) { return row.startsWith("Sketch"); }, "Uninstall"))
+    ASSERT_TRUE(keyToRowControl(appList, [](const QString& row) { return row.startsWith("Sketch"); }, "Uninstall “Sketch”"))
         << "no Uninstall on the Sketch row by keys";
     press(Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] {

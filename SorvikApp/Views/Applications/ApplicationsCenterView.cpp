@@ -121,21 +121,27 @@ InstalledAppDelegate::InstalledAppDelegate(CleanWorkspaceViewModel& viewModel, I
               {.id = static_cast<int>(Part::quit),
                .look = Look::plate,
                .englishLabel = "Quit",
-               .turkishLabel = "Kapat"},
+               .turkishLabel = "Kapat",
+               .englishItemName = "Quit “%1”",
+               .turkishItemName = "“%1” uygulamasını Kapat"},
               {.id = static_cast<int>(Part::reset),
                .look = Look::plate,
                .symbol = "arrow.counterclockwise",
                .englishLabel = "Reset",
                .turkishLabel = "Sıfırla",
                .englishTip = "Reset settings & caches while keeping the application",
-               .turkishTip = "Uygulamayı koruyarak ayar ve önbellekleri sıfırla"},
+               .turkishTip = "Uygulamayı koruyarak ayar ve önbellekleri sıfırla",
+               .englishItemName = "Reset “%1”",
+               .turkishItemName = "“%1” uygulamasını Sıfırla"},
               {.id = static_cast<int>(Part::uninstall),
                .look = Look::plate,
                .symbol = "trash",
                .englishLabel = "Uninstall",
                .turkishLabel = "Kaldır",
                .englishTip = "Inspect every leftover location + the application itself",
-               .turkishTip = "Tüm artık konumlarını + uygulamanın kendisini incele ve kaldır"},
+               .turkishTip = "Tüm artık konumlarını + uygulamanın kendisini incele ve kaldır",
+               .englishItemName = "Uninstall “%1”",
+               .turkishItemName = "“%1” uygulamasını Kaldır"},
           },
           parent),
       viewModel_(viewModel),
@@ -269,6 +275,12 @@ void InstalledAppDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
 std::optional<std::string> InstalledAppDelegate::itemPath(const QModelIndex& index) const {
   const InstalledAppInfo* app = model_.app(index.row());
   return app != nullptr ? std::optional<std::string>(app->url) : std::nullopt;
+}
+
+QString InstalledAppDelegate::itemName(const QModelIndex& index) const {
+  // The application's name, as its row shows it (not its desktop file's).
+  const InstalledAppInfo* app = model_.app(index.row());
+  return app != nullptr ? qs(app->name) : QString();
 }
 
 bool InstalledAppDelegate::activate(int row, Part part) {

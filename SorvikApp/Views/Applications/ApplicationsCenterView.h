@@ -93,6 +93,7 @@ class InstalledAppDelegate : public RowActionDelegate {
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override { return activate(row, static_cast<Part>(id)); }
   std::optional<std::string> itemPath(const QModelIndex& index) const override;
+  QString itemName(const QModelIndex& index) const override;
   // The application's path, where no button has a tip of its own.
   QString rowToolTip(const QModelIndex& index) const override;
 

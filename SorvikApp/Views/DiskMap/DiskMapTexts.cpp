@@ -4,6 +4,8 @@
 #include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/NumberText.h"
+#include "VornKit/Utilities/UnicodeText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
 
 namespace sorvik::DiskMapTexts {
 
@@ -13,6 +15,21 @@ std::string fileCount(int64_t count, vorn::VornLanguage language) {
 
 std::string entryCount(int64_t count, vorn::VornLanguage language) {
   return vorn::number::integer(count) + " " + vorn::vornCountNoun(count, "entry", "entries", "öğe", language);
+}
+
+std::string largestItems(const DiskNode& folder, vorn::VornLanguage language, size_t count) {
+  std::string text;
+  size_t listed = 0;
+  for (const DiskNode& child : folder.children()) {
+    if (listed == count) {
+      break;
+    }
+    text += (listed == 0 ? vorn::vornText("Largest items: ", "En büyük öğeler: ", language) : std::string("; ")) +
+            vorn::unicode::displayText(child.name()) + ", " +
+            vorn::VornByteFormatter::format(child.effectiveSize(), language);
+    ++listed;
+  }
+  return text;
 }
 
 }  // namespace sorvik::DiskMapTexts

@@ -3,8 +3,10 @@
 // thousands in the interface language's way (vornGroupedCount), and the unit
 // words joined to them with one space. Stateless; any thread.
 
+#include "SorvikCore/Models/DiskNode.h"
 #include "VornKit/Localization/VornLanguage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,5 +16,9 @@ namespace sorvik::DiskMapTexts {
 std::string fileCount(int64_t count, vorn::VornLanguage language);
 // "<count> entries" / "<count> öğe", the count without grouping.
 std::string entryCount(int64_t count, vorn::VornLanguage language);
+// What a map of `folder` shows first, for a screen reader: "Largest items:
+// <name>, <size>; ..." of its first `count` children (the folder's order is
+// largest first); empty for a folder without children.
+std::string largestItems(const DiskNode& folder, vorn::VornLanguage language, size_t count = 5);
 
 }  // namespace sorvik::DiskMapTexts

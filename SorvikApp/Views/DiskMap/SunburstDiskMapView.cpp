@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -293,6 +294,16 @@ QWidget* SunburstDiskMapView::makeContent() {
   // widest as soon as the window allows and the names are read whole.
   body->addWidget(listCard, 1);
   column->addLayout(body, 1);
+
+  // Up a level from the keys as the Up button goes: wherever the focus is
+  // in the map's content (the list, the map, the bar).
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::ALT | Qt::Key_Up)}) {
+    auto* shortcut = new QShortcut(keys, content, [this] { vm_.drillUp(); });
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+  }
+  // The list comes right after the Up button, before the breadcrumbs and
+  // the map: a few Tabs from the panel's start whatever the depth.
+  QWidget::setTabOrder(up_, list_);
   return content;
 }
 
@@ -410,6 +421,9 @@ void SunburstDiskMapView::readViewModel() {
     layoutCache_.segments(*active);
     vorn::timelineMarks::mark("map laid out");
     sunburst_->setContent(*active, layoutCache_.sharedSegments(), chain.size() > 1, language);
+    // A screen reader hears what the map shows first.
+    mapDescription_ = qs(DiskMapTexts::largestItems(*active, language));
+    sunburst_->setAccessibleDescription(mapDescription_);
     if (treemap_ != nullptr) {
       treemap_->setActiveNode(*active);
       treemap_->setLanguage(language);
@@ -431,6 +445,9 @@ void SunburstDiskMapView::readViewModel() {
     maps_->addWidget(treemap_);
   }
   maps_->setCurrentWidget(treemapShown ? static_cast<QWidget*>(treemap_) : sunburst_);
+  if (treemap_ != nullptr) {
+    treemap_->canvas()->setAccessibleDescription(mapDescription_);
+  }
   sunburstStyle_->setActive(!treemapShown);
   treemapStyle_->setActive(treemapShown);
 }

@@ -144,6 +144,8 @@ class SunburstDiskMapView : public QWidget {
   size_t shownChain_ = 0;
   std::optional<vorn::VornLanguage> shownLanguage_;
   std::optional<vorn::VornLanguage> emptyLanguage_;
+  // The maps' accessible description: the folder's largest items.
+  QString mapDescription_;
 };
 
 }  // namespace sorvik

@@ -143,6 +143,9 @@ DuplicateTreeView::DuplicateTreeView(CleanWorkspaceViewModel& viewModel, const D
   content_->addWidget(listCard_);
   content_->addWidget(noMatchCard_);
   column->addWidget(content_, 1);
+  // The rows are the next stop after the filter that narrows them; the
+  // bar's buttons follow them.
+  QWidget::setTabOrder(clearFilter_, list_);
 
   connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
     model_->setSearchText(text.toStdString());

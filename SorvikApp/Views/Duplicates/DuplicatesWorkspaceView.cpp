@@ -7,6 +7,7 @@
 #include "SorvikApp/Views/Duplicates/DuplicatesWorkspacePresenter.h"
 #include "SorvikApp/Views/Duplicates/PhotoThumbnailView.h"
 #include "SorvikApp/Views/Duplicates/SimilarPhotosView.h"
+#include "SorvikApp/Views/Shared/FocusPlace.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
@@ -413,6 +414,9 @@ void DuplicatesWorkspaceView::readViewModel() {
     if (treeView_ == nullptr) {
       treeView_ = new DuplicateTreeView(viewModel_, *root, treeHolder_);
       treeHolder_->layout()->addWidget(treeView_);
+      // Made after the panel, its controls would come after all of the
+      // window's: they come right after the mode switch.
+      focusPlace::placeKeysAfter(*similarMode_, *treeView_);
     } else {
       treeView_->setRoot(*root);
     }
@@ -424,6 +428,7 @@ void DuplicatesWorkspaceView::readViewModel() {
   if (content == W::ExactContent::hashGroups && groupList_ == nullptr) {
     groupList_ = new DuplicateGroupListView(viewModel_, nullptr, &thumbnails_);
     exactContent_->addWidget(groupList_);
+    focusPlace::placeKeysAfter(*similarMode_, *groupList_);
   }
   switch (content) {
     case W::ExactContent::backgroundAnalysis:

@@ -19,12 +19,14 @@
 #include "VornKit/Design/VornTitlebarMetricsObserver.h"
 #include "VornKit/Design/VornViewParts.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -117,6 +119,15 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
   overlay_->setFocusArea([this] { return panel_; });
   // A scan's button, disabled while its scan runs, has the keys back after.
   new focusPlace::GoneControlKeeper(*this);
+  // F6, in every module, puts the keys on the module's list: its first row,
+  // however many controls the frame and the panel's header hold before it.
+  auto* toList = new QShortcut(QKeySequence(Qt::Key_F6), this, [this] {
+    QAbstractItemView* list = panel_ != nullptr ? focusPlace::firstList(*panel_) : nullptr;
+    if (list != nullptr) {
+      list->setFocus(Qt::ShortcutFocusReason);
+    }
+  });
+  toList->setContext(Qt::WindowShortcut);
   highlight_ = new DropHighlight(this);
   toast_ = new ToastLayer(viewModel_, this);
 

@@ -245,6 +245,12 @@ std::optional<std::string> SystemJunkRowDelegate::itemPath(const QModelIndex& in
   return item != nullptr ? std::optional<std::string>(item->url) : std::nullopt;
 }
 
+QString SystemJunkRowDelegate::itemName(const QModelIndex& index) const {
+  // The row shows the item's name, not its folder's.
+  const SystemJunkItem* item = model_.item(index.row());
+  return item != nullptr ? qs(item->name) : QString();
+}
+
 bool SystemJunkRowDelegate::trigger(int row, int id) {
   Q_EMIT actionRequested(row, static_cast<JunkRowAction>(id));
   return true;

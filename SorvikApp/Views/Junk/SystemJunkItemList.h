@@ -108,6 +108,7 @@ class SystemJunkRowDelegate : public RowActionDelegate {
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override;
   std::optional<std::string> itemPath(const QModelIndex& index) const override;
+  QString itemName(const QModelIndex& index) const override;
   QString dynamicName(const QModelIndex& index, int id) const override;
   QString dynamicTip(const QModelIndex& index, int id) const override;
 

@@ -142,6 +142,9 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   lower_->addWidget(list_);
   lower_->addWidget(emptyCard_);
   column->addWidget(lower_, 1);
+  // The list is the next stop after the search that narrows it; the
+  // commands and the chips follow it.
+  QWidget::setTabOrder(search_, list_);
 
   // ---- Commands ----
   connect(search_, &QLineEdit::textEdited, this,

@@ -3,11 +3,14 @@
 #include "SorvikApp/ViewModels/ThreadHandOff.h"
 #include "VornKit/Design/VornFocusRing.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QStackedWidget>
 #include <QWidget>
+
+#include <vector>
 
 namespace sorvik::focusPlace {
 
@@ -25,6 +28,32 @@ QWidget* firstControl(const QWidget& area) {
     }
   }
   return nullptr;
+}
+
+QAbstractItemView* firstList(const QWidget& area) {
+  const QWidget* start = &area;
+  for (QWidget* next = start->nextInFocusChain(); next != nullptr && next != start; next = next->nextInFocusChain()) {
+    auto* list = qobject_cast<QAbstractItemView*>(next);
+    if (list != nullptr && area.isAncestorOf(list) && takesFocus(*list)) {
+      return list;
+    }
+  }
+  return nullptr;
+}
+
+void placeKeysAfter(QWidget& anchor, const QWidget& area) {
+  std::vector<QWidget*> controls;
+  const QWidget* start = anchor.window();
+  for (QWidget* next = start->nextInFocusChain(); next != nullptr && next != start; next = next->nextInFocusChain()) {
+    if (area.isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+      controls.push_back(next);
+    }
+  }
+  QWidget* previous = &anchor;
+  for (QWidget* control : controls) {
+    QWidget::setTabOrder(previous, control);
+    previous = control;
+  }
 }
 
 QWidget* replacement(const QWidget* before, QWidget* area) {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <Qt>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace sorvik::focusPlace {
@@ -19,6 +20,16 @@ bool takesFocus(const QWidget& widget);
 // The first control below `area` that the keys reach, in the window's tab
 // order; null for none.
 QWidget* firstControl(const QWidget& area);
+
+// The first list below `area` that the keys reach now, in the window's tab
+// order (a module's main list); null for none.
+QAbstractItemView* firstList(const QWidget& area);
+
+// Puts every control below `area` that Tab can reach (shown or not), in
+// their order, right after `anchor` in the window's tab order: a list made
+// after its panel (its controls join the end of the window's chain) is
+// reached from its panel's first controls, not after every other one.
+void placeKeysAfter(QWidget& anchor, const QWidget& area);
 
 // What takes the focus in place of `before`, which no longer can: the first
 // control of the page a page stack above it shows now instead of the one it

@@ -6,6 +6,7 @@
 #include "VornKit/Design/VornFocusRing.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UnicodeText.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -56,7 +57,9 @@ RowActionDelegate::Button RowActionDelegate::previewButton(int id) {
           .englishTip = "Quick Look (Space)",
           .turkishTip = "Hızlı Önizleme (Space)",
           .englishName = "Quick Look",
-          .turkishName = "Hızlı Önizleme"};
+          .turkishName = "Hızlı Önizleme",
+          .englishItemName = "Quick Look “%1”",
+          .turkishItemName = "“%1” için Hızlı Önizleme"};
 }
 
 RowActionDelegate::Button RowActionDelegate::ignoreButton(int id) {
@@ -66,7 +69,9 @@ RowActionDelegate::Button RowActionDelegate::ignoreButton(int id) {
           .englishTip = "Add to Ignore List",
           .turkishTip = "Yoksayılanlar Listesine Ekle",
           .englishName = "Add to Ignore List",
-          .turkishName = "Yoksayılanlar Listesine Ekle"};
+          .turkishName = "Yoksayılanlar Listesine Ekle",
+          .englishItemName = "Add “%1” to Ignore List",
+          .turkishItemName = "“%1” öğesini Yoksayılanlar Listesine Ekle"};
 }
 
 RowActionDelegate::Button RowActionDelegate::revealButton(int id) {
@@ -76,7 +81,9 @@ RowActionDelegate::Button RowActionDelegate::revealButton(int id) {
           .englishTip = "Show in File Manager",
           .turkishTip = "Dosya Yöneticisinde Göster",
           .englishName = "Show in File Manager",
-          .turkishName = "Dosya Yöneticisinde Göster"};
+          .turkishName = "Dosya Yöneticisinde Göster",
+          .englishItemName = "Show “%1” in File Manager",
+          .turkishItemName = "“%1” öğesini Dosya Yöneticisinde Göster"};
 }
 
 RowActionDelegate::Button RowActionDelegate::trashButton(int id) {
@@ -87,6 +94,8 @@ RowActionDelegate::Button RowActionDelegate::trashButton(int id) {
           .turkishTip = "Çöp Sepetine Taşı",
           .englishName = "Move to Trash",
           .turkishName = "Çöp Sepetine Taşı",
+          .englishItemName = "Move “%1” to Trash",
+          .turkishItemName = "“%1” öğesini Çöp Sepetine Taşı",
           .movesToTrash = true};
 }
 
@@ -243,6 +252,22 @@ std::vector<RowActionDelegate::Target> RowActionDelegate::shownTargets(const QMo
   return shown;
 }
 
+QString RowActionDelegate::itemName(const QModelIndex& index) const {
+  const std::optional<std::string> path = itemPath(index);
+  return path ? qs(vorn::unicode::displayText(vorn::lastPathComponent(*path))) : QString();
+}
+
+QString RowActionDelegate::plainName(const Button& shown) const {
+  const vorn::VornLanguage shownIn = language();
+  if (!shown.englishName.empty()) {
+    return qs(vorn::vornText(shown.englishName, shown.turkishName, shownIn));
+  }
+  if (!shown.englishLabel.empty()) {
+    return qs(vorn::vornText(shown.englishLabel, shown.turkishLabel, shownIn));
+  }
+  return qs(vorn::vornText(shown.englishTip, shown.turkishTip, shownIn));
+}
+
 QString RowActionDelegate::targetName(const QModelIndex& index, int id) const {
   if (QString dynamic = dynamicName(index, id); !dynamic.isEmpty()) {
     return dynamic;
@@ -251,14 +276,12 @@ QString RowActionDelegate::targetName(const QModelIndex& index, int id) const {
   if (shown == nullptr) {
     return {};
   }
-  const vorn::VornLanguage shownIn = language();
-  if (!shown->englishName.empty()) {
-    return qs(vorn::vornText(shown->englishName, shown->turkishName, shownIn));
+  if (!shown->englishItemName.empty()) {
+    if (const QString item = itemName(index); !item.isEmpty()) {
+      return qs(vorn::vornText(shown->englishItemName, shown->turkishItemName, language())).arg(item);
+    }
   }
-  if (!shown->englishLabel.empty()) {
-    return qs(vorn::vornText(shown->englishLabel, shown->turkishLabel, shownIn));
-  }
-  return qs(vorn::vornText(shown->englishTip, shown->turkishTip, shownIn));
+  return plainName(*shown);
 }
 
 QString RowActionDelegate::targetDescription(const QModelIndex& index, int id) const {
@@ -267,7 +290,9 @@ QString RowActionDelegate::targetDescription(const QModelIndex& index, int id) c
   if (tip.isEmpty() && shown != nullptr && !shown->englishTip.empty()) {
     tip = qs(vorn::vornText(shown->englishTip, shown->turkishTip, language()));
   }
-  return tip == targetName(index, id) ? QString() : tip;
+  // A tip that says what the name says (the name without the item) adds
+  // nothing to it.
+  return tip == targetName(index, id) || (shown != nullptr && tip == plainName(*shown)) ? QString() : tip;
 }
 
 RowActionDelegate::Role RowActionDelegate::targetRole(int id) const {

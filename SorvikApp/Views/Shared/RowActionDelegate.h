@@ -79,6 +79,11 @@ class RowActionDelegate : public QStyledItemDelegate {
     // label, else the tooltip.
     std::string_view englishName{};
     std::string_view turkishName{};
+    // Its name with the row's item in place of "%1" ("Move “%1” to Trash"),
+    // where the row names one: a screen reader that reads the control alone
+    // still says what it acts on. Empty: the name above.
+    std::string_view englishItemName{};
+    std::string_view turkishItemName{};
     Role role = Role::button;
     // Delete asks for it: it moves the row's item to the Trash.
     bool movesToTrash = false;
@@ -187,6 +192,10 @@ class RowActionDelegate : public QStyledItemDelegate {
   // Space previews, and what the keyboard's place follows when the list is
   // made anew.
   virtual std::optional<std::string> itemPath(const QModelIndex&) const { return std::nullopt; }
+  // The name of the row's item as the row shows it, for its controls'
+  // accessible names; by default the last component of itemPath. Empty:
+  // the row names no item.
+  virtual QString itemName(const QModelIndex& index) const;
   // The id of the Button that describes target `id`, where a row holds
   // several controls of one kind (a card's files); the same id by default.
   virtual int buttonOf(int id) const { return id; }
@@ -222,6 +231,8 @@ class RowActionDelegate : public QStyledItemDelegate {
 
  private:
   const Button* button(int id) const;
+  // The button's name without the row's item.
+  QString plainName(const Button& button) const;
   void paintButton(QPainter& painter, const Button& button, const Target& target, bool hovered,
                    bool pressed) const;
   QRect rowRect(const QModelIndex& index) const;

@@ -91,7 +91,9 @@ ShredQueueDelegate::ShredQueueDelegate(CleanWorkspaceViewModel& viewModel, Shred
                           .symbol = "xmark.circle.fill",
                           .tint = S::token(Tokens::textMuted),
                           .englishName = "Remove from Shred Queue",
-                          .turkishName = "Öğütme Kuyruğundan Çıkar"}},
+                          .turkishName = "Öğütme Kuyruğundan Çıkar",
+                          .englishItemName = "Remove “%1” from Shred Queue",
+                          .turkishItemName = "“%1” öğesini Öğütme Kuyruğundan Çıkar"}},
                         parent),
       viewModel_(viewModel),
       model_(model) {}

@@ -104,8 +104,11 @@ int main(int argc, char** argv) {
   const auto turkish = vorn::VornLanguage::tr;
   const auto switchTo = [&](vorn::VornLanguage language) { sorvik::pictures::switchLanguage(viewModel, language); };
   const void* englishReport = nullptr;
-  // The row control the keyboard picture rings.
-  const QString ignoreName = QStringLiteral("Add to Ignore List");
+  // The row control the keyboard picture rings: "Add “<the row's item>” to
+  // Ignore List".
+  const auto isIgnore = [](const QString& name) {
+    return name.startsWith(QStringLiteral("Add “")) && name.endsWith(QStringLiteral("” to Ignore List"));
+  };
   const auto junkList = [&]() -> sorvik::SystemJunkItemListView* {
     sorvik::SystemJunkView* panel = junkPanel();
     return panel != nullptr ? panel->itemList() : nullptr;
@@ -176,11 +179,11 @@ int main(int argc, char** argv) {
            press(Qt::Key_Tab);
          }
          press(Qt::Key_Down);
-         for (int step = 0; step < 6 && focusedControl() != ignoreName; ++step) {
+         for (int step = 0; step < 6 && !isIgnore(focusedControl()); ++step) {
            press(Qt::Key_Right);
          }
        },
-       [&] { return junkScanned() && focusedControl() == ignoreName; }},
+       [&] { return junkScanned() && isIgnore(focusedControl()); }},
       {[&] { save("workspace-keyboard-focus.png"); }, [] { return true; }},
   });
   sorvik::pictures::runSteps(

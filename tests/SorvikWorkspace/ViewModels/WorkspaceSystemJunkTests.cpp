@@ -196,6 +196,40 @@ TEST_F(WorkspaceSystemJunkTest, TheTrashRowsFollowEveryChangeOfTheTrash) {
   EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{"userCaches:" + cache});
 }
 
+// An undo brings the moved rows back as they were: those ticked at the move
+// ticked again, an unticked one (moved by its own button) unticked; the row
+// that stayed keeps its tick throughout.
+TEST_F(WorkspaceSystemJunkTest, AnUndoTicksTheRowsItBringsBackAsTheyWereTicked) {
+  const auto cacheOf = [&](const std::string& name) {
+    return bed.folder.writeFile("home/.cache/" + name + "/blob", std::string(4096, 'j')).parent_path().native();
+  };
+  const std::string moved = cacheOf("moved"), stayed = cacheOf("stayed"), untickedMoved = cacheOf("unticked");
+  const auto id = [](const std::string& path) { return "userCaches:" + path; };
+  viewModel->systemJunkReport.set(junkReport({junkItem(Category::userCaches, moved, 9000),
+                                              junkItem(Category::userCaches, stayed, 5000),
+                                              junkItem(Category::userCaches, untickedMoved, 3000)}));
+  viewModel->selectedJunkIDs.set({id(moved), id(stayed)});
+
+  viewModel->requestTrash({moved, untickedMoved}, 12000, "System junk");
+  bed.awaitTrashRequest(*viewModel);
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_EQ(viewModel->systemJunkReport.get()->items.size(), 1u);
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{id(stayed)});
+
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  bed.finishWork();
+  std::vector<std::string> listed;
+  for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
+    listed.push_back(item.url);
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{moved, stayed, untickedMoved}));
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), (std::set<std::string>{id(moved), id(stayed)}));
+  EXPECT_EQ(viewModel->selectedSystemJunkItems().size(), 2u);
+}
+
 // The Trash's new rows are merged into the report's order. A row of the
 // Trash that lists alike with one of the report's own (the same size and
 // name) comes after it, as it did; the rows that left go, and the panel's

@@ -1100,7 +1100,8 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAMoveRunsArePrunedAsTh
 // An undo takes the junk report and the disk map as they are when it
 // begins and puts back into them, on its worker, what it brings back; what
 // the user or a scan wrote while it ran is what its end puts back into,
-// never what was taken. Each case writes one result meanwhile.
+// never what was taken. Each case writes one result meanwhile. The cache's
+// row, ticked when it was moved, comes back ticked whatever was written.
 TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAnUndoRunsTakeBackWhatItBringsBack) {
   const std::string cache =
       fs::path(bed.folder.writeFile("home/.cache/app/blob", std::string(3000, 'x'))).parent_path();
@@ -1144,11 +1145,11 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAnUndoRunsTakeBackWhat
   };
   const std::string late = home(".cache/late.bin");
   const std::vector<Case> cases{
-      {"nothing written", [] {}, {cacheItem, logItem}, {logItem.id}, 3010, 2, {}},
+      {"nothing written", [] {}, {cacheItem, logItem}, {cacheItem.id, logItem.id}, 3010, 2, {}},
       {"a junk scan published another report",
        [&] { viewModel->systemJunkReport.set(junkReport({newItem, logItem})); },
        {cacheItem, newItem, logItem},
-       {logItem.id},
+       {cacheItem.id, logItem.id},
        5010,
        3,
        {}},
@@ -1164,25 +1165,26 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ResultsWrittenWhileAnUndoRunsTakeBackWhat
          });
        },
        {cacheItem, trashRow, logItem},
-       {logItem.id},
+       {cacheItem.id, logItem.id},
        3510,
        3,
        {}},
-      {"a row was unticked", [&] { viewModel->selectedJunkIDs.set({}); }, {cacheItem, logItem}, {}, 3010, 2, {}},
+      {"a row was unticked", [&] { viewModel->selectedJunkIDs.set({}); }, {cacheItem, logItem}, {cacheItem.id}, 3010,
+       2, {}},
       {"the ignore list took in a row",
        [&] {
          viewModel->ignorePath(logItem.url);
          WorkspaceTestBed::deliverUntil([&] { return !viewModel->ignoredPaths.get().empty(); });
        },
        {cacheItem, logItem},
-       {},
+       {cacheItem.id},
        3000,
        1,
        {}},
       {"the disk map scanned again",
        [&] { viewModel->diskScanResult.set(diskResult(false, {late})); },
        {cacheItem, logItem},
-       {logItem.id},
+       {cacheItem.id, logItem.id},
        3010,
        2,
        {late}},

@@ -15,11 +15,13 @@
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
 #include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -224,6 +226,47 @@ TEST_F(DiskMapPanelTest, TheBreadcrumbBarFollowsTheDrillPath) {
   EXPECT_EQ(panel->breadcrumbButtons().size(), 1U);
 }
 
+// Backspace and Alt+Up go up a level as the Up button does, from the list
+// and from either map; at the scan's root they do nothing.
+TEST_F(DiskMapPanelTest, BackspaceAndAltUpGoUpALevelFromTheListAndTheMaps) {
+  show();
+  scan(tree());
+  panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    DiskMapVisualStyle style;
+    std::function<QWidget*()> focused;
+  };
+  const std::vector<Case> cases{
+      {"Backspace in the list", Qt::Key_Backspace, Qt::NoModifier, DiskMapVisualStyle::sunburst,
+       [&] { return panel->breakdownList(); }},
+      {"Alt+Up in the list", Qt::Key_Up, Qt::AltModifier, DiskMapVisualStyle::sunburst,
+       [&] { return panel->breakdownList(); }},
+      {"Backspace on the sunburst", Qt::Key_Backspace, Qt::NoModifier, DiskMapVisualStyle::sunburst,
+       [&] { return panel->sunburst(); }},
+      {"Alt+Up on the treemap", Qt::Key_Up, Qt::AltModifier, DiskMapVisualStyle::treemap,
+       [&] { return panel->treemap()->canvas(); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->diskMapStyle.set(test.style);
+    viewModel->drillInto(*tree().node("/r/a"));
+    settle();
+    QWidget* focused = test.focused();
+    focused->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(focused->hasFocus());
+    QTest::keyClick(focused, test.key, test.modifiers);
+    settle();
+    EXPECT_EQ(viewModel->activeDiskNode()->path(), "/r");
+    QTest::keyClick(focused, test.key, test.modifiers);
+    settle();
+    EXPECT_EQ(viewModel->activeDiskNode()->path(), "/r") << "nothing above the scan's root";
+  }
+}
+
 // The panel follows the view model as every view does (ViewRefresh): a
 // burst of changes waits for the next turn of the loop, where it is read
 // once; until then the panel says it has not read it, so that a picture of
@@ -332,6 +375,84 @@ TEST_F(DiskMapPanelTest, RowsOpenAndAskForTheTrashByKeys) {
   QTest::keyClick(&list, Qt::Key_Return);
   settle();
   EXPECT_EQ(viewModel->activeDrillNodePath.get(), r + "/a");
+}
+
+// A screen reader that reads a row's button alone hears what it acts on:
+// each button names the row's item, in the interface's language; the row
+// itself keeps its plain name.
+TEST_F(DiskMapPanelTest, EachRowsButtonsNameTheItemTheyActOn) {
+  struct Case {
+    vorn::VornLanguage language;
+    std::vector<QString> folderControls;  // the row of the folder "a"
+    std::vector<QString> fileControls;    // the row of big.bin
+  };
+  const std::vector<Case> cases{
+      {vorn::VornLanguage::en,
+       {"Open", "Show “a” in File Manager", "Move “a” to Trash"},
+       {"Select", "Quick Look “big.bin”", "Show “big.bin” in File Manager", "Move “big.bin” to Trash"}},
+      {vorn::VornLanguage::tr,
+       {"Aç", "“a” öğesini Dosya Yöneticisinde Göster", "“a” öğesini Çöp Sepetine Taşı"},
+       {"Seç", "“big.bin” için Hızlı Önizleme", "“big.bin” öğesini Dosya Yöneticisinde Göster",
+        "“big.bin” öğesini Çöp Sepetine Taşı"}},
+  };
+  show();
+  scan(tree());
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(panel->breakdownList());
+  ASSERT_NE(list, nullptr);
+  const auto controlsOf = [&](int row) {
+    std::vector<QString> names;
+    QAccessibleInterface* item = list->child(row);
+    for (int at = 0; item != nullptr && at < item->childCount(); ++at) {
+      names.push_back(item->child(at)->text(QAccessible::Name));
+    }
+    return names;
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(static_cast<int>(test.language));
+    viewModel->language.set(test.language);
+    settle();
+    ASSERT_EQ(list->childCount(), 3);
+    EXPECT_EQ(controlsOf(0), test.folderControls);
+    EXPECT_EQ(controlsOf(2), test.fileControls);
+  }
+}
+
+// A screen reader that reaches either map hears the folder's largest items
+// with their sizes, largest first, for the level shown, in the interface's
+// language.
+TEST_F(DiskMapPanelTest, BothMapsDescribeTheLevelsLargestItems) {
+  const auto size = [](int64_t bytes, vorn::VornLanguage language) {
+    return vorn::VornByteFormatter::format(bytes, language);
+  };
+  using L = vorn::VornLanguage;
+  struct Case {
+    const char* name;
+    L language;
+    std::optional<std::string> drilledInto;
+    std::string description;
+  };
+  const std::vector<Case> cases{
+      {"the root", L::en, std::nullopt,
+       "Largest items: a, " + size(600, L::en) + "; b, " + size(300, L::en) + "; big.bin, " + size(100, L::en)},
+      {"a folder opened", L::en, "/r/a",
+       "Largest items: f0, " + size(200, L::en) + "; f1, " + size(200, L::en) + "; f2, " + size(200, L::en)},
+      {"in Turkish", L::tr, std::nullopt,
+       "En büyük öğeler: a, " + size(600, L::tr) + "; b, " + size(300, L::tr) + "; big.bin, " + size(100, L::tr)},
+  };
+  show();
+  scan(tree());
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  QTest::mouseClick(panel->sunburstButton(), Qt::LeftButton);
+  settle();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->language.set(test.language);
+    viewModel->activeDrillNodePath.set(test.drilledInto.value_or("/r"));
+    settle();
+    EXPECT_EQ(panel->sunburst()->accessibleDescription().toStdString(), test.description);
+    EXPECT_EQ(panel->treemap()->canvas()->accessibleDescription().toStdString(), test.description);
+  }
 }
 
 // What the view model asks of the preview window.

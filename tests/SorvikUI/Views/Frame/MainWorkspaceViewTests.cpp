@@ -31,6 +31,8 @@
 #include "support/FileFixtures.h"
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
 #include "SorvikUI/QtTestApplication.h"
+#include "SorvikUI/Views/DiskMap/DiskMapFixtures.h"
+#include "SorvikUI/Views/Duplicates/DuplicateFixtures.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Design/VornFocusRing.h"
@@ -42,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QDragEnterEvent>
 #include <QFontMetrics>
@@ -57,6 +60,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 
@@ -234,6 +238,77 @@ TEST_F(MainWorkspaceViewTest, TheKeysInAPanelGoOnInThePanelOfTheModuleChosen) {
   settle();
   EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::systemJunk);
   EXPECT_EQ(QApplication::focusWidget(), junk);
+}
+
+// A module's main list is a few Tabs from the module's first control, not
+// behind every control of its header: the disk map's list right after Up,
+// the junk list after its search, the duplicate tree after the mode switch
+// and its filter. From anywhere in the window, F6 puts the keys on it.
+TEST_F(MainWorkspaceViewTest, EachModulesListIsAFewTabsFromItsFirstControlAndF6Away) {
+  using testing::diskFile;
+  using testing::diskFolder;
+  using testing::diskFolderOfFiles;
+  const DiskNode root = diskFolder("/r", {diskFolderOfFiles("/r/a", 3, 200),
+                                          diskFolder("/r/b", {diskFolderOfFiles("/r/b/c", 2, 50)}),
+                                          diskFile("/r/big.bin", 100)});
+  viewModel->diskScanResult.set(DiskScanResult{root, {}, {}, 0, 0});
+  viewModel->systemJunkReport.set(testing::junkReport({
+      testing::junkItem(SystemJunkCategory::userCaches, "/h/.cache/app", 5000),
+      testing::junkItem(SystemJunkCategory::browserCaches, "/h/.cache/mozilla", 3000),
+      testing::junkItem(SystemJunkCategory::systemAndAppLogs, "/h/.cache/logs", 1000),
+      testing::junkItem(SystemJunkCategory::aiAndMLCaches, "/h/.cache/huggingface/hub", 900),
+      testing::junkItem(SystemJunkCategory::trashBins, "/h/.local/share/Trash/files/old", 800),
+  }));
+  viewModel->duplicateGroups.set(testing::plantedGroups());
+  viewModel->duplicateTreeRoot.set(testing::treeOf(testing::plantedGroups()));
+  viewModel->duplicateStats.set(DuplicateScanStats{12, 9, 7, 3, 8000});
+  MainWorkspaceView& view = open();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+
+  struct Case {
+    const char* name;
+    CleanModuleTab tab;
+    std::function<void()> deeper;  // where the module is looked at
+  };
+  const std::vector<Case> cases{
+      {"disk map at the scan's root", CleanModuleTab::diskMap, [] {}},
+      {"disk map two levels down", CleanModuleTab::diskMap,
+       [&] { viewModel->drillInto(*root.node("/r/b/c")); }},
+      {"system junk", CleanModuleTab::systemJunk, [] {}},
+      {"duplicates", CleanModuleTab::duplicates, [] {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->selectedTab.set(test.tab);
+    settle();
+    test.deeper();
+    settle();
+    std::vector<QAbstractItemView*> lists;
+    for (QAbstractItemView* list : view.panel()->findChildren<QAbstractItemView*>()) {
+      if (focusPlace::takesFocus(*list)) {
+        lists.push_back(list);
+      }
+    }
+    ASSERT_EQ(lists.size(), 1u) << "the module shows one list";
+    QWidget* first = focusPlace::firstControl(*view.panel());
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    int tabs = 0;
+    for (; tabs < 40 && QApplication::focusWidget() != lists.front(); ++tabs) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_LE(tabs, 3) << "from " << first->metaObject()->className();
+    ASSERT_EQ(QApplication::focusWidget(), lists.front());
+    EXPECT_EQ(lists.front()->currentIndex().row(), 0) << "the keys come to the list's first row";
+
+    QWidget* windowStart = focusPlace::firstControl(view);
+    ASSERT_NE(windowStart, nullptr);
+    windowStart->setFocus(Qt::TabFocusReason);
+    ASSERT_NE(QApplication::focusWidget(), lists.front());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), lists.front()) << "F6 from the window's first control";
+  }
 }
 
 // A button disabled while its work runs (a scan's) loses the keys to the

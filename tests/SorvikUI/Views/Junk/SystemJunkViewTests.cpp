@@ -455,6 +455,21 @@ TEST_F(SystemJunkViewTest, RowButtonsIgnorePreviewAndReveal) {
   EXPECT_TRUE(viewModel->ignoredPaths.get().contains("/home/tester/.cache/old.log"));
 }
 
+// A row's buttons name the item as the row shows it (its name, not its
+// folder's), for a screen reader that reads a button alone.
+TEST_F(SystemJunkViewTest, RowButtonsNameTheItemAsTheRowShowsIt) {
+  auto view = makeView();
+  publishReport("/home/tester/.cache/logs");
+  settle();
+  SystemJunkItemListView& list = *view->itemList();
+  const SystemJunkRowDelegate& rows = list.rowDelegate();
+  const QModelIndex log = list.listModel().index(rowOf(list, "old.log"));
+  const auto name = [&](JunkRowAction action) { return rows.targetName(log, static_cast<int>(action)); };
+  EXPECT_EQ(name(JunkRowAction::ignore), "Add “old.log” to Ignore List");
+  EXPECT_EQ(name(JunkRowAction::quickLook), "Quick Look “old.log”");
+  EXPECT_EQ(name(JunkRowAction::reveal), "Show “old.log” in File Manager");
+}
+
 TEST_F(SystemJunkViewTest, SafeOnlyAndToggleVisibleSelectThroughTheViewModel) {
   auto view = makeView();
   publishReport();

@@ -21,6 +21,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -560,6 +562,20 @@ TEST_F(DiskMapPanelTest, MapHoverLightsItsRowInTheList) {
   ASSERT_TRUE(chip.has_value());
   EXPECT_FALSE(chip->intersects(QRectF(largest.rect.x + 9, largest.rect.y + 8, 40, 30)))
       << "the chip covers the label of " << largest.id;
+}
+
+// A name holding a line break stays on its row and its tile, the break
+// shown by a mark; the item is still known by its own path.
+TEST_F(DiskMapPanelTest, ANameHoldingALineBreakIsShownOnOneLine) {
+  show();
+  scan(diskFolder("/r", {diskFile("/r/Old\nEditor\t1", 3000), diskFile("/r/b", 1000)}));
+  const QString shown = QString::fromUtf8("Old\u2424Editor\u24091");
+  EXPECT_EQ(panel->breakdownList()->model()->index(0, 0).data(Qt::DisplayRole).toString(), shown);
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  const TreemapTile& tile = panel->treemap()->canvas()->tiles().front();
+  EXPECT_EQ(tile.id, "/r/Old\nEditor\t1");
+  EXPECT_EQ(TreemapInteractiveCanvas::shownName(tile, vorn::VornLanguage::en, QFontMetricsF(QFont()), 1000), shown);
 }
 
 // A long name in a narrow treemap: the chip shortens the name and stays

@@ -578,6 +578,26 @@ TEST_F(DiskMapPanelTest, ANameHoldingALineBreakIsShownOnOneLine) {
   EXPECT_EQ(TreemapInteractiveCanvas::shownName(tile, vorn::VornLanguage::en, QFontMetricsF(QFont()), 1000), shown);
 }
 
+// A name that begins in a right-to-left script reads on its tile as in the
+// list: in the canvas's direction, as if it began with a left-to-right mark.
+TEST_F(DiskMapPanelTest, ARightToLeftNameReadsOnItsTileAsInTheList) {
+  show();
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  const auto labelPicture = [this](const std::string& name) {
+    scan(diskFolder("/r", {diskFile("/r/" + name, 3000), diskFile("/r/b", 1000)}));
+    settle();
+    TreemapInteractiveCanvas& canvas = *panel->treemap()->canvas();
+    const TreemapTile& tile = canvas.tiles().front();
+    const QRect label(static_cast<int>(tile.rect.x) + 4, static_cast<int>(tile.rect.y) + 4, 220, 20);
+    return canvas.grab().toImage().copy(label);
+  };
+  const QImage marked = labelPicture("\u200E2025 \u05D3\u05D5\u05D7 \u05E9\u05E0\u05EA\u05D9.pdf");
+  const QImage plain = labelPicture("2025 \u05D3\u05D5\u05D7 \u05E9\u05E0\u05EA\u05D9.pdf");
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_TRUE(plain == marked);
+}
+
 // A long name in a narrow treemap: the chip shortens the name and stays
 // within the canvas, 8 pixels in from its sides.
 TEST_F(DiskMapPanelTest, TheTreemapChipStaysWithinANarrowCanvas) {

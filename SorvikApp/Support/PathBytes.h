@@ -7,6 +7,7 @@
 // dialogs hand over text: their paths are names Qt could show.
 
 #include "VornKit/Design/VornViewParts.h"
+#include "VornKit/Utilities/UnicodeText.h"
 
 #include <QFile>
 #include <QMimeData>
@@ -20,9 +21,11 @@
 
 namespace sorvik {
 
-// The text to show for a path or a name: its UTF-8, anything else replaced.
-// Never a path to open.
-inline QString displayText(std::string_view bytes) { return vorn::viewParts::qs(bytes); }
+// The text to show for a path or a name, on one line: its UTF-8, anything
+// else replaced, each control character by a visible stand-in (a line feed
+// by "␤"; vorn::unicode::oneLineText). Every road that draws a name takes
+// it from here. Never a path to open.
+inline QString displayText(std::string_view bytes) { return vorn::viewParts::qs(vorn::unicode::oneLineText(bytes)); }
 
 // A path that Qt gave as text (a dialog's choice), as bytes.
 inline std::string pathBytes(const QString& path) {

@@ -73,7 +73,7 @@ DiskScanSettings CleanWorkspaceViewModel::DiskScanFlow::scannerSettings() const 
   settings.compactBuildFolders = options.compactBuildFolders;
   settings.maxDirectFilesPerFolder = std::max(options.maxDirectFilesPerFolder, 16);
   settings.collectDuplicateCandidates = options.includeDuplicatesInBackground;
-  settings.duplicateMinimumBytes = 4096;
+  settings.duplicateMinimumBytes = duplicateMinimumFileBytes;
   return settings;
 }
 

@@ -59,12 +59,12 @@ class CoreDevArtifactEngine final : public DevArtifactEngine {
   DevArtifactDetector detector_;
 };
 
-// Files under 4096 bytes are left out; version-control folders and
-// application bundles are never entered.
+// Files under duplicateMinimumFileBytes are left out; version-control
+// folders and application bundles are never entered.
 class CoreDuplicateEngine final : public DuplicateEngine {
  public:
   CoreDuplicateEngine(bool skipBuildArtifacts, int64_t workers)
-      : finder_(4096, true, true, skipBuildArtifacts, workers) {}
+      : finder_(duplicateMinimumFileBytes, true, true, skipBuildArtifacts, workers) {}
   DuplicateScanResult fromCandidates(DuplicateCandidateList candidates, const DiskNode& scannedTree,
                                      const ScanProgressHandler& onProgress,
                                      const vorn::CancellationToken& cancellation) const override {

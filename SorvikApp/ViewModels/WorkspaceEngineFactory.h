@@ -157,6 +157,11 @@ class DevArtifactEngine {
                                                    const vorn::CancellationToken& cancellation) const = 0;
 };
 
+// The smallest file the duplicate search compares, in bytes: the disk
+// scan gathers no smaller candidate and the finder leaves smaller files out.
+// The duplicates panel names it.
+inline constexpr int64_t duplicateMinimumFileBytes = 4'096;
+
 // Exact duplicates verified by content, from a disk scan's candidates (with
 // the tree the scan built beside them, which names what the scan could not
 // read), its tree, or a walk of the folder.

@@ -573,6 +573,19 @@ std::string infoFileName(std::string_view trashName) {
   return name;
 }
 
+std::string originalName(const RemovalFolder* infoFolder, std::string_view trashedPath) {
+  const std::string_view trashName = vorn::lastPathComponent(trashedPath);
+  if (infoFolder == nullptr) {
+    return std::string(trashName);
+  }
+  const std::optional<std::string> original = recordedOriginalPath(*infoFolder, trashedPath);
+  const std::string_view name = original ? vorn::lastPathComponent(*original) : std::string_view{};
+  if (name.empty() || name == "/" || name == "." || name == "..") {
+    return std::string(trashName);
+  }
+  return std::string(name);
+}
+
 std::optional<RemovalFolder> infoFolderBeside(int filesFolder, std::string_view filesPath) {
   // ".." of the folder opened is the folder that really holds it.
   const vorn::UniqueDescriptor root(::openat(filesFolder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));

@@ -148,6 +148,12 @@ std::optional<std::string> recordedOriginalPath(const RemovalFolder& infoFolder,
 // The name of the info file of the item `trashName` of a Trash's "files".
 std::string infoFileName(std::string_view trashName);
 
+// The name a user knows the item at `trashedPath` by: the last component of
+// the original path its info file records (recordedOriginalPath, read from
+// the open `infoFolder`), or its name in the Trash ("Report.3") when there
+// is no folder, no readable record or no name in it.
+std::string originalName(const RemovalFolder* infoFolder, std::string_view trashedPath);
+
 // The "info" folder of the Trash whose "files" folder is open as
 // `filesFolder` (any descriptor of it) at `filesPath`: beside it in the
 // folder that really holds it, opened without following a link. Nothing,

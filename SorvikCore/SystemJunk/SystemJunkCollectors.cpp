@@ -1,6 +1,7 @@
 #include "SorvikCore/SystemJunk/SystemJunkCollectors.h"
 
 #include "SorvikCore/Platform/FreedesktopTrash.h"
+#include "SorvikCore/Safety/ForGoodRemoval.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/SystemJunk/LinuxProgramAliases.h"
@@ -316,7 +317,9 @@ void collectTrashItems(const JunkLocationProfile& profile, Candidates& into, Cla
     }
     // The info files, listed once: emptying removes an item's with it.
     std::map<std::string, PlaceBlocks, std::less<>> infoFiles;
+    std::optional<RemovalFolder> infoFolder;
     if (trash.infoFolder && existsQuietly(*trash.infoFolder)) {
+      infoFolder = RemovalFolder::open(*trash.infoFolder);
       for (const BulkDirectoryEntry& info : list(*trash.infoFolder, unreadable)) {
         if (!info.isRegularFile || info.isSymbolicLink) {
           continue;
@@ -338,9 +341,12 @@ void collectTrashItems(const JunkLocationProfile& profile, Candidates& into, Cla
       if (!seen.claim(path)) {
         continue;
       }
+      // Listed by the name it had before it was trashed, not the Trash's
+      // own ("Report.3"); its place in the Trash stays the detail.
       JunkCandidate candidate{SystemJunkCategory::trashBins, entry.name, profile.displayPath(path), path,
                               JunkSafetyLevel::safe, false, false, trashMinimum, listedSize(entry)};
       if (const auto info = infoFiles.find(FreedesktopTrash::infoFileName(entry.name)); info != infoFiles.end()) {
+        candidate.name = FreedesktopTrash::originalName(infoFolder ? &*infoFolder : nullptr, path);
         candidate.companionBlocks = info->second;
       }
       into.push_back(std::move(candidate));

@@ -206,6 +206,38 @@ std::string displayText(std::string_view bytes) {
   return text;
 }
 
+std::string oneLineText(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() + 8);
+  int32_t offset = 0;
+  const auto length = static_cast<int32_t>(bytes.size());
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto append = [&text](UChar32 codePoint) {
+    char encoded[U8_MAX_LENGTH];
+    int32_t size = 0;
+    U8_APPEND_UNSAFE(encoded, size, codePoint);
+    text.append(encoded, static_cast<size_t>(size));
+  };
+  while (offset < length) {
+    const int32_t start = offset;
+    UChar32 codePoint = 0;
+    U8_NEXT(data, offset, length, codePoint);
+    if (codePoint == '\n') {
+      append(0x2424);
+    } else if (codePoint >= 0 && codePoint < 0x20) {
+      append(0x2400 + codePoint);
+    } else if (codePoint == 0x7F) {
+      append(0x2421);
+    } else if (codePoint < 0 || (codePoint >= 0x80 && codePoint < 0xA0) || codePoint == 0x2028 ||
+               codePoint == 0x2029) {
+      append(0xFFFD);
+    } else {
+      text.append(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(offset - start)));
+    }
+  }
+  return text;
+}
+
 size_t leadingWhitespaceLength(std::string_view text) {
   if (text.empty()) {
     return 0;

@@ -49,6 +49,14 @@ bool isValidUtf8(std::string_view bytes);
 // sequence becomes U+FFFD. File names stay raw bytes everywhere else.
 std::string displayText(std::string_view bytes);
 
+// A name or a path as one line of text to draw: displayText, with every
+// control character that would break the line or show nothing drawn by a
+// visible stand-in. A line feed becomes U+2424 "␤", the other C0 controls
+// their symbols U+2400 to U+241F, DEL U+2421, and the C1 controls and the
+// line and paragraph separators (U+2028, U+2029) U+FFFD. Only for showing:
+// the name's own bytes are what operations use.
+std::string oneLineText(std::string_view bytes);
+
 // Byte length of the white-space character (Unicode White_Space: blanks, tabs,
 // line breaks, no-break and other wide spaces) at the start of `text`, or 0
 // when the text does not start with one.

@@ -223,7 +223,8 @@ void LeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(
       layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-      QFontMetricsF(nameFont).elidedText(qs(vorn::lastPathComponent(leftover->url)), Qt::ElideRight, layout.name.width()));
+      QFontMetricsF(nameFont).elidedText(sorvik::displayText(vorn::lastPathComponent(leftover->url)), Qt::ElideRight,
+                                         layout.name.width()));
   // A place others use too says so before its path.
   const QFont pathFont = S::font(S::caption2);
   painter.setFont(pathFont);

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/DiskMap/DiskBreakdownList.h"
 
+#include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/DiskMap/SunburstLayoutCache.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
@@ -95,7 +96,7 @@ QVariant DiskBreakdownListModel::data(const QModelIndex& index, int role) const 
   }
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
     const DiskNode node = child(index.row());
-    QString text = qs(node.name());
+    QString text = sorvik::displayText(node.name());
     if (role == Qt::AccessibleTextRole) {
       const DiskBreakdownRowPresentation row =
           DiskBreakdownChildRow::present(node, index.row(), parentTotal(), language_, linkCountOf(index.row()));
@@ -179,7 +180,7 @@ void DiskBreakdownDelegate::paintRow(QPainter& painter, const QStyleOptionViewIt
   paintRow(painter, option.rect,
            DiskBreakdownChildRow::present(child, index.row(), model_.parentTotal(), model_.language(),
                                           model_.linkCountOf(index.row())),
-           qs(child.name()), highlighted);
+           sorvik::displayText(child.name()), highlighted);
 }
 
 bool DiskBreakdownDelegate::trigger(int row, int id) {

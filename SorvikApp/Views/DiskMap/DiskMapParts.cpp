@@ -5,6 +5,7 @@
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ std::vector<DiskNode> treemapChildren(const DiskNode& folder) {
 
 std::string label(const DiskNode& node, vorn::VornLanguage language) {
   if (!isUnlistedPart(node.id())) {
-    return std::string(node.name());
+    return vorn::unicode::oneLineText(node.name());
   }
   if (node.isDirectory()) {
     return summarisedText(node, language);

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/DiskMap/SunburstDiskMapView.h"
 
+#include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DiskMap/DiskBreakdownList.h"
@@ -363,7 +364,7 @@ void SunburstDiskMapView::readBreadcrumbs(const std::vector<DiskNode>& chain, vo
       crumbRow_->addWidget(chevron);
       crumbParts_.push_back(chevron);
     }
-    auto* crumb = new CrumbButton(qs(chain[index].name()), index + 1 == chain.size());
+    auto* crumb = new CrumbButton(sorvik::displayText(chain[index].name()), index + 1 == chain.size());
     const DiskNode node = chain[index];
     connect(crumb, &QAbstractButton::clicked, this, [this, node] { vm_.jumpToBreadcrumb(node); });
     crumbRow_->addWidget(crumb);

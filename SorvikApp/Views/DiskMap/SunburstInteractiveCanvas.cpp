@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
 
+#include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/DiskMap/DiskMapParts.h"
 #include "SorvikApp/Views/DiskMap/DiskMapTexts.h"
@@ -29,7 +30,7 @@ using shellWidgets::qs;
 
 QColor accent() { return vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)); }
 
-QString nodeName(const DiskNode& node) { return qs(node.name()); }
+QString nodeName(const DiskNode& node) { return sorvik::displayText(node.name()); }
 
 // The hub's last line: the folder's file count, or, for a folder that
 // could not be read at all, that.

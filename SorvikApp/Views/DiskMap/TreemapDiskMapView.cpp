@@ -149,6 +149,11 @@ void TreemapInteractiveCanvas::drawTile(QPainter& painter, const TreemapTile& ti
     return;
   }
   const double textWidth = rect.width() - 14;
+  // The tiles are drawn into an image, whose painter would lay each name out
+  // in the direction of its first letter ("2025 דוח.pdf" as "pdf.2025 דוח");
+  // a name reads in the canvas's direction, as the list beside it and the
+  // tooltip draw it.
+  painter.setLayoutDirection(layoutDirection());
   painter.setFont(fonts_->tileName);
   painter.setPen(Qt::white);
   painter.drawText(QRectF(rect.left() + 7, rect.top() + 6, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,

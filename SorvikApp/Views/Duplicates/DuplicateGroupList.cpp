@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/Duplicates/DuplicateGroupList.h"
 
+#include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Duplicates/DuplicateTreePresenter.h"
 #include "SorvikApp/Views/Duplicates/DuplicatesWorkspacePresenter.h"
@@ -172,7 +173,7 @@ QString DuplicateGroupCardDelegate::dynamicName(const QModelIndex& index, int id
     return {};
   }
   const DuplicateTreePresenter::Texts texts = DuplicateTreePresenter::texts(viewModel_.language.get());
-  const QString name = qs(fileName(group->files[file]));
+  const QString name = sorvik::displayText(fileName(group->files[file]));
   switch (static_cast<Part>(id % 3)) {
     case Part::checkBox:
       return texts.selectFile + QStringLiteral(": ") + name;
@@ -329,15 +330,16 @@ void DuplicateGroupCardDelegate::paintRow(QPainter& painterRef, const QStyleOpti
     painter->setFont(nameFont);
     painter->setPen(S::token(Tokens::textPrimary));
     painter->drawText(row.name, Qt::AlignVCenter | Qt::AlignLeft,
-                      QFontMetricsF(nameFont).elidedText(qs(fileName(path)), Qt::ElideRight, row.name.width()));
+                      QFontMetricsF(nameFont).elidedText(sorvik::displayText(fileName(path)), Qt::ElideRight,
+                                                         row.name.width()));
     painter->setFont(folderFont);
     painter->setPen(S::token(Tokens::textMuted));
     // A copy that frees nothing says so after its folder.
     const int64_t freed = group->freedBytes(file);
     const QString folderLine = freed == 0 && group->fileSize > 0
-                                   ? qs(W::parentFolder(path)) + QStringLiteral(" · ") +
+                                   ? sorvik::displayText(W::parentFolder(path)) + QStringLiteral(" · ") +
                                          W::freedText(freed, group->fileSize, language)
-                                   : qs(W::parentFolder(path));
+                                   : sorvik::displayText(W::parentFolder(path));
     ListRowPainting::paintTextLine(*painter, row.folder, Qt::AlignVCenter | Qt::AlignLeft,
                                    QFontMetricsF(folderFont).elidedText(folderLine, Qt::ElideMiddle, row.folder.width()));
     if (const std::optional<Date> date = group->modificationDate(path)) {

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/Duplicates/DuplicateTreeDelegate.h"
 
+#include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Duplicates/DuplicateTreeModel.h"
 #include "SorvikApp/Views/Duplicates/DuplicateTreePresenter.h"
@@ -165,7 +166,7 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
       right = layout.size.left() - 8;
       layout.capsuleText = P::duplicateCountText(node.duplicateFileCount(), language);
       const double capsuleWidth = caption2SemiboldMetrics_.horizontalAdvance(layout.capsuleText) + 12;
-      const QString name = QString::fromStdString(node.name());
+      const QString name = sorvik::displayText(node.name());
       const double fullWidth = nameFolderMetrics_.horizontalAdvance(name);
       const double nameWidth = std::max(0.0, std::min(fullWidth, right - capsuleWidth - 8 - x));
       layout.nameText = fittedName(nameFolderMetrics_, name, nameWidth, fullWidth);
@@ -199,7 +200,7 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
       layout.capsuleText = P::hashBadge(node.hash().value_or(""), node.groupCopyCount());
       const double badgeWidth = badgeMetrics_.horizontalAdvance(layout.capsuleText) + 12;
       const double warningWidth = model_.isWarned(node) ? 12 + 8 : 0;
-      const QString name = QString::fromStdString(node.name());
+      const QString name = sorvik::displayText(node.name());
       const double fullWidth = nameFileMetrics_.horizontalAdvance(name);
       const double nameWidth = std::max(0.0, std::min(fullWidth, right - badgeWidth - warningWidth - 8 - x));
       // A struck-out name measures as the plain one.
@@ -384,7 +385,7 @@ void DuplicateTreeDelegate::paintCopy(QPainter& painter, const Layout& layout, i
   painter.setFont(copyPath_);
   painter.setPen(S::token(vorn::VornGlassTokens::textSecondary));
   ListRowPainting::paintTextLine(painter, layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                   copyPathMetrics_.elidedText(QString::fromStdString(model_.copyURL(row)), Qt::ElideMiddle,
+                   copyPathMetrics_.elidedText(sorvik::displayText(model_.copyURL(row)), Qt::ElideMiddle,
                                                layout.name.width()));
   painter.setFont(caption2Medium_);
   painter.setPen(S::accent());

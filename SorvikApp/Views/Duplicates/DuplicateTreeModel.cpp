@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/Duplicates/DuplicateTreeModel.h"
 
+#include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Duplicates/DuplicateTreePresenter.h"
 #include "SorvikApp/Views/Duplicates/DuplicatesWorkspacePresenter.h"
@@ -26,16 +27,16 @@ QVariant DuplicateTreeModel::data(const QModelIndex& index, int role) const {
   const int row = index.row();
   const DuplicateTreeNode& node = *treeRow(row).node;
   if (role == Qt::DisplayRole) {
-    return kind(row) == Kind::copy ? QString::fromStdString(copyURL(row)) : QString::fromStdString(node.name());
+    return kind(row) == Kind::copy ? sorvik::displayText(copyURL(row)) : sorvik::displayText(node.name());
   }
   if (role == Qt::AccessibleTextRole) {
     const vorn::VornLanguage language = viewModel_.language.get();
     switch (kind(row)) {
       case Kind::folder:
-        return QString::fromStdString(node.name()) + QStringLiteral(", ") +
+        return sorvik::displayText(node.name()) + QStringLiteral(", ") +
                DuplicateTreePresenter::duplicateCountText(node.duplicateFileCount(), language);
       case Kind::file: {
-        QString text = QString::fromStdString(node.name()) + QStringLiteral(", ") +
+        QString text = sorvik::displayText(node.name()) + QStringLiteral(", ") +
                        DuplicateTreePresenter::hashBadge(node.hash().value_or(""), node.groupCopyCount());
         const QString note =
             DuplicatesWorkspacePresenter::sharedDataNote(node.totalBytes(), node.contentLength(), language);

@@ -149,6 +149,12 @@ QString emptyTitle(bool hasStats, vorn::VornLanguage language) {
                                       language));
 }
 
+QString minimumSizeNote(int64_t minimumBytes, vorn::VornLanguage language) {
+  const std::string size = bytes(minimumBytes, language);
+  return qs(vorn::vornText("Files under " + size + " are not compared.",
+                           size + " altındaki dosyalar karşılaştırılmaz.", language));
+}
+
 QString copiesLabel(size_t copies, vorn::VornLanguage language) {
   return QString::number(copies) + QLatin1Char(' ') +
          qs(vorn::vornCountNoun(static_cast<int64_t>(copies), "identical copy", "identical copies", "birebir kopya",

@@ -99,6 +99,9 @@ FunnelValues funnelValues(const DuplicateScanStats& stats, const std::vector<Dup
 
 // The empty card's title: before any pass, or after one that found nothing.
 QString emptyTitle(bool hasStats, vorn::VornLanguage language);
+// "Files under <size> are not compared.": the smallest file the search
+// compares, as sizes are shown everywhere.
+QString minimumSizeNote(int64_t minimumBytes, vorn::VornLanguage language);
 
 // ---- A group card ----
 

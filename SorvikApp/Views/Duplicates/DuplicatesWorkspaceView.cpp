@@ -157,6 +157,10 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
   funnelRow->addLayout(styles);
   funnelRow->setAlignment(styles, Qt::AlignTop);
   exactColumn->addWidget(funnel_);
+  // What the search leaves out, before a pass and after it.
+  minimumNote_ = fontLabel(S::font(S::caption), S::token(Tokens::textMuted), exactSide_);
+  minimumNote_->setWordWrap(true);
+  exactColumn->addWidget(minimumNote_);
   unreadable_ = new UnreadablePlacesNotice(exactSide_);
   exactColumn->addWidget(unreadable_);
 
@@ -381,6 +385,7 @@ void DuplicatesWorkspaceView::readViewModel() {
   S::setButtonText(hashGroups_, text("Hash Groups", "Hash Grupları"));
   folderTree_->setActive(treeStyle);
   hashGroups_->setActive(!treeStyle);
+  minimumNote_->setText(W::minimumSizeNote(duplicateMinimumFileBytes, language));
   unreadable_->setPlaces(vm.duplicateUnreadablePlaces.get(), language);
 
   // The content. The groups' folder tree is built when the module first

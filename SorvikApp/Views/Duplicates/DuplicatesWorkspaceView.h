@@ -80,6 +80,7 @@ class DuplicatesWorkspaceView : public QWidget {
   vorn::VornGlassButton* hashGroupsButton() const { return hashGroups_; }
   // What the last duplicate pass could not read; hidden when it read everything.
   UnreadablePlacesNotice* unreadableNotice() const { return unreadable_; }
+  QLabel* minimumSizeNote() const { return minimumNote_; }
   QWidget* analysisCard() const { return analysisCard_; }
   QWidget* emptyCard() const { return emptyCard_; }
   QLabel* emptyTitle() const { return emptyTitle_; }
@@ -129,6 +130,7 @@ class DuplicatesWorkspaceView : public QWidget {
   vorn::VornGlassButton* folderTree_ = nullptr;
   vorn::VornGlassButton* hashGroups_ = nullptr;
   UnreadablePlacesNotice* unreadable_ = nullptr;
+  QLabel* minimumNote_ = nullptr;
   QStackedWidget* exactContent_ = nullptr;
   QWidget* analysisCard_ = nullptr;
   QLabel* analysisTitle_ = nullptr;

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/Duplicates/SimilarPhotosView.h"
 
+#include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Duplicates/DuplicatesWorkspacePresenter.h"
 #include "SorvikApp/Views/Duplicates/PhotoThumbnailView.h"
@@ -71,7 +72,8 @@ SimilarPhotoTile::SimilarPhotoTile(CleanWorkspaceViewModel& viewModel, const std
   mark_->move(thumbnailWidth - 18 - 6, 6);
   auto* name = fontLabel(S::font(S::caption2, QFont::Medium), S::token(Tokens::textPrimary), this);
   name->setFixedWidth(thumbnailWidth);
-  name->setText(QFontMetrics(name->font()).elidedText(qs(fileName(path)), Qt::ElideRight, thumbnailWidth));
+  name->setText(
+      QFontMetrics(name->font()).elidedText(sorvik::displayText(fileName(path)), Qt::ElideRight, thumbnailWidth));
   column->addWidget(name);
   auto* size = fontLabel(S::mono(S::caption2), S::token(Tokens::textSecondary), this);
   // A listed photo is never empty: freeing nothing means its data is shared.
@@ -84,7 +86,7 @@ SimilarPhotoTile::SimilarPhotoTile(CleanWorkspaceViewModel& viewModel, const std
 
 void SimilarPhotoTile::refresh() {
   const bool selected = viewModel_.selectedSimilarPhotoURLs.get().contains(path_);
-  const QString name = qs(fileName(path_));
+  const QString name = sorvik::displayText(fileName(path_));
   setAccessibleName(name);
   const QString state = qs(selected ? vorn::vornText("Selected", "Seçili", viewModel_.language.get())
                                      : vorn::vornText("Not selected", "Seçili değil", viewModel_.language.get()));

@@ -41,9 +41,9 @@ std::optional<size_t> activeReminderChip(int64_t storedDays) {
 
 AccessBadge accessBadge(bool hasFullDiskAccess, vorn::VornLanguage language) {
   if (hasFullDiskAccess) {
-    return {localized("Granted", "Verildi", language), vorn::qColor(vorn::VornGlassTokens::success)};
+    return {localized("Readable", "Okunabiliyor", language), vorn::qColor(vorn::VornGlassTokens::success)};
   }
-  return {localized("Not Granted", "Eksik", language), vorn::qColor(vorn::VornGlassTokens::warning)};
+  return {localized("Limited", "Kısıtlı", language), vorn::qColor(vorn::VornGlassTokens::warning)};
 }
 
 QString ignoreListHeading(size_t count, vorn::VornLanguage language) {
@@ -75,9 +75,11 @@ Texts texts(vorn::VornLanguage language) {
       t("Smart Care Scan Reminder", "Akıllı Bakım Hatırlatıcısı"),
       t("Subtle reminder badge when a fresh Smart Care sweep is due.",
         "Yeni bir Akıllı Bakım taraması zamanı geldiğinde nazikçe hatırlatır."),
-      t("Full Disk Access", "Tam Disk Erişimi"),
-      t("Needed inside a sandbox for browser/mail/Trash deep scans and App Trash Guard.",
-        "Korumalı alanda tarayıcı, posta, Çöp Sepeti taraması ve Uygulama Çöp Koruması için gerekir."),
+      t("Folder Access", "Klasör Erişimi"),
+      t("Linux has no separate permission: Sorvik reads what your user account may read. A sandbox (Flatpak, "
+        "Snap) can hide your home, browser, mail and Trash folders from it.",
+        "Linux'ta ayrı bir izin yok: Sorvik, kullanıcı hesabınızın okuyabildiğini okur. Korumalı alan (Flatpak, "
+        "Snap) ev, tarayıcı, posta ve Çöp Sepeti klasörlerini ondan gizleyebilir."),
       t("Open Privacy Settings", "Gizlilik Ayarlarını Aç"),
       t("Clear All", "Tümünü Temizle"),
       t("Click the eye-slash icon on any System Junk, VadUdara, or Ghost Leftover item to exclude it permanently "

@@ -42,6 +42,8 @@ struct AccessBadge {
   QString text;
   QColor colour;
 };
+// Whether the folders the scans read could be opened with the user's own
+// permissions (Linux grants nothing more): readable, or limited by a sandbox.
 AccessBadge accessBadge(bool hasFullDiskAccess, vorn::VornLanguage language);
 
 // "<heading> (<count>)"

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/Junk/SystemJunkItemList.h"
 
+#include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Junk/SystemJunkPresenter.h"
 #include "SorvikApp/Views/Shared/SharedFilesNote.h"
@@ -122,9 +123,9 @@ QVariant SystemJunkListModel::data(const QModelIndex& index, int role) const {
   if (const SystemJunkItem* entry = item(row)) {
     switch (role) {
       case Qt::DisplayRole:
-        return qs(entry->name);
+        return sorvik::displayText(entry->name);
       case Qt::AccessibleTextRole:
-        return qs(entry->name + ", " + displayName(entry->safetyLevel, language) + ", " +
+        return sorvik::displayText(entry->name + ", " + displayName(entry->safetyLevel, language) + ", " +
                   vorn::VornByteFormatter::format(entry->sizeBytes, language));
       case Qt::AccessibleDescriptionRole:
       case Qt::ToolTipRole:
@@ -384,11 +385,11 @@ void SystemJunkRowDelegate::paintItem(QPainter& painter, const QRect& rect, int 
   const QRect& text = geometry.text;
   const int nameTop = text.top();
   const int nameWidth =
-      std::max(0, std::min(nameMetrics.horizontalAdvance(qs(item->name)), text.width() - badgesWidth));
+      std::max(0, std::min(nameMetrics.horizontalAdvance(sorvik::displayText(item->name)), text.width() - badgesWidth));
   painter.setFont(nameFont);
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(QRect(text.left(), nameTop, nameWidth + 1, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   nameMetrics.elidedText(qs(item->name), Qt::ElideRight, nameWidth + 1));
+                   nameMetrics.elidedText(sorvik::displayText(item->name), Qt::ElideRight, nameWidth + 1));
   const int badgeCentre = nameTop + nameMetrics.height() / 2;
   int x = text.left() + nameWidth + 1 + 6;
   const QColor safetyAccent = RowPaint::accent(accentHex(item->safetyLevel));

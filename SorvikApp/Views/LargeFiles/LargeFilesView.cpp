@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/LargeFiles/LargeFilesView.h"
 
 #include "SorvikApp/Support/FileIconCache.h"
+#include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/LargeFiles/LargeFilesPresenter.h"
@@ -78,12 +79,13 @@ QVariant LargeFileListModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   if (role == Qt::DisplayRole) {
-    return qs(file->name);
+    return sorvik::displayText(file->name);
   }
   if (role == Qt::AccessibleTextRole) {
     const vorn::VornLanguage language = viewModel_.language.get();
     const QString names = P::namesNote(*file, language, !viewModel_.largeFileUnreadablePlaces().empty());
-    return qs(file->name) + QStringLiteral(", ") + qs(P::containingFolder(file->url)) + QStringLiteral(", ") +
+    return sorvik::displayText(file->name) + QStringLiteral(", ") +
+           sorvik::displayText(P::containingFolder(file->url)) + QStringLiteral(", ") +
            (names.isEmpty() ? QString() : names + QStringLiteral(", ")) +
            P::ageBadge(file->daysSinceModified(), language).text + QStringLiteral(", ") +
            qs(vorn::VornByteFormatter::format(file->effectiveSize(), language));
@@ -230,7 +232,8 @@ void LargeFileRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   painter.setFont(nameFont);
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(nameFont).elidedText(qs(file->name), Qt::ElideRight, layout.name.width()));
+                   QFontMetricsF(nameFont).elidedText(sorvik::displayText(file->name), Qt::ElideRight,
+                                                      layout.name.width()));
   const QFont folderFont = S::font(S::caption2);
   painter.setFont(folderFont);
   painter.setPen(S::token(Tokens::textMuted));
@@ -239,8 +242,8 @@ void LargeFileRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   const QFontMetricsF folderMetrics(folderFont);
   const QString namesText = names.isEmpty() ? QString() : QStringLiteral(" · ") + names;
   const double namesWidth = std::min(folderMetrics.horizontalAdvance(namesText), layout.folder.width() * 0.6);
-  const QString folderText = folderMetrics.elidedText(qs(P::containingFolder(file->url)), Qt::ElideMiddle,
-                                                      layout.folder.width() - namesWidth);
+  const QString folderText = folderMetrics.elidedText(sorvik::displayText(P::containingFolder(file->url)),
+                                                      Qt::ElideMiddle, layout.folder.width() - namesWidth);
   ListRowPainting::paintTextLine(
       painter, layout.folder, Qt::AlignVCenter | Qt::AlignLeft,
       folderText + folderMetrics.elidedText(namesText, Qt::ElideRight, namesWidth));

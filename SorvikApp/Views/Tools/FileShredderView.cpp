@@ -62,10 +62,10 @@ QVariant ShredQueueModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   if (role == Qt::DisplayRole) {
-    return qs(vorn::lastPathComponent(url(index.row())));
+    return sorvik::displayText(vorn::lastPathComponent(url(index.row())));
   }
   if (role == Qt::AccessibleTextRole) {
-    return qs(url(index.row()));
+    return sorvik::displayText(url(index.row()));
   }
   return {};
 }
@@ -149,7 +149,8 @@ void ShredQueueDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem&
   painter.setFont(nameFont);
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(nameFont).elidedText(qs(vorn::lastPathComponent(url)), Qt::ElideRight, layout.name.width()));
+                   QFontMetricsF(nameFont).elidedText(sorvik::displayText(vorn::lastPathComponent(url)), Qt::ElideRight,
+                                                      layout.name.width()));
   const QFont pathFont = S::font(S::caption2);
   painter.setFont(pathFont);
   painter.setPen(S::token(Tokens::textMuted));

@@ -278,6 +278,20 @@ class LinuxLayoutCollectorTest : public ::testing::Test {
     home_.file(".config/Slack/IndexedDB/w");
     home_.file(".local/share/Trash/files/old.iso");
     home_.text(".local/share/Trash/info/old.iso.trashinfo", "[Trash Info]\nPath=/x/old.iso\n");
+    // Items whose names the Trash had to number, and records that say
+    // nothing usable.
+    home_.file(".local/share/Trash/files/OldEditor.3");
+    home_.text(".local/share/Trash/info/OldEditor.3.trashinfo",
+               "[Trash Info]\nPath=/home/u/Apps/Old%20Editor\nDeletionDate=2025-01-02T03:04:05\n");
+    home_.file(".local/share/Trash/files/Rapor.2");
+    home_.text(".local/share/Trash/info/Rapor.2.trashinfo", "[Trash Info]\r\nPath=/x/Y%C4%B1ll%C4%B1k%0Arapor\r\n");
+    home_.file(".local/share/Trash/files/norecord.bin");
+    home_.file(".local/share/Trash/files/nopath.2");
+    home_.text(".local/share/Trash/info/nopath.2.trashinfo", "[Other]\nPath=/x/other\n[Trash Info]\n");
+    home_.file(".local/share/Trash/files/relative.2");
+    home_.text(".local/share/Trash/info/relative.2.trashinfo", "[Trash Info]\nPath=x/relative\n");
+    home_.file(".local/share/Trash/files/badcode.2");
+    home_.text(".local/share/Trash/info/badcode.2.trashinfo", "[Trash Info]\nPath=/x/bad%zzcode\n");
     home_.file(".xsession-errors");
     home_.file(".xsession-errors.old");
     home_.file(".bash_history");
@@ -498,6 +512,27 @@ TEST_F(LinuxLayoutCollectorTest, LogsInstallersAndTheTrash) {
   EXPECT_EQ(trashed.category, SystemJunkCategory::trashBins);
   EXPECT_EQ(trashed.detail, "~/.local/share/Trash/files/old.iso");
   EXPECT_FALSE(isProposed(".local/share/Trash/info/old.iso.trashinfo"));
+}
+
+TEST_F(LinuxLayoutCollectorTest, TrashItemsGoByTheNameTheirRecordGives) {
+  struct Case {
+    const char* trashName;
+    const char* shown;
+  };
+  for (const Case& item : std::vector<Case>{
+           {"OldEditor.3", "Old Editor"},           // percent-decoded, the last component only
+           {"Rapor.2", "Y\xC4\xB1ll\xC4\xB1k\nrapor"},  // UTF-8 and a newline, bytes as recorded
+           {"old.iso", "old.iso"},
+           {"norecord.bin", "norecord.bin"},         // no info file
+           {"nopath.2", "nopath.2"},                 // no Path= in the [Trash Info] group
+           {"relative.2", "relative.2"},             // a relative path names nothing in the home Trash
+           {"badcode.2", "badcode.2"},               // a broken escape
+       }) {
+    const std::string trashed = ".local/share/Trash/files/" + std::string(item.trashName);
+    ASSERT_TRUE(isProposed(trashed)) << item.trashName;
+    EXPECT_EQ(candidate(trashed).name, item.shown) << item.trashName;
+    EXPECT_EQ(candidate(trashed).detail, "~/" + trashed) << item.trashName;
+  }
 }
 
 TEST_F(LinuxLayoutCollectorTest, PlacesWithoutACounterpartContributeNothing) {

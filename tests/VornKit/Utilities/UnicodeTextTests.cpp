@@ -72,6 +72,28 @@ TEST(UnicodeTextTest, DisplayTextReplacesInvalidBytes) {
   EXPECT_EQ(unicode::displayText("ok"), "ok");
 }
 
+// A name drawn on one line: nothing in it breaks the line or vanishes.
+TEST(UnicodeTextTest, OneLineTextShowsEveryControlByAStandIn) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    const char* shown;
+  };
+  for (const Case& item : std::vector<Case>{
+           {"plain", "Rapor 2025.pdf", "Rapor 2025.pdf"},
+           {"line feed", "Old\nEditor", "Old\u2424Editor"},
+           {"carriage return and tab", "a\r\tb", "a\u240D\u2409b"},
+           {"NUL and escape", std::string_view("a\0\x1B" "b", 4), "a\u2400\u241Bb"},
+           {"DEL", "a\x7F", "a\u2421"},
+           {"C1 control (NEL)", "a\xC2\x85" "b", "a\uFFFDb"},
+           {"line and paragraph separators", "a\u2028b\u2029", "a\uFFFDb\uFFFD"},
+           {"ill-formed bytes", "caf\xE9\n", "caf\uFFFD\u2424"},
+           {"other scripts and spaces stay", "d\u05D5\u05D7 \u00A0Türkçe", "d\u05D5\u05D7 \u00A0Türkçe"},
+       }) {
+    EXPECT_EQ(unicode::oneLineText(item.bytes), item.shown) << item.name;
+  }
+}
+
 TEST(UnicodeTextTest, AlphanumericsOnlyKeepsLettersMarksAndDigitsOfAnyScript) {
   struct Case {
     const char* name;

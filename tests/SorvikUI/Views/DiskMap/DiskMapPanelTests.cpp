@@ -23,6 +23,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -681,6 +683,40 @@ TEST_F(DiskMapPanelTest, MapHoverLightsItsRowInTheList) {
   ASSERT_TRUE(chip.has_value());
   EXPECT_FALSE(chip->intersects(QRectF(largest.rect.x + 9, largest.rect.y + 8, 40, 30)))
       << "the chip covers the label of " << largest.id;
+}
+
+// A name holding a line break stays on its row and its tile, the break
+// shown by a mark; the item is still known by its own path.
+TEST_F(DiskMapPanelTest, ANameHoldingALineBreakIsShownOnOneLine) {
+  show();
+  scan(diskFolder("/r", {diskFile("/r/Old\nEditor\t1", 3000), diskFile("/r/b", 1000)}));
+  const QString shown = QString::fromUtf8("Old\u2424Editor\u24091");
+  EXPECT_EQ(panel->breakdownList()->model()->index(0, 0).data(Qt::DisplayRole).toString(), shown);
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  const TreemapTile& tile = panel->treemap()->canvas()->tiles().front();
+  EXPECT_EQ(tile.id, "/r/Old\nEditor\t1");
+  EXPECT_EQ(TreemapInteractiveCanvas::shownName(tile, vorn::VornLanguage::en, QFontMetricsF(QFont()), 1000), shown);
+}
+
+// A name that begins in a right-to-left script reads on its tile as in the
+// list: in the canvas's direction, as if it began with a left-to-right mark.
+TEST_F(DiskMapPanelTest, ARightToLeftNameReadsOnItsTileAsInTheList) {
+  show();
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  const auto labelPicture = [this](const std::string& name) {
+    scan(diskFolder("/r", {diskFile("/r/" + name, 3000), diskFile("/r/b", 1000)}));
+    settle();
+    TreemapInteractiveCanvas& canvas = *panel->treemap()->canvas();
+    const TreemapTile& tile = canvas.tiles().front();
+    const QRect label(static_cast<int>(tile.rect.x) + 4, static_cast<int>(tile.rect.y) + 4, 220, 20);
+    return canvas.grab().toImage().copy(label);
+  };
+  const QImage marked = labelPicture("\u200E2025 \u05D3\u05D5\u05D7 \u05E9\u05E0\u05EA\u05D9.pdf");
+  const QImage plain = labelPicture("2025 \u05D3\u05D5\u05D7 \u05E9\u05E0\u05EA\u05D9.pdf");
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_TRUE(plain == marked);
 }
 
 // A long name in a narrow treemap: the chip shortens the name and stays

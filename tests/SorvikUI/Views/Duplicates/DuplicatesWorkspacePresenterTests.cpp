@@ -145,6 +145,21 @@ TEST(DuplicatesWorkspacePresenterTest, FunnelAndEmptyTitles) {
   EXPECT_EQ(P::emptyTitle(true, VornLanguage::tr), "Birebir Kopya Bulunamadı");
 }
 
+// The smallest file compared, in the size form of each language.
+TEST(DuplicatesWorkspacePresenterTest, TheMinimumSizeNoteNamesTheSizeAsSizesAreShown) {
+  struct Case {
+    int64_t bytes;
+    VornLanguage language;
+    const char* note;
+  };
+  for (const Case& item : {Case{4'096, VornLanguage::en, "Files under 4.1 KB are not compared."},
+                           Case{4'096, VornLanguage::tr, "4,1 KB altındaki dosyalar karşılaştırılmaz."},
+                           Case{512, VornLanguage::en, "Files under 512 B are not compared."},
+                           Case{2'500'000, VornLanguage::tr, "2,5 MB altındaki dosyalar karşılaştırılmaz."}}) {
+    EXPECT_EQ(P::minimumSizeNote(item.bytes, item.language), QString::fromUtf8(item.note)) << item.note;
+  }
+}
+
 // The pass's counters tell how it narrowed the files down; its last pill
 // tells what is left: after a move to the Trash took copies away, the groups
 // and what they offer now, never what the pass found before the move.

@@ -102,10 +102,14 @@ TEST_F(DuplicatesWorkspaceViewTest, BeforeAnyPassTheEmptyCardAndADisabledTrashBu
   EXPECT_FALSE(view->trashButton()->isEnabled());
   EXPECT_TRUE(view->exactModeButton()->isActive());
   EXPECT_FALSE(view->similarModeButton()->isActive());
+  // The search's own minimum, said before a pass and after it.
+  EXPECT_TRUE(view->minimumSizeNote()->isVisible());
+  EXPECT_EQ(view->minimumSizeNote()->text(), "Files under 4.1 KB are not compared.");
 
   // A finished pass with nothing found.
   viewModel->duplicateStats.set(DuplicateScanStats{40, 0, 0, 0, 0});
   settle();
+  EXPECT_TRUE(view->minimumSizeNote()->isVisible());
   EXPECT_TRUE(view->funnelStrip()->isVisible());
   EXPECT_EQ(view->funnelValue(3)->text(), "0 (0 B)");
   EXPECT_EQ(view->emptyTitle()->text(), "Zero Exact Duplicates Found");
@@ -913,7 +917,8 @@ TEST_F(DuplicatesWorkspaceViewTest, InTurkishNoEnglishIsLeftAndEveryControlIsNam
   auto view = makeView();
   const QStringList english{"Exact SHA-256", "Similar Photos", "Include node_modules/build", "Keep Oldest",
                             "Keep Newest", "Scan Duplicates", "Trash", "Files Scanned", "Stage 1", "Stage 2",
-                            "Stage 3", "Folder Tree", "Hash Groups", "Expand All", "Collapse", "Clear Selection"};
+                            "Stage 3", "Folder Tree", "Hash Groups", "Expand All", "Collapse", "Clear Selection",
+                            "not compared"};
   auto check = [&] {
     for (const QString& shown : testing::PanelViewTest::shownTexts(*view)) {
       for (const QString& word : english) {

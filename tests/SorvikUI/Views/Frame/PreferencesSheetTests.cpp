@@ -48,10 +48,10 @@ TEST(PreferencesPresenter, ChipsBadgeAndHeadingInBothLanguages) {
     EXPECT_EQ(prefs::reminderChipTitle(prefs::reminderOptions[index], VornLanguage::en), remindersEn[index]);
     EXPECT_EQ(prefs::reminderChipTitle(prefs::reminderOptions[index], VornLanguage::tr), remindersTr[index]);
   }
-  EXPECT_EQ(prefs::accessBadge(true, VornLanguage::en).text, "Granted");
-  EXPECT_EQ(prefs::accessBadge(true, VornLanguage::tr).text, "Verildi");
+  EXPECT_EQ(prefs::accessBadge(true, VornLanguage::en).text, "Readable");
+  EXPECT_EQ(prefs::accessBadge(true, VornLanguage::tr).text, "Okunabiliyor");
   EXPECT_EQ(prefs::accessBadge(true, VornLanguage::en).colour, vorn::qColor(vorn::VornGlassTokens::success));
-  EXPECT_EQ(prefs::accessBadge(false, VornLanguage::tr).text, "Eksik");
+  EXPECT_EQ(prefs::accessBadge(false, VornLanguage::tr).text, QString::fromUtf8("Kısıtlı"));
   EXPECT_EQ(prefs::accessBadge(false, VornLanguage::en).colour, vorn::qColor(vorn::VornGlassTokens::warning));
   EXPECT_EQ(prefs::ignoreListHeading(0, VornLanguage::en), "IGNORE LIST / WHITELIST (0)");
   EXPECT_EQ(prefs::ignoreListHeading(3, VornLanguage::tr), "YOKSAYILANLAR LİSTESİ (3)");
@@ -253,20 +253,41 @@ TEST_F(PreferencesSheetTest, AccessIsCheckedOnShowingAndDoneLowersTheFlag) {
   bed.fullDiskAccess->granted = false;
   viewModel->refreshFullDiskAccessStatus();
   auto missing = makeSheet();
-  EXPECT_EQ(missing->accessBadgeLabel()->text(), "Not Granted");
+  EXPECT_EQ(missing->accessBadgeLabel()->text(), "Limited");
   // No settings panel grants access to files here: no button that opens nothing.
   EXPECT_TRUE(missing->privacyButton()->isHidden());
   missing.reset();
   // Access granted meanwhile: the next showing says so.
   bed.fullDiskAccess->granted = true;
   auto sheet = makeSheet();
-  EXPECT_EQ(sheet->accessBadgeLabel()->text(), "Granted");
+  EXPECT_EQ(sheet->accessBadgeLabel()->text(), "Readable");
   EXPECT_EQ(sheet->accessBadgeLabel()->palette().color(QPalette::WindowText),
             vorn::qColor(vorn::VornGlassTokens::success));
 
   viewModel->showSettingsSheet.set(true);
   QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
   EXPECT_FALSE(viewModel->showSettingsSheet.get());
+}
+
+// Linux grants no permission beyond the user's own: the access row names
+// what it checks, the folders the user's account can read, in both languages.
+TEST_F(PreferencesSheetTest, TheAccessRowSaysWhatLinuxDoes) {
+  struct Case {
+    VornLanguage language;
+    const char* title;
+    const char* macOSNotion;
+  };
+  for (const Case& item : {Case{VornLanguage::en, "Folder Access", "Full Disk"},
+                           Case{VornLanguage::tr, "Klasör Erişimi", "Tam Disk"}}) {
+    viewModel->language.set(item.language);
+    auto sheet = makeSheet();
+    const QStringList texts = shownTexts(*sheet);
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(item.title))) << item.title;
+    EXPECT_TRUE(texts.filter(QStringLiteral("Linux")).size() == 1) << item.title;
+    for (const QString& text : texts) {
+      EXPECT_FALSE(text.contains(QString::fromUtf8(item.macOSNotion))) << text.toStdString();
+    }
+  }
 }
 
 TEST_F(PreferencesSheetTest, TurkishLeavesNoEnglishAndEveryControlIsNamed) {
@@ -287,7 +308,7 @@ TEST_F(PreferencesSheetTest, TurkishLeavesNoEnglishAndEveryControlIsNamed) {
   // Hidden here (no settings panel grants access to files), still in Turkish.
   EXPECT_EQ(sheet->privacyButton()->text(), QString::fromUtf8("Gizlilik Ayarlarını Aç"));
   for (const char* english : {"Done", "Preferences", "Launch", "Guard", "Threshold", "Reminder", "Weekly",
-                              "Monthly", "Granted", "Clear All", "IGNORE", "Open"}) {
+                              "Monthly", "Readable", "Folder", "Clear All", "IGNORE", "Open"}) {
     for (const QString& text : texts) {
       EXPECT_FALSE(text.contains(QLatin1String(english))) << english << " in " << text.toStdString();
     }

@@ -148,9 +148,10 @@ int64_t CleanWorkspaceViewModel::selectedDevReclaimableBytes() const {
   // The selected artefacts the panel lists (its filters hide the others,
   // which a cleanup leaves, and the ignored ones), removed together.
   const std::set<std::string>& selected = selectedDevArtifactIDs.get();
+  const IgnoredPathMatcher ignored(ignoredPaths.get());
   RemovalTally total;
   for (const DevArtifactItem& item : cachedFilteredDevArtifacts.get()) {
-    if (selected.contains(item.id)) {
+    if (selected.contains(item.id) && !ignored.isIgnored(item.url)) {
       total.add(item.blocks);
     }
   }
@@ -159,9 +160,11 @@ int64_t CleanWorkspaceViewModel::selectedDevReclaimableBytes() const {
 
 int64_t CleanWorkspaceViewModel::shownSelectedDevArtifactCount() const {
   const std::set<std::string>& selected = selectedDevArtifactIDs.get();
+  const IgnoredPathMatcher ignored(ignoredPaths.get());
   const std::vector<DevArtifactItem>& listed = cachedFilteredDevArtifacts.get();
-  return std::count_if(listed.begin(), listed.end(),
-                       [&](const DevArtifactItem& item) { return selected.contains(item.id); });
+  return std::count_if(listed.begin(), listed.end(), [&](const DevArtifactItem& item) {
+    return selected.contains(item.id) && !ignored.isIgnored(item.url);
+  });
 }
 
 int64_t CleanWorkspaceViewModel::totalDuplicateReclaimableBytes() const {

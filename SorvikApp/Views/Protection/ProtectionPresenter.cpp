@@ -157,7 +157,7 @@ std::string noRiskyPermissions(vorn::VornLanguage language) {
 
 std::vector<PrivacyChip> privacyChips(vorn::VornLanguage language) {
   return {
-      {vornText("Full Disk Access", "Tam Disk Erişimi", language), "externaldrive.badge.checkmark",
+      {vornText("File Access", "Dosya Erişimi", language), "externaldrive.badge.checkmark",
        "Privacy_AllFiles"},
       {vornText("Camera", "Kamera", language), "camera.fill", "Privacy_Camera"},
       {vornText("Microphone", "Mikrofon", language), "mic.fill", "Privacy_Microphone"},

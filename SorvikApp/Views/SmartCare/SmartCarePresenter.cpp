@@ -203,8 +203,9 @@ std::optional<QString> emptyTrashLabel(int64_t trashBinBytes, VornLanguage langu
 bool showsAccessNotice(bool hasFullDiskAccess, bool dismissed) { return !hasFullDiskAccess && !dismissed; }
 
 QString noticeTitle(VornLanguage language) {
-  return localized("Grant Full Disk Access for Complete Trash, Browser, Mail & Backup Cleanup",
-              "Çöp Sepeti, Tarayıcı, Posta ve Yedek Taraması için Tam Disk Erişimi Verin", language);
+  return localized("Let Sorvik Read Your Home Folder for Complete Trash, Browser & Mail Cleanup",
+              "Çöp Sepeti, Tarayıcı ve Posta Temizliğinin Tamamı için Sorvik'in Ana Klasörünüzü Okumasına İzin Verin",
+              language);
 }
 
 QString noticeDetail(VornLanguage language) {

@@ -124,8 +124,12 @@ TEST_F(WorkspaceDerivedTest, SelectedAndReclaimableTotals) {
   });
   viewModel->ignoredPaths.set({"/p/skip"});
   viewModel->selectedDevArtifactIDs.set({"/p/a/node_modules", "/p/b/target", "/p/skip/node_modules", "/nowhere"});
-  viewModel->devKindFilter.set(DevArtifactKind::rustTarget);  // a hidden selection still counts
   EXPECT_EQ(viewModel->selectedDevReclaimableBytes(), 130);
+  // A selection the filter hides is neither counted nor taken.
+  viewModel->devKindFilter.set(DevArtifactKind::rustTarget);
+  EXPECT_EQ(viewModel->selectedDevReclaimableBytes(), 30);
+  EXPECT_EQ(viewModel->shownSelectedDevArtifactCount(), 1);
+  viewModel->devKindFilter.set(std::nullopt);
 
   viewModel->duplicateGroups.set({DuplicateGroup("h1", 10, {"/d/1", "/d/2", "/d/3"}), DuplicateGroup("h2", 4, {"/d/4"})});
   EXPECT_EQ(viewModel->totalDuplicateReclaimableBytes(), 20);

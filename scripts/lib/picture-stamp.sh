@@ -2,12 +2,15 @@
 # the interface code it was made from, so that scripts/check-pictures can
 # tell a picture of today's window from one of an earlier build.
 #
-# The stamp is the git tree of each folder whose code draws the window
-# (picture_stamp_folders), as the working tree holds it when the pictures
-# are taken: the same id the commit that lands the code will name, so it is
-# judged without history and holds in a shallow clone. Stamps live in
-# docs/picture-stamps.tsv, one line a picture: its path, the stamp, and the
-# script that makes it.
+# The stamp is the git tree of each folder whose code draws the window or
+# makes what it shows (its texts, numbers and sizes: picture_stamp_folders),
+# with the version it names, as the working tree holds them when the
+# pictures are taken: the same id the commit that lands the code will name,
+# so it is judged without history and holds in a shallow clone. Stamps live
+# in docs/picture-stamps.tsv, one line a picture: its path, the stamp, the
+# script that makes it, and a digest of the stamp with the picture's bytes,
+# so that a picture put back from another build, or a stamp written over by
+# hand, no longer matches its line.
 #
 #   begin_pictures
 #       marks the start of a run; call it before the first picture.
@@ -16,7 +19,7 @@
 #   current_picture_stamp
 #       prints the stamp of the working tree's interface code.
 
-picture_stamp_folders=(SorvikApp VornKit/Design VornKit/UI VornKit/Resources)
+picture_stamp_folders=(SorvikApp SorvikCore VornKit)
 picture_stamp_file=docs/picture-stamps.tsv
 picture_run_marker=""
 
@@ -32,7 +35,15 @@ current_picture_stamp() {
     trees+="$folder $(GIT_INDEX_FILE=$index git write-tree --prefix="$folder/")"$'\n'
   done
   rm -f "$index"
+  # The version and build number the window and the feedback sheet name.
+  trees+="version $(sed -n '/^project(/,/)/p' CMakeLists.txt | tr -s '[:space:]' ' ')"
+  trees+=" $(grep -m1 -E 'SORVIK_BUILD_NUMBER' CMakeLists.txt)"$'\n'
   printf '%s' "$trees" | sha256sum | cut -c1-16
+}
+
+# The digest that ties the stamp `$1` to the bytes of the picture `$2`.
+picture_digest() {
+  { printf '%s\n' "$1"; cat "$2"; } | sha256sum | cut -c1-16
 }
 
 begin_pictures() {
@@ -49,7 +60,7 @@ stamp_new_pictures() {
   kept=$(mktemp)
   touch "$picture_stamp_file"
   while IFS= read -r picture; do
-    printf '%s\t%s\t%s\n' "$picture" "$stamp" "$script" >>"$kept.new"
+    printf '%s\t%s\t%s\t%s\n' "$picture" "$stamp" "$script" "$(picture_digest "$stamp" "$picture")" >>"$kept.new"
   done < <(find docs -name '*.png' -newer "$picture_run_marker" | sort)
   if [ -s "$kept.new" ]; then
     # Older lines of the same pictures, and of pictures that are gone, go.

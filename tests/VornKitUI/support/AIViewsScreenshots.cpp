@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
                                                                     : "Thank you! Your feedback has been received."});
       });
     };
-    VornFeedbackSheet sheet("Sorvik", VornAppVersion{"1.4.0", "212"}, palette, *language, std::nullopt,
+    VornFeedbackSheet sheet("Sorvik", VornAppVersion{SORVIK_PICTURE_APP_VERSION, SORVIK_PICTURE_APP_BUILD}, palette,
+                            *language, std::nullopt,
                             [] { qApp->quit(); }, services);
     sheet.setWindowTitle("feedback");
     sheet.resize(640, 860);

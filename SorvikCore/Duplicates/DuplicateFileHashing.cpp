@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <system_error>
 
@@ -63,6 +64,7 @@ class CandidateFile {
   int error() const { return error_; }
   int descriptor() const { return descriptor_; }
   int64_t size() const { return status_.st_size; }
+  const struct stat& status() const { return status_; }
   FileIdentity identity() const { return {status_.st_dev, status_.st_ino}; }
   // What removing the name `path` of this file alone frees, as the Trash
   // counts the move that takes it, worked out from the same status: its
@@ -112,6 +114,69 @@ int errorOf(const std::exception& failure) {
 // are compared and hashed.
 constexpr size_t comparisonChunkBytes = 262'144;
 
+// Zeros, which a hole reads as: what a chunk that lies in a hole is hashed
+// and compared as, without reading it.
+const unsigned char* zeros() {
+  static const auto buffer = std::make_unique<unsigned char[]>(comparisonChunkBytes);  // value-initialised
+  return buffer.get();
+}
+
+bool allZero(const unsigned char* bytes, size_t count) {
+  for (size_t done = 0; done < count;) {
+    const size_t part = std::min(count - done, comparisonChunkBytes);
+    if (std::memcmp(bytes + done, zeros(), part) != 0) {
+      return false;
+    }
+    done += part;
+  }
+  return true;
+}
+
+// Where a sparse file holds data, asked of the file system (SEEK_DATA,
+// SEEK_HOLE) as a read moves forward through it: a chunk that lies wholly
+// in a hole need not be read. A file whose blocks cover its length has no
+// holes worth asking for, and a file system that cannot tell says the file
+// is all data.
+class HoleMap {
+ public:
+  HoleMap(int descriptor, const struct stat& status)
+      : descriptor_(descriptor),
+        sparse_(S_ISREG(status.st_mode) && static_cast<int64_t>(status.st_blocks) * 512 < status.st_size) {}
+
+  // Whether the `length` bytes at `offset` lie wholly in a hole (offsets
+  // asked in rising order).
+  bool isHole(int64_t offset, int64_t length) {
+    if (!sparse_ || length <= 0) {
+      return false;
+    }
+    if (offset >= dataEnd_) {
+      const off_t data = ::lseek(descriptor_, static_cast<off_t>(offset), SEEK_DATA);
+      if (data < 0) {
+        if (errno != ENXIO) {
+          sparse_ = false;  // not told: read it all
+          return false;
+        }
+        dataStart_ = dataEnd_ = std::numeric_limits<int64_t>::max();  // holes to the end
+      } else {
+        const off_t hole = ::lseek(descriptor_, data, SEEK_HOLE);
+        if (hole < 0) {
+          sparse_ = false;
+          return false;
+        }
+        dataStart_ = data;
+        dataEnd_ = hole;
+      }
+    }
+    return offset < dataStart_ && offset + length <= dataStart_;
+  }
+
+ private:
+  int descriptor_;
+  bool sparse_;
+  int64_t dataStart_ = -1;  // the data range at or after the last offset asked
+  int64_t dataEnd_ = -1;
+};
+
 }  // namespace
 
 std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes, int& readError,
@@ -147,12 +212,24 @@ std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkByte
   const auto bufferBytes = static_cast<size_t>(
       std::min(std::max<int64_t>(opened.size() + 1, 4096), static_cast<int64_t>(chunkBytes)));
   const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(bufferBytes);
+  HoleMap holes(opened.descriptor(), opened.status());
   try {
     vorn::VornChecksum::Sha256Hasher hasher;
     for (int64_t offset = 0;;) {
       // Between chunks: a file of many gigabytes must not hold a quit.
       if (cancellation.isCancelled()) {
         return std::nullopt;
+      }
+      // A chunk in a hole is the zeros it stands for, hashed unread.
+      const auto left = static_cast<size_t>(std::max<int64_t>(0, opened.size() - offset));
+      if (left >= bufferBytes && holes.isHole(offset, static_cast<int64_t>(bufferBytes))) {
+        for (size_t done = 0; done < bufferBytes;) {
+          const size_t part = std::min(bufferBytes - done, comparisonChunkBytes);
+          hasher.update(zeros(), part);
+          done += part;
+        }
+        offset += static_cast<int64_t>(bufferBytes);
+        continue;
       }
       const std::optional<size_t> read = readAt(opened.descriptor(), buffer.get(), bufferBytes, offset);
       if (!read) {
@@ -203,22 +280,39 @@ LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeaderA
 
   thread_local const auto leaderBuffer = std::make_unique_for_overwrite<unsigned char[]>(comparisonChunkBytes);
   thread_local const auto memberBuffer = std::make_unique_for_overwrite<unsigned char[]>(comparisonChunkBytes);
+  // What the files hold is compared, not their holes: a chunk that lies in
+  // a hole is the zeros it stands for, neither read nor compared where the
+  // other file has a hole there too.
+  HoleMap leaderHoles(leaderFile.descriptor(), leaderFile.status());
+  std::vector<HoleMap> memberHoles;
+  memberHoles.reserve(memberFiles.size());
+  for (const CandidateFile& file : memberFiles) {
+    memberHoles.emplace_back(file.descriptor(), file.status());
+  }
   try {
     vorn::VornChecksum::Sha256Hasher hasher;
     for (int64_t offset = 0;;) {
       if (cancellation.isCancelled()) {
         return comparison;  // stopped: no verdict holds
       }
-      const std::optional<size_t> leaderRead =
-          readAt(leaderFile.descriptor(), leaderBuffer.get(), comparisonChunkBytes, offset);
+      const auto whole = static_cast<int64_t>(comparisonChunkBytes);
+      const bool leaderHole = leaderFile.size() - offset >= whole && leaderHoles.isHole(offset, whole);
+      std::optional<size_t> leaderRead = comparisonChunkBytes;
+      if (!leaderHole) {
+        leaderRead = readAt(leaderFile.descriptor(), leaderBuffer.get(), comparisonChunkBytes, offset);
+      }
       if (!leaderRead) {
         comparison.leaderError = errno;
         return comparison;  // not readable: no verdict holds
       }
-      hasher.update(leaderBuffer.get(), *leaderRead);
+      const unsigned char* leaderBytes = leaderHole ? zeros() : leaderBuffer.get();
+      hasher.update(leaderBytes, *leaderRead);
       for (size_t member = 0; member < memberFiles.size(); ++member) {
         if (comparison.members[member] != ContentVerdict::sameAsLeader) {
           continue;
+        }
+        if (leaderHole && memberHoles[member].isHole(offset, whole)) {
+          continue;  // zeros beside zeros
         }
         const std::optional<size_t> memberRead =
             readAt(memberFiles[member].descriptor(), memberBuffer.get(), comparisonChunkBytes, offset);
@@ -227,7 +321,8 @@ LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeaderA
           comparison.memberErrors[member] = errno;
           --active;
         } else if (*memberRead != *leaderRead ||
-                   std::memcmp(leaderBuffer.get(), memberBuffer.get(), *leaderRead) != 0) {
+                   (leaderHole ? !allZero(memberBuffer.get(), *memberRead)
+                               : std::memcmp(leaderBytes, memberBuffer.get(), *leaderRead) != 0)) {
           comparison.members[member] = ContentVerdict::different;
           --active;
         }

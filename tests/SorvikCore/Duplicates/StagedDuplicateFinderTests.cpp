@@ -550,6 +550,64 @@ TEST(StagedDuplicateFinderTest, CopiesChangedBetweenTwoWorkItemsAreGroupedByWhat
   EXPECT_EQ(result.stats.duplicateGroupCount, 3);
 }
 
+// The bytes this process has read through read calls (/proc/self/io's
+// rchar): holes count as read there, as zeros.
+int64_t bytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") {
+      return value;
+    }
+  }
+  return -1;
+}
+
+// Large sparse images holding a little data each: what they hold is read
+// and compared, their holes are not; a hole equals written zeros, and the
+// group's hash is the SHA-256 of the whole content.
+TEST(StagedDuplicateFinderTest, HolesAreNotReadButCountAsTheirZeros) {
+  TemporaryFolder folder;
+  constexpr int64_t length = int64_t{1} << 30;
+  constexpr int64_t dataAt = int64_t{512} << 20;
+  const std::string data = seededBytes(4 << 20, 21);
+  const auto image = [&](const std::string& name, const std::string& held, bool zerosWrittenAtStart) {
+    const std::filesystem::path path = folder.path() / name;
+    std::fstream(path, std::ios::out | std::ios::binary).close();
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(length));
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(dataAt);
+    file.write(held.data(), static_cast<std::streamsize>(held.size()));
+    if (zerosWrittenAtStart) {
+      const std::string zeros(1 << 20, '\0');
+      file.seekp(0);
+      file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    return path;
+  };
+  const std::filesystem::path a = image("a.img", data, false);
+  if (allocatedBytesOf(a) >= length) {
+    GTEST_SKIP() << "this file system keeps no holes";
+  }
+  const std::filesystem::path b = image("b.img", data, false);
+  const std::filesystem::path written = image("written.img", data, true);
+  const std::filesystem::path other = image("other.img", withByteAt(data, 3 << 20), false);
+
+  const int64_t before = bytesReadSoFar();
+  const DuplicateScanResult result =
+      finder(0, 2).findDuplicates({candidate(a), candidate(b), candidate(written), candidate(other)},
+                                  folder.path().string());
+  const int64_t read = bytesReadSoFar() - before;
+
+  ASSERT_EQ(result.groups.size(), 1u);
+  EXPECT_EQ(result.groups[0].files.toVector(), paths({a, b, written}));
+  EXPECT_EQ(result.groups[0].hash, vorn::VornChecksum::sha256(a.string()));
+  // Four images of 1 GiB: what they hold is 4 MiB each (1 MiB more for the
+  // written zeros), read once to compare and once more where hashed alone.
+  EXPECT_LT(read, int64_t{64} << 20) << "the holes were read";
+}
+
 TEST(StagedDuplicateFinderTest, LargeLookAlikesThatDifferOnlyInTheMiddleFormTheirOwnGroups) {
   TemporaryFolder folder;
   const std::string original = seededBytes(300'000, 14);

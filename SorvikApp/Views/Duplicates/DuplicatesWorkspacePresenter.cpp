@@ -190,6 +190,18 @@ QString sharedDataNote(int64_t freed, int64_t length, vorn::VornLanguage languag
                            language));
 }
 
+QString hiddenCopiesNote(int64_t hiddenCount, vorn::VornLanguage language) {
+  if (hiddenCount <= 0) {
+    return {};
+  }
+  const std::string count = std::to_string(hiddenCount);
+  return qs(vorn::vornText("Only the copies the filter shows are moved: " + count + " selected " +
+                               (hiddenCount == 1 ? "copy" : "copies") + " it hides " +
+                               (hiddenCount == 1 ? "stays" : "stay") + ".",
+                           "Yalnızca filtrenin gösterdiği kopyalar taşınır: gizlediği " + count + " seçili kopya kalır.",
+                           language));
+}
+
 QString saving(int64_t count, vorn::VornLanguage language) {
   return qs(vorn::vornText("Save", "Kazanç", language)) + QStringLiteral(": ") + qs(bytes(count, language));
 }

@@ -117,6 +117,9 @@ QString freedText(int64_t freed, int64_t length, vorn::VornLanguage language);
 // Why such a copy frees nothing, for its tooltip and its accessible text;
 // empty where it frees something.
 QString sharedDataNote(int64_t freed, int64_t length, vorn::VornLanguage language);
+// The selected copies the folder tree's filter hides, which the Trash button
+// leaves; empty when none.
+QString hiddenCopiesNote(int64_t hiddenCount, vorn::VornLanguage language);
 QString saving(int64_t bytes, vorn::VornLanguage language);       // "Save: <bytes>"
 // The folder part of a path (everything before its last "/").
 std::string parentFolder(const std::string& path);

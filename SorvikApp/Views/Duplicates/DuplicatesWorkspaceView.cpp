@@ -17,6 +17,7 @@
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/UnicodeText.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -277,14 +278,39 @@ void DuplicatesWorkspaceView::placeActions() {
   }
 }
 
+std::optional<std::set<std::string>> DuplicatesWorkspaceView::selectionTheFilterShows() const {
+  if (treeView_ == nullptr || vorn::unicode::trimmingWhitespace(treeView_->state().searchText.get()).empty()) {
+    return std::nullopt;
+  }
+  // A filter opens every folder it keeps: its rows are every copy it shows.
+  const std::set<std::string>& selected = viewModel_.selectedDuplicateURLs.get();
+  std::set<std::string> shown;
+  for (const FlattenedDuplicateRow& row : treeView_->state().visibleRows.get()) {
+    if (!row.node->isDirectory()) {
+      if (std::string path = row.node->path(); selected.contains(path)) {
+        shown.insert(std::move(path));
+      }
+    }
+  }
+  return shown;
+}
+
 void DuplicatesWorkspaceView::requestExactTrash() {
   if (viewModel_.selectedDuplicateURLs.get().empty()) {
     return;
   }
+  // What the filter shows of the selection: a copy it hides stays.
+  SharedSet<std::string> selection = viewModel_.selectedDuplicateURLs.get();
+  if (std::optional<std::set<std::string>> shown = selectionTheFilterShows()) {
+    if (shown->empty()) {
+      return;
+    }
+    selection = std::move(*shown);
+  }
   // Each selected copy is looked up among the groups on the worker that
   // screens the request, in the groups and the selection as they are now.
-  viewModel_.requestTrash([source = std::make_shared<const W::DuplicateTrashSource>(
-                               viewModel_.duplicateGroups.get(), viewModel_.selectedDuplicateURLs.get()),
+  viewModel_.requestTrash([source = std::make_shared<const W::DuplicateTrashSource>(viewModel_.duplicateGroups.get(),
+                                                                                    std::move(selection)),
                            language = viewModel_.language.get()] {
     W::TrashRequest request = source->request(language);
     return CleanWorkspaceViewModel::TrashRequestDraft{std::move(request.urls), request.estimatedBytes,
@@ -341,11 +367,24 @@ void DuplicatesWorkspaceView::readViewModel() {
   scanDuplicates_->setEnabled(!vm.isScanning.get());
   // The button says what its move takes: never the copy a fully selected
   // group keeps, nor a selected path no group lists.
-  const CleanWorkspaceViewModel::DuplicateTrashFigure toMove =
+  CleanWorkspaceViewModel::DuplicateTrashFigure toMove =
       vm.selectedDuplicateURLs.get().empty() ? CleanWorkspaceViewModel::DuplicateTrashFigure{} : vm.duplicateTrashFigure();
+  // A filter of the folder tree: only the selected copies it shows, which
+  // the button says of the others.
+  QString hidden;
+  if (std::optional<std::set<std::string>> shown = selectionTheFilterShows(); shown && toMove.copies > 0) {
+    const W::TrashRequest request = W::DuplicateTrashSource(vm.duplicateGroups.get(), *shown).request(language);
+    hidden = W::hiddenCopiesNote(
+        static_cast<int64_t>(toMove.copies) - static_cast<int64_t>(request.urls.size()), language);
+    toMove = {request.estimatedBytes, request.urls.size()};
+  }
   const bool hasSelection = toMove.copies > 0;
   S::setButtonText(trash_, W::trashButtonLabel(hasSelection, toMove.bytes, language));
   trash_->setEnabled(hasSelection && !vm.isTrashing.get());
+  if (trash_->toolTip() != hidden) {
+    trash_->setToolTip(hidden);
+    trash_->setAccessibleDescription(hidden);
+  }
 
   // Similar actions.
   S::setButtonText(keepLargest_, text("Keep Largest", "En Büyüğü Koru"));
@@ -419,6 +458,8 @@ void DuplicatesWorkspaceView::readViewModel() {
     if (treeView_ == nullptr) {
       treeView_ = new DuplicateTreeView(viewModel_, *root, treeHolder_);
       treeHolder_->layout()->addWidget(treeView_);
+      // Its filter decides what the Trash button counts.
+      connect(&treeView_->state(), &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
       // Made after the panel, its controls would come after all of the
       // window's: they come right after the mode switch.
       focusPlace::placeKeysAfter(*similarMode_, *treeView_);

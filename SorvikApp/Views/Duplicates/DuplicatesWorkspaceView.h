@@ -103,6 +103,9 @@ class DuplicatesWorkspaceView : public QWidget {
   void readViewModel();
   void placeActions();
   void requestExactTrash();
+  // The selected copies the folder tree's filter shows, while it filters:
+  // what the Trash button counts and takes then. Nothing without a filter.
+  std::optional<std::set<std::string>> selectionTheFilterShows() const;
   void requestSimilarTrash();
 
   CleanWorkspaceViewModel& viewModel_;

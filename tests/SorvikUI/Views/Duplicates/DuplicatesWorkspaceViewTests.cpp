@@ -436,6 +436,44 @@ TEST_F(DuplicatesWorkspaceViewTest, TrashAsksTheViewModelsRoadAndTheWindowConfir
   EXPECT_FALSE(view->trashButton()->isEnabled());
 }
 
+// The folder tree's filter hides part of the selection: the button counts,
+// and its move takes, only the selected copies the filter shows, and says
+// what stays.
+TEST_F(DuplicatesWorkspaceViewTest, TheTrashButtonTakesOnlyTheSelectedCopiesTheTreesFilterShows) {
+  const std::filesystem::path root = bed.home() / "dups";
+  std::vector<std::string> files;
+  for (const char* name : {"a/report.pdf", "b/report.pdf", "a/photo.jpg", "b/photo.jpg"}) {
+    std::filesystem::create_directories((root / name).parent_path());
+    std::ofstream(root / name) << (std::string(name).ends_with("pdf") ? "report content" : "photo content!");
+    files.push_back((root / name).string());
+  }
+  viewModel->duplicateGroups.set(
+      {testing::group("h1", 14, {files[0], files[1]}), testing::group("h2", 14, {files[2], files[3]})});
+  viewModel->duplicateTreeRoot.set(testing::treeOf(viewModel->duplicateGroups.get(), root.string()));
+  auto view = makeView();
+  viewModel->selectedDuplicateURLs.set({files[1], files[3]});
+  settle();
+  EXPECT_EQ(view->trashButton()->label(), "Trash (28 B)");
+  EXPECT_TRUE(view->trashButton()->toolTip().isEmpty());
+
+  ASSERT_NE(view->treeView(), nullptr);
+  QTest::keyClicks(view->treeView()->filterField(), "photo");
+  settle();
+  EXPECT_EQ(view->trashButton()->label(), "Trash (14 B)");
+  EXPECT_EQ(view->trashButton()->toolTip(), "Only the copies the filter shows are moved: 1 selected copy it hides stays.");
+  QTest::mouseClick(view->trashButton(), Qt::LeftButton);
+  bed.awaitTrashRequest(*viewModel);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{files[3]}));
+  viewModel->pendingTrashRequest.set(std::nullopt);
+
+  // A filter that shows none of the selection moves nothing.
+  view->treeView()->filterField()->clear();
+  QTest::keyClicks(view->treeView()->filterField(), "nothing-matches");
+  settle();
+  EXPECT_FALSE(view->trashButton()->isEnabled());
+}
+
 // "Select Copies" can select every copy of a group: the button's figure and
 // its confirmation are one figure, the move keeps each group's first copy,
 // and no copy it kept stays selected, whether the groups were pruned on the

@@ -854,7 +854,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // stand now, with its health score: what every removal and every undo
   // ends with, so that its figures follow the files. Nothing without a
   // report (or without a junk report).
-  void followResultsInSmartCareReport();
+  // `removed`: what a move just took, which Smart Care's own list of the
+  // home's developer artefacts loses where the list shown is of another
+  // folder (a scan of it), whose artefacts never enter the report.
+  void followResultsInSmartCareReport(const RemovedPathSet* removed = nullptr);
+  // Whether the developer artefacts listed are the home's (Smart Care's
+  // sweep, or a scan of the home), not another folder's.
+  bool devArtifactsAreOfTheHome() const;
   // The protection report with these findings and traces, its score
   // computed from them; the traces' selection keeps only what is listed.
   void publishProtectionFindings(const ProtectionScanReport& report, std::vector<ThreatFinding> threats,

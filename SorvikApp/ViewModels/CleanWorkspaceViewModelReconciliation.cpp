@@ -648,7 +648,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   std::erase_if(shredQueue, standardizedRemoves);
   shredQueueURLs.set(std::move(shredQueue));
 
-  followResultsInSmartCareReport();
+  followResultsInSmartCareReport(&removed);
 
   // A copy a move to the Trash kept, gone now, is not brought back into its
   // group by that move's undo (the one to come or the one running). Every
@@ -732,15 +732,22 @@ void CleanWorkspaceViewModel::publishProtectionFindings(const ProtectionScanRepo
   selectedPrivacyTraceIDs.set(std::move(selection));
 }
 
-void CleanWorkspaceViewModel::followResultsInSmartCareReport() {
+void CleanWorkspaceViewModel::followResultsInSmartCareReport(const RemovedPathSet* removed) {
   const Shared<SmartCareReport>& care = smartCareReport.get();
   if (!care || !systemJunkReport.get()) {
     return;
   }
   auto next = std::make_shared<SmartCareReport>(*care);
   next->systemJunk = *systemJunkReport.get();
-  next->devArtifacts = devArtifacts.get();
-  next->devArtifactUnreadablePlaces = devArtifactUnreadablePlaces.get();
+  // The report is of the home: another folder's artefacts never enter it
+  // (nor its score); its own list loses what a move took.
+  if (devArtifactsAreOfTheHome()) {
+    next->devArtifacts = devArtifacts.get();
+    next->devArtifactUnreadablePlaces = devArtifactUnreadablePlaces.get();
+  } else if (removed != nullptr) {
+    next->devArtifacts =
+        survivingEntries(next->devArtifacts, *removed, static_cast<PrunedResults::Placed<DevArtifactItem>*>(nullptr));
+  }
   if (const Shared<ProtectionScanReport>& protection = protectionReport.get()) {
     next->protection = *protection;
   }

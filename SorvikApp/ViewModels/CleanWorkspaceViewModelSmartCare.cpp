@@ -166,8 +166,13 @@ void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared
             false);
 }
 
+bool CleanWorkspaceViewModel::devArtifactsAreOfTheHome() const {
+  return !devArtifactsFolder_ ||
+         vorn::standardizedPath(*devArtifactsFolder_) == vorn::standardizedPath(homeDirectory());
+}
+
 std::optional<std::string> CleanWorkspaceViewModel::devArtifactsFolderShown() const {
-  if (!devArtifactsFolder_ || devArtifacts.get().empty()) {
+  if (devArtifactsAreOfTheHome() || devArtifacts.get().empty()) {
     return std::nullopt;
   }
   const std::string folder = vorn::standardizedPath(*devArtifactsFolder_);

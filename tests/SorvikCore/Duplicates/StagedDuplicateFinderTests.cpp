@@ -550,9 +550,9 @@ TEST(StagedDuplicateFinderTest, CopiesChangedBetweenTwoWorkItemsAreGroupedByWhat
   EXPECT_EQ(result.stats.duplicateGroupCount, 3);
 }
 
-// The bytes this process has read through read calls (/proc/self/io's
-// rchar): holes count as read there, as zeros.
-int64_t bytesReadSoFar() {
+// The bytes this process has read so far (every thread's read calls, holes
+// of a sparse file included), from the kernel's own count.
+int64_t bytesReadByThisProcess() {
   std::ifstream io("/proc/self/io");
   std::string key;
   int64_t value = 0;
@@ -561,7 +561,8 @@ int64_t bytesReadSoFar() {
       return value;
     }
   }
-  return -1;
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
 }
 
 // Large sparse images holding a little data each: what they hold is read
@@ -594,11 +595,11 @@ TEST(StagedDuplicateFinderTest, HolesAreNotReadButCountAsTheirZeros) {
   const std::filesystem::path written = image("written.img", data, true);
   const std::filesystem::path other = image("other.img", withByteAt(data, 3 << 20), false);
 
-  const int64_t before = bytesReadSoFar();
+  const int64_t before = bytesReadByThisProcess();
   const DuplicateScanResult result =
       finder(0, 2).findDuplicates({candidate(a), candidate(b), candidate(written), candidate(other)},
                                   folder.path().string());
-  const int64_t read = bytesReadSoFar() - before;
+  const int64_t read = bytesReadByThisProcess() - before;
 
   ASSERT_EQ(result.groups.size(), 1u);
   EXPECT_EQ(result.groups[0].files.toVector(), paths({a, b, written}));
@@ -895,20 +896,6 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // What the search reads.
 
-// The bytes this process has read so far (every thread's read calls, holes
-// of a sparse file included), from the kernel's own count.
-int64_t bytesReadByThisProcess() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  int64_t value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") {
-      return value;
-    }
-  }
-  ADD_FAILURE() << "no rchar in /proc/self/io";
-  return 0;
-}
 
 // Two sparse files of 1 GiB that were never written lie in no block: they
 // free nothing, so no road offers them as copies, and none reads them (the
@@ -940,8 +927,9 @@ TEST(StagedDuplicateFinderTest, FilesWhoseBytesLieInNoBlockAreNeverReadInAnyEntr
 }
 
 // A cancelled search stops reading within a chunk of the file it reads,
-// never only after the file: two files of 4 GiB that agree in their first
-// block and are holes after it take seconds to read whole. Both whole-content
+// never only after the file: files of 1 GiB that agree in their first
+// block, their other blocks taken but never written (no hole to skip), take
+// a while to read whole. Both whole-content
 // reads are cut: copies read side by side, and look-alikes hashed on their
 // own (their leader differs early, the other two agree with each other).
 struct LongReadCase {
@@ -954,10 +942,13 @@ class DuplicateLongReadTest : public ::testing::TestWithParam<LongReadCase> {};
 TEST_P(DuplicateLongReadTest, ACancellationStopsTheReadWithinAChunk) {
   TemporaryFolder folder;
   std::vector<IndexedDuplicateCandidate> candidates;
-  const int64_t length = int64_t{4} << 30;
+  const int64_t length = int64_t{1} << 30;
   for (size_t index = 0; index < GetParam().firstBlocks.size(); ++index) {
-    const auto file = folder.writeFile("f" + std::to_string(index), GetParam().firstBlocks[index]);
-    std::filesystem::resize_file(file, static_cast<uintmax_t>(length));
+    const std::filesystem::path file = folder.path() / ("f" + std::to_string(index));
+    if (sorvik::testing::makeAllocatedFile(file, length) == 0) {
+      GTEST_SKIP() << "this file system cannot take blocks without writing them";
+    }
+    std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << GetParam().firstBlocks[index];
     candidates.push_back(candidate(file));
   }
   vorn::CancellationSource source;

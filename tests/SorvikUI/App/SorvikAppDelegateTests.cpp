@@ -10,6 +10,7 @@
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Platform/SingleInstanceChannel.h"
+#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -242,16 +243,18 @@ int64_t bytesReadByThisProcess() {
 }
 
 // Quit while the real duplicate pass that follows a scan hashes two copies
-// of 8 GiB (one block written, holes after it: reading them whole takes
-// many seconds): the hashing stops within a chunk, and the pass's work is
-// over well within the bound, instead of reading on with no window.
+// of 1 GiB (their blocks taken, never written: no hole to skip, and reading
+// them whole takes seconds): the hashing stops within a chunk, and the
+// pass's work is over well within the bound, instead of reading on with no
+// window.
 TEST(SorvikAppDelegateTest, AQuitDuringTheDuplicatePassStopsItsHashingWithinAChunk) {
   sorvik::testing::qtApplication();
   WorkspaceTestBed bed;
   const std::filesystem::path folder = bed.folder.makeFolder("work/Disks");
   for (const char* name : {"a.img", "b.img"}) {
-    const std::filesystem::path copy = bed.folder.writeFile(std::filesystem::path("work/Disks") / name, "disk");
-    std::filesystem::resize_file(copy, uintmax_t{8} << 30);
+    if (sorvik::testing::makeAllocatedFile(folder / name, int64_t{1} << 30) == 0) {
+      GTEST_SKIP() << "this file system cannot take blocks without writing them";
+    }
   }
   WorkspaceServices services = bed.services();
   services.engines = std::make_shared<LinuxWorkspaceEngineFactory>();

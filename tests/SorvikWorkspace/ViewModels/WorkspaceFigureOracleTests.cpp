@@ -874,7 +874,8 @@ TEST_F(WorkspaceFigureOracleTest, EveryTotalIsWhatRemovingItsRowsTogetherFrees) 
 }
 
 // Smart Care's developer figure is of the home; after a scan of one project
-// the list the figures read is that project's, and they say so.
+// the list the cards read is that project's, and they say so, while the
+// report behind the score keeps the home's.
 TEST_F(WorkspaceFigureOracleTest, SmartCaresDeveloperFigureSaysWhichFolderItMeasures) {
   startViewModel();
   viewModel->selectedFolderURL.set(home.home.native());
@@ -884,9 +885,25 @@ TEST_F(WorkspaceFigureOracleTest, SmartCaresDeveloperFigureSaysWhichFolderItMeas
   ASSERT_FALSE(viewModel->devArtifacts.get().empty());
   EXPECT_EQ(viewModel->devArtifactsFolderShown(), std::nullopt);
 
+  const auto urlsOf = [](const std::vector<DevArtifactItem>& items) {
+    std::vector<std::string> urls;
+    for (const DevArtifactItem& item : items) {
+      urls.push_back(item.url);
+    }
+    return urls;
+  };
+  const std::vector<std::string> ofTheHome = urlsOf(viewModel->smartCareReport.get()->devArtifacts);
+
   scanFolder(home.path("Projects/web"));
   ASSERT_FALSE(viewModel->devArtifacts.get().empty());
   EXPECT_EQ(viewModel->devArtifactsFolderShown(), std::optional<std::string>("~/Projects/web"));
+  // A move while the project's list is shown: the report (and its score)
+  // keeps the home's artefacts, less what the move took.
+  ASSERT_NE(std::find(ofTheHome.begin(), ofTheHome.end(), home.packages), ofTheHome.end());
+  moveToTrash({home.cache, home.packages}, 1);
+  std::vector<std::string> left = ofTheHome;
+  std::erase(left, home.packages);
+  EXPECT_EQ(urlsOf(viewModel->smartCareReport.get()->devArtifacts), left);
   scanHome();
   EXPECT_EQ(viewModel->devArtifactsFolderShown(), std::nullopt);
 }

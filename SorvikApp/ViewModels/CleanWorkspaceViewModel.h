@@ -857,7 +857,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // `removed`: what a move just took, which Smart Care's own list of the
   // home's developer artefacts loses where the list shown is of another
   // folder (a scan of it), whose artefacts never enter the report.
-  void followResultsInSmartCareReport(const RemovedPathSet* removed = nullptr);
+  void followResultsInSmartCareReport(const RemovedPathSet* removed = nullptr, PrunedResults* pruned = nullptr,
+                                      const PrunedResults* back = nullptr);
   // Whether the developer artefacts listed are the home's (Smart Care's
   // sweep, or a scan of the home), not another folder's.
   bool devArtifactsAreOfTheHome() const;
@@ -1065,6 +1066,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // groups: what a move pruned goes back only into the list it left.
   uint64_t devArtifactScans_ = 0;
   uint64_t similarPhotoScans_ = 0;
+  // How often a Smart Care run published its report: what a move took out
+  // of one goes back only into that one.
+  uint64_t smartCareReports_ = 0;
   // The folder the developer artefacts were found in (nothing: the home,
   // as Smart Care's sweep), and that of the sweep under way.
   std::optional<std::string> devArtifactsFolder_;

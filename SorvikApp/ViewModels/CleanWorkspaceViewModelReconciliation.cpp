@@ -648,7 +648,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   std::erase_if(shredQueue, standardizedRemoves);
   shredQueueURLs.set(std::move(shredQueue));
 
-  followResultsInSmartCareReport(&removed);
+  followResultsInSmartCareReport(&removed, pruned);
 
   // A copy a move to the Trash kept, gone now, is not brought back into its
   // group by that move's undo (the one to come or the one running). Every
@@ -732,7 +732,8 @@ void CleanWorkspaceViewModel::publishProtectionFindings(const ProtectionScanRepo
   selectedPrivacyTraceIDs.set(std::move(selection));
 }
 
-void CleanWorkspaceViewModel::followResultsInSmartCareReport(const RemovedPathSet* removed) {
+void CleanWorkspaceViewModel::followResultsInSmartCareReport(const RemovedPathSet* removed, PrunedResults* pruned,
+                                                             const PrunedResults* back) {
   const Shared<SmartCareReport>& care = smartCareReport.get();
   if (!care || !systemJunkReport.get()) {
     return;
@@ -740,13 +741,19 @@ void CleanWorkspaceViewModel::followResultsInSmartCareReport(const RemovedPathSe
   auto next = std::make_shared<SmartCareReport>(*care);
   next->systemJunk = *systemJunkReport.get();
   // The report is of the home: another folder's artefacts never enter it
-  // (nor its score); its own list loses what a move took.
+  // (nor its score); its own list loses what a move took, and gets back
+  // what that move's undo brings back.
   if (devArtifactsAreOfTheHome()) {
     next->devArtifacts = devArtifacts.get();
     next->devArtifactUnreadablePlaces = devArtifactUnreadablePlaces.get();
   } else if (removed != nullptr) {
+    if (pruned) {
+      pruned->smartCareReport = smartCareReports_;
+    }
     next->devArtifacts =
-        survivingEntries(next->devArtifacts, *removed, static_cast<PrunedResults::Placed<DevArtifactItem>*>(nullptr));
+        survivingEntries(next->devArtifacts, *removed, pruned ? &pruned->smartCareDevArtifacts : nullptr);
+  } else if (back != nullptr && back->smartCareReport == smartCareReports_) {
+    putBackAtPlaces(next->devArtifacts, back->smartCareDevArtifacts);
   }
   if (const Shared<ProtectionScanReport>& protection = protectionReport.get()) {
     next->protection = *protection;
@@ -914,7 +921,7 @@ void CleanWorkspaceViewModel::putPrunedEntriesBack(const PrunedResults& back, Pu
       appReport.set(std::move(next));
     }
   }
-  followResultsInSmartCareReport();
+  followResultsInSmartCareReport(nullptr, nullptr, &back);
 }
 
 // Duplicates: a group left with fewer than two copies is no group. The

@@ -131,6 +131,7 @@ void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared
     return;
   }
   const Shared<SmartCareReport> report = *outcome.value;
+  ++smartCareReports_;
   smartCareReport.set(report);
   systemJunkReport.set(report->systemJunk);
   selectSafeSystemJunk();

@@ -40,7 +40,7 @@ void split(const PrunedResults::Placed<Item>& entries, const RemovedPathSet& res
 }  // namespace
 
 bool PrunedResults::empty() const {
-  return junkItems.empty() && devArtifacts.empty() && installedApps.empty() && orphanedLeftovers.empty() &&
+  return junkItems.empty() && devArtifacts.empty() && smartCareDevArtifacts.empty() && installedApps.empty() && orphanedLeftovers.empty() &&
          threats.empty() && privacyTraces.empty() && appLeftovers.empty() && appDesktopEntryIDs.empty() &&
          similarPhotoGroups.empty();
 }
@@ -50,6 +50,7 @@ std::pair<PrunedResults, PrunedResults> PrunedResults::splitBy(
   std::pair<PrunedResults, PrunedResults> parts;
   auto& [back, rest] = parts;
   back.devArtifactScan = rest.devArtifactScan = devArtifactScan;
+  back.smartCareReport = rest.smartCareReport = smartCareReport;
   back.similarPhotoScan = rest.similarPhotoScan = similarPhotoScan;
   back.inspectedAppURL = rest.inspectedAppURL = inspectedAppURL;
   for (const auto& [place, entry] : similarPhotoGroups) {
@@ -77,6 +78,7 @@ std::pair<PrunedResults, PrunedResults> PrunedResults::splitBy(
     }
   }
   split(devArtifacts, restored, back.devArtifacts, rest.devArtifacts);
+  split(smartCareDevArtifacts, restored, back.smartCareDevArtifacts, rest.smartCareDevArtifacts);
   split(installedApps, restored, back.installedApps, rest.installedApps);
   split(orphanedLeftovers, restored, back.orphanedLeftovers, rest.orphanedLeftovers);
   split(threats, restored, back.threats, rest.threats);

@@ -44,6 +44,10 @@ struct PrunedResults {
   // published a list of its own since (of another folder, perhaps) keeps
   // it as it found it.
   uint64_t devArtifactScan = 0;
+  // Smart Care's own artefacts of the home, taken out of its report while
+  // another folder's list was shown, and which of its reports they left.
+  Placed<DevArtifactItem> smartCareDevArtifacts;
+  uint64_t smartCareReport = 0;
   Placed<Shared<InstalledAppInfo>> installedApps;
   Placed<Shared<OrphanedLeftoverItem>> orphanedLeftovers;
   Placed<ThreatFinding> threats;

@@ -904,6 +904,15 @@ TEST_F(WorkspaceFigureOracleTest, SmartCaresDeveloperFigureSaysWhichFolderItMeas
   std::vector<std::string> left = ofTheHome;
   std::erase(left, home.packages);
   EXPECT_EQ(urlsOf(viewModel->smartCareReport.get()->devArtifacts), left);
+  // Its Undo, with the project's list still shown, puts the artefact back
+  // where it stood in the report, and the score follows it.
+  undo();
+  EXPECT_EQ(viewModel->devArtifactsFolderShown(), std::optional<std::string>("~/Projects/web"));
+  EXPECT_EQ(urlsOf(viewModel->smartCareReport.get()->devArtifacts), ofTheHome);
+  const SmartCareReport& back = *viewModel->smartCareReport.get();
+  EXPECT_EQ(back.health, SmartCareEngine::computeHealthBreakdown(back.primaryVolume, back.systemJunk, back.devArtifacts,
+                                                                 back.protection, back.performance,
+                                                                 back.orphanedLeftovers));
   scanHome();
   EXPECT_EQ(viewModel->devArtifactsFolderShown(), std::nullopt);
 }

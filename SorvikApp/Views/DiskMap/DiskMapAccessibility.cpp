@@ -169,6 +169,8 @@ class MapInterface : public QAccessibleWidget {
   mutable std::map<std::string, QAccessible::Id, std::less<>> children_;
 };
 
+AnnouncementProbe announcementProbe = nullptr;
+
 QAccessibleInterface* makeInterface(const QString&, QObject* object) {
   if (!object->isWidgetType() || dynamic_cast<DrawnItems*>(object) == nullptr) {
     return nullptr;
@@ -187,11 +189,16 @@ void installFactory() {
 }
 
 void announceNewLayout(QWidget& canvas) {
+  if (announcementProbe != nullptr) {
+    announcementProbe(canvas);
+  }
   if (!QAccessible::isActive()) {
     return;
   }
   QAccessibleEvent event(&canvas, QAccessible::ObjectReorder);
   QAccessible::updateAccessibility(&event);
 }
+
+void setAnnouncementProbe(AnnouncementProbe probe) { announcementProbe = probe; }
 
 }  // namespace sorvik::diskMapAccessibility

@@ -59,4 +59,9 @@ void installFactory();
 // be read again.
 void announceNewLayout(QWidget& canvas);
 
+// Called with the canvas of every announcement, whether or not assistive
+// technology listens (a test's probe: offscreen, none does); null for none.
+using AnnouncementProbe = void (*)(QWidget& canvas);
+void setAnnouncementProbe(AnnouncementProbe probe);
+
 }  // namespace sorvik::diskMapAccessibility

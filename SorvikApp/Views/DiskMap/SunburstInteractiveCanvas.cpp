@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace sorvik {
 
@@ -63,6 +64,7 @@ SunburstInteractiveCanvas::SunburstInteractiveCanvas(DiskHoverMonitor& hoverMoni
   // The Space bar previews the focused item here (see SpaceKeyPreviewFilter).
   setProperty("previewsOnSpace", true);
   setMinimumSize(260, 240);
+  diskMapAccessibility::installFactory();
   // The monitor announces a change before it stores it; a repaint is only
   // asked for here and runs after the store.
   connect(&hoverMonitor_, &ObservableObject::objectWillChange, this, [this] { update(); });
@@ -82,6 +84,7 @@ void SunburstInteractiveCanvas::setContent(const DiskNode& activeNode, Segments 
   language_ = language;
   setAccessibleName(qs(vorn::vornText("Sunburst disk map of ", "Sunburst disk haritası: ", language)) +
                     nodeName(activeNode));
+  diskMapAccessibility::announceNewLayout(*this);
   update();
   // A drill, a click on the hub: the worker starts on the new sectors'
   // picture now, not at the frame asked for above, which would come a
@@ -131,6 +134,8 @@ void SunburstInteractiveCanvas::resizeEvent(QResizeEvent* event) {
                               (isVisible() ? "" : ", hidden"));
   }
   pictures_.sizeChanged();
+  // The sectors' places on the screen moved.
+  diskMapAccessibility::announceNewLayout(*this);
   // The window laid out again after the result came (its first showing),
   // or resized: the picture of the new size is started now.
   requestPictureAhead();
@@ -238,8 +243,9 @@ struct TooltipTexts {
   QString name;
   QString size;
   QString percentage;
-  QString files;  // empty for a file
-  QString hint;   // empty for a file
+  QString fileCount;  // or what could not be read; empty for a file
+  QString files;      // the same after a bullet, as drawn
+  QString hint;       // empty for a file
 };
 
 TooltipTexts tooltipTexts(const SunburstSegment& segment, vorn::VornLanguage language) {
@@ -250,9 +256,12 @@ TooltipTexts tooltipTexts(const SunburstSegment& segment, vorn::VornLanguage lan
   // The unlisted part is never opened.
   const bool opens = segment.node.isDirectory() && !DiskMapParts::isUnlistedPart(segment.id);
   if (segment.node.isUnreadable()) {
-    texts.files = qs("• " + DiskMapParts::unreadableText(segment.node, language));
+    texts.fileCount = qs(DiskMapParts::unreadableText(segment.node, language));
   } else if (opens) {
-    texts.files = qs("• " + DiskMapTexts::fileCount(segment.node.fileCount(), language));
+    texts.fileCount = qs(DiskMapTexts::fileCount(segment.node.fileCount(), language));
+  }
+  if (!texts.fileCount.isEmpty()) {
+    texts.files = QStringLiteral("• ") + texts.fileCount;
   }
   if (opens) {
     texts.hint = qs(vorn::vornText("Click to open", "Açmak için tıkla", language));
@@ -381,21 +390,100 @@ void SunburstInteractiveCanvas::mouseReleaseEvent(QMouseEvent* event) {
   if (!vorn::viewParts::isTap(pressed, at)) {
     return;
   }
-  // The list may change under the call: the hit node is copied first.
   const SunburstHit hit = drawingGeometry().hitTest(*segments_, at.x(), at.y());
   if (hit.kind == SunburstHitKind::hub) {
     if (onDrillUp) {
       onDrillUp();
     }
   } else if (hit.kind == SunburstHitKind::segment) {
-    const Segments keep = segments_;
-    const DiskNode node = (*keep)[hit.segmentIndex].node;
-    // What a folder holds unlisted has nothing to open.
-    if (onDrillInto && !DiskMapParts::isUnlistedPart(node.id())) {
-      onDrillInto(node);
-    }
+    open(hit.segmentIndex);
   }
 }
+
+bool SunburstInteractiveCanvas::opens(const SunburstSegment& segment) {
+  // What a folder holds unlisted has nothing to open.
+  return !DiskMapParts::isUnlistedPart(segment.id);
+}
+
+void SunburstInteractiveCanvas::open(size_t index) {
+  // The list may change under the call: the node is copied first.
+  const Segments keep = segments_;
+  if (index >= keep->size() || !opens((*keep)[index])) {
+    return;
+  }
+  const DiskNode node = (*keep)[index].node;
+  if (onDrillInto) {
+    onDrillInto(node);
+  }
+}
+
+QRectF SunburstInteractiveCanvas::sectorBounds(const SunburstSegment& segment) const {
+  // The ends of both arcs, and the outer arc's points at 12, 3, 6 and 9
+  // o'clock that lie within its sweep.
+  const SunburstGeometry geometry = drawingGeometry();
+  double left = geometry.centerX;
+  double right = left;
+  double top = geometry.centerY;
+  double bottom = top;
+  bool first = true;
+  const auto take = [&](double ratio, double angle) {
+    const double x = geometry.centerX + geometry.radius * ratio * std::sin(angle);
+    const double y = geometry.centerY - geometry.radius * ratio * std::cos(angle);
+    left = first ? x : std::min(left, x);
+    right = first ? x : std::max(right, x);
+    top = first ? y : std::min(top, y);
+    bottom = first ? y : std::max(bottom, y);
+    first = false;
+  };
+  for (const double ratio : {segment.innerRatio, segment.outerRatio}) {
+    take(ratio, segment.startRad);
+    take(ratio, segment.endRad);
+  }
+  for (int quarter = 0; quarter <= 4; ++quarter) {
+    const double angle = quarter * std::numbers::pi / 2;
+    if (segment.startRad < angle && angle < segment.endRad) {
+      take(segment.outerRatio, angle);
+    }
+  }
+  return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+int SunburstInteractiveCanvas::drawnItemCount() { return static_cast<int>(segments_->size()); }
+
+std::string_view SunburstInteractiveCanvas::drawnItemId(int index) {
+  return (*segments_)[static_cast<size_t>(index)].id;
+}
+
+QString SunburstInteractiveCanvas::drawnItemName(int index) {
+  return tooltipTexts((*segments_)[static_cast<size_t>(index)], language_).name;
+}
+
+QString SunburstInteractiveCanvas::drawnItemDescription(int index) {
+  const TooltipTexts texts = tooltipTexts((*segments_)[static_cast<size_t>(index)], language_);
+  QString description = texts.size + QStringLiteral(", ") + texts.percentage;
+  if (!texts.fileCount.isEmpty()) {
+    description += QStringLiteral(", ") + texts.fileCount;
+  }
+  return description;
+}
+
+QRect SunburstInteractiveCanvas::drawnItemRect(int index) {
+  return sectorBounds((*segments_)[static_cast<size_t>(index)]).toAlignedRect();
+}
+
+int SunburstInteractiveCanvas::drawnItemAt(QPoint at) {
+  const SunburstHit hit = drawingGeometry().hitTest(*segments_, at.x(), at.y());
+  return hit.kind == SunburstHitKind::segment ? static_cast<int>(hit.segmentIndex) : -1;
+}
+
+bool SunburstInteractiveCanvas::isDrawnItemHovered(int index) {
+  const std::optional<std::string>& hovered = hoverMonitor_.hoveredNodeID.get();
+  return hovered && *hovered == (*segments_)[static_cast<size_t>(index)].id;
+}
+
+bool SunburstInteractiveCanvas::drawnItemOpens(int index) { return opens((*segments_)[static_cast<size_t>(index)]); }
+
+void SunburstInteractiveCanvas::openDrawnItem(int index) { open(static_cast<size_t>(index)); }
 
 }  // namespace sorvik
 

@@ -16,7 +16,11 @@
 // What it paints is drawn once into pictures kept by SunburstPictures
 // (the sectors on a worker), which also says when each is stale; a paint
 // only lays the pictures down and adds the tooltip.
+//
+// Assistive technology reads each sector as an item of the map
+// (DiskMapAccessibility), from the sectors the canvas shows.
 
+#include "SorvikApp/Views/DiskMap/DiskMapAccessibility.h"
 #include "SorvikApp/Views/DiskMap/SunburstHoverState.h"
 #include "SorvikApp/Views/DiskMap/SunburstLayoutCache.h"
 #include "SorvikApp/Views/DiskMap/SunburstPictures.h"
@@ -28,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace sorvik {
@@ -35,7 +40,7 @@ namespace sorvik {
 class DiskHoverMonitor;
 struct SunburstCanvasFonts;
 
-class SunburstInteractiveCanvas : public QWidget {
+class SunburstInteractiveCanvas : public QWidget, public diskMapAccessibility::DrawnItems {
   Q_OBJECT
 
  public:
@@ -79,6 +84,19 @@ class SunburstInteractiveCanvas : public QWidget {
   void setPictureRunner(PictureRunner runner) { pictures_.setRunner(std::move(runner)); }
   // The tooltip's card, in canvas coordinates, while one is shown.
   std::optional<QRectF> tooltipRect() const;
+  // The smallest rectangle holding the sector, in canvas coordinates.
+  QRectF sectorBounds(const SunburstSegment& segment) const;
+
+  // The sectors, as assistive technology reads them.
+  int drawnItemCount() override;
+  std::string_view drawnItemId(int index) override;
+  QString drawnItemName(int index) override;
+  QString drawnItemDescription(int index) override;
+  QRect drawnItemRect(int index) override;
+  int drawnItemAt(QPoint at) override;
+  bool isDrawnItemHovered(int index) override;
+  bool drawnItemOpens(int index) override;
+  void openDrawnItem(int index) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -106,6 +124,10 @@ class SunburstInteractiveCanvas : public QWidget {
   static constexpr double hubSymbolSide = 14;
   void paintTooltip(QPainter& painter, const SunburstSegment& segment) const;
   QRectF tooltipCard(const SunburstSegment& segment) const;
+  // What a click on the sector does: opens a folder, selects a file;
+  // nothing for a folder's unlisted part.
+  static bool opens(const SunburstSegment& segment);
+  void open(size_t index);
 
   DiskHoverMonitor& hoverMonitor_;
   // Made once: a paint makes no font.

@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sorvik {
@@ -79,6 +80,7 @@ TreemapInteractiveCanvas::TreemapInteractiveCanvas(DiskHoverMonitor& hoverMonito
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setProperty("previewsOnSpace", true);
+  diskMapAccessibility::installFactory();
   connect(&hoverMonitor_, &ObservableObject::objectWillChange, this, [this] { update(); });
 }
 
@@ -86,7 +88,14 @@ TreemapInteractiveCanvas::~TreemapInteractiveCanvas() = default;
 
 void TreemapInteractiveCanvas::setActiveNode(const DiskNode& activeNode) {
   activeNode_ = activeNode;
+  diskMapAccessibility::announceNewLayout(*this);
   update();
+}
+
+void TreemapInteractiveCanvas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The tiles are laid out for the size.
+  diskMapAccessibility::announceNewLayout(*this);
 }
 
 void TreemapInteractiveCanvas::setLanguage(vorn::VornLanguage language) {
@@ -98,6 +107,8 @@ void TreemapInteractiveCanvas::setLanguage(vorn::VornLanguage language) {
   resting_ = QImage();
   hovered_ = QImage();
   hoveredLayerID_.reset();
+  // The tiles' names and sizes are read in the language.
+  diskMapAccessibility::announceNewLayout(*this);
   update();
 }
 
@@ -107,6 +118,20 @@ const std::vector<TreemapTile>& TreemapInteractiveCanvas::tiles() {
     return none;
   }
   return layoutCache_.tiles(*activeNode_, width(), height());
+}
+
+const std::vector<size_t>& TreemapInteractiveCanvas::drawnTiles() {
+  const std::vector<TreemapTile>& laidOut = tiles();
+  if (drawnTilesBuild_ != layoutCache_.builds()) {
+    drawnTiles_.clear();
+    for (size_t index = 0; index < laidOut.size(); ++index) {
+      if (TreemapTileDrawing::isDrawn(TreemapTileDrawing::drawnRect(laidOut[index].rect))) {
+        drawnTiles_.push_back(index);
+      }
+    }
+    drawnTilesBuild_ = layoutCache_.builds();
+  }
+  return drawnTiles_;
 }
 
 const TreemapTile* TreemapInteractiveCanvas::hoveredTile() {
@@ -359,17 +384,73 @@ void TreemapInteractiveCanvas::mouseReleaseEvent(QMouseEvent* event) {
   }
   const std::vector<TreemapTile>& laidOut = tiles();
   const std::optional<size_t> hit = treemapTileAt(laidOut, at.x(), at.y());
+  if (hit) {
+    open(laidOut[*hit]);
+  }
+}
+
+bool TreemapInteractiveCanvas::opens(const TreemapTile& tile) {
   // The gathered children cannot be opened from here, nor what a folder
   // holds unlisted.
-  if (!hit || laidOut[*hit].id == SquarifiedTreemapLayout::otherTileId ||
-      DiskMapParts::isUnlistedPart(laidOut[*hit].id)) {
+  return tile.id != SquarifiedTreemapLayout::otherTileId && !DiskMapParts::isUnlistedPart(tile.id);
+}
+
+void TreemapInteractiveCanvas::open(const TreemapTile& tile) {
+  if (!opens(tile)) {
     return;
   }
-  const DiskNode node = laidOut[*hit].node;
+  // The tiles may be laid out again under the call: the node is copied first.
+  const DiskNode node = tile.node;
   if (onDrillInto) {
     onDrillInto(node);
   }
 }
+
+const TreemapTile& TreemapInteractiveCanvas::drawnTile(int index) {
+  return tiles()[drawnTiles()[static_cast<size_t>(index)]];
+}
+
+int TreemapInteractiveCanvas::drawnItemCount() { return static_cast<int>(drawnTiles().size()); }
+
+std::string_view TreemapInteractiveCanvas::drawnItemId(int index) { return drawnTile(index).id; }
+
+QString TreemapInteractiveCanvas::drawnItemName(int index) {
+  return QString::fromStdString(DiskMapParts::label(drawnTile(index).node, language_));
+}
+
+QString TreemapInteractiveCanvas::drawnItemDescription(int index) {
+  const TreemapTile& tile = drawnTile(index);
+  const QString size = QString::fromStdString(tileSizeText(tile.node, language_));
+  // As the tooltip: a stand-in's share is no share of the folder's bytes.
+  if (DiskMapParts::couldNotBeReadAtAll(tile.node)) {
+    return size;
+  }
+  return size + QStringLiteral(", ") +
+         QString::fromStdString(vorn::vornDecimal(tile.percentOfParent, 1, language_) + "%");
+}
+
+QRect TreemapInteractiveCanvas::drawnItemRect(int index) {
+  return qRect(TreemapTileDrawing::drawnRect(drawnTile(index).rect)).toAlignedRect();
+}
+
+int TreemapInteractiveCanvas::drawnItemAt(QPoint at) {
+  const std::optional<size_t> hit = treemapTileAt(tiles(), at.x(), at.y());
+  if (!hit) {
+    return -1;
+  }
+  const std::vector<size_t>& drawn = drawnTiles();
+  const auto found = std::lower_bound(drawn.begin(), drawn.end(), *hit);
+  return found != drawn.end() && *found == *hit ? static_cast<int>(found - drawn.begin()) : -1;
+}
+
+bool TreemapInteractiveCanvas::isDrawnItemHovered(int index) {
+  const std::optional<std::string>& hovered = hoverMonitor_.hoveredNodeID.get();
+  return hovered && *hovered == drawnTile(index).id;
+}
+
+bool TreemapInteractiveCanvas::drawnItemOpens(int index) { return opens(drawnTile(index)); }
+
+void TreemapInteractiveCanvas::openDrawnItem(int index) { open(drawnTile(index)); }
 
 TreemapDiskMapView::TreemapDiskMapView(CleanWorkspaceViewModel& vm, const DiskNode& activeNode, QWidget* parent)
     : vorn::VornGlassCard(14, 16, new QWidget, parent), vm_(vm) {

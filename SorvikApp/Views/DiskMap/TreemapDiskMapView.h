@@ -7,8 +7,11 @@
 // tooltip and opens a folder tile on a click. The tiles come from the
 // card's one-entry layout cache, so hovers and repaints never lay them out
 // again. Space previews the focused item while the canvas has the focus.
+// Assistive technology reads each tile drawn as an item of the map
+// (DiskMapAccessibility).
 // GUI thread only; the view model outlives the card.
 
+#include "SorvikApp/Views/DiskMap/DiskMapAccessibility.h"
 #include "SorvikApp/Views/DiskMap/TreemapLayoutCache.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Localization/VornLanguage.h"
@@ -21,6 +24,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 class QLabel;
 
@@ -30,7 +35,7 @@ class CleanWorkspaceViewModel;
 class DiskHoverMonitor;
 struct TreemapCanvasFonts;
 
-class TreemapInteractiveCanvas : public QWidget {
+class TreemapInteractiveCanvas : public QWidget, public diskMapAccessibility::DrawnItems {
   Q_OBJECT
 
  public:
@@ -47,6 +52,9 @@ class TreemapInteractiveCanvas : public QWidget {
 
   // The tiles for the canvas's present size.
   const std::vector<TreemapTile>& tiles();
+  // Those of them drawn (their inset rectangle not too small), by their
+  // index in tiles().
+  const std::vector<size_t>& drawnTiles();
   // The tile whose id is the monitor's hovered id, if any.
   const TreemapTile* hoveredTile();
   int paintCount() const { return paintCount_; }
@@ -61,14 +69,31 @@ class TreemapInteractiveCanvas : public QWidget {
   static QString shownName(const TreemapTile& tile, vorn::VornLanguage language, const QFontMetricsF& metrics,
                            double width);
 
+  // The tiles drawn, as assistive technology reads them.
+  int drawnItemCount() override;
+  std::string_view drawnItemId(int index) override;
+  QString drawnItemName(int index) override;
+  QString drawnItemDescription(int index) override;
+  QRect drawnItemRect(int index) override;
+  int drawnItemAt(QPoint at) override;
+  bool isDrawnItemHovered(int index) override;
+  bool drawnItemOpens(int index) override;
+  void openDrawnItem(int index) override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // What a click on a tile does: opens a folder, selects a file; nothing
+  // for the gathering tile and a folder's unlisted part.
+  static bool opens(const TreemapTile& tile);
+  void open(const TreemapTile& tile);
+  const TreemapTile& drawnTile(int index);
   void paintTooltip(QPainter& painter, const TreemapTile& tile);
   // The tooltip's capsule moved to the corner that covers no label.
   QRectF placedTooltip(const QRectF& capsule);
@@ -94,6 +119,9 @@ class TreemapInteractiveCanvas : public QWidget {
   // Where the resting layer's labels lie (their text, not their tile's
   // width): the hover chip keeps off them.
   std::vector<TreemapRect> labelRects_;
+  // drawnTiles(), for the layout the cache built last (its build count).
+  std::vector<size_t> drawnTiles_;
+  std::optional<size_t> drawnTilesBuild_;
 };
 
 class TreemapDiskMapView : public vorn::VornGlassCard {

@@ -3,6 +3,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/DiskMap/DiskBreakdownList.h"
+#include "SorvikApp/Views/DiskMap/DiskMapAccessibility.h"
 #include "SorvikApp/Views/DiskMap/DiskMapParts.h"
 #include "SorvikApp/Views/DiskMap/SunburstDiskMapView.h"
 #include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
@@ -454,6 +455,245 @@ TEST_F(DiskMapPanelTest, BothMapsDescribeTheLevelsLargestItems) {
     settle();
     EXPECT_EQ(panel->sunburst()->accessibleDescription().toStdString(), test.description);
     EXPECT_EQ(panel->treemap()->canvas()->accessibleDescription().toStdString(), test.description);
+  }
+}
+
+// The canvases that announced a new layout to assistive technology while
+// a test ran.
+class LayoutAnnouncements {
+ public:
+  LayoutAnnouncements() {
+    canvases().clear();
+    diskMapAccessibility::setAnnouncementProbe([](QWidget& canvas) { canvases().push_back(&canvas); });
+  }
+  ~LayoutAnnouncements() {
+    diskMapAccessibility::setAnnouncementProbe(nullptr);
+    canvases().clear();
+  }
+  static std::vector<QWidget*>& canvases() {
+    static std::vector<QWidget*> announced;
+    return announced;
+  }
+  static bool include(const QWidget& canvas) {
+    return std::find(canvases().begin(), canvases().end(), &canvas) != canvases().end();
+  }
+};
+
+// /r: a (3 files of 2 MB), b (3 files of 1 MB), big.bin (1 MB) and tiny
+// (6 kB), too narrow a sector to be laid out and, in the panel's treemap, a
+// tile some 2 pixels wide, too thin to be drawn.
+DiskNode accessibleTree() {
+  return diskFolder("/r", {diskFolderOfFiles("/r/a", 3, 2'000'000), diskFolderOfFiles("/r/b", 3, 1'000'000),
+                           diskFile("/r/big.bin", 1'000'000), diskFile("/r/tiny", 6'000)});
+}
+
+QWidget& mapCanvas(SunburstDiskMapView& panel, DiskMapVisualStyle style) {
+  if (style == DiskMapVisualStyle::treemap) {
+    return *panel.treemap()->canvas();
+  }
+  return *panel.sunburst();
+}
+
+QRect onScreen(const QWidget& widget) { return {widget.mapToGlobal(QPoint(0, 0)), widget.size()}; }
+
+std::vector<QString> childTexts(QAccessibleInterface& map, QAccessible::Text kind) {
+  std::vector<QString> texts;
+  for (int index = 0; index < map.childCount(); ++index) {
+    texts.push_back(map.child(index)->text(kind));
+  }
+  return texts;
+}
+
+// A screen reader reads every sector of the sunburst and every tile of the
+// treemap drawn as an item of the map: its name as the list writes it, its
+// size and share as the tooltip gives them, its place on the screen; a
+// press opens a folder's item as a click does, and the map then holds the
+// folder's items.
+TEST_F(DiskMapPanelTest, EachDrawnSectorAndTileIsAnAccessibleItemOfItsMap) {
+  using L = vorn::VornLanguage;
+  struct Item {
+    QString name;
+    int64_t bytes;
+    QString rest;  // after the size
+  };
+  struct Case {
+    const char* name;
+    DiskMapVisualStyle style;
+    L language;
+    std::vector<Item> items;
+    std::vector<QString> inA;  // the names after a press on a
+  };
+  const std::vector<Case> cases{
+      {"sunburst", DiskMapVisualStyle::sunburst, L::en,
+       {{"a", 6'000'000, "60.0%, 3 files"},
+        {"f0", 2'000'000, "20.0%"},
+        {"f1", 2'000'000, "20.0%"},
+        {"f2", 2'000'000, "20.0%"},
+        {"b", 3'000'000, "30.0%, 3 files"},
+        {"f0", 1'000'000, "10.0%"},
+        {"f1", 1'000'000, "10.0%"},
+        {"f2", 1'000'000, "10.0%"},
+        {"big.bin", 1'000'000, "10.0%"}},
+       {"f0", "f1", "f2"}},
+      {"treemap", DiskMapVisualStyle::treemap, L::en,
+       {{"a", 6'000'000, "60.0%"}, {"b", 3'000'000, "30.0%"}, {"big.bin", 1'000'000, "10.0%"}},
+       {"f0", "f1", "f2"}},
+      {"treemap in Turkish", DiskMapVisualStyle::treemap, L::tr,
+       {{"a", 6'000'000, "60,0%"}, {"b", 3'000'000, "30,0%"}, {"big.bin", 1'000'000, "10,0%"}},
+       {"f0", "f1", "f2"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    show();
+    viewModel->language.set(test.language);
+    viewModel->diskMapStyle.set(test.style);
+    scan(accessibleTree());
+    QWidget& canvas = mapCanvas(*panel, test.style);
+    ASSERT_TRUE(canvas.isVisible());
+    QAccessibleInterface* map = QAccessible::queryAccessibleInterface(&canvas);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->role(), QAccessible::List);
+    if (test.style == DiskMapVisualStyle::treemap) {
+      // tiny has a tile, too thin to be drawn.
+      EXPECT_EQ(panel->treemap()->canvas()->tiles().size(), test.items.size() + 1);
+    }
+    ASSERT_EQ(map->childCount(), static_cast<int>(test.items.size()));
+
+    std::vector<QString> names;
+    std::vector<QString> descriptions;
+    for (const Item& item : test.items) {
+      names.push_back(item.name);
+      descriptions.push_back(QString::fromStdString(vorn::VornByteFormatter::format(item.bytes, test.language)) +
+                             ", " + item.rest);
+    }
+    EXPECT_EQ(childTexts(*map, QAccessible::Name), names);
+    EXPECT_EQ(childTexts(*map, QAccessible::Description), descriptions);
+
+    for (int index = 0; index < map->childCount(); ++index) {
+      SCOPED_TRACE(index);
+      QAccessibleInterface* item = map->child(index);
+      EXPECT_EQ(item->role(), QAccessible::ListItem);
+      EXPECT_EQ(item->parent(), map);
+      EXPECT_EQ(map->indexOfChild(item), index);
+      EXPECT_FALSE(item->rect().isEmpty());
+      EXPECT_TRUE(onScreen(canvas).contains(item->rect())) << item->rect().x() << "," << item->rect().y();
+      // A point inside the item: a sector's middle (its bounding box's
+      // may lie outside it), a tile's centre.
+      const SunburstInteractiveCanvas& sunburst = *panel->sunburst();
+      const QPoint inside = test.style == DiskMapVisualStyle::sunburst
+                                ? canvas.mapToGlobal(middleOf(sunburst, sunburst.segments()[static_cast<size_t>(index)]))
+                                : item->rect().center();
+      EXPECT_EQ(map->childAt(inside.x(), inside.y()), item);
+      EXPECT_EQ(map->child(index), item);  // the same interface every time
+    }
+    EXPECT_EQ(map->child(map->childCount()), nullptr);
+    EXPECT_EQ(map->child(-1), nullptr);
+    // Beside the map, and on the sunburst's hub: no item.
+    std::vector<QPoint> nowhere{canvas.mapToGlobal(QPoint(-3, -3))};
+    if (test.style == DiskMapVisualStyle::sunburst) {
+      const SunburstGeometry geometry = panel->sunburst()->drawingGeometry();
+      nowhere.push_back(canvas.mapToGlobal(QPoint(static_cast<int>(geometry.centerX), static_cast<int>(geometry.centerY))));
+    }
+    for (const QPoint& at : nowhere) {
+      EXPECT_EQ(map->childAt(at.x(), at.y()), nullptr);
+    }
+
+    // The file's press selects it, as its click does.
+    QAccessibleInterface* file = map->child(map->childCount() - 1);
+    ASSERT_NE(file->actionInterface(), nullptr);
+    file->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(viewModel->selectedDiskNodeID.get(), "/r/big.bin");
+
+    QAccessibleInterface* a = map->child(0);
+    ASSERT_NE(a->actionInterface(), nullptr);
+    EXPECT_EQ(a->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+    EXPECT_EQ(childTexts(*map, QAccessible::Name), test.inA);
+    EXPECT_FALSE(a->isValid());
+
+    // Back up, the folder's item is the one read before.
+    viewModel->drillUp();
+    settle();
+    EXPECT_TRUE(a->isValid());
+    EXPECT_EQ(map->child(0), a);
+    EXPECT_EQ(a->text(QAccessible::Name), "a");
+    panel.reset();
+    viewModel->diskMapStyle.set(DiskMapVisualStyle::sunburst);
+    viewModel->activeDrillNodePath.set(std::nullopt);
+  }
+}
+
+// What a screen reader holds of a map stays safe through every new layout:
+// the map tells it to read its items again, asking past the new end finds
+// nothing, and an item it kept reads its own item or reports itself gone.
+TEST_F(DiskMapPanelTest, AMapsItemsFollowEveryNewLayout) {
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+    int sunburstItems;  // after the change
+    int treemapItems;
+  };
+  const std::vector<Change> changes{
+      {"a drill into a", [this] { viewModel->activeDrillNodePath.set("/r/a"); }, 3, 3},
+      {"a new scan", [this] { scan(diskFolder("/r", {diskFile("/r/only.bin", 500)})); }, 1, 1},
+      {"a resize", [this] { panel->resize(1000, 640); }, 9, 3},
+  };
+  for (const DiskMapVisualStyle style : {DiskMapVisualStyle::sunburst, DiskMapVisualStyle::treemap}) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(change.name) +
+                   (style == DiskMapVisualStyle::treemap ? " of the treemap" : " of the sunburst"));
+      const LayoutAnnouncements announcements;
+      show();
+      viewModel->diskMapStyle.set(style);
+      scan(accessibleTree());
+      QWidget& canvas = mapCanvas(*panel, style);
+      QAccessibleInterface* map = QAccessible::queryAccessibleInterface(&canvas);
+      ASSERT_NE(map, nullptr);
+      const int before = map->childCount();
+      std::vector<QAccessibleInterface*> kept;
+      for (int index = 0; index < before; ++index) {
+        kept.push_back(map->child(index));
+      }
+      const QSize sizeBefore = canvas.size();
+      LayoutAnnouncements::canvases().clear();
+
+      change.make();
+      settle();
+      ASSERT_NE(canvas.size(), QSize()) << "the change left the canvas unsized";
+      EXPECT_TRUE(LayoutAnnouncements::include(canvas));
+      const int after = map->childCount();
+      EXPECT_EQ(after, style == DiskMapVisualStyle::treemap ? change.treemapItems : change.sunburstItems);
+      EXPECT_EQ(map->child(after), nullptr);
+      EXPECT_EQ(map->child(before), nullptr);
+      for (QAccessibleInterface* item : kept) {
+        if (!item->isValid()) {
+          EXPECT_TRUE(item->state().invalid);
+          EXPECT_EQ(item->text(QAccessible::Name), QString());
+          EXPECT_EQ(item->rect(), QRect());
+          EXPECT_EQ(map->indexOfChild(item), -1);
+          EXPECT_TRUE(item->actionInterface()->actionNames().isEmpty());
+          item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+          continue;
+        }
+        const int index = map->indexOfChild(item);
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, after);
+        EXPECT_EQ(map->child(index), item);
+        EXPECT_TRUE(onScreen(canvas).contains(item->rect()));
+      }
+      if (canvas.size() != sizeBefore) {
+        // Every item still in place: read at its new place.
+        for (int index = 0; index < after; ++index) {
+          const QRect rect = map->child(index)->rect();
+          EXPECT_TRUE(onScreen(canvas).contains(rect));
+        }
+      }
+      panel.reset();
+      viewModel->diskMapStyle.set(DiskMapVisualStyle::sunburst);
+      viewModel->activeDrillNodePath.set(std::nullopt);
+    }
   }
 }
 

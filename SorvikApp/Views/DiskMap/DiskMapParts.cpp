@@ -2,6 +2,7 @@
 
 #include "SorvikApp/Views/DiskMap/DiskMapTexts.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/SquarifiedTreemapLayout.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
@@ -9,6 +10,7 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace sorvik::DiskMapParts {
@@ -109,6 +111,19 @@ std::vector<DiskNode> treemapChildren(const DiskNode& folder) {
 }
 
 std::string label(const DiskNode& node, vorn::VornLanguage language) {
+  if (node.id() == SquarifiedTreemapLayout::otherTileId) {
+    // The layout names the tile of what it leaves out "+N more items".
+    const std::string_view name = node.name();
+    const size_t digits = name.find_first_not_of("0123456789", 1);
+    if (name.starts_with('+') && digits != 1 && digits != std::string::npos) {
+      int64_t hidden = 0;
+      std::from_chars(name.data() + 1, name.data() + digits, hidden);
+      const std::string count = vorn::vornGroupedCount(hidden, language);
+      return vorn::vornText("+" + count + (hidden == 1 ? " more item" : " more items"), "+" + count + " öğe daha",
+                            language);
+    }
+    return std::string(name);
+  }
   if (!isUnlistedPart(node.id())) {
     return vorn::unicode::oneLineText(node.name());
   }

@@ -88,6 +88,11 @@ TEST(TreemapLayoutCacheTest, TheGatheringTileKeepsItsCountWhenItsNameIsShortened
     EXPECT_TRUE(gathering.startsWith("+12 ")) << gathering.toStdString();
     EXPECT_TRUE(gathering.endsWith(QChar(0x2026))) << gathering.toStdString();
   }
+  // Given room, it says itself in the window's language.
+  EXPECT_EQ(TreemapInteractiveCanvas::shownName(tiles.back(), vorn::VornLanguage::en, metrics, 1000),
+            QString("+12 more items"));
+  EXPECT_EQ(TreemapInteractiveCanvas::shownName(tiles.back(), vorn::VornLanguage::tr, metrics, 1000),
+            QString("+12 öğe daha"));
   // So does the tile of the files a crowded folder does not list.
   std::vector<DiskNode> kept;
   for (int index = 0; index < 64; ++index) {

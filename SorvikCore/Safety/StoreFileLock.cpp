@@ -258,9 +258,8 @@ StoreFileLock::Attempt StoreFileLock::lock(const std::filesystem::path& resolved
   // where no store file is locked as well (a program that keeps removing
   // it keeps no change of an existing store from being made).
   const std::optional<LockIdentity> now = identityAt(resolved);
-  const std::optional<LockIdentity> found =
-      held->entry ? std::optional<LockIdentity>(identityOf(*held->entry)) : std::nullopt;
-  if (vorn::writtenPlace(file_.native()) != resolved.native() || now != found ||
+  const bool sameEntry = now.has_value() == held->entry.has_value() && (!now || *now == identityOf(*held->entry));
+  if (vorn::writtenPlace(file_.native()) != resolved.native() || !sameEntry ||
       (held->store.get() < 0 && identityAt(lockFilePath) != lockFileIdentity)) {
     return moved();
   }

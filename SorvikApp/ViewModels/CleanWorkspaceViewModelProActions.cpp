@@ -2,6 +2,7 @@
 
 #include "SorvikApp/ViewModels/WorkQueues.h"
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
+#include "VornKit/Utilities/TimelineMarks.h"
 
 // The folder tree of the duplicate groups.
 
@@ -34,6 +35,7 @@ void CleanWorkspaceViewModel::requestDuplicateTree() {
     return;
   }
   duplicateTreeBuild_ = ++duplicateTreeBuilds_;
+  vorn::timelineMarks::mark("duplicate tree asked for");
   // The groups copy references to their lists; the worker reads its copy
   // alone, and the tree it makes is published only while the groups are
   // still those it was made of.
@@ -66,6 +68,7 @@ void CleanWorkspaceViewModel::finishDuplicateTreeBuild(uint64_t build, uint64_t 
     return;
   }
   duplicateTreeDeferred_ = false;
+  vorn::timelineMarks::mark("duplicate tree published");
   duplicateTreeRoot.set(tree ? std::optional<DuplicateTreeNode>(*tree) : std::nullopt);
 }
 

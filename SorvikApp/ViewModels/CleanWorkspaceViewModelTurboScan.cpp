@@ -15,7 +15,12 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 // The turbo scan of one folder: the disk pass, its tree published at once,
@@ -62,6 +67,83 @@ int64_t artifactBytes(const std::vector<DevArtifactItem>& artifacts) {
   }
   return total.bytes();
 }
+
+// The times of one background duplicate pass, marked as they pass (see
+// TimelineMarks) and told whole when it ends: a benchmark flags a pass that
+// stalls, and the stage it stalled in. Each stage ends at the moment
+// named: the pass waits for a worker from its start, reads the
+// fingerprints (sizes sorted first), hashes the contents, makes the groups
+// and, when asked for, the folder tree, and its result waits for the
+// window's thread. Safe from any thread.
+class PassClock {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  PassClock() { vorn::timelineMarks::mark("duplicate pass queued", queued_); }
+
+  void begun() { note(begun_, "duplicate pass begun"); }
+  // A stage's last report ends it.
+  void reported(const ScanProgress& progress) {
+    if (progress.fractionCompleted.value_or(0.0) < 1.0) {
+      return;
+    }
+    if (progress.phase == ScanPhase::hashingPartial) {
+      note(fingerprinted_, "duplicate pass fingerprints read");
+    } else if (progress.phase == ScanPhase::hashingFull) {
+      note(hashed_, "duplicate pass contents hashed");
+    }
+  }
+  void grouped() { note(grouped_, "duplicate pass groups made"); }
+  void built() { note(built_, "duplicate pass tree made"); }
+
+  // "<what> in <ms> ms (waiting <ms>, fingerprints <ms>, contents <ms>,
+  // groups <ms>, tree <ms>, hand-over <ms>)": a stage the pass did not
+  // reach, or skipped, counts 0.
+  std::string summary(std::string_view what) {
+    const Clock::time_point now = Clock::now();
+    const std::lock_guard lock(mutex_);
+    Clock::time_point last = queued_;
+    const auto stage = [&](const std::optional<Clock::time_point>& end) {
+      if (!end) {
+        return std::string("0");
+      }
+      const auto length = std::chrono::duration_cast<std::chrono::milliseconds>(*end - last).count();
+      last = *end;
+      return std::to_string(length);
+    };
+    const std::string waiting = stage(begun_);
+    const std::string fingerprints = stage(fingerprinted_);
+    const std::string contents = stage(hashed_);
+    const std::string groups = stage(grouped_);
+    const std::string tree = stage(built_);
+    const std::string handOver = stage(now);
+    const auto total = std::chrono::duration_cast<std::chrono::milliseconds>(now - queued_).count();
+    return std::string(what) + " in " + std::to_string(total) + " ms (waiting " + waiting + ", fingerprints " +
+           fingerprints + ", contents " + contents + ", groups " + groups + ", tree " + tree + ", hand-over " +
+           handOver + ")";
+  }
+
+ private:
+  void note(std::optional<Clock::time_point>& moment, std::string_view mark) {
+    const Clock::time_point now = Clock::now();
+    {
+      const std::lock_guard lock(mutex_);
+      if (moment) {
+        return;
+      }
+      moment = now;
+    }
+    vorn::timelineMarks::mark(mark, now);
+  }
+
+  const Clock::time_point queued_ = Clock::now();
+  std::mutex mutex_;  // guards the moments below
+  std::optional<Clock::time_point> begun_;
+  std::optional<Clock::time_point> fingerprinted_;
+  std::optional<Clock::time_point> hashed_;
+  std::optional<Clock::time_point> grouped_;
+  std::optional<Clock::time_point> built_;
+};
 
 }  // namespace
 
@@ -263,6 +345,7 @@ void CleanWorkspaceViewModel::finishDiskScan(uint64_t runId, const DiskScanFlow&
       startBackgroundDuplicatePass(std::move(candidates), std::move(root), std::move(targetName));
     };
     if (resultAwaitsShowing_) {
+      vorn::timelineMarks::mark("duplicate pass waits for the map");
       passAfterResultShown_ = std::move(pass);
     } else {
       pass();
@@ -337,7 +420,9 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
                         targetName, 1, false, true, std::nullopt, std::nullopt);
   const TaskHandle run = makeTaskHandle();
   backgroundDuplicateTask_ = run;
-  ScanProgressHandler onProgress = [back = wayBack(), runId = run.runId](const ScanProgress& progress) {
+  auto clock = std::make_shared<PassClock>();
+  ScanProgressHandler onProgress = [back = wayBack(), runId = run.runId, clock](const ScanProgress& progress) {
+    clock->reported(progress);
     back.post([runId, progress](CleanWorkspaceViewModel& viewModel) {
       if (viewModel.isCurrentBackgroundPass(runId)) {
         viewModel.progressMonitor.updateProgress(progress, 0.05, 0.98);
@@ -350,7 +435,8 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
                                       candidates = std::move(candidates), scannedTree = std::move(scannedTree),
                                       rootPath = std::move(rootPath), onProgress = std::move(onProgress),
                                       removals = passRemovals_.start(),
-                                      buildTree = duplicateTreeWanted_]() mutable {
+                                      buildTree = duplicateTreeWanted_, clock]() mutable {
+    clock->begun();
     std::optional<DuplicateFlowResult> result;
     std::exception_ptr failure;
     try {
@@ -362,17 +448,27 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
       // What the hashing's threads freed goes back before the folder tree
       // takes its room.
       vorn::releaseFreedHeap();
+      clock->grouped();
       if (run.isCancelled()) {
         throw vorn::CancellationError{};
       }
       // The folder tree only when the Duplicates module has asked for one:
       // else it is built when first shown (see requestDuplicateTree).
       DuplicateTreeNodeRef tree = buildTree ? DuplicateTreeBuilder::build(found.groups, rootPath) : nullptr;
+      if (buildTree) {
+        clock->built();
+      }
       result.emplace(DuplicateFlowResult{std::move(found), std::move(tree), rootPath, removals, buildTree});
     } catch (...) {
       failure = std::current_exception();
     }
-    back.post([runId = run.runId, failure, result = std::move(result)](CleanWorkspaceViewModel& viewModel) mutable {
+    back.post([runId = run.runId, failure, result = std::move(result),
+               clock = std::move(clock)](CleanWorkspaceViewModel& viewModel) mutable {
+      if (vorn::timelineMarks::areOn()) {
+        vorn::timelineMarks::mark(clock->summary(!viewModel.isCurrentBackgroundPass(runId) ? "duplicate pass dropped"
+                                                 : failure                                 ? "duplicate pass failed"
+                                                                                           : "duplicate pass ended"));
+      }
       viewModel.finishBackgroundDuplicates(runId, failure, std::move(result));
     });
     vorn::releaseFreedHeap();

@@ -78,7 +78,8 @@ const sorvik::tools::ToolSyntax syntax{
         "user's keyboard would (the window given the keyboard's focus first): \"peak-kib-before-keys N\",\n"
         "\"keys-shown-ms N\" (to the first frame changed from the picture before the keys by the map's\n"
         "yardstick), then \"quiet-after-keys-ms\", \"busy-after-keys-ms\" and the peak once quiet again;\n"
-        "with --press-when map the keys are pressed at once after the map instead, before the quiet.\n"
+        "with --press-when map the keys are pressed at once after the map instead, before the quiet (a\n"
+        "map found in the first picture is known only once quiet: the keys then come after it).\n"
         "A program that shows no map is read at the quiet or the time limit all the same\n"
         "(\"quiet-without-map-ms N\", from the start, then \"peak-kib N\"). With --record every picture\n"
         "read that differs from the window's last one is written into FOLDER as\n"
@@ -797,10 +798,11 @@ int main(int argc, char** argv) {
       std::printf("peak-kib-before-keys %ld\n", peakKibibytes(child));
       std::fflush(stdout);
       const double pressedAt = sinceStart();
-      if (!pressAndSee("keys-shown-ms")) {
+      if (pressAndSee("keys-shown-ms")) {
+        reportQuiet("quiet-after-keys-ms", "busy-after-keys-ms", pressedAt);
+      } else {
         keysFailed = "the keys " + keys + " changed nothing in the window within 30 s";
       }
-      reportQuiet("quiet-after-keys-ms", "busy-after-keys-ms", pressedAt);
     }
   }
   if (settleSeconds >= 0 || quietSeconds >= 0) {

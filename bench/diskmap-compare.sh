@@ -12,7 +12,17 @@
 #    window's first painted picture (its --help says why; a scan overlay, a
 #    progress ring and a list's rows stay below it, coloured rings and grey
 #    cushions alike pass it). Its "map-share" line says how far a frame
-#    passed it. Ours is the application itself, `sorvik FOLDER`: its main
+#    passed it. A program whose first painted picture already holds the
+#    whole map (its scan done before its window is first drawn) changes no
+#    more: once it has gone quiet (1 s under 2.5 % of a processor) that
+#    first picture is put to the same yardstick against the program's own
+#    picture of an empty folder (taken once before the rounds, once that
+#    launch went quiet); passing it, the map is timed at that first picture
+#    (marked "*"). A launch that gives no time (no window, no map in 60 s,
+#    the program ended, or quiet on a picture that is no map) is a failed
+#    round, printed "failed: WHY" in its cell, and counted in every "met in
+#    N of M" as missed, ours and the peers' alike (a round with no peer
+#    timed cannot be met). Ours is the application itself, `sorvik FOLDER`: its main
 #    window scans the folder and shows it on the Disk Map tab; its first map
 #    is the frame that lays down its whole map, a peer's may be its first
 #    coarse ring (filelight draws its rings in steps). Beside them the scan
@@ -24,24 +34,37 @@
 #    map less the scan alone (the goal: 100 ms at most) and sorvik's time
 #    over the fastest peer's (the goal: 0.5 at most in every round), each
 #    ratio printed to three decimals and judged as it is, unrounded, with
-#    how many rounds met it. PEERS names the peers to run (default
-#    "filelight baobab qdirstat"); a program that shows no map within 60 s
-#    counts as "no map" in that round.
+#    how many rounds met it (of all the rounds, the failed ones counted).
+#    PEERS names the peers to run (default "filelight baobab qdirstat").
 #    With PEAK_QUIET=SECONDS the script measures memory instead of time: RUNS
 #    rounds (default 3), each program once a round in turns, each left
 #    running after its map until it has been quiet for SECONDS (its threads
 #    under 2.5 % of a processor, under 1 MiB read: its scan and whatever it
 #    does after it done, ours its background duplicate pass), then its peak
-#    (VmHWM) is read; round by round, ours over the leanest peer's (the goal:
-#    0.5 at most), to three decimals and judged unrounded. One round is run
-#    first and not counted, as in the time mode. PEAK_SETTLE=SECONDS reads it
-#    a fixed time after the map instead:
+#    (VmHWM) is read. Ours is then visited whole: the Duplicates panel is
+#    opened as a user opens it, by its Navigate key Ctrl+5 pressed in the
+#    window through the X test extension (the panel opens on its folder
+#    tree, built when it first shows it), and once ours is quiet again for
+#    SECONDS its peak is read a second time. Both figures are printed (after
+#    the pass; with Duplicates open, with the time from the key to the
+#    panel's frame); the goal is judged on the second: round by round, ours
+#    over the leanest peer's (0.5 at most), to three decimals and judged
+#    unrounded. DUPES_DURING_PASS=1 presses the key at once after the map
+#    instead, while the pass runs (one figure, the whole visit's). Each
+#    round's "busy after the map" is the time from the map to the start of
+#    its quiet, to a quarter second (ours: its duplicate pass; the
+#    application has no mark of its own for the pass's end); a round whose
+#    figure is over 3 x the median of the same program's other rounds (a
+#    median under 0.5 s taken as 0.5 s) is flagged "stalled". One round is
+#    run first and not counted, as in the time mode. PEAK_SETTLE=SECONDS
+#    reads the peak a fixed time after the map instead, no panel opened:
 #    each program is started once and left running SECONDS after its map (its scan and what it does after it
 #    done, as a user would look at it), then its peak memory (VmHWM) is
 #    read: the peers' peak after their scan, beside ours on the same tree
 #    (ours then holds its background duplicate pass too, when it ends
-#    within SECONDS). A program that shows no map is read at the time limit
-#    (120 s). The caches are warmed by one sorvik-scan of the folder first.
+#    within SECONDS). A launch that shows no map is a failed round (its
+#    peak printed, not judged). The caches are warmed by one sorvik-scan of
+#    the folder first.
 # 2. Hover and drill on the window's own map, ours only: sorvik-map-drill
 #    starts `sorvik --map-marks FOLDER`, reads where its sectors lie, and
 #    moves the pointer and clicks there through the X test extension, as a

@@ -90,6 +90,7 @@
 #include "SorvikApp/Views/Frame/ModuleSidebar.h"
 #include "SorvikApp/Views/Junk/SystemJunkView.h"
 #include "SorvikApp/Views/Shared/ConfirmationDialog.h"
+#include "SampleSplit.h"
 #include "ToolArguments.h"
 #include "VornKit/Design/VornFeedbackService.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -445,24 +446,9 @@ bool applicationFrame(const std::string& name) {
 // Whose work the samples show: the application's outermost function (the
 // owner, where the event entered its code), its innermost (where the time
 // went) and the function the thread was in (a library's, a system call's
-// wrapper). Each is named only when more than half of the samples agree on
-// it; otherwise it is "unattributed", followed by how the samples split
-// ("unattributed: A 2, B 2, Qt or a library alone 2 of 6 samples"), the
-// largest share first: a name one sample in six carried says nothing of
-// where the event's time went.
-std::string agreedName(const std::map<std::string, int>& counts, size_t samples) {
-  std::vector<std::pair<std::string, int>> split(counts.begin(), counts.end());
-  std::stable_sort(split.begin(), split.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-  const std::string ofAll = " of " + std::to_string(samples) + " samples";
-  if (!split.empty() && static_cast<size_t>(split.front().second) * 2 > samples) {
-    return split.front().first + " (" + std::to_string(split.front().second) + ofAll + ")";
-  }
-  std::string named = "unattributed:";
-  for (size_t index = 0; index < split.size(); ++index) {
-    named += (index == 0 ? " " : ", ") + split[index].first + " " + std::to_string(split[index].second);
-  }
-  return named + ofAll;
-}
+// wrapper), each named only when more than half of the samples agree on it
+// (SampleSplit.h).
+using sorvik::tools::agreedName;
 
 std::string namedOwner(const std::vector<std::vector<void*>>& samples) {
   if (samples.empty()) {

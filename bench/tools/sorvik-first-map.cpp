@@ -83,7 +83,8 @@ const sorvik::tools::ToolSyntax syntax{
         "A program that shows no map is read at the quiet or the time limit all the same\n"
         "(\"quiet-without-map-ms N\", from the start, then \"peak-kib N\"). With --record every picture\n"
         "read that differs from the window's last one is written into FOLDER as\n"
-        "WINDOW-MILLISECONDS.ppm (every second pixel of every second row), to see what the yardstick saw.\n"
+        "WINDOW-MILLISECONDS.ppm (every second pixel of every second row), to see what the yardstick saw,\n"
+        "and so is the frame that showed what the keys opened.\n"
         "Exits 1 on a failed launch (\"failed: WHY\"), 2 on a usage or display error.\n",
     .options = {{"--timeout", sorvik::tools::ToolValue::decimal},
                 {"--share", sorvik::tools::ToolValue::decimal},
@@ -755,6 +756,9 @@ int main(int argc, char** argv) {
         continue;
       }
       if (changedShare(*frame, *before) >= share) {
+        if (!recordFolder.empty()) {
+          recordFrame(recordFolder, mapWindow, sinceStart(), *frame);
+        }
         std::printf("%s %.0f\n", line,
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count());
         std::fflush(stdout);

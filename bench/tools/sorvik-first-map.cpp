@@ -41,7 +41,7 @@ const sorvik::tools::ToolSyntax syntax{
     .name = "sorvik-first-map",
     .usage = "[--timeout SECONDS] [--share FRACTION] [--ground PICTURE] [--settle SECONDS | --quiet SECONDS "
              "[--press KEYS [--press-when quiet|map]]] [--record FOLDER] [--] COMMAND [ARGUMENT...]\n"
-             "       sorvik-first-map --save-ground PICTURE [--timeout SECONDS] [--] COMMAND EMPTY-FOLDER",
+             "--save-ground PICTURE [--timeout SECONDS] [--] COMMAND EMPTY-FOLDER",
     .description =
         "Starts COMMAND on the X display of $DISPLAY and prints, in milliseconds, how long it took until\n"
         "its window first showed a disk map, then \"map-share S\" and \"map-seen HOW\". Once the program has\n"

@@ -1535,6 +1535,9 @@ int main(int argc, char** argv) {
         const size_t heapAfter = mallinfo2().uordblks;
         // The process's peak: the launch's or the step's, the higher.
         const long peakAfter = std::max(peakBeforeStep, markAfter);
+        // The kernel's mark may later read a little lower (its counters
+        // are summed lazily): the process's peak keeps the step's.
+        launchPeak = peakAfter;
         if (peakReset.empty()) {
           std::printf("feedback-step-kib grows %ld (the step's own peak %ld, its high-water mark reset before it, "
                       "less the resident %ld before it)",
@@ -1731,7 +1734,7 @@ int main(int argc, char** argv) {
               application.ownLongestMilliseconds, application.ownTotalMilliseconds);
   std::printf("memory-kib at-end %s\n", memoryFigures().c_str());
   // With --feedback-only the mark was reset before the step: the process's
-  // peak is the launch's or the mark since, the higher.
+  // peak is the launch's, the step's or the mark since, the highest.
   std::printf("peak-kib %ld\n", std::max(launchPeak, statusKibibytes("VmHWM")));
   std::fflush(stdout);
   app.reset();

@@ -41,10 +41,23 @@
 # workers busy for hours, and what the GUI thread does for each item is
 # measured at full size without the delay.
 #
+# Only events delivered on the window's (GUI) thread are timed (Qt hands
+# every thread's events to the same notify: a D-Bus thread's are counted
+# apart, "other-threads-events"). A slow event is named by its owner and
+# innermost function only when more than half of its stack samples agree;
+# else "unattributed" with how the samples split.
+#
 # The feedback step is then measured again in a process of its own, started
 # afresh for it (`sorvik-app-journey --feedback-only`: the window on its start
-# panel, then the five pictures), its lines marked "fresh": what the step
-# adds to the peak there cannot hide in room an earlier action freed.
+# panel, then the five pictures), its lines marked "fresh": its
+# "feedback-step-kib grows N" is what the step grows, its own peak (the
+# high-water mark reset before it through /proc/self/clear_refs) less the
+# resident size before it; "peak-adds" beside it is only what it took beyond
+# the launch's peak, which hides what the step grows below it.
+#
+# The load: the three figures of /proc/loadavg at the start, and the
+# 1-minute figure sampled every second through the journey and the fresh
+# run, printed at the end as its minimum, median and maximum.
 #
 # Without FOLDER the tree is a sorvik-make-tree tree of FILES files (default
 # 1,000,000, seed 7), made in $SORVIK_JOURNEY_TREE (default
@@ -83,7 +96,9 @@ fi
 work=$(mktemp -d /tmp/sorvik-journey-XXXXXX)
 xvfb_pid=""
 made_tree=""
+load_sampler=""
 cleanup() {
+  if [ -n "$load_sampler" ]; then kill "$load_sampler" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   if [ -n "$made_tree" ] && [ "${KEEP_TREE:-0}" != 1 ]; then rm -rf "$made_tree"; fi
   rm -rf "$work"
@@ -111,7 +126,31 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
 export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
 
-echo "cores: $(nproc)   load: $(cut -d' ' -f1-3 /proc/loadavg)"
+start_load=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "cores: $(nproc)   load: $start_load"
+# The load through the whole run: the 1-minute figure of /proc/loadavg
+# every second, from here to the end of the fresh feedback run, in the
+# background (this script's own loop, ended by its pid at the end).
+load_log=$work/load.log
+sample_load() {
+  while :; do
+    cut -d' ' -f1 /proc/loadavg >>"$load_log"
+    sleep 1
+  done
+}
+sample_load &
+load_sampler=$!
+report_load() {
+  if [ -n "${load_sampler:-}" ]; then
+    kill "$load_sampler" 2>/dev/null || true
+    wait "$load_sampler" 2>/dev/null || true
+    load_sampler=""
+  fi
+  sort -n "$load_log" | awk -v start="$start_load" '{ v[NR] = $1 }
+    END { if (NR == 0) { printf "load through the run: not sampled (start %s)\n", start; exit }
+          printf "load through the run (1-minute figure, every second, %d samples): min %s median %s max %s; at the start %s (1, 5, 15 min)\n",
+            NR, v[1], v[int((NR + 1) / 2)], v[NR], start }'
+}
 echo "folder: $folder"
 "$build/bench/sorvik-scan" "$folder" >/dev/null 2>&1 || true  # warm the caches
 scan_line=$( { /usr/bin/time -f "scan-peak-kib %M" "$build/bench/sorvik-scan" "$folder" 2>&1 >/dev/null; } | tail -1)
@@ -139,6 +178,7 @@ journey=$(TMPDIR=$work dbus-run-session -- "${preload[@]}" "$build/bench/sorvik-
   2>/dev/null) || journey_status=$?
 echo "$journey"
 if [ "$journey_status" -ne 0 ]; then
+  report_load
   echo "sorvik-app-journey failed ($journey_status)" >&2
   exit "$journey_status"
 fi
@@ -147,6 +187,7 @@ fresh_status=0
 fresh=$(TMPDIR=$work dbus-run-session -- "${preload[@]}" "$build/bench/sorvik-app-journey" --feedback-only \
   2>/dev/null) || fresh_status=$?
 echo "$fresh" | sed 's/^/fresh /'
+report_load
 if [ "$fresh_status" -ne 0 ]; then
   echo "sorvik-app-journey --feedback-only failed ($fresh_status)" >&2
   exit "$fresh_status"

@@ -12,7 +12,17 @@
 #    window's first painted picture (its --help says why; a scan overlay, a
 #    progress ring and a list's rows stay below it, coloured rings and grey
 #    cushions alike pass it). Its "map-share" line says how far a frame
-#    passed it. Ours is the application itself, `sorvik FOLDER`: its main
+#    passed it. A program whose first painted picture already holds the
+#    whole map (its scan done before its window is first drawn) changes no
+#    more: once it has gone quiet (1 s under 2.5 % of a processor) that
+#    first picture is put to the same yardstick against the program's own
+#    picture of an empty folder (taken once before the rounds, once that
+#    launch went quiet); passing it, the map is timed at that first picture
+#    (marked "*"). A launch that gives no time (no window, no map in 60 s,
+#    the program ended, or quiet on a picture that is no map) is a failed
+#    round, printed "failed: WHY" in its cell, and counted in every "met in
+#    N of M" as missed, ours and the peers' alike (a round with no peer
+#    timed cannot be met). Ours is the application itself, `sorvik FOLDER`: its main
 #    window scans the folder and shows it on the Disk Map tab; its first map
 #    is the frame that lays down its whole map, a peer's may be its first
 #    coarse ring (filelight draws its rings in steps). Beside them the scan
@@ -24,24 +34,37 @@
 #    map less the scan alone (the goal: 100 ms at most) and sorvik's time
 #    over the fastest peer's (the goal: 0.5 at most in every round), each
 #    ratio printed to three decimals and judged as it is, unrounded, with
-#    how many rounds met it. PEERS names the peers to run (default
-#    "filelight baobab qdirstat"); a program that shows no map within 60 s
-#    counts as "no map" in that round.
+#    how many rounds met it (of all the rounds, the failed ones counted).
+#    PEERS names the peers to run (default "filelight baobab qdirstat").
 #    With PEAK_QUIET=SECONDS the script measures memory instead of time: RUNS
 #    rounds (default 3), each program once a round in turns, each left
 #    running after its map until it has been quiet for SECONDS (its threads
 #    under 2.5 % of a processor, under 1 MiB read: its scan and whatever it
 #    does after it done, ours its background duplicate pass), then its peak
-#    (VmHWM) is read; round by round, ours over the leanest peer's (the goal:
-#    0.5 at most), to three decimals and judged unrounded. One round is run
-#    first and not counted, as in the time mode. PEAK_SETTLE=SECONDS reads it
-#    a fixed time after the map instead:
+#    (VmHWM) is read. Ours is then visited whole: the Duplicates panel is
+#    opened as a user opens it, by its Navigate key Ctrl+5 pressed in the
+#    window through the X test extension (the panel opens on its folder
+#    tree, built when it first shows it), and once ours is quiet again for
+#    SECONDS its peak is read a second time. Both figures are printed (after
+#    the pass; with Duplicates open, with the time from the key to the
+#    panel's frame); the goal is judged on the second: round by round, ours
+#    over the leanest peer's (0.5 at most), to three decimals and judged
+#    unrounded. DUPES_DURING_PASS=1 presses the key at once after the map
+#    instead, while the pass runs (one figure, the whole visit's). Each
+#    round's "busy after the map" is the time from the map to the start of
+#    its quiet, to a quarter second (ours: its duplicate pass; the
+#    application has no mark of its own for the pass's end); a round whose
+#    figure is over 3 x the median of the same program's other rounds (a
+#    median under 0.5 s taken as 0.5 s) is flagged "stalled". One round is
+#    run first and not counted, as in the time mode. PEAK_SETTLE=SECONDS
+#    reads the peak a fixed time after the map instead, no panel opened:
 #    each program is started once and left running SECONDS after its map (its scan and what it does after it
 #    done, as a user would look at it), then its peak memory (VmHWM) is
 #    read: the peers' peak after their scan, beside ours on the same tree
 #    (ours then holds its background duplicate pass too, when it ends
-#    within SECONDS). A program that shows no map is read at the time limit
-#    (120 s). The caches are warmed by one sorvik-scan of the folder first.
+#    within SECONDS). A launch that shows no map is a failed round (its
+#    peak printed, not judged). The caches are warmed by one sorvik-scan of
+#    the folder first.
 # 2. Hover and drill on the window's own map, ours only: sorvik-map-drill
 #    starts `sorvik --map-marks FOLDER`, reads where its sectors lie, and
 #    moves the pointer and clicks there through the X test extension, as a
@@ -136,12 +159,12 @@ echo "cores: $(nproc) ($(taskset -p $$ | sed 's/.*: //') affinity mask); load av
 echo "sorvik $(git rev-parse --short HEAD); $(dpkg-query -W -f='filelight ${Version}; ' filelight)$(dpkg-query -W -f='baobab ${Version}; ' baobab)$(dpkg-query -W -f='qdirstat ${Version}' qdirstat)"
 
 # median LIST...: the median, the smallest and the largest of the runs that
-# showed a map, and how many did not.
+# were timed, and how many failed.
 median() {
-  printf '%s\n' "$@" | awk 'NF { print }' | sort -n | awk -v all="$#" '{ v[NR] = $1 }
-    END { if (NR == 0) { printf "no map in %d runs", all; exit }
+  printf '%s\n' "$@" | tr -d '*' | awk '/^[0-9.]+$/ { print }' | sort -n | awk -v all="$#" '{ v[NR] = $1 }
+    END { if (NR == 0) { printf "failed in all %d runs", all; exit }
           printf "%.0f ms (min %.0f, max %.0f)", v[int((NR + 1) / 2)], v[1], v[NR]
-          if (NR < all) printf ", %d of %d runs showed no map", all - NR, all }'
+          if (NR < all) printf ", %d of %d runs failed", all - NR, all }'
 }
 
 # end_leftovers: ends the processes a run's private session bus started
@@ -157,15 +180,55 @@ end_leftovers() {
   done
 }
 
-# first_map COMMAND...: one launch, the time to its first map in ms
-# (nothing when no map came), by the one yardstick of sorvik-first-map.
+# launch_result FILE: what one sorvik-first-map launch gave, from its
+# output in FILE: the time to the map in ms ("*" after it when the map
+# was the first picture), or "failed: WHY" (a launch that gave no time is
+# a failed round, never left out).
+launch_result() {
+  local value why
+  value=$(grep -E '^[0-9.]+$' "$1" | tail -n 1 || true)
+  if [ -n "$value" ] && ! grep -q '^failed: ' "$1"; then
+    if grep -q '^map-seen its first picture' "$1"; then
+      echo "$value*"
+    else
+      echo "$value"
+    fi
+    return
+  fi
+  why=$(sed -n 's/^failed: //p' "$1" | head -n 1)
+  if [ -z "$why" ]; then
+    why="sorvik-first-map gave no time ($(tail -n 1 "$1.err" 2>/dev/null || true))"
+  fi
+  echo "failed: ${why//|//}"
+}
+
+# first_map NAME COMMAND...: one launch, by the one yardstick of
+# sorvik-first-map: its time to the first map in ms, or "failed: WHY".
 first_map() {
+  local name=$1
+  shift
   # Into a file, not a pipe: a service the private bus started (the
   # accessibility registry) may outlive the bus with the output still
   # open, and a pipe's reader would wait for it.
-  dbus-run-session -- "$watch" --timeout 60 -- "$@" >"$work/run.out" 2>/dev/null || true
+  dbus-run-session -- "$watch" --timeout 60 --ground "$work/ground-$name.ppm" -- "$@" \
+    >"$work/run.out" 2>"$work/run.out.err" || true
   end_leftovers
-  grep -E '^[0-9.]+$' "$work/run.out" | tail -n 1 || true
+  launch_result "$work/run.out"
+}
+
+# save_ground NAME COMMAND...: the program's picture of an empty folder,
+# once it has gone quiet: what its window shows with no map, against
+# which a first picture that never changes is told to be a map or not.
+save_ground() {
+  local name=$1
+  shift
+  mkdir -p "$work/empty"
+  if ! dbus-run-session -- "$watch" --timeout 60 --save-ground "$work/ground-$name.ppm" -- "$@" "$work/empty" \
+    >"$work/ground.out" 2>&1; then
+    echo "$name: no picture of an empty folder ($(grep -m1 '^failed: ' "$work/ground.out" || tail -n 1 "$work/ground.out")):" \
+      "a launch whose first picture never changes fails"
+  fi
+  end_leftovers
 }
 
 # scan_alone: one `sorvik-scan FOLDER`, its walk in ms (its exit status is 1
@@ -190,82 +253,151 @@ done
 
 if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
   "$PWD/$build/bench/sorvik-scan" "$folder" >/dev/null 2>&1 || true
+  # Ours is visited whole: after its map and its duplicate pass, the
+  # Duplicates panel is opened as a user opens it, by its key in the
+  # Navigate menu (Ctrl+5, "Duplicates & Photos"), pressed in the window
+  # through the X test extension; it opens on its folder tree, built when
+  # the panel first shows it. DUPES_DURING_PASS=1 presses it at once after
+  # the map, while the pass runs.
+  dupes_key=ctrl+5
+  ours_press=()
   if [ -n "${PEAK_QUIET:-}" ]; then
     reading=(--quiet "$PEAK_QUIET")
-    when="once quiet for ${PEAK_QUIET} s after the map"
+    when="once quiet for ${PEAK_QUIET} s"
+    if [ "${DUPES_DURING_PASS:-0}" = 1 ]; then
+      ours_press=(--press "$dupes_key" --press-when map)
+      visit="sorvik: Duplicates opened ($dupes_key) at once after its map, while its duplicate pass runs"
+    else
+      ours_press=(--press "$dupes_key" --press-when quiet)
+      visit="sorvik: Duplicates opened ($dupes_key) once quiet after its duplicate pass"
+    fi
   else
     reading=(--settle "$PEAK_SETTLE")
     when="${PEAK_SETTLE} s after the map"
+    visit="sorvik: its map alone (PEAK_SETTLE opens no panel)"
   fi
+  for name in "${names[@]}"; do save_ground "$name" "${command[$name]}"; done
   # peak NAME COMMAND...: one run, the program's peak once its work after
-  # the map is done (or PEAK_SETTLE seconds after it).
+  # the map is done (or PEAK_SETTLE seconds after it); ours with the
+  # Duplicates panel open as well.
   peak() {
     local name=$1
     shift
-    local load
+    local load press=()
     load=$(cut -d' ' -f1 /proc/loadavg)
-    dbus-run-session -- "$watch" --timeout 300 "${reading[@]}" -- "$@" \
-      >"$work/peak.out" 2>/dev/null || true
+    if [ "$name" = sorvik ]; then press=("${ours_press[@]}"); fi
+    dbus-run-session -- "$watch" --timeout 300 --ground "$work/ground-$name.ppm" "${reading[@]}" "${press[@]}" \
+      -- "$@" >"$work/peak.out" 2>"$work/peak.out.err" || true
     end_leftovers
     if [ "$round" = warm-up ]; then
       return
     fi
-    local kib map quiet
-    kib=$(awk '$1 == "peak-kib" { print $2 }' "$work/peak.out")
-    quiet=$(awk '$1 == "quiet-after-ms" { print $2 }' "$work/peak.out")
-    map=$(grep -E '^[0-9.]+$' "$work/peak.out" | tail -n 1 || true)
-    local unmapped
-    unmapped=$(awk '$1 == "quiet-without-map-ms" { print $2 }' "$work/peak.out")
-    if [ -n "$map" ]; then
-      map="$map ms"
-    elif [ -n "$unmapped" ]; then
-      map="no map; quiet $unmapped ms after its start"
-    else
-      map="no map in 300 s"
-    fi
+    field() { awk -v f="$1" '$1 == f { print $2 }' "$work/peak.out" | tail -n 1; }
+    local map quiet busy kib before shown
+    map=$(launch_result "$work/peak.out")
+    kib=$(field peak-kib)
+    before=$(field peak-kib-before-keys)
+    shown=$(field keys-shown-ms)
+    quiet=$(field quiet-after-ms)
+    busy=$(field busy-after-map-ms)
+    case "$map" in
+      failed:*) ;;
+      *) map="$map ms" ;;
+    esac
     case "$quiet" in
       "") quiet="-" ;;
       none) quiet="never (read at the limit)" ;;
       *) quiet="$quiet ms" ;;
     esac
-    printf '| %s | %s | %s | %s | %s | %s |\n' "$round" "$name" "$map" "$quiet" \
-      "$(awk -v k="${kib:--1}" 'BEGIN { if (k < 0) print "not read"; else printf "%.0f MiB (%d KiB)", k / 1024, k }')" \
-      "$load"
-    peaks[$name]+="${kib:-}"$'\n'
+    local mib='{ if (k == "") print "-"; else printf "%.0f MiB (%d KiB)", k / 1024, k }'
+    local after_pass with_dupes
+    if [ ${#press[@]} -eq 0 ]; then
+      after_pass=$(awk -v k="$kib" "BEGIN $mib")
+      with_dupes="-"
+      judged_kib=$kib
+    elif [ "${DUPES_DURING_PASS:-0}" = 1 ]; then
+      after_pass="- (opened during the pass)"
+      with_dupes=$(awk -v k="$kib" "BEGIN $mib")
+      judged_kib=$kib
+    else
+      after_pass=$(awk -v k="$before" "BEGIN $mib")
+      with_dupes=$(awk -v k="$kib" "BEGIN $mib")
+      judged_kib=$kib
+    fi
+    if [ ${#press[@]} -gt 0 ]; then
+      case "$shown" in
+        "" | none) with_dupes="failed: Duplicates not shown ($with_dupes)"; judged_kib="" ;;
+        *) with_dupes="$with_dupes, shown $shown ms after the key" ;;
+      esac
+    fi
+    # A failed launch is a failed round: its peak is not judged.
+    case "$map" in failed:*) judged_kib="" with_dupes="-" ;; esac
+    rows+="| $round | $name | $map | ${busy:--} | $quiet | $after_pass | $with_dupes | $load |"$'\n'
+    peaks[$name]+="${judged_kib:--}"$'\n'
+    busies[$name]+="${busy:--}"$'\n'
   }
-  declare -A peaks
+  declare -A peaks busies
+  rows=""
   # One round first, read but not counted, as the time mode has: the page
   # cache, the font and icon caches and each program's first-start work.
   round=warm-up
   for name in "${names[@]}"; do
     peak "$name" "${command[$name]}" "$folder"
   done
-  echo
-  echo "| round | program | the map | quiet after the map | VmHWM, ${when} | load at its start |"
-  echo "|---|---|---|---|---|---|"
   for round in $(seq "${RUNS:-3}"); do
     for name in "${names[@]}"; do
       peak "$name" "${command[$name]}" "$folder"
     done
   done
-  # Round by round: sorvik's peak over the leanest peer's of the same round,
-  # printed to three decimals and judged as it is, unrounded.
+  echo
+  echo "$visit; the peers: their map alone"
+  echo
+  echo "| round | program | the map | busy after the map (ours: its duplicate pass) | quiet after the map | VmHWM, ${when} after the map | VmHWM with Duplicates open, ${when} after the key | load at its start |"
+  echo "|---|---|---|---|---|---|---|---|"
+  printf '%s' "$rows"
+  # A stalled pass, should one come back: a round whose work after the map
+  # took more than 3 times the median of the program's other rounds (read
+  # to a quarter second: a median under 0.5 s counts as 0.5 s).
+  echo
+  for name in "${names[@]}"; do
+    printf '%s' "${busies[$name]}" | awk -v name="$name" '
+      { v[NR] = $1 }
+      END {
+        for (r = 1; r <= NR; ++r) {
+          if (v[r] == "-" || v[r] == "none") { printf "round %d: %s: busy after the map not measured (no map, or it never went quiet)\n", r, name; continue }
+          n = 0
+          for (o = 1; o <= NR; ++o) if (o != r && v[o] != "-" && v[o] != "none") w[++n] = v[o]
+          if (n == 0) continue
+          for (i = 2; i <= n; ++i) for (j = i; j > 1 && w[j - 1] > w[j]; --j) { t = w[j]; w[j] = w[j - 1]; w[j - 1] = t }
+          m = n % 2 ? w[(n + 1) / 2] : (w[n / 2] + w[n / 2 + 1]) / 2
+          if (v[r] > 3 * (m < 500 ? 500 : m))
+            printf "round %d: %s: stalled: busy %d ms after the map, over 3 x the median of its other rounds (%d ms)\n", r, name, v[r], m
+        }
+      }'
+  done
+  echo "(a round is flagged \"stalled\" when its work after the map took over 3 x the median of the same program's other rounds)"
+  # Round by round: sorvik's peak (with Duplicates open where it was opened)
+  # over the leanest peer's of the same round, printed to three decimals and
+  # judged as it is, unrounded. A round in which ours failed, or no peer was
+  # read, is failed and counted.
   echo
   met=0
-  judged=0
   for round in $(seq "${RUNS:-3}"); do
     ours_kib=$(printf '%s' "${peaks[sorvik]}" | sed -n "${round}p")
     leanest=""
     leanest_name=""
     for peer in "${names[@]:1}"; do
       kib=$(printf '%s' "${peaks[$peer]:-}" | sed -n "${round}p")
-      if [ -n "$kib" ] && { [ -z "$leanest" ] || [ "$kib" -lt "$leanest" ]; }; then
+      if [ -n "$kib" ] && [ "$kib" != - ] && { [ -z "$leanest" ] || [ "$kib" -lt "$leanest" ]; }; then
         leanest=$kib
         leanest_name=$peer
       fi
     done
-    if [ -n "$ours_kib" ] && [ -n "$leanest" ]; then
-      judged=$((judged + 1))
+    if [ -z "$ours_kib" ] || [ "$ours_kib" = - ]; then
+      echo "round $round: failed: sorvik's peak not read with the visit whole (missed)"
+    elif [ -z "$leanest" ]; then
+      echo "round $round: failed: no peer showed its map and was read (missed)"
+    else
       if awk -v o="$ours_kib" -v p="$leanest" 'BEGIN { exit !(o / p <= 0.5) }'; then
         met=$((met + 1))
         verdict=met
@@ -276,7 +408,7 @@ if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
         'BEGIN { printf "round %d: sorvik over %s (the leanest peer of the round): %.3f (%d over %d KiB; goal 0.5 at most: %s)\n", r, n, o / p, o, p, v }'
     fi
   done
-  echo "memory goal (sorvik at most 0.5 of the leanest peer, each round judged unrounded): met in $met of $judged rounds"
+  echo "memory goal (sorvik's peak of the whole visit, ${ours_press[*]:+Duplicates open, }at most 0.5 of the leanest peer's; each round judged unrounded, a failed round missed): met in $met of ${RUNS:-3} rounds"
   exit 0
 fi
 
@@ -284,7 +416,8 @@ fi
 # One untimed round (caches, the programs' own first-start work), then the
 # rounds in turns. times[NAME] holds one line a round, empty where no map came.
 scan_alone >/dev/null
-for name in "${names[@]}"; do first_map "${command[$name]}" "$folder" >/dev/null; done
+for name in "${names[@]}"; do save_ground "$name" "${command[$name]}"; done
+for name in "${names[@]}"; do first_map "$name" "${command[$name]}" "$folder" >/dev/null; done
 alone_times=()
 loads=()
 declare -A times
@@ -292,7 +425,7 @@ for _ in $(seq "$runs"); do
   loads+=("$(cut -d' ' -f1 /proc/loadavg)")
   alone_times+=("$(scan_alone)")
   for name in "${names[@]}"; do
-    times[$name]+="$(first_map "${command[$name]}" "$folder")"$'\n'
+    times[$name]+="$(first_map "$name" "${command[$name]}" "$folder")"$'\n'
   done
 done
 
@@ -316,47 +449,77 @@ for name in "${names[@]}"; do
 done
 echo "$header sorvik ÷ fastest peer |"
 echo "$rule---|"
+# timed VALUE: VALUE as a number of ms when the launch was timed (its "*"
+# dropped), else nothing.
+timed() {
+  local value=${1%\*}
+  if [[ "$value" =~ ^[0-9.]+$ ]]; then echo "$value"; fi
+}
+round_met=0
+firsts=0
 for round in $(seq "$runs"); do
   line="| $round | ${loads[round - 1]} | ${alone_times[round - 1]:--} |"
   best=""
   for name in "${names[@]}"; do
     value=$(printf '%s' "${times[$name]}" | sed -n "${round}p")
-    line+=" ${value:-no map} |"
+    case "$value" in *\*) firsts=$((firsts + 1)) ;; esac
+    line+=" ${value:-failed: no output} |"
+    value=$(timed "$value")
     if [ "$name" != sorvik ] && [ -n "$value" ] &&
       { [ -z "$best" ] || awk -v a="$value" -v b="$best" 'BEGIN { exit !(a < b) }'; }; then
       best=$value
     fi
   done
-  ours_round=$(printf '%s' "${times[sorvik]}" | sed -n "${round}p")
-  if [ -n "$best" ] && [ -n "$ours_round" ]; then
-    line+=" $(awk -v a="$ours_round" -v b="$best" 'BEGIN { printf "%.3f (%s)", a / b, a / b <= 0.5 ? "met" : "missed" }') |"
+  ours_round=$(timed "$(printf '%s' "${times[sorvik]}" | sed -n "${round}p")")
+  if [ -z "$ours_round" ]; then
+    line+=" failed: sorvik not timed (missed) |"
+  elif [ -z "$best" ]; then
+    line+=" failed: no peer timed (missed) |"
   else
-    line+=" - |"
+    line+=" $(awk -v a="$ours_round" -v b="$best" 'BEGIN { printf "%.3f (%s)", a / b, a / b <= 0.5 ? "met" : "missed" }') |"
+    if awk -v a="$ours_round" -v b="$best" 'BEGIN { exit !(a / b <= 0.5) }'; then round_met=$((round_met + 1)); fi
   fi
   echo "$line"
 done
+echo
+echo "sorvik over the fastest peer of each round, each judged unrounded: met in $round_met of $runs rounds (a failed round counts, missed)"
+if [ "$firsts" -gt 0 ]; then
+  echo "*: the map was the program's first painted picture, timed at it (told from its picture of an empty folder; sorvik-first-map --help)"
+fi
 
 # Round by round: sorvik less the scan alone, and sorvik over the fastest
 # peer of the same round (the peers' medians decide which is the fastest).
-mapfile -t ours_of < <(printf '%s' "${times[sorvik]}")
+# Each round's value as a number, "-" where the launch failed.
+mapfile -t ours_of < <(printf '%s' "${times[sorvik]}" | while IFS= read -r value; do v=$(timed "$value"); echo "${v:--}"; done)
 echo
 printf '%s\n' "${ours_of[@]}" | paste -d' ' - <(printf '%s\n' "${alone_times[@]}") |
-  awk 'NF == 2 { print $1 - $2 }' | sort -n |
-  awk '{ v[NR] = $1 } END { if (NR) printf "sorvik less the scan alone, round by round: median %.0f ms (min %.0f, max %.0f; goal 100 at most)\n", v[int((NR + 1) / 2)], v[1], v[NR] }'
+  awk '$1 == "-" || $2 == "" { failed++; next } { print $1 - $2 } END { print "failed", failed + 0 }' | sort -n |
+  awk -v all="$runs" '$1 == "failed" { failed = $2; next } { v[++n] = $1 }
+    END { if (n) printf "sorvik less the scan alone, round by round: median %.0f ms (min %.0f, max %.0f; goal 100 at most)", v[int((n + 1) / 2)], v[1], v[n]
+          else printf "sorvik less the scan alone: no round timed"
+          if (failed) printf "; %d of %d rounds failed", failed, all
+          printf "\n" }'
 fastest=""
 fastest_median=""
 for name in "${names[@]:1}"; do
-  m=$(printf '%s' "${times[$name]}" | awk 'NF' | sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }')
+  m=$(printf '%s' "${times[$name]}" | tr -d '*' | awk '/^[0-9.]+$/' | sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }')
   if [ -n "$m" ] && { [ -z "$fastest_median" ] || awk -v a="$m" -v b="$fastest_median" 'BEGIN { exit !(a < b) }'; }; then
     fastest=$name
     fastest_median=$m
   fi
 done
 if [ -n "$fastest" ]; then
-  mapfile -t peer_of < <(printf '%s' "${times[$fastest]}")
+  mapfile -t peer_of < <(printf '%s' "${times[$fastest]}" | while IFS= read -r value; do v=$(timed "$value"); echo "${v:--}"; done)
   printf '%s\n' "${ours_of[@]}" | paste -d' ' - <(printf '%s\n' "${peer_of[@]}") |
-    awk 'NF == 2 && $2 > 0 { print $1 / $2 }' | sort -n |
-    awk -v peer="$fastest" '{ v[NR] = $1; met += $1 <= 0.5 } END { if (NR) printf "sorvik over %s (the fastest peer), round by round: median %.3f (min %.3f, max %.3f); goal 0.5 at most, each round judged unrounded: met in %d of %d rounds\n", peer, v[int((NR + 1) / 2)], v[1], v[NR], met, NR }'
+    awk '$1 == "-" || $2 == "-" || !($2 > 0) { print "failed"; next } { print $1 / $2 }' | sort -n |
+    awk -v peer="$fastest" -v all="$runs" '$1 == "failed" { failed++; next } { v[++n] = $1; met += $1 <= 0.5 }
+      END { if (n) printf "sorvik over %s (the fastest peer), round by round: median %.3f (min %.3f, max %.3f); goal 0.5 at most, each round judged unrounded", peer, v[int((n + 1) / 2)], v[1], v[n]
+            else printf "sorvik over %s (the fastest peer): no round timed", peer
+            printf ": met in %d of %d rounds", met, all
+            if (failed) printf " (%d failed, counted as missed)", failed
+            printf "\n" }'
+else
+  echo "sorvik over the fastest peer: no peer was timed in any round (every round failed)"
 fi
 
 echo

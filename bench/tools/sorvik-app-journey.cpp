@@ -13,7 +13,10 @@
 //                  label of the panel that frame showed narrower than its
 //                  text ("cut-label");
 //   longest event  the longest event the GUI thread handled from the start to
-//                  the end (QApplication::notify at the outermost level: an
+//                  the end (QApplication::notify at the outermost level, on
+//                  the window's thread only: Qt calls it on every thread
+//                  that runs an event loop, whose events are counted apart,
+//                  "other-threads-events", and not timed: an
 //                  input event, a timer, a queued call, a paint), with its
 //                  type and receiver, and the five longest; each with where
 //                  its time went: the class of the event (a queued result
@@ -32,7 +35,9 @@
 //                  times while it ran, names the application's outermost
 //                  function in it (whose work it was: a timer or a queued
 //                  call names only its receiver) and its innermost (where
-//                  the time went). The journey's own work on the GUI thread
+//                  the time went), each only when more than half of the
+//                  samples agree on it, else "unattributed" with how the
+//                  samples split. The journey's own work on the GUI thread
 //                  (its checks of what the window shows, its step timers,
 //                  its typist) is timed apart ("journey-own-ms"); the memory
 //                  figures are read on a thread of their own;
@@ -52,7 +57,11 @@
 //                  count in the event that opened it: its events are timed
 //                  one by one;
 //   peak memory    VmHWM of this process at the end, and on the way: at the
-//                  first map and after the background duplicate pass.
+//                  first map and after the background duplicate pass. With
+//                  --feedback-only, what the feedback step grows: the
+//                  high-water mark is reset before it (/proc/self/clear_refs)
+//                  and its own peak less the resident size before it is
+//                  printed beside what it took beyond the launch's peak.
 //
 // Every step is bounded: the launch to the first map and the duplicate
 // pass by 10 minutes, a switch by 1, an action by 5, the whole journey by
@@ -81,6 +90,7 @@
 #include "SorvikApp/Views/Frame/ModuleSidebar.h"
 #include "SorvikApp/Views/Junk/SystemJunkView.h"
 #include "SorvikApp/Views/Shared/ConfirmationDialog.h"
+#include "SampleSplit.h"
 #include "ToolArguments.h"
 #include "VornKit/Design/VornFeedbackService.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -164,9 +174,14 @@ const sorvik::tools::ToolSyntax syntax{
         "switch 1, an action 5, the whole journey 30): one not done in time ends it with\n"
         "\"unfinished STEP: why; what the window showed\". With --feedback-only the window opens on its\n"
         "start panel with no folder, and only the feedback pictures are attached once its first frame is\n"
-        "drawn: the step measured in a process started for it, its peak before and after it and the heap\n"
-        "in use around it on a line \"feedback-step-kib\". Exits 1 when FOLDER cannot be listed or a step\n"
-        "is not done; 2 on a usage error.\n",
+        "drawn: the step measured in a process started for it, on a line \"feedback-step-kib\": what the\n"
+        "step grows (its own peak, the high-water mark reset before it through /proc/self/clear_refs,\n"
+        "less the resident size before it), then what it took beyond the launch's peak and the heap in\n"
+        "use around it. Only events delivered on the window's (GUI) thread are timed; those of other\n"
+        "threads are counted (\"other-threads-events\"). A slow event's owner, innermost function and\n"
+        "the function the thread was in are each named when more than half of its samples agree, else\n"
+        "\"unattributed\" with the split. Exits 1 when FOLDER cannot be listed or a step is not done; 2\n"
+        "on a usage error.\n",
     .options = {{"--copies", ToolValue::count}, {"--junk", ToolValue::count}, {"--feedback-only", ToolValue::none}},
     .minimumOperands = 0,
     .maximumOperands = 1,
@@ -429,8 +444,12 @@ bool applicationFrame(const std::string& name) {
 }
 
 // Whose work the samples show: the application's outermost function (the
-// owner, where the event entered its code) and its innermost (where the
-// time went), each the one most samples agree on, with how many did.
+// owner, where the event entered its code), its innermost (where the time
+// went) and the function the thread was in (a library's, a system call's
+// wrapper), each named only when more than half of the samples agree on it
+// (SampleSplit.h).
+using sorvik::tools::agreedName;
+
 std::string namedOwner(const std::vector<std::vector<void*>>& samples) {
   if (samples.empty()) {
     return "not sampled";
@@ -447,6 +466,8 @@ std::string namedOwner(const std::vector<std::vector<void*>>& samples) {
     if (frames.size() > 2) {
       const std::string leaf = frameName(frames[2]);
       ++leaves[leaf.empty() ? std::string("an unnamed function") : shortFunction(leaf)];
+    } else {
+      ++leaves["no frame"];
     }
     for (size_t index = 2; index < frames.size(); ++index) {
       const std::string name = frameName(frames[index]);
@@ -460,19 +481,8 @@ std::string namedOwner(const std::vector<std::vector<void*>>& samples) {
     ++owners[outermost.empty() ? std::string("Qt or a library alone") : outermost];
     ++inner[innermost.empty() ? std::string("Qt or a library alone") : innermost];
   }
-  const auto most = [](const std::map<std::string, int>& counts) {
-    return *std::max_element(counts.begin(), counts.end(),
-                             [](const auto& a, const auto& b) { return a.second < b.second; });
-  };
-  const auto [owner, ownerCount] = most(owners);
-  const auto [where, whereCount] = most(inner);
-  std::string named = "owner " + owner + " (" + std::to_string(ownerCount) + " of " + std::to_string(samples.size()) +
-                      " samples), innermost " + where + " (" + std::to_string(whereCount) + ")";
-  if (!leaves.empty()) {
-    const auto [leaf, leafCount] = most(leaves);
-    named += ", at " + leaf + " (" + std::to_string(leafCount) + ")";
-  }
-  return named;
+  return "owner " + agreedName(owners, samples.size()) + "; innermost " + agreedName(inner, samples.size()) +
+         "; at " + agreedName(leaves, samples.size());
 }
 
 // The processor time of the calling thread.
@@ -557,7 +567,18 @@ class TimedApplication : public QApplication {
     ownTotalMilliseconds += took;
   }
 
+  // Events delivered on other threads (Qt calls notify for every thread
+  // that runs an event loop: its D-Bus connection's, a worker's): counted,
+  // not timed.
+  std::atomic<long long> otherThreadEvents{0};
+
   bool notify(QObject* receiver, QEvent* event) override {
+    // Only the window's thread is timed: the others' events run beside it
+    // and hold none of its frames up (and would tangle its count of levels).
+    if (QThread::currentThread() != guiThread_) {
+      otherThreadEvents.fetch_add(1, std::memory_order_relaxed);
+      return QApplication::notify(receiver, event);
+    }
     if (event->type() == QEvent::Paint) {
       painted.push_back(receiver);
     }
@@ -689,6 +710,8 @@ class TimedApplication : public QApplication {
     }
   }
 
+  // The thread that made the application: the window's (GUI) thread.
+  const QThread* guiThread_ = QThread::currentThread();
   int depth_ = 0;
   std::vector<std::pair<double, std::string>> nested_;
   // The event loop the outermost event runs in, and the events of a modal
@@ -712,6 +735,28 @@ long statusKibibytes(const std::string& field) {
     }
   }
   return -1;
+}
+
+// Resets this process's high-water mark of resident memory (VmHWM) to its
+// resident size now (writing "5" to /proc/self/clear_refs, Linux 4.0 and
+// later). Empty when done; else why not (the write refused, or the mark
+// read afterwards above the resident size).
+std::string resetPeakResident() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5" << std::flush;
+  if (!clear) {
+    return std::string("writing 5 to /proc/self/clear_refs refused: ") + std::strerror(errno);
+  }
+  clear.close();
+  const long mark = statusKibibytes("VmHWM");
+  const long resident = statusKibibytes("VmRSS");
+  // Another thread may grow the resident size between the two readings,
+  // never shrink the mark below it: the mark may lie a little above.
+  if (mark < 0 || resident < 0 || mark > resident + 1024) {
+    return "the high-water mark stayed at " + std::to_string(mark) + " KiB over the resident " +
+           std::to_string(resident) + " KiB";
+  }
+  return {};
 }
 
 // The heap's figures beside the resident size, in KiB: what the allocator
@@ -1094,6 +1139,7 @@ int main(int argc, char** argv) {
   enum class Step { scanning, switching, settling, done };
   Step step = Step::scanning;
   int status = 0;
+  long launchPeak = 0;  // the peak before the mark was reset (--feedback-only)
   std::vector<sorvik::CleanModuleTab> tabs;
   for (const sorvik::CleanModuleTab tab : sorvik::allCleanModuleTabs()) {
     if (tab != sorvik::CleanModuleTab::diskMap) {
@@ -1434,10 +1480,16 @@ int main(int argc, char** argv) {
   }
   size_t nextAction = 0;
   Clock::time_point actedAt;
-  // In a process of its own: the step's peak and heap in use, read before
-  // and after it on the GUI thread (the journey's own work).
+  // In a process of its own: what the step grows. Before it, the launch's
+  // peak (VmHWM), the resident size and the heap in use are read on the GUI
+  // thread (the journey's own work), then the high-water mark is reset to
+  // the resident size; after it the mark is the step's own peak, and what
+  // it grows is that less the resident size before it. The launch's peak
+  // alone would hide every byte the step takes within it.
   long peakBeforeStep = 0;
+  long residentBeforeStep = 0;
   size_t heapBeforeStep = 0;
+  std::string peakReset;  // empty once the mark is reset; else why not
   QTimer watch;
   application.untimed.insert(&watch);
   watch.setInterval(20);
@@ -1450,12 +1502,17 @@ int main(int argc, char** argv) {
       return;
     }
     const Action& action = chosenActions[nextAction++];
-    if (feedbackOnly) {
-      peakBeforeStep = statusKibibytes("VmHWM");
-      heapBeforeStep = mallinfo2().uordblks;
-    }
     // What each action adds to the peak: the peak before it and after it.
     memory.read("before " + action.name, "peak-kib-before-action");
+    if (feedbackOnly) {
+      // The reading above is printed before the mark is reset.
+      memory.drain();
+      peakBeforeStep = statusKibibytes("VmHWM");
+      heapBeforeStep = mallinfo2().uordblks;
+      residentBeforeStep = statusKibibytes("VmRSS");
+      peakReset = resetPeakResident();
+      launchPeak = peakBeforeStep;
+    }
     application.phase = action.name;
     beginStep(action.name, std::chrono::minutes(5), action.seen);
     actedAt = Clock::now();
@@ -1474,10 +1531,27 @@ int main(int argc, char** argv) {
       watch.stop();
       std::printf("action-ms %s %.1f\n", action.name.c_str(), millisecondsBetween(actedAt, Clock::now()));
       if (feedbackOnly) {
-        const long peakAfter = statusKibibytes("VmHWM");
+        const long markAfter = statusKibibytes("VmHWM");
         const size_t heapAfter = mallinfo2().uordblks;
-        std::printf("feedback-step-kib peak-before %ld peak-after %ld adds %ld heap-in-use-before %zu after %zu\n",
-                    peakBeforeStep, peakAfter, peakAfter - peakBeforeStep, heapBeforeStep / 1024, heapAfter / 1024);
+        // The process's peak: the launch's or the step's, the higher.
+        const long peakAfter = std::max(peakBeforeStep, markAfter);
+        // The kernel's mark may later read a little lower (its counters
+        // are summed lazily): the process's peak keeps the step's.
+        launchPeak = peakAfter;
+        if (peakReset.empty()) {
+          std::printf("feedback-step-kib grows %ld (the step's own peak %ld, its high-water mark reset before it, "
+                      "less the resident %ld before it)",
+                      markAfter - residentBeforeStep, markAfter, residentBeforeStep);
+        } else {
+          // Without the reset the mark after the step is the launch's
+          // wherever the step stayed below it: an upper bound.
+          std::printf("feedback-step-kib grows at most %ld (the high-water mark after the step, %ld, less the "
+                      "resident %ld before it; the mark not reset: %s)",
+                      markAfter - residentBeforeStep, markAfter, residentBeforeStep, peakReset.c_str());
+        }
+        std::printf("; peak-adds %ld (the process's peak after the step, %ld, over the launch's peak %ld: what "
+                    "the step took beyond the launch's peak, not what it grows); heap-in-use before %zu after %zu\n",
+                    peakAfter - peakBeforeStep, peakAfter, peakBeforeStep, heapBeforeStep / 1024, heapAfter / 1024);
       }
       std::fflush(stdout);
       memory.read("after " + action.name, "peak-kib-after-action");
@@ -1654,10 +1728,14 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("slow-events %zu of 25 ms or more\n", application.slow.size());
+  std::printf("other-threads-events %lld (delivered on threads other than the window's: not timed)\n",
+              application.otherThreadEvents.load());
   std::printf("journey-own-ms longest %.2f total %.1f (the journey's own checks and timers on the GUI thread)\n",
               application.ownLongestMilliseconds, application.ownTotalMilliseconds);
   std::printf("memory-kib at-end %s\n", memoryFigures().c_str());
-  std::printf("peak-kib %ld\n", statusKibibytes("VmHWM"));
+  // With --feedback-only the mark was reset before the step: the process's
+  // peak is the launch's, the step's or the mark since, the highest.
+  std::printf("peak-kib %ld\n", std::max(launchPeak, statusKibibytes("VmHWM")));
   std::fflush(stdout);
   app.reset();
   sorvik::finishBackgroundWork();

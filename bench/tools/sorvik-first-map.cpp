@@ -1,7 +1,6 @@
-// sorvik-first-map [--timeout SECONDS] [--share FRACTION] [--settle SECONDS | --quiet SECONDS] [--]
-// COMMAND [ARGUMENT...]:
-// the time from starting a program to the first frame on screen that shows a disk map (see the
-// description below).
+// sorvik-first-map [OPTION...] [--] COMMAND [ARGUMENT...]: the time from starting a program to the
+// first frame on screen that shows a disk map, its first picture included, and with --quiet its peak
+// memory once its work after the map is done (see the description below).
 
 #include "ChildProcess.h"
 #include "ToolArguments.h"
@@ -10,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <dlfcn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <poll.h>
@@ -39,39 +39,62 @@ namespace {
 
 const sorvik::tools::ToolSyntax syntax{
     .name = "sorvik-first-map",
-    .usage = "[--timeout SECONDS] [--share FRACTION] [--settle SECONDS | --quiet SECONDS] [--record FOLDER] [--] "
-             "COMMAND [ARGUMENT...]",
+    .usage = "[--timeout SECONDS] [--share FRACTION] [--ground PICTURE] [--settle SECONDS | --quiet SECONDS "
+             "[--press KEYS [--press-when quiet|map]]] [--record FOLDER] [--] COMMAND [ARGUMENT...]\n"
+             "--save-ground PICTURE [--timeout SECONDS] [--] COMMAND EMPTY-FOLDER",
     .description =
         "Starts COMMAND on the X display of $DISPLAY and prints, in milliseconds, how long it took until\n"
-        "its window first showed a disk map, then \"map-share S\". Once the program has mapped a top-level\n"
-        "window, the window is read every 10 ms (through shared memory where the server offers it). The\n"
-        "yardstick is the same for every program, its theme and the tree: the map is there when at least\n"
-        "FRACTION of the window (default 0.035; S, the share that frame had) lies in blocks of 16 x 16\n"
-        "pixels that have changed almost wholly since the window's first painted picture (at least 80 %\n"
-        "of their pixels by at least 48 levels of red, green or blue). A map fills a large part of the\n"
-        "window with new colours or shades (coloured rings, grey cushions alike); what a program shows\n"
-        "while it scans changes in thin strokes (a progress ring or bar, counters, a list's rows), and a\n"
-        "scan overlay that goes uncovers a ground much like its own. The first painted picture is the\n"
-        "first that is not one colour all over; a window that changes its size is measured from its\n"
-        "first picture at the new size. Run on an X server without a window manager (an Xvfb server).\n"
+        "its window first showed a disk map, then \"map-share S\" and \"map-seen HOW\". Once the program has\n"
+        "mapped a top-level window, the window is read every 10 ms (through shared memory where the server\n"
+        "offers it). The yardstick is the same for every program, its theme and the tree: the map is there\n"
+        "when at least FRACTION of the window (default 0.035; S, the share that frame had) lies in blocks\n"
+        "of 16 x 16 pixels that have changed almost wholly since the window's first painted picture (at\n"
+        "least 80 % of their pixels by at least 48 levels of red, green or blue). A map fills a large part\n"
+        "of the window with new colours or shades (coloured rings, grey cushions alike); what a program\n"
+        "shows while it scans changes in thin strokes (a progress ring or bar, counters, a list's rows),\n"
+        "and a scan overlay that goes uncovers a ground much like its own. The first painted picture is\n"
+        "the first that is not one colour all over; a window that changes its size is measured from its\n"
+        "first picture at the new size (\"map-seen a change from its first picture\").\n"
+        "A program whose first painted picture already holds the map (its scan done before the window is\n"
+        "first drawn) changes no more: once it has gone quiet (see --quiet; 1 s when not given) with no\n"
+        "frame passing the yardstick, its first picture is measured by the same yardstick against the\n"
+        "program's own picture of an empty folder (--ground, saved beforehand with --save-ground): if it\n"
+        "passes, the map came with that picture and is timed at it (\"map-seen its first picture\").\n"
+        "Every launch that gives no time prints \"failed: WHY\" and exits 1: no window, no map within the\n"
+        "time limit (default 60 s), the program ended, or it went quiet showing no map (its first picture\n"
+        "no map by the empty folder's either, or no --ground to tell).\n"
+        "With --save-ground the program (given an empty folder) is left until it has gone quiet for 1 s,\n"
+        "then its largest window's picture is written to PICTURE (\"ground-saved W H\").\n"
         "Then the program is ended (SIGTERM, after two seconds SIGKILL). With --settle the program is left\n"
         "running SECONDS more after its map (its scan and what it does after it done), and a further\n"
-        "line gives its peak memory, \"peak-kib N\" (VmHWM); a program that showed no map gives that\n"
-        "line at the time limit. With --quiet the peak is read once the program has gone quiet after its\n"
-        "map: for SECONDS on end its threads together used under 2.5 % of one processor and it read\n"
-        "under 1 MiB (read() and the like, page cache included: a scan or a hashing pass that has ended),\n"
-        "its work after the scan done whatever it takes, within the time limit after the map; a line\n"
-        "\"quiet-after-ms N\" (from the map; \"quiet-after-ms none\" when it never went quiet) comes\n"
-        "before the peak; a program that shows no map is read once it has gone quiet all the same\n"
-        "(\"quiet-without-map-ms N\", from the start). With --record every picture read that differs from\n"
-        "the window's last one is written into FOLDER as WINDOW-MILLISECONDS.ppm (every second pixel of\n"
-        "every second row), to see what the yardstick saw. Exits 1 when no map came within the time\n"
-        "limit (default 60 s), 2 on a usage or display error.\n",
+        "line gives its peak memory, \"peak-kib N\" (VmHWM). With --quiet the peak is read once the program\n"
+        "has gone quiet after its map: for SECONDS on end its threads together used under 2.5 % of one\n"
+        "processor and it read under 1 MiB (read() and the like, page cache included: a scan or a hashing\n"
+        "pass that has ended), its work after the scan done whatever it takes, within the time limit after\n"
+        "the map; \"quiet-after-ms N\" (from the map; \"none\" when it never went quiet) and\n"
+        "\"busy-after-map-ms N\" (from the map to the start of that quiet: its work after the map, to a\n"
+        "quarter of a second) come before the peak. With --press KEYS (key names joined by \"+\", as\n"
+        "\"ctrl+5\") the keys are then pressed in the map's window through the X test extension, as a\n"
+        "user's keyboard would (the window given the keyboard's focus first): \"peak-kib-before-keys N\",\n"
+        "\"keys-shown-ms N\" (to the first frame changed from the picture before the keys by the map's\n"
+        "yardstick), then \"quiet-after-keys-ms\", \"busy-after-keys-ms\" and the peak once quiet again;\n"
+        "with --press-when map the keys are pressed at once after the map instead, before the quiet (a\n"
+        "map found in the first picture is known only once quiet: the keys then come after it).\n"
+        "A program that shows no map is read at the quiet or the time limit all the same\n"
+        "(\"quiet-without-map-ms N\", from the start, then \"peak-kib N\"). With --record every picture\n"
+        "read that differs from the window's last one is written into FOLDER as\n"
+        "WINDOW-MILLISECONDS.ppm (every second pixel of every second row), to see what the yardstick saw,\n"
+        "and so is the frame that showed what the keys opened.\n"
+        "Exits 1 on a failed launch (\"failed: WHY\"), 2 on a usage or display error.\n",
     .options = {{"--timeout", sorvik::tools::ToolValue::decimal},
                 {"--share", sorvik::tools::ToolValue::decimal},
                 {"--settle", sorvik::tools::ToolValue::decimal},
                 {"--quiet", sorvik::tools::ToolValue::decimal},
-                {"--record", sorvik::tools::ToolValue::text}},
+                {"--record", sorvik::tools::ToolValue::text},
+                {"--ground", sorvik::tools::ToolValue::text},
+                {"--save-ground", sorvik::tools::ToolValue::text},
+                {"--press", sorvik::tools::ToolValue::text},
+                {"--press-when", sorvik::tools::ToolValue::text}},
     .minimumOperands = 1,
     .firstOperandEndsOptions = true,
 };
@@ -397,6 +420,99 @@ void recordFrame(const std::string& folder, Window window, double at, const Fram
   }
 }
 
+
+// A picture written by writePicture (or --record): binary PPM, the pixels as
+// read (every second pixel of every second row). Nothing when unreadable.
+std::optional<Frame> readPicture(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int width = 0;
+  int height = 0;
+  int maximum = 0;
+  if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || maximum != 255 || width <= 0 || height <= 0) {
+    return std::nullopt;
+  }
+  in.get();
+  Frame frame;
+  frame.width = width;
+  frame.height = height;
+  frame.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (uint32_t& pixel : frame.pixels) {
+    unsigned char rgb[3];
+    if (!in.read(reinterpret_cast<char*>(rgb), 3)) {
+      return std::nullopt;
+    }
+    pixel = static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
+  }
+  return frame;
+}
+
+bool writePicture(const std::string& path, const Frame& frame) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << frame.width << ' ' << frame.height << "\n255\n";
+  for (const uint32_t pixel : frame.pixels) {
+    const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)};
+    out.write(rgb, 3);
+  }
+  return static_cast<bool>(out.flush());
+}
+
+// Keys pressed through the X test extension, as a user's keyboard would
+// (the library found at run time, as sorvik-map-drill finds it).
+class TestKeys {
+ public:
+  // `keys`: key names joined by "+" ("ctrl+5"; ctrl, shift and alt, or any
+  // X key name). Nothing when the extension or a key is missing (`why`).
+  static std::optional<TestKeys> make(Display* display, const std::string& keys, std::string& why) {
+    void* library = ::dlopen("libXtst.so.6", RTLD_NOW);
+    if (library == nullptr) {
+      why = "the X test extension's library (libXtst.so.6) is missing";
+      return std::nullopt;
+    }
+    TestKeys made;
+    made.press_ = reinterpret_cast<decltype(press_)>(::dlsym(library, "XTestFakeKeyEvent"));
+    if (made.press_ == nullptr) {
+      why = "libXtst.so.6 has no XTestFakeKeyEvent";
+      return std::nullopt;
+    }
+    std::istringstream names(keys);
+    for (std::string name; std::getline(names, name, '+');) {
+      const std::string symbol = name == "ctrl" ? "Control_L" : name == "shift" ? "Shift_L" : name == "alt" ? "Alt_L" : name;
+      const KeySym keySymbol = XStringToKeysym(symbol.c_str());
+      const KeyCode code = keySymbol == NoSymbol ? 0 : XKeysymToKeycode(display, keySymbol);
+      if (code == 0) {
+        why = "no key \"" + name + "\" on this display";
+        return std::nullopt;
+      }
+      made.codes_.push_back(code);
+    }
+    if (made.codes_.empty()) {
+      why = "no keys given";
+      return std::nullopt;
+    }
+    return made;
+  }
+
+  // Gives `window` the keyboard's focus (no window manager gives it) and
+  // presses the keys down in order, then lets them go in reverse.
+  void press(Display* display, Window window) const {
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const KeyCode code : codes_) {
+      press_(display, code, True, CurrentTime);
+    }
+    for (auto code = codes_.rbegin(); code != codes_.rend(); ++code) {
+      press_(display, *code, False, CurrentTime);
+    }
+    XSync(display, False);
+  }
+
+ private:
+  int (*press_)(Display*, unsigned int, Bool, unsigned long) = nullptr;
+  std::vector<KeyCode> codes_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -404,11 +520,36 @@ int main(int argc, char** argv) {
   const double timeoutSeconds = arguments.decimal("--timeout", 60);
   const double share = arguments.decimal("--share", 0.035);
   const std::string recordFolder = arguments.text("--record");
+  const std::string groundPath = arguments.text("--ground");
+  const std::string saveGroundPath = arguments.text("--save-ground");
+  const std::string keys = arguments.text("--press");
+  const std::string pressWhen = arguments.text("--press-when", "quiet");
   // Below zero: not asked for.
   const double settleSeconds = arguments.decimal("--settle", -1);
   const double quietSeconds = arguments.decimal("--quiet", -1);
   if (settleSeconds >= 0 && quietSeconds >= 0) {
     arguments.usageError("--settle and --quiet are two ways of one reading: give one");
+  }
+  if (!keys.empty() && quietSeconds < 0) {
+    arguments.usageError("--press needs --quiet: the peak is read once the program is quiet again");
+  }
+  if (pressWhen != "quiet" && pressWhen != "map") {
+    arguments.usageError("--press-when is quiet or map");
+  }
+  if (!saveGroundPath.empty() && (settleSeconds >= 0 || quietSeconds >= 0 || !keys.empty() || !groundPath.empty())) {
+    arguments.usageError("--save-ground takes no --settle, --quiet, --press or --ground");
+  }
+  // The program's picture of an empty folder: what its window shows with
+  // no map in it.
+  std::optional<Frame> ground;
+  std::string groundMissing;
+  if (!groundPath.empty()) {
+    ground = readPicture(groundPath);
+    if (!ground) {
+      groundMissing = "the empty folder's picture " + groundPath + " cannot be read";
+    }
+  } else {
+    groundMissing = "no empty folder's picture to tell whether it is a map (--ground)";
   }
   std::vector<std::string> command = arguments.operands();
   std::vector<char*> commandLine;
@@ -421,12 +562,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sorvik-first-map: cannot open display\n");
     return 2;
   }
+  std::optional<TestKeys> testKeys;
+  if (!keys.empty()) {
+    std::string why;
+    testKeys = TestKeys::make(display, keys, why);
+    if (!testKeys) {
+      std::fprintf(stderr, "sorvik-first-map: --press %s: %s\n", keys.c_str(), why.c_str());
+      XCloseDisplay(display);
+      return 2;
+    }
+  }
   XSetErrorHandler(ignoreError);
   auto reader = std::make_unique<WindowReader>(display);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
 
   const auto start = std::chrono::steady_clock::now();
+  const auto sinceStart = [&start] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
   pid_t child = 0;
   if (const int error = posix_spawnp(&child, commandLine[0], nullptr, nullptr, commandLine.data(), environ);
       error != 0) {
@@ -435,17 +589,44 @@ int main(int argc, char** argv) {
     XCloseDisplay(display);
     return 2;
   }
+  // Ends the program and says why no map was timed: a failed round.
+  const auto failed = [&](const std::string& why) {
+    std::printf("failed: %s\n", why.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "sorvik-first-map: %s\n", why.c_str());
+    endChild(child);
+    reader.reset();
+    XCloseDisplay(display);
+    return 1;
+  };
   const auto deadline = start + std::chrono::duration<double>(timeoutSeconds);
   std::vector<Window> windows;
   std::map<Window, std::optional<Frame>> firstPainted;
-  // A program that shows no map (a tree its colours leave grey) is read
-  // once it has gone quiet after its work all the same.
-  std::optional<QuietWatch> quietWithoutMap;
-  if (quietSeconds >= 0) {
-    quietWithoutMap.emplace(quietSeconds);
-  }
-  auto nextQuietReading = start + std::chrono::seconds(2);
-  while (std::chrono::steady_clock::now() < deadline) {
+  std::map<Window, double> firstPaintedAt;
+  std::map<Window, Frame> lastRead;
+  // Watches for the program going quiet while no frame changed enough from
+  // its first picture: then its work is done and the picture it shows is
+  // the one it keeps. That picture, its first, is a map or none.
+  QuietWatch quietWatch(quietSeconds >= 0 ? quietSeconds : 1.0);
+  const double quietWindowMs = (quietSeconds >= 0 ? quietSeconds : 1.0) * 1000;
+  // Read from the window's first painted picture on: a program waiting
+  // before it paints (for its bus, say) is not done.
+  std::optional<std::chrono::steady_clock::time_point> nextQuietReading;
+  std::optional<double> mapAt;
+  double mapShare = 0;
+  Window mapWindow = None;
+  std::string mapSeen;
+  // Set when the program was found quiet (the map in its first picture).
+  std::optional<double> quietAt;
+  while (!mapAt) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      const std::string why = "no map within " + std::to_string(static_cast<int>(timeoutSeconds)) + " s" +
+                              (firstPainted.empty() ? " (no window shown)" : " (the program never went quiet)");
+      if (settleSeconds >= 0 || quietSeconds >= 0) {
+        std::printf("peak-kib %ld\n", peakKibibytes(child));
+      }
+      return failed(why);
+    }
     while (XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);
@@ -457,14 +638,12 @@ int main(int argc, char** argv) {
         windows.push_back(event.xmap.window);
       }
     }
-    bool shown = false;
-    double shownShare = 0;
     for (const Window window : windows) {
-      const std::optional<Frame> frame = reader->read(window);
+      std::optional<Frame> frame = reader->read(window);
       if (!frame) {
         continue;
       }
-      const double at = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      const double at = sinceStart();
       if (!recordFolder.empty()) {
         recordFrame(recordFolder, window, at, *frame);
       }
@@ -474,72 +653,171 @@ int main(int argc, char** argv) {
       if (!first || first->width != frame->width || first->height != frame->height) {
         if (!unpainted(*frame)) {
           first = *frame;
+          firstPaintedAt[window] = at;
         } else {
           first.reset();
         }
-        continue;
+      } else if (const double changed = changedShare(*frame, *first);
+                 changed >= share && !mapAt && saveGroundPath.empty()) {
+        mapAt = at;
+        mapShare = changed;
+        mapWindow = window;
+        mapSeen = "a change from its first picture";
       }
-      if (const double changed = changedShare(*frame, *first); changed >= share) {
-        shown = true;
-        shownShare = changed;
-      }
+      lastRead[window] = std::move(*frame);
     }
-    if (shown) {
-      const double elapsed =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      std::printf("%.1f\n", elapsed);
-      std::printf("map-share %.3f\n", shownShare);
-      std::fflush(stdout);
-      if (settleSeconds >= 0) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
-        std::printf("peak-kib %ld\n", peakKibibytes(child));
-        std::fflush(stdout);
-      } else if (quietSeconds >= 0) {
-        const std::optional<double> waited = waitUntilQuiet(
-            child, quietSeconds,
-            std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                   std::chrono::duration<double>(timeoutSeconds)));
-        if (waited) {
-          std::printf("quiet-after-ms %.0f\n", *waited);
-        } else {
-          std::printf("quiet-after-ms none\n");
+    if (mapAt) {
+      break;
+    }
+    if (!nextQuietReading && !firstPaintedAt.empty()) {
+      nextQuietReading = std::chrono::steady_clock::now();
+    }
+    if (nextQuietReading && std::chrono::steady_clock::now() >= *nextQuietReading) {
+      *nextQuietReading += QuietWatch::step;
+      if (quietWatch.quiet(child)) {
+        // The largest window painted: the program's main window.
+        Window main = None;
+        size_t largest = 0;
+        for (const auto& [window, first] : firstPainted) {
+          if (first && first->pixels.size() > largest) {
+            largest = first->pixels.size();
+            main = window;
+          }
         }
-        std::printf("peak-kib %ld\n", peakKibibytes(child));
-        std::fflush(stdout);
+        if (!saveGroundPath.empty()) {
+          if (main == None || !writePicture(saveGroundPath, lastRead[main])) {
+            return failed(main == None ? "no painted window to save" : "cannot write " + saveGroundPath);
+          }
+          std::printf("ground-saved %d %d\n", lastRead[main].width, lastRead[main].height);
+          endChild(child);
+          reader.reset();
+          XCloseDisplay(display);
+          return 0;
+        }
+        // Its first picture against the program's picture of an empty
+        // folder, by the same yardstick.
+        std::string why = "the program went quiet, its window unchanged since its first picture";
+        if (main == None) {
+          why = "the program went quiet with no window painted";
+        } else if (!ground) {
+          why += "; " + groundMissing;
+        } else if (ground->width != firstPainted[main]->width || ground->height != firstPainted[main]->height) {
+          why += "; the empty folder's picture has another size (" + std::to_string(ground->width * 2) + " x " +
+                 std::to_string(ground->height * 2) + ")";
+        } else if (const double changed = changedShare(*firstPainted[main], *ground); changed >= share) {
+          mapAt = firstPaintedAt[main];
+          mapShare = changed;
+          mapWindow = main;
+          mapSeen = "its first picture (against the empty folder's picture)";
+          quietAt = sinceStart();
+          break;
+        } else {
+          char text[128];
+          std::snprintf(text, sizeof text, ", which is no map either (%.3f of it differs from the empty folder's)",
+                        changed);
+          why += text;
+        }
+        if (quietSeconds >= 0) {
+          std::printf("quiet-without-map-ms %.0f\n", sinceStart());
+          std::printf("peak-kib %ld\n", peakKibibytes(child));
+        }
+        return failed("no map: " + why);
       }
-      endChild(child);
-      reader.reset();
-      XCloseDisplay(display);
-      return 0;
     }
-    if (quietWithoutMap && std::chrono::steady_clock::now() >= nextQuietReading) {
-      nextQuietReading += QuietWatch::step;
-      if (quietWithoutMap->quiet(child)) {
-        std::fprintf(stderr, "sorvik-first-map: no map; the program went quiet\n");
-        std::printf("quiet-without-map-ms %.0f\n",
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        std::printf("peak-kib %ld\n", peakKibibytes(child));
-        std::fflush(stdout);
-        endChild(child);
-        reader.reset();
-        XCloseDisplay(display);
-        return 1;
-      }
-    }
-    if (::waitpid(child, nullptr, WNOHANG) == child) {
-      std::fprintf(stderr, "sorvik-first-map: %s ended without a map\n", commandLine[0]);
+    if (int status = 0; ::waitpid(child, &status, WNOHANG) == child) {
+      const std::string why = std::string("the program ended without a map (") +
+                              (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                                                 : "signal " + std::to_string(WTERMSIG(status))) +
+                              ")";
+      std::printf("failed: %s\n", why.c_str());
+      std::fprintf(stderr, "sorvik-first-map: %s\n", why.c_str());
       reader.reset();
       XCloseDisplay(display);
       return 1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  std::fprintf(stderr, "sorvik-first-map: no map within %.0f s\n", timeoutSeconds);
+  std::printf("%.1f\n", *mapAt);
+  std::printf("map-share %.3f\n", mapShare);
+  std::printf("map-seen %s\n", mapSeen.c_str());
+  std::fflush(stdout);
+  // Presses the keys in the map's window and waits for the frame that
+  // shows what they opened: the window changed from its picture before
+  // them by the map's yardstick. False when nothing changed within 30 s.
+  const auto pressAndSee = [&](const char* line) {
+    std::optional<Frame> before = reader->read(mapWindow);
+    const auto pressed = std::chrono::steady_clock::now();
+    testKeys->press(display, mapWindow);
+    while (std::chrono::steady_clock::now() - pressed < std::chrono::seconds(30)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const std::optional<Frame> frame = reader->read(mapWindow);
+      if (!frame || !before || frame->width != before->width || frame->height != before->height) {
+        before = before ? before : frame;
+        continue;
+      }
+      if (changedShare(*frame, *before) >= share) {
+        if (!recordFolder.empty()) {
+          recordFrame(recordFolder, mapWindow, sinceStart(), *frame);
+        }
+        std::printf("%s %.0f\n", line,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count());
+        std::fflush(stdout);
+        return true;
+      }
+    }
+    std::printf("%s none\n", line);
+    std::fflush(stdout);
+    return false;
+  };
+  // Waits until quiet, from now; prints how long after `from` (ms since the
+  // start) it came and how long the program was busy before its quiet.
+  const auto reportQuiet = [&](const char* quietLine, const char* busyLine, double from) {
+    const std::optional<double> waited = waitUntilQuiet(
+        child, quietSeconds,
+        std::chrono::steady_clock::now() +
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeoutSeconds)));
+    if (!waited) {
+      std::printf("%s none\n%s none\n", quietLine, busyLine);
+      return false;
+    }
+    const double now = sinceStart();
+    std::printf("%s %.0f\n%s %.0f\n", quietLine, now - from, busyLine, std::max(0.0, now - quietWindowMs - from));
+    return true;
+  };
+  std::string keysFailed;
+  if (settleSeconds >= 0) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
+  } else if (quietSeconds >= 0) {
+    if (testKeys && pressWhen == "map" && !pressAndSee("keys-shown-ms")) {
+      keysFailed = "the keys " + keys + " changed nothing in the window within 30 s";
+    }
+    if (quietAt) {
+      // Found quiet already: the map was its first picture.
+      std::printf("quiet-after-ms %.0f\nbusy-after-map-ms %.0f\n", *quietAt - *mapAt,
+                  std::max(0.0, *quietAt - quietWindowMs - *mapAt));
+    } else {
+      reportQuiet("quiet-after-ms", "busy-after-map-ms", *mapAt);
+    }
+    if (testKeys && pressWhen == "quiet") {
+      std::printf("peak-kib-before-keys %ld\n", peakKibibytes(child));
+      std::fflush(stdout);
+      const double pressedAt = sinceStart();
+      if (pressAndSee("keys-shown-ms")) {
+        reportQuiet("quiet-after-keys-ms", "busy-after-keys-ms", pressedAt);
+      } else {
+        keysFailed = "the keys " + keys + " changed nothing in the window within 30 s";
+      }
+    }
+  }
   if (settleSeconds >= 0 || quietSeconds >= 0) {
     std::printf("peak-kib %ld\n", peakKibibytes(child));
+  }
+  std::fflush(stdout);
+  if (!keysFailed.empty()) {
+    return failed(keysFailed);
   }
   endChild(child);
   reader.reset();
   XCloseDisplay(display);
-  return 1;
+  return 0;
 }

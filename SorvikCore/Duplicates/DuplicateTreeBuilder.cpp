@@ -252,14 +252,44 @@ std::string chooseRootPath(const CopyRecords& records, const std::optional<std::
 
 }  // namespace
 
-DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std::optional<std::string>& anchorRootPath) {
+namespace {
+
+// The tree of the records' copies (see build).
+DuplicateTreeNodeRef buildOfRecords(const CopyRecords& records, size_t copyCount,
+                                    const std::optional<std::string>& anchorRootPath);
+
+CopyRecords recordsOf(const std::vector<DuplicateGroup>& groups, size_t& copyCount) {
   CopyRecords records;
   records.reserve(groups.size());
-  size_t copyCount = 0;
+  copyCount = 0;
   for (const DuplicateGroup& group : groups) {
     records.push_back(groupCopies(group));
     copyCount += records.back()->fileCount();
   }
+  return records;
+}
+
+}  // namespace
+
+DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std::optional<std::string>& anchorRootPath) {
+  size_t copyCount = 0;
+  const CopyRecords records = recordsOf(groups, copyCount);
+  return buildOfRecords(records, copyCount, anchorRootPath);
+}
+
+DuplicateTreeNodeRef build(std::vector<DuplicateGroup>&& groups, const std::optional<std::string>& anchorRootPath) {
+  size_t copyCount = 0;
+  const CopyRecords records = recordsOf(groups, copyCount);
+  // The records hold what the tree reads of the groups: the groups' shells
+  // and hashes go before the tree's folders take their room.
+  std::vector<DuplicateGroup>().swap(groups);
+  return buildOfRecords(records, copyCount, anchorRootPath);
+}
+
+namespace {
+
+DuplicateTreeNodeRef buildOfRecords(const CopyRecords& records, size_t copyCount,
+                                    const std::optional<std::string>& anchorRootPath) {
   if (copyCount == 0) {
     return nullptr;
   }
@@ -333,6 +363,8 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
   std::vector<MutableDirNode*>().swap(folderOfCopy);
   return root.freeze(std::move(rootName));
 }
+
+}  // namespace
 
 namespace {
 

@@ -602,6 +602,12 @@ TEST(DuplicateTreeTest, TheTreeIsThePlainlyBuiltTreeForATableOfGroups) {
     EXPECT_EQ(*built, *plain);
     EXPECT_EQ(std::hash<DuplicateTreeNode>{}(*built), std::hash<DuplicateTreeNode>{}(*plain));
     EXPECT_EQ(built->allDirectoryIDs(), plain->allDirectoryIDs());
+    // Groups let go make the same tree, and are gone after.
+    std::vector<DuplicateGroup> letGo = test.groups;
+    const DuplicateTreeNodeRef ofLetGo = DuplicateTreeBuilder::build(std::move(letGo), test.anchor);
+    ASSERT_NE(ofLetGo, nullptr);
+    EXPECT_EQ(*ofLetGo, *plain);
+    EXPECT_TRUE(letGo.empty());  // NOLINT(bugprone-use-after-move): the build empties them
   }
 }
 

@@ -260,7 +260,13 @@ StoreFileLock::Attempt StoreFileLock::lock(const std::filesystem::path& resolved
   const std::optional<LockIdentity> now = identityAt(resolved);
   const std::optional<LockIdentity> found =
       held->entry ? std::optional<LockIdentity>(identityOf(*held->entry)) : std::nullopt;
-  if (vorn::writtenPlace(file_.native()) != resolved.native() || now != found ||
+  // GCC's optimiser takes the comparison of two optionals for a read of an
+  // empty one's value (a warning made an error in the release build).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+  const bool sameIdentity = now == found;
+#pragma GCC diagnostic pop
+  if (vorn::writtenPlace(file_.native()) != resolved.native() || !sameIdentity ||
       (held->store.get() < 0 && identityAt(lockFilePath) != lockFileIdentity)) {
     return moved();
   }

@@ -3,15 +3,18 @@
 #include "SorvikCore/Duplicates/DuplicateFilePaths.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/ParallelIndices.h"
+#include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <memory>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace sorvik::DuplicateTreeBuilder {
 namespace {
@@ -254,6 +257,39 @@ std::string chooseRootPath(const CopyRecords& records, const std::optional<std::
 
 namespace {
 
+template <size_t... fileIndex>
+DuplicateTreeNodeRef fixedCopyBlock(const std::shared_ptr<const DuplicateGroupCopies>& record,
+                                    std::index_sequence<fileIndex...>) {
+  using Block = std::array<DuplicateTreeNode, sizeof...(fileIndex)>;
+  const auto block = std::make_shared<const Block>(Block{DuplicateTreeNode(record, fileIndex)...});
+  return DuplicateTreeNodeRef(block, block->data());
+}
+
+// The copies of a record, one after the other in one block that each of
+// them holds; the first is given. Most groups have two to four copies:
+// theirs are made in one allocation with the block's count, the others'
+// in a list.
+DuplicateTreeNodeRef copyBlock(const std::shared_ptr<const DuplicateGroupCopies>& record) {
+  switch (record->fileCount()) {
+    case 1:
+      return fixedCopyBlock(record, std::make_index_sequence<1>());
+    case 2:
+      return fixedCopyBlock(record, std::make_index_sequence<2>());
+    case 3:
+      return fixedCopyBlock(record, std::make_index_sequence<3>());
+    case 4:
+      return fixedCopyBlock(record, std::make_index_sequence<4>());
+    default:
+      break;
+  }
+  auto copies = std::make_shared<std::vector<DuplicateTreeNode>>();
+  copies->reserve(record->fileCount());
+  for (uint32_t fileIndex = 0; fileIndex < record->fileCount(); ++fileIndex) {
+    copies->emplace_back(record, fileIndex);
+  }
+  return DuplicateTreeNodeRef(copies, copies->data());
+}
+
 // The tree of the records' copies (see build).
 DuplicateTreeNodeRef buildOfRecords(const CopyRecords& records, size_t copyCount,
                                     const std::optional<std::string>& anchorRootPath);
@@ -281,8 +317,11 @@ DuplicateTreeNodeRef build(std::vector<DuplicateGroup>&& groups, const std::opti
   size_t copyCount = 0;
   const CopyRecords records = recordsOf(groups, copyCount);
   // The records hold what the tree reads of the groups: the groups' shells
-  // and hashes go before the tree's folders take their room.
+  // and hashes go before the tree's folders take their room. A copy made on
+  // another thread lies in that thread's heap, which this one's folders
+  // would not reuse: its room goes back to the system.
   std::vector<DuplicateGroup>().swap(groups);
+  vorn::releaseFreedHeap();
   return buildOfRecords(records, copyCount, anchorRootPath);
 }
 
@@ -309,11 +348,7 @@ DuplicateTreeNodeRef buildOfRecords(const CopyRecords& records, size_t copyCount
   folderOfCopy.reserve(copyCount);
   for (const std::shared_ptr<const DuplicateGroupCopies>& record : records) {
     // A group's copies are made in one block, which each of them holds.
-    auto copies = std::make_shared<std::vector<DuplicateTreeNode>>();
-    copies->reserve(record->fileCount());
-    for (uint32_t fileIndex = 0; fileIndex < record->fileCount(); ++fileIndex) {
-      copies->emplace_back(record, fileIndex);
-    }
+    const DuplicateTreeNodeRef copies = copyBlock(record);
     for (uint32_t fileIndex = 0; fileIndex < record->fileCount(); ++fileIndex) {
       const std::string& path = record->readPath(fileIndex, buffer);
       relativePathComponents(path, rootPath, components);
@@ -333,7 +368,7 @@ DuplicateTreeNodeRef buildOfRecords(const CopyRecords& records, size_t copyCount
           return folderPath;
         });
       }
-      folder->leaves.push_back(DuplicateTreeNodeRef(copies, &(*copies)[fileIndex]));
+      folder->leaves.push_back(DuplicateTreeNodeRef(copies, copies.get() + fileIndex));
       folderOfCopy.push_back(folder);
     }
   }

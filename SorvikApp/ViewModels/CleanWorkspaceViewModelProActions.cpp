@@ -42,13 +42,13 @@ void CleanWorkspaceViewModel::requestDuplicateTree() {
   services_.workQueues->startUtility([back = wayBack(), build = duplicateTreeBuild_, groups = duplicateGroups.get(),
                                       groupsWrites = duplicateGroups.writes(),
                                       anchor = duplicateTreeAnchor()]() mutable {
-    DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(groups, anchor);
+    // The groups' copy goes here, not on the thread that posted it, and as
+    // soon as the tree's records hold what it reads of them.
+    DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(std::move(groups), anchor);
     back.post([build, groupsWrites, anchor = std::move(anchor), tree = std::move(tree)](
                   CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishDuplicateTreeBuild(build, groupsWrites, anchor, std::move(tree));
     });
-    // The groups' copy goes here, not on the thread that posted it.
-    groups = {};
   });
 }
 

@@ -3,16 +3,18 @@
 #include "SorvikCore/Duplicates/DuplicateFilePaths.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/ParallelIndices.h"
+#include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace sorvik::DuplicateTreeBuilder {
 namespace {
@@ -20,19 +22,34 @@ namespace {
 using duplicates_detail::standardizedFilePath;
 
 // A folder while the tree is being built; frozen into a node at the end.
+// Every folder of a large tree has one at once, beside the copies' nodes:
+// it holds its path alone (its name is the path's last component) and its
+// subfolders in a list kept in the order of their names.
 struct MutableDirNode {
-  MutableDirNode(std::string name, std::string path, MutableDirNode* parent)
-      : name(std::move(name)), path(std::move(path)), parent(parent) {}
+  MutableDirNode(std::string path, MutableDirNode* parent) : path(std::move(path)), parent(parent) {}
 
-  std::string name;
   std::string path;
   MutableDirNode* parent = nullptr;
-  std::map<std::string, std::unique_ptr<MutableDirNode>, std::less<>> subdirs;  // by name
-  std::vector<DuplicateTreeNodeRef> leaves;                        // in the order added
+  std::vector<std::unique_ptr<MutableDirNode>> subdirs;  // by name, in byte order
+  std::vector<DuplicateTreeNodeRef> leaves;              // in the order added
   // The distinct hashes beneath, counted as the copies of each hash in turn
   // are added (the last hash counted here stops a count that reached it).
   int64_t hashCount = 0;
   uint32_t lastHash = UINT32_MAX;
+
+  std::string_view name() const { return vorn::lastPathComponent(path); }
+
+  // The subfolder of that name, made (at `pathOfNew()`) when there is none.
+  template <typename PathOfNew>
+  MutableDirNode* subdir(std::string_view subdirName, const PathOfNew& pathOfNew) {
+    const auto at = std::lower_bound(
+        subdirs.begin(), subdirs.end(), subdirName,
+        [](const std::unique_ptr<MutableDirNode>& subdir, std::string_view name) { return subdir->name() < name; });
+    if (at != subdirs.end() && (*at)->name() == subdirName) {
+      return at->get();
+    }
+    return subdirs.insert(at, std::make_unique<MutableDirNode>(pathOfNew(), this))->get();
+  }
 
   // Counts `hash` here and in every folder above that has not counted it.
   void countHash(uint32_t hash) {
@@ -42,8 +59,8 @@ struct MutableDirNode {
     }
   }
 
-  // The folder's node; what it was built from goes as it is frozen.
-  DuplicateTreeNodeRef freeze();
+  // The folder's node, named `name`; what it was built from goes as it is frozen.
+  DuplicateTreeNodeRef freeze(std::string name);
 };
 
 DuplicateTreeNodeRef makeFolder(std::string name, std::string path, std::vector<DuplicateTreeNodeRef> children,
@@ -70,16 +87,17 @@ class ChildOrder {
   std::string rightBuffer_;
 };
 
-DuplicateTreeNodeRef MutableDirNode::freeze() {
+DuplicateTreeNodeRef MutableDirNode::freeze(std::string name) {
   // The folders, then the copies, in a list made at its size: the copies'
   // list grew by doubling as they were added, and the tree keeps its
   // children for as long as it is shown.
   std::vector<DuplicateTreeNodeRef> children;
   children.reserve(subdirs.size() + leaves.size());
-  for (auto& [subdirName, subdir] : subdirs) {
-    children.push_back(subdir->freeze());
+  for (std::unique_ptr<MutableDirNode>& subdir : subdirs) {
+    children.push_back(subdir->freeze(std::string(subdir->name())));
     subdir.reset();
   }
+  std::vector<std::unique_ptr<MutableDirNode>>().swap(subdirs);
   std::move(leaves.begin(), leaves.end(), std::back_inserter(children));
   std::vector<DuplicateTreeNodeRef>().swap(leaves);
   return makeFolder(std::move(name), std::move(path), std::move(children), hashCount);
@@ -237,14 +255,80 @@ std::string chooseRootPath(const CopyRecords& records, const std::optional<std::
 
 }  // namespace
 
-DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std::optional<std::string>& anchorRootPath) {
+namespace {
+
+template <size_t... fileIndex>
+DuplicateTreeNodeRef fixedCopyBlock(const std::shared_ptr<const DuplicateGroupCopies>& record,
+                                    std::index_sequence<fileIndex...>) {
+  using Block = std::array<DuplicateTreeNode, sizeof...(fileIndex)>;
+  const auto block = std::make_shared<const Block>(Block{DuplicateTreeNode(record, fileIndex)...});
+  return DuplicateTreeNodeRef(block, block->data());
+}
+
+// The copies of a record, one after the other in one block that each of
+// them holds; the first is given. Most groups have two to four copies:
+// theirs are made in one allocation with the block's count, the others'
+// in a list.
+DuplicateTreeNodeRef copyBlock(const std::shared_ptr<const DuplicateGroupCopies>& record) {
+  switch (record->fileCount()) {
+    case 1:
+      return fixedCopyBlock(record, std::make_index_sequence<1>());
+    case 2:
+      return fixedCopyBlock(record, std::make_index_sequence<2>());
+    case 3:
+      return fixedCopyBlock(record, std::make_index_sequence<3>());
+    case 4:
+      return fixedCopyBlock(record, std::make_index_sequence<4>());
+    default:
+      break;
+  }
+  auto copies = std::make_shared<std::vector<DuplicateTreeNode>>();
+  copies->reserve(record->fileCount());
+  for (uint32_t fileIndex = 0; fileIndex < record->fileCount(); ++fileIndex) {
+    copies->emplace_back(record, fileIndex);
+  }
+  return DuplicateTreeNodeRef(copies, copies->data());
+}
+
+// The tree of the records' copies (see build).
+DuplicateTreeNodeRef buildOfRecords(const CopyRecords& records, size_t copyCount,
+                                    const std::optional<std::string>& anchorRootPath);
+
+CopyRecords recordsOf(const std::vector<DuplicateGroup>& groups, size_t& copyCount) {
   CopyRecords records;
   records.reserve(groups.size());
-  size_t copyCount = 0;
+  copyCount = 0;
   for (const DuplicateGroup& group : groups) {
     records.push_back(groupCopies(group));
     copyCount += records.back()->fileCount();
   }
+  return records;
+}
+
+}  // namespace
+
+DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std::optional<std::string>& anchorRootPath) {
+  size_t copyCount = 0;
+  const CopyRecords records = recordsOf(groups, copyCount);
+  return buildOfRecords(records, copyCount, anchorRootPath);
+}
+
+DuplicateTreeNodeRef build(std::vector<DuplicateGroup>&& groups, const std::optional<std::string>& anchorRootPath) {
+  size_t copyCount = 0;
+  const CopyRecords records = recordsOf(groups, copyCount);
+  // The records hold what the tree reads of the groups: the groups' shells
+  // and hashes go before the tree's folders take their room. A copy made on
+  // another thread lies in that thread's heap, which this one's folders
+  // would not reuse: its room goes back to the system.
+  std::vector<DuplicateGroup>().swap(groups);
+  vorn::releaseFreedHeap();
+  return buildOfRecords(records, copyCount, anchorRootPath);
+}
+
+namespace {
+
+DuplicateTreeNodeRef buildOfRecords(const CopyRecords& records, size_t copyCount,
+                                    const std::optional<std::string>& anchorRootPath) {
   if (copyCount == 0) {
     return nullptr;
   }
@@ -253,7 +337,7 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
   if (rootName.empty()) {
     rootName = "/";
   }
-  MutableDirNode root(std::move(rootName), rootPath, nullptr);
+  MutableDirNode root(rootPath, nullptr);
   const std::string prefix = rootPath == "/" ? std::string() : rootPath;
 
   // The tree's nodes outlive the build: the walk makes nothing else per
@@ -264,11 +348,7 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
   folderOfCopy.reserve(copyCount);
   for (const std::shared_ptr<const DuplicateGroupCopies>& record : records) {
     // A group's copies are made in one block, which each of them holds.
-    auto copies = std::make_shared<std::vector<DuplicateTreeNode>>();
-    copies->reserve(record->fileCount());
-    for (uint32_t fileIndex = 0; fileIndex < record->fileCount(); ++fileIndex) {
-      copies->emplace_back(record, fileIndex);
-    }
+    const DuplicateTreeNodeRef copies = copyBlock(record);
     for (uint32_t fileIndex = 0; fileIndex < record->fileCount(); ++fileIndex) {
       const std::string& path = record->readPath(fileIndex, buffer);
       relativePathComponents(path, rootPath, components);
@@ -278,23 +358,17 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
       }
       MutableDirNode* folder = &root;
       for (size_t level = 0; level + 1 < components.size(); ++level) {
-        const std::string_view name = components[level];
-        auto subdir = folder->subdirs.find(name);
-        if (subdir == folder->subdirs.end()) {
+        folder = folder->subdir(components[level], [&] {
           // The folder's path: the root's, then the components so far.
           std::string folderPath = prefix;
           for (size_t upTo = 0; upTo <= level; ++upTo) {
             folderPath += '/';
             folderPath += components[upTo];
           }
-          subdir = folder->subdirs
-                       .emplace(std::string(name),
-                                std::make_unique<MutableDirNode>(std::string(name), std::move(folderPath), folder))
-                       .first;
-        }
-        folder = subdir->second.get();
+          return folderPath;
+        });
       }
-      folder->leaves.push_back(DuplicateTreeNodeRef(copies, &(*copies)[fileIndex]));
+      folder->leaves.push_back(DuplicateTreeNodeRef(copies, copies.get() + fileIndex));
       folderOfCopy.push_back(folder);
     }
   }
@@ -322,8 +396,10 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
     }
   }
   std::vector<MutableDirNode*>().swap(folderOfCopy);
-  return root.freeze();
+  return root.freeze(std::move(rootName));
 }
+
+}  // namespace
 
 namespace {
 

@@ -25,6 +25,10 @@ namespace sorvik::DuplicateTreeBuilder {
 // holding them all. Nothing when there is no copy at all.
 DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups,
                            const std::optional<std::string>& anchorRootPath);
+// The same of groups the caller lets go: they go as soon as the tree holds
+// what it reads of them, before its folders are made (a worker's own copy
+// of tens of thousands of groups need not stay beside the whole tree).
+DuplicateTreeNodeRef build(std::vector<DuplicateGroup>&& groups, const std::optional<std::string>& anchorRootPath);
 
 // One group that lost copies: its hash, its files before (as listed, the
 // list the group shared before it lost them), and the group now, or nothing

@@ -160,23 +160,45 @@ DuplicateSiblingURLs DuplicateGroupCopies::siblingsOf(uint32_t fileIndex) const 
   return DuplicateSiblingURLs(files, std::move(own));
 }
 
+namespace {
+
+// The name the builder gives a folder at `path`.
+std::string_view folderNameOf(std::string_view path) {
+  const std::string_view name = vorn::lastPathComponent(path);
+  return name.empty() ? std::string_view("/") : name;
+}
+
+}  // namespace
+
 DuplicateTreeNode::DuplicateTreeNode(std::optional<std::string> id, std::string name, std::string path,
                                      bool isDirectory, int64_t duplicateFileCount, int64_t totalBytes,
                                      int64_t uniqueGroupCount, std::vector<DuplicateTreeNodeRef> children,
                                      std::optional<std::string> fileURL, std::optional<std::string> hash,
                                      int64_t groupCopyCount, DuplicateSiblingURLs siblingURLs,
-                                     std::optional<Date> modificationDate)
-    : values_(std::make_shared<const OwnValues>(OwnValues{
-          isDirectory, duplicateFileCount, totalBytes, uniqueGroupCount, std::move(children), groupCopyCount,
-          std::move(id), std::move(name), std::move(path), std::move(fileURL), std::move(hash),
-          std::move(siblingURLs), modificationDate})) {}
+                                     std::optional<Date> modificationDate) {
+  // A folder whose name, id and other values are those its path and kind
+  // give keeps only its counts, children and path.
+  const bool plainFolder = isDirectory && name == folderNameOf(path) && (!id || *id == "dir:" + path) &&
+                           !fileURL && !hash && groupCopyCount == 0 && siblingURLs == DuplicateSiblingURLs{} &&
+                           !modificationDate;
+  if (plainFolder) {
+    values_ = std::make_shared<const FolderValues>(
+        FolderValues{duplicateFileCount, totalBytes, uniqueGroupCount, std::move(children), std::move(path)});
+    kind_ = Kind::folder;
+    return;
+  }
+  values_ = std::make_shared<const OwnValues>(OwnValues{
+      isDirectory, duplicateFileCount, totalBytes, uniqueGroupCount, std::move(children), groupCopyCount,
+      std::move(id), std::move(name), std::move(path), std::move(fileURL), std::move(hash), std::move(siblingURLs),
+      modificationDate});
+}
 
 // A large scan's tree holds hundreds of thousands of copies of groups: each
 // is one reference and its place, nothing more.
 static_assert(sizeof(DuplicateTreeNode) <= sizeof(std::shared_ptr<const DuplicateGroupCopies>) + 8);
 
 DuplicateTreeNode::DuplicateTreeNode(std::shared_ptr<const DuplicateGroupCopies> group, uint32_t fileIndex)
-    : values_(std::move(group)), fileIndex_(fileIndex), ofGroup_(true) {}
+    : values_(std::move(group)), fileIndex_(fileIndex), kind_(Kind::group) {}
 
 const std::vector<DuplicateTreeNodeRef>& DuplicateTreeNode::noChildren() {
   static const std::vector<DuplicateTreeNodeRef> none;
@@ -184,6 +206,9 @@ const std::vector<DuplicateTreeNodeRef>& DuplicateTreeNode::noChildren() {
 }
 
 std::string DuplicateTreeNode::id() const {
+  if (kind_ == Kind::folder) {
+    return "dir:" + folder().path;
+  }
   if (own() && own()->id) {
     return *own()->id;
   }
@@ -191,6 +216,9 @@ std::string DuplicateTreeNode::id() const {
 }
 
 std::string DuplicateTreeNode::name() const {
+  if (kind_ == Kind::folder) {
+    return std::string(folderNameOf(folder().path));
+  }
   if (const OwnValues* values = own()) {
     return values->name;
   }
@@ -199,10 +227,16 @@ std::string DuplicateTreeNode::name() const {
 }
 
 std::string DuplicateTreeNode::path() const {
+  if (kind_ == Kind::folder) {
+    return folder().path;
+  }
   return own() ? own()->path : group().pathOf(fileIndex_);
 }
 
 std::string_view DuplicateTreeNode::lastPathComponent(std::string& buffer) const {
+  if (kind_ == Kind::folder) {
+    return vorn::lastPathComponent(folder().path);
+  }
   if (const OwnValues* values = own()) {
     return vorn::lastPathComponent(values->path);
   }
@@ -210,6 +244,9 @@ std::string_view DuplicateTreeNode::lastPathComponent(std::string& buffer) const
 }
 
 std::optional<std::string> DuplicateTreeNode::fileURL() const {
+  if (kind_ == Kind::folder) {
+    return std::nullopt;
+  }
   if (const OwnValues* values = own()) {
     return values->fileURL;
   }
@@ -217,6 +254,9 @@ std::optional<std::string> DuplicateTreeNode::fileURL() const {
 }
 
 std::optional<std::string> DuplicateTreeNode::hash() const {
+  if (kind_ == Kind::folder) {
+    return std::nullopt;
+  }
   if (const OwnValues* values = own()) {
     return values->hash;
   }
@@ -224,10 +264,16 @@ std::optional<std::string> DuplicateTreeNode::hash() const {
 }
 
 DuplicateSiblingURLs DuplicateTreeNode::siblingURLs() const {
+  if (kind_ == Kind::folder) {
+    return {};
+  }
   return own() ? own()->siblingURLs : group().siblingsOf(fileIndex_);
 }
 
 std::optional<Date> DuplicateTreeNode::modificationDate() const {
+  if (kind_ == Kind::folder) {
+    return std::nullopt;
+  }
   if (const OwnValues* values = own()) {
     return values->modificationDate;
   }

@@ -104,21 +104,29 @@ struct DuplicateTreeNode {
   // removing it frees, one group; id "file:" + its standardised path).
   DuplicateTreeNode(std::shared_ptr<const DuplicateGroupCopies> group, uint32_t fileIndex);
 
-  bool isDirectory() const { return own() != nullptr && own()->isDirectory; }
-  int64_t duplicateFileCount() const { return own() ? own()->duplicateFileCount : 1; }  // copies beneath (1 for a copy)
+  bool isDirectory() const { return kind_ == Kind::folder || (own() != nullptr && own()->isDirectory); }
+  int64_t duplicateFileCount() const {  // copies beneath (1 for a copy)
+    return kind_ == Kind::folder ? folder().duplicateFileCount : own() ? own()->duplicateFileCount : 1;
+  }
   // What removing each of them alone frees, summed, the copy that will be
   // kept included: a copy's blocks, nothing for a name of a file that keeps
   // another (DuplicateGroup::freedBytes).
-  int64_t totalBytes() const { return own() ? own()->totalBytes : group().freedBytesOf(fileIndex_); }
+  int64_t totalBytes() const {
+    return kind_ == Kind::folder ? folder().totalBytes : own() ? own()->totalBytes : group().freedBytesOf(fileIndex_);
+  }
   // A copy's length (its group's content); 0 for a folder.
-  int64_t contentLength() const { return own() ? 0 : group().fileSize; }
+  int64_t contentLength() const { return kind_ == Kind::group ? group().fileSize : 0; }
   // Distinct group hashes beneath (1 for a copy).
-  int64_t uniqueGroupCount() const { return own() ? own()->uniqueGroupCount : 1; }
+  int64_t uniqueGroupCount() const {
+    return kind_ == Kind::folder ? folder().uniqueGroupCount : own() ? own()->uniqueGroupCount : 1;
+  }
   // Folders first, then by bytes and name; empty for a copy.
-  const std::vector<DuplicateTreeNodeRef>& children() const { return own() ? own()->children : noChildren(); }
+  const std::vector<DuplicateTreeNodeRef>& children() const {
+    return kind_ == Kind::folder ? folder().children : own() ? own()->children : noChildren();
+  }
   // Copies only: files in the group, this one included.
   int64_t groupCopyCount() const {
-    return own() ? own()->groupCopyCount : static_cast<int64_t>(group().fileCount());
+    return kind_ == Kind::folder ? 0 : own() ? own()->groupCopyCount : static_cast<int64_t>(group().fileCount());
   }
 
   std::string id() const;
@@ -149,9 +157,9 @@ struct DuplicateTreeNode {
   friend bool operator==(const DuplicateTreeNode& left, const DuplicateTreeNode& right);
 
  private:
-  // A folder's or a lone copy's values, as given. A copy of a group has
-  // none: it reads its group's record, and holds only its two references
-  // and its place in the group.
+  // A lone copy's values, or a folder's that FolderValues cannot hold, as
+  // given. A copy of a group has none: it reads its group's record, and
+  // holds only its reference and its place in the group.
   struct OwnValues {
     bool isDirectory = false;
     int64_t duplicateFileCount = 0;
@@ -168,18 +176,34 @@ struct DuplicateTreeNode {
     std::optional<Date> modificationDate;
   };
 
+  // A folder as the builder makes it (named by its path's last component,
+  // its id "dir:" + path, nothing of a copy's): only what a folder needs, as
+  // a large scan's tree holds tens of thousands of them.
+  struct FolderValues {
+    int64_t duplicateFileCount = 0;
+    int64_t totalBytes = 0;
+    int64_t uniqueGroupCount = 0;
+    std::vector<DuplicateTreeNodeRef> children;
+    std::string path;
+  };
+  enum class Kind : uint8_t {
+    own,     // OwnValues: a lone copy, or a folder with values of its own
+    folder,  // FolderValues
+    group,   // a copy of a group: DuplicateGroupCopies
+  };
+
   static const std::vector<DuplicateTreeNodeRef>& noChildren();
 
-  // A folder's or a lone copy's values; nothing for a copy of a group.
-  const OwnValues* own() const { return ofGroup_ ? nullptr : static_cast<const OwnValues*>(values_.get()); }
+  // A lone copy's or an unusual folder's values; nothing for the others.
+  const OwnValues* own() const { return kind_ == Kind::own ? static_cast<const OwnValues*>(values_.get()) : nullptr; }
+  const FolderValues& folder() const { return *static_cast<const FolderValues*>(values_.get()); }
   // A copy of a group: the group's record.
   const DuplicateGroupCopies& group() const { return *static_cast<const DuplicateGroupCopies*>(values_.get()); }
 
-  // One reference for either kind, told apart by `ofGroup_`: the folder's or
-  // lone copy's OwnValues, or the group's DuplicateGroupCopies.
+  // One reference for every kind, told apart by `kind_`.
   std::shared_ptr<const void> values_;
   uint32_t fileIndex_ = 0;  // into the group's files
-  bool ofGroup_ = false;
+  Kind kind_ = Kind::own;
 };
 
 }  // namespace sorvik

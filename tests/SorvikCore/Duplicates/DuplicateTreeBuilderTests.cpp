@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Duplicates/DuplicateFilePaths.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UnicodeText.h"
 #include "support/TemporaryFolder.h"
 #include "support/WorkingFolderScope.h"
 
@@ -500,6 +501,171 @@ TEST(DuplicateTreeTest, EqualityBetweenBothKindsOfCopyTellsEveryValueApart) {
     change.apply(values);
     EXPECT_FALSE(copy == given(values));
     EXPECT_FALSE(given(values) == copy);
+  }
+}
+
+// The tree the builder makes, made here plainly: a map of folders by name,
+// each folder's distinct hashes in a set, every copy one of its group's
+// shared record, children in the builder's order (folders by name as they
+// were met, then copies as listed, sorted stably by kind, bytes and name).
+DuplicateTreeNodeRef plainlyBuilt(const std::vector<DuplicateGroup>& groups, const std::string& rootPath) {
+  struct Folder {
+    std::map<std::string, Folder> subfolders;
+    std::vector<DuplicateTreeNodeRef> copies;
+    std::set<std::string> hashes;
+  };
+  Folder root;
+  for (const DuplicateGroup& each : groups) {
+    std::vector<std::string> standardized;
+    for (const std::string& file : each.files) {
+      standardized.push_back(duplicates_detail::standardizedFilePath(file));
+    }
+    const auto record = std::make_shared<const DuplicateGroupCopies>(each, standardized);
+    for (uint32_t index = 0; index < standardized.size(); ++index) {
+      const std::string& path = standardized[index];
+      std::string_view rest = std::string_view(path).substr(rootPath == "/" ? 1 : rootPath.size() + 1);
+      Folder* folder = &root;
+      folder->hashes.insert(each.hash);
+      for (size_t slash = rest.find('/'); slash != std::string_view::npos; slash = rest.find('/')) {
+        folder = &folder->subfolders[std::string(rest.substr(0, slash))];
+        folder->hashes.insert(each.hash);
+        rest = rest.substr(slash + 1);
+      }
+      folder->copies.push_back(std::make_shared<const DuplicateTreeNode>(record, index));
+    }
+  }
+  const auto made = [](const auto& self, Folder& folder, const std::string& path) -> DuplicateTreeNodeRef {
+    std::vector<DuplicateTreeNodeRef> children;
+    for (auto& [name, subfolder] : folder.subfolders) {
+      children.push_back(self(self, subfolder, path == "/" ? "/" + name : path + "/" + name));
+    }
+    children.insert(children.end(), folder.copies.begin(), folder.copies.end());
+    int64_t copies = 0;
+    int64_t bytes = 0;
+    for (const DuplicateTreeNodeRef& each : children) {
+      copies += each->duplicateFileCount();
+      bytes += each->totalBytes();
+    }
+    std::stable_sort(children.begin(), children.end(), [](const DuplicateTreeNodeRef& a, const DuplicateTreeNodeRef& b) {
+      if (a->isDirectory() != b->isDirectory()) {
+        return a->isDirectory();
+      }
+      if (a->totalBytes() != b->totalBytes()) {
+        return a->totalBytes() > b->totalBytes();
+      }
+      return vorn::unicode::localizedStandardCompare(a->name(), b->name()) < 0;
+    });
+    std::string name(vorn::lastPathComponent(path));
+    return std::make_shared<const DuplicateTreeNode>(
+        "dir:" + path, name.empty() ? "/" : name, path, true, copies, bytes,
+        static_cast<int64_t>(folder.hashes.size()), std::move(children), std::nullopt, std::nullopt, 0,
+        DuplicateSiblingURLs{}, std::nullopt);
+  };
+  return made(made, root, rootPath);
+}
+
+// Every folder, count and copy of the built tree, in its order, is what the
+// plain build above makes of the same groups, for a table of groups: deep
+// and shallow folders, names that sort apart in bytes and in the user's
+// order, equal sizes, a hash in two groups, spellings, the root at "/".
+TEST(DuplicateTreeTest, TheTreeIsThePlainlyBuiltTreeForATableOfGroups) {
+  std::vector<std::string> many;
+  for (int index = 0; index < 120; ++index) {
+    many.push_back("/r/m/" + std::to_string(index % 13) + "/" + std::to_string(index % 5) + "/f" +
+                   std::to_string(index));
+  }
+  struct Case {
+    const char* name;
+    std::vector<DuplicateGroup> groups;
+    std::optional<std::string> anchor;
+  };
+  for (const Case& test : std::vector<Case>{
+           {"the pruning fixture", pruningFixture(), "/r"},
+           {"a crowd of copies", {group("h", 10, crowdOfCopies()), group("i", 3, {"/r/crowd/1/c1x", "/r/z"})}, "/r"},
+           {"names in bytes and in the user's order",
+            {group("h", 5, {"/r/b/x", "/r/B/x", "/r/a10/x", "/r/a9/x", "/r/a-b/x", "/r/a/b/x", "/r/é/x"}),
+             group("i", 5, {"/r/b/y", "/r/a/y", "/r/a9/y"})},
+            "/r"},
+           {"one hash in two groups, equal sizes",
+            {group("aaa", 10, {"/d/x/a", "/d/y/a"}), group("bbb", 10, {"/d/x/b", "/d/x/deep/b"}),
+             group("aaa", 10, {"/d/x/c", "/d/z/c"})},
+            std::nullopt},
+           {"spellings", {group("h", 10, {"/r/a/x", "/r/a/../a/x", "/r/b//x", "/r/./c/x"})}, "/r"},
+           {"nothing shared, the root is /", {group("h", 10, {"/Library/x", "/Volumes/Disk/x", "/top"})},
+            std::nullopt},
+           {"many folders deep", {group("h", 10, many), group("i", 20, {"/r/m/1/1/g", "/r/m/12/g"})}, "/r"},
+       }) {
+    SCOPED_TRACE(test.name);
+    const DuplicateTreeNodeRef built = DuplicateTreeBuilder::build(test.groups, test.anchor);
+    ASSERT_NE(built, nullptr);
+    const DuplicateTreeNodeRef plain = plainlyBuilt(test.groups, built->path());
+    EXPECT_EQ(*built, *plain);
+    EXPECT_EQ(std::hash<DuplicateTreeNode>{}(*built), std::hash<DuplicateTreeNode>{}(*plain));
+    EXPECT_EQ(built->allDirectoryIDs(), plain->allDirectoryIDs());
+    // Groups let go make the same tree, and are gone after.
+    std::vector<DuplicateGroup> letGo = test.groups;
+    const DuplicateTreeNodeRef ofLetGo = DuplicateTreeBuilder::build(std::move(letGo), test.anchor);
+    ASSERT_NE(ofLetGo, nullptr);
+    EXPECT_EQ(*ofLetGo, *plain);
+    EXPECT_TRUE(letGo.empty());  // NOLINT(bugprone-use-after-move): the build empties them
+  }
+}
+
+// A folder is kept in fewer values when its name and id are those its path
+// gives and it has nothing of a copy: every folder reads back what it was
+// given, whichever way it is kept, and two folders given the same values
+// are equal.
+TEST(DuplicateTreeTest, AFolderReadsBackEveryValueItWasGivenForATableOfFolders) {
+  const auto copy = std::make_shared<const DuplicateTreeNode>(std::nullopt, "x", "/r/a/x", false, 1, 10, 1,
+                                                              std::vector<DuplicateTreeNodeRef>{}, "/r/a/x", "h", 2,
+                                                              std::vector<std::string>{"/r/b/x"}, std::nullopt);
+  struct Case {
+    const char* name;
+    std::optional<std::string> id;
+    std::string folderName;
+    std::string path;
+    std::optional<std::string> fileURL = std::nullopt;
+    std::optional<std::string> hash = std::nullopt;
+    int64_t groupCopyCount = 0;
+    std::vector<std::string> siblings = {};
+    std::optional<Date> date = std::nullopt;
+  };
+  for (const Case& test : std::vector<Case>{
+           {"named by its path", std::nullopt, "a", "/r/a"},
+           {"its id given as made", "dir:/r/a", "a", "/r/a"},
+           {"the root folder", std::nullopt, "/", "/"},
+           {"a name of its own", std::nullopt, "Photos", "/r/a"},
+           {"an id of its own", "folder-7", "a", "/r/a"},
+           {"a file URL", std::nullopt, "a", "/r/a", "/r/a"},
+           {"a hash", std::nullopt, "a", "/r/a", std::nullopt, "h"},
+           {"a group count", std::nullopt, "a", "/r/a", std::nullopt, std::nullopt, 3},
+           {"siblings", std::nullopt, "a", "/r/a", std::nullopt, std::nullopt, 0, {"/r/b"}},
+           {"a date", std::nullopt, "a", "/r/a", std::nullopt, std::nullopt, 0, {}, at(5)},
+       }) {
+    SCOPED_TRACE(test.name);
+    const auto made = [&] {
+      return DuplicateTreeNode(test.id, test.folderName, test.path, true, 4, 40, 2, {copy}, test.fileURL, test.hash,
+                               test.groupCopyCount, test.siblings, test.date);
+    };
+    const DuplicateTreeNode folder = made();
+    EXPECT_TRUE(folder.isDirectory());
+    EXPECT_EQ(folder.id(), test.id.value_or("dir:" + test.path));
+    EXPECT_EQ(folder.name(), test.folderName);
+    EXPECT_EQ(folder.path(), test.path);
+    EXPECT_EQ(folder.duplicateFileCount(), 4);
+    EXPECT_EQ(folder.totalBytes(), 40);
+    EXPECT_EQ(folder.uniqueGroupCount(), 2);
+    EXPECT_EQ(folder.contentLength(), 0);
+    ASSERT_EQ(folder.children().size(), 1U);
+    EXPECT_EQ(folder.children()[0], copy);
+    EXPECT_EQ(folder.fileURL(), test.fileURL);
+    EXPECT_EQ(folder.hash(), test.hash);
+    EXPECT_EQ(folder.groupCopyCount(), test.groupCopyCount);
+    EXPECT_EQ(folder.siblingURLs(), test.siblings);
+    EXPECT_EQ(folder.modificationDate(), test.date);
+    EXPECT_EQ(folder, made());
+    EXPECT_EQ(std::hash<DuplicateTreeNode>{}(folder), std::hash<DuplicateTreeNode>{}(made()));
+    EXPECT_EQ(folder.allDirectoryIDs(), (std::unordered_set<std::string>{folder.id()}));
   }
 }
 

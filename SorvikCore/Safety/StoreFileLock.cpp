@@ -258,8 +258,10 @@ StoreFileLock::Attempt StoreFileLock::lock(const std::filesystem::path& resolved
   // where no store file is locked as well (a program that keeps removing
   // it keeps no change of an existing store from being made).
   const std::optional<LockIdentity> now = identityAt(resolved);
-  const std::optional<LockIdentity> found =
-      held->entry ? std::optional<LockIdentity>(identityOf(*held->entry)) : std::nullopt;
+  std::optional<LockIdentity> found;
+  if (held->entry) {
+    found = identityOf(*held->entry);
+  }
   if (vorn::writtenPlace(file_.native()) != resolved.native() || now != found ||
       (held->store.get() < 0 && identityAt(lockFilePath) != lockFileIdentity)) {
     return moved();

@@ -112,6 +112,22 @@ int VornFocusRingStyle::styleHint(StyleHint hint, const QStyleOption* option, co
 
 QIcon VornFocusRingStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
                                        const QWidget* widget) const {
+  // What Fusion's icons depend on: the direction (the arrows turn) and the
+  // icon theme they are looked up in first.
+  const bool rightToLeft =
+      (option != nullptr ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+  IconKey key{standardIcon, rightToLeft, QIcon::themeName()};
+  const auto found = icons_.find(key);
+  if (found != icons_.end()) {
+    return found->second;
+  }
+  QIcon icon = makeStandardIcon(standardIcon, option, widget);
+  icons_.emplace(std::move(key), icon);
+  return icon;
+}
+
+QIcon VornFocusRingStyle::makeStandardIcon(StandardPixmap standardIcon, const QStyleOption* option,
+                                           const QWidget* widget) const {
   if (standardIcon == SP_ToolBarHorizontalExtensionButton || standardIcon == SP_ToolBarVerticalExtensionButton) {
     const bool rightToLeft =
         (option != nullptr ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;

@@ -13,7 +13,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QIcon>
 #include <QProxyStyle>
+#include <QString>
+
+#include <map>
+#include <tuple>
 
 class QApplication;
 class QColor;
@@ -45,6 +50,11 @@ void paint(QPainter& painter, const QRectF& around, double radius);
 // loaded and asked whether it reads PNG, which at start-up (the window's
 // menu bar makes its overflow button at once) loaded nine plugins and
 // eight libraries of codecs before the first frame.
+//
+// Every standard icon is made once (for each direction and icon theme) and
+// handed out again from then on: Fusion reads each one's pictures afresh
+// on every request, and a file dialog asks for a dozen of them as it is
+// made.
 class VornFocusRingStyle : public QProxyStyle {
   Q_OBJECT
 
@@ -58,6 +68,20 @@ class VornFocusRingStyle : public QProxyStyle {
                 QStyleHintReturn* returnData = nullptr) const override;
   QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
                      const QWidget* widget = nullptr) const override;
+
+ private:
+  struct IconKey {
+    StandardPixmap icon;
+    bool rightToLeft;
+    QString theme;
+    friend bool operator<(const IconKey& left, const IconKey& right) {
+      return std::tie(left.icon, left.rightToLeft, left.theme) <
+             std::tie(right.icon, right.rightToLeft, right.theme);
+    }
+  };
+  QIcon makeStandardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const;
+
+  mutable std::map<IconKey, QIcon> icons_;
 };
 
 class VornFocusRingFrame;

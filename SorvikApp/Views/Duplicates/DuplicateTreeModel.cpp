@@ -6,9 +6,12 @@
 #include "SorvikApp/Views/Duplicates/DuplicatesWorkspacePresenter.h"
 #include "SorvikApp/Views/Duplicates/DuplicateTreeUIState.h"
 
+#include <QSignalBlocker>
+
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 namespace sorvik {
 
@@ -266,6 +269,29 @@ void DuplicateTreeModel::refresh(int firstRow, int lastRow) {
     ++at;
   }
   lastReportedRows_ = reported;
+}
+
+std::shared_ptr<const void> DuplicateTreeModel::takeStorage() {
+  struct Storage {
+    std::optional<DuplicateTreeNode> root;
+    std::vector<FlattenedDuplicateRow> rows;
+    std::unordered_set<std::string> expandedDirIDs;
+    std::unordered_set<std::string> expandedSiblingFileIDs;
+    std::vector<Entry> entries;
+    std::unordered_map<int, Marks> paintedMarks;
+  };
+  auto storage = std::make_shared<Storage>();
+  storage->root = std::exchange(root_, std::nullopt);
+  storage->entries.swap(entries_);
+  storage->paintedMarks.swap(paintedMarks_);
+  // The state's fields are written in place, unheard: nobody is to repaint
+  // or read them again.
+  const QSignalBlocker quiet(&state_);
+  state_.visibleRows.mutate([&](std::vector<FlattenedDuplicateRow>& rows) { storage->rows.swap(rows); });
+  state_.expandedDirIDs.mutate([&](std::unordered_set<std::string>& ids) { storage->expandedDirIDs.swap(ids); });
+  state_.expandedSiblingFileIDs.mutate(
+      [&](std::unordered_set<std::string>& ids) { storage->expandedSiblingFileIDs.swap(ids); });
+  return storage;
 }
 
 size_t DuplicateTreeModel::memoryBytes() const {

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -103,6 +104,15 @@ class DuplicateTreeModel : public QAbstractListModel {
   int64_t lastReportedRowCount() const { return lastReportedRows_; }
   // The view layer's own bytes: the row index and the painted marks.
   size_t memoryBytes() const;
+
+  // Everything the model and its state hold beyond their own few bytes (the
+  // tree, the state's rows and open folders, the row index, the painted
+  // marks), moved out in one value for a worker to free: 100,000 rows'
+  // texts and references take the GUI thread tens of milliseconds to free.
+  // The model and the state are left empty without a word to their
+  // observers, so only for a model no view shows any more (its view is
+  // being destroyed).
+  std::shared_ptr<const void> takeStorage();
 
  private:
   struct Entry {

@@ -179,11 +179,11 @@ DuplicateTreeView::~DuplicateTreeView() {
   // The list goes before the model it shows.
   delete content_;
   // The tree this view held may be the last hold on it (the view model
-  // moved on to a tree of other groups, or to none): it is let go of on a
-  // worker, as its copies can number in the hundreds of thousands.
-  if (const std::optional<DuplicateTreeNode>& root = model_->root()) {
-    viewModel_.releaseOnWorker(std::make_shared<const DuplicateTreeNode>(*root));
-  }
+  // moved on to a tree of other groups, or to none), and its rows' texts
+  // and references number in the hundreds of thousands: all of it, tree
+  // and rows together, is let go of on a worker. Only the widgets and the
+  // model's and state's empty shells are freed here.
+  viewModel_.releaseOnWorker(model_->takeStorage());
 }
 
 void DuplicateTreeView::setRoot(const DuplicateTreeNode& root) {

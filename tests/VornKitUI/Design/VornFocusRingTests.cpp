@@ -201,6 +201,42 @@ TEST(VornFocusRingStyleTest, TheOverflowButtonsShowFusionsOwnPictures) {
   }
 }
 
+// The icons a file dialog asks for as it is made: each is made once and
+// handed out again (the same icon, nothing read afresh), and shows what
+// Fusion's own does in each writing direction; the arrows turn with it.
+TEST(VornFocusRingStyleTest, AStandardIconIsMadeOnceForEachDirectionAndShowsFusionsOwn) {
+  uitest::offscreenApplication();
+  const VornFocusRingStyle style;
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  for (const QStyle::StandardPixmap standard :
+       {QStyle::SP_ArrowBack, QStyle::SP_ArrowForward, QStyle::SP_FileDialogToParent, QStyle::SP_FileDialogNewFolder,
+        QStyle::SP_FileDialogListView, QStyle::SP_FileDialogDetailedView, QStyle::SP_DirIcon, QStyle::SP_FileIcon,
+        QStyle::SP_DriveHDIcon, QStyle::SP_ComputerIcon, QStyle::SP_DirHomeIcon}) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+      SCOPED_TRACE(std::to_string(standard) + (direction == Qt::RightToLeft ? " right to left" : ""));
+      QStyleOption option;
+      option.direction = direction;
+      const QIcon first = style.standardIcon(standard, &option);
+      const QIcon again = style.standardIcon(standard, &option);
+      EXPECT_EQ(again.cacheKey(), first.cacheKey());
+      const QIcon theirs = fusion->standardIcon(standard, &option);
+      ASSERT_FALSE(theirs.availableSizes().isEmpty());
+      EXPECT_EQ(first.availableSizes(), theirs.availableSizes());
+      for (const QSize size : theirs.availableSizes()) {
+        EXPECT_EQ(first.pixmap(size).toImage(), theirs.pixmap(size).toImage()) << size.width();
+      }
+    }
+  }
+  QStyleOption leftToRight;
+  QStyleOption rightToLeft;
+  rightToLeft.direction = Qt::RightToLeft;
+  // Without an option: the application's direction (left to right here).
+  EXPECT_EQ(style.standardIcon(QStyle::SP_ArrowBack).cacheKey(),
+            style.standardIcon(QStyle::SP_ArrowBack, &leftToRight).cacheKey());
+  EXPECT_NE(style.standardIcon(QStyle::SP_ArrowBack, &leftToRight).pixmap(16).toImage(),
+            style.standardIcon(QStyle::SP_ArrowBack, &rightToLeft).pixmap(16).toImage());
+}
+
 int loadedImagePlugins() {
   int count = 0;
   ::dl_iterate_phdr(

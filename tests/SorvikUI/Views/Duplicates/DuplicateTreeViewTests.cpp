@@ -456,6 +456,27 @@ TEST_F(DuplicateTreeViewTest, FilterListsMatchesOpenAndShowsTheNoMatchCard) {
   EXPECT_FALSE(view->clearFilterButton()->isVisible());
 }
 
+// A view destroyed (the panel moved on) frees nothing of its rows on the
+// GUI thread: a worker frees them, with the tree. Under a filter the rows'
+// folders are made for the filter and the rows are their only holders.
+TEST_F(DuplicateTreeViewTest, ADestroyedViewLeavesItsRowsToAWorker) {
+  publishPlantedGroups();
+  DuplicateTreeView* view = makeView();
+  QTest::keyClicks(view->filterField(), "bbbb");
+  settle();
+  ASSERT_EQ(view->model().rowCount(), 4);
+  const std::weak_ptr<const DuplicateTreeNode> folder = view->model().treeRow(0).node;
+  ASSERT_TRUE(folder.lock()->isDirectory());
+  bed.workQueues->hold();
+  delete view;
+  EXPECT_FALSE(folder.expired());
+  bed.workQueues->release();
+  bed.finishWork();
+  EXPECT_TRUE(folder.expired());
+  // A view made afresh over the same tree shows its rows as the first did.
+  EXPECT_EQ(makeView()->model().rowCount(), 9);
+}
+
 TEST_F(DuplicateTreeViewTest, APrunedTreeKeepsTheOpenFoldersAndANewTreeResetsThem) {
   publishPlantedGroups();
   DuplicateTreeView* view = makeView();

@@ -783,12 +783,22 @@ void CleanWorkspaceViewModel::tickReturningJunk(const std::set<std::string>& tic
   if (ticked.empty() || !report) {
     return;
   }
-  // Only rows listed again, and not ignored since the move.
-  const IgnoredPathMatcher ignored(ignoredPaths.get());
+  // Only rows listed again, and not ignored since the move. An undo brings
+  // back tens of thousands: each id is hashed once, no path is matched
+  // again (the index keeps the ignore list's answer for every row), and the
+  // ids go to the selection in its order.
+  const std::vector<bool>& ignored = junkReportIndex_.ignoredItems(*report, ignoredPaths.get());
+  std::unordered_set<std::string_view> unlisted(ticked.begin(), ticked.end());
+  for (size_t index = 0; index < report->items.size() && !unlisted.empty(); ++index) {
+    if (!ignored[index]) {
+      unlisted.erase(report->items[index].id);
+    }
+  }
   std::vector<std::string> listed;
-  for (const SystemJunkItem& item : report->items) {
-    if (ticked.contains(item.id) && !ignored.isIgnored(item.url)) {
-      listed.push_back(item.id);
+  listed.reserve(ticked.size() - unlisted.size());
+  for (const std::string& id : ticked) {
+    if (!unlisted.contains(id)) {
+      listed.push_back(id);
     }
   }
   if (!listed.empty()) {

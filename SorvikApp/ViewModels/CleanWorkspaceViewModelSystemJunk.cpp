@@ -397,8 +397,17 @@ void CleanWorkspaceViewModel::setSystemJunkSelection(const std::vector<std::stri
   const uint64_t before = selectedJunkIDs.writes();
   const bool kept = report && junkReportIndex_.keepsSelection(before);
   selectedJunkIDs.mutate([&](std::set<std::string>& selection) {
+    // Ids given in order go in beside the one before.
+    auto hint = selection.end();
     for (const std::string& id : ids) {
-      const bool changed = selected ? selection.insert(id).second : selection.erase(id) == 1;
+      bool changed = false;
+      if (selected) {
+        const size_t held = selection.size();
+        hint = std::next(selection.insert(hint, id));
+        changed = selection.size() != held;
+      } else {
+        changed = selection.erase(id) == 1;
+      }
       if (changed && kept) {
         junkReportIndex_.noteSelectionChange(*report, ignoredPaths.get(), id, selected);
       }

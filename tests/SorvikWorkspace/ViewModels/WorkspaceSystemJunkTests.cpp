@@ -204,13 +204,15 @@ TEST_F(WorkspaceSystemJunkTest, AnUndoTicksTheRowsItBringsBackAsTheyWereTicked) 
     return bed.folder.writeFile("home/.cache/" + name + "/blob", std::string(4096, 'j')).parent_path().native();
   };
   const std::string moved = cacheOf("moved"), stayed = cacheOf("stayed"), untickedMoved = cacheOf("unticked");
+  const std::string ignoredSince = cacheOf("ignored");
   const auto id = [](const std::string& path) { return "userCaches:" + path; };
   viewModel->systemJunkReport.set(junkReport({junkItem(Category::userCaches, moved, 9000),
                                               junkItem(Category::userCaches, stayed, 5000),
-                                              junkItem(Category::userCaches, untickedMoved, 3000)}));
-  viewModel->selectedJunkIDs.set({id(moved), id(stayed)});
+                                              junkItem(Category::userCaches, untickedMoved, 3000),
+                                              junkItem(Category::userCaches, ignoredSince, 1000)}));
+  viewModel->selectedJunkIDs.set({id(moved), id(stayed), id(ignoredSince)});
 
-  viewModel->requestTrash({moved, untickedMoved}, 12000, "System junk");
+  viewModel->requestTrash({moved, untickedMoved, ignoredSince}, 13000, "System junk");
   bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.finishWork();
@@ -218,6 +220,8 @@ TEST_F(WorkspaceSystemJunkTest, AnUndoTicksTheRowsItBringsBackAsTheyWereTicked) 
   ASSERT_EQ(viewModel->systemJunkReport.get()->items.size(), 1u);
   EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{id(stayed)});
 
+  // A row ignored since the move comes back unticked.
+  viewModel->ignoredPaths.set({ignoredSince});
   viewModel->undoLastCleanup();
   bed.finishWork();
   bed.finishWork();
@@ -225,7 +229,7 @@ TEST_F(WorkspaceSystemJunkTest, AnUndoTicksTheRowsItBringsBackAsTheyWereTicked) 
   for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
     listed.push_back(item.url);
   }
-  EXPECT_EQ(listed, (std::vector<std::string>{moved, stayed, untickedMoved}));
+  EXPECT_EQ(listed, (std::vector<std::string>{moved, stayed, untickedMoved, ignoredSince}));
   EXPECT_EQ(viewModel->selectedJunkIDs.get(), (std::set<std::string>{id(moved), id(stayed)}));
   EXPECT_EQ(viewModel->selectedSystemJunkItems().size(), 2u);
 }

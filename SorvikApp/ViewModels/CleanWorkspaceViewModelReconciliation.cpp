@@ -784,20 +784,13 @@ void CleanWorkspaceViewModel::tickReturningJunk(const std::set<std::string>& tic
     return;
   }
   // Only rows listed again, and not ignored since the move. An undo brings
-  // back tens of thousands: each id is hashed once, no path is matched
-  // again (the index keeps the ignore list's answer for every row), and the
-  // ids go to the selection in its order.
-  const std::vector<bool>& ignored = junkReportIndex_.ignoredItems(*report, ignoredPaths.get());
-  std::unordered_set<std::string_view> unlisted(ticked.begin(), ticked.end());
-  for (size_t index = 0; index < report->items.size() && !unlisted.empty(); ++index) {
-    if (!ignored[index]) {
-      unlisted.erase(report->items[index].id);
-    }
-  }
+  // back tens of thousands: each id is one probe of the report's index (it
+  // keeps the ignore list's answer for every row; the undo's worker made it),
+  // and the ids go to the selection in its order.
   std::vector<std::string> listed;
-  listed.reserve(ticked.size() - unlisted.size());
+  listed.reserve(ticked.size());
   for (const std::string& id : ticked) {
-    if (!unlisted.contains(id)) {
+    if (junkReportIndex_.listsUnignored(*report, ignoredPaths.get(), id)) {
       listed.push_back(id);
     }
   }

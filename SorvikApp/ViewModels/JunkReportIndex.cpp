@@ -123,6 +123,13 @@ void JunkReportIndex::indexIDs(const SystemJunkScanReport& report) {
   indexedIDs_ = true;
 }
 
+bool JunkReportIndex::listsUnignored(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
+                                     std::string_view id) {
+  const std::vector<bool>& ignored = ignoredItems(report, ignoredPaths);
+  const std::optional<size_t> first = firstItemOf(report, id);
+  return first && !ignored[*first];
+}
+
 std::optional<size_t> JunkReportIndex::firstItemOf(const SystemJunkScanReport& report, std::string_view id) {
   if (!indexedIDs_) {
     indexIDs(report);

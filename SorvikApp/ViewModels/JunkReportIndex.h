@@ -62,6 +62,12 @@ class JunkReportIndex {
   const std::vector<bool>& ignoredItems(const SystemJunkScanReport& report,
                                         const std::set<std::string>& ignoredPaths);
 
+  // Whether an item of `report` has the id `id` and `ignoredPaths` lets
+  // the first of them (in report order) through, as pruneSelection() keeps
+  // an id: one probe of the index.
+  bool listsUnignored(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
+                      std::string_view id);
+
   // Erases from `ids` every id that no item of `report` has, and every id
   // whose first item (in report order) `ignoredPaths` ignores. The set loses
   // those nodes in place; the rest are not touched.

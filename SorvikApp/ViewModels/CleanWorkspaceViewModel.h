@@ -812,6 +812,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
     // Of those writes, how many put the Trash's rows measured again.
     uint64_t junkReportTrashWrites = 0;
     std::set<std::string> ignoredPaths;
+    SharedSet<std::string> junkSelection;
+    uint64_t junkSelectionWrites = 0;
     std::optional<DiskScanResult> diskResult;
     uint64_t diskResultWrites = 0;
     int maxLargeFiles = 0;
@@ -826,6 +828,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
     ResultsAtRestore taken;
     std::optional<SystemJunkScanReport> junkReport;
     std::optional<JunkReportIndex> junkIndex;
+    // The selection taken, with the rows that came back ticked again (those
+    // ticked at the move, listed in that report and not ignored).
+    std::optional<SharedSet<std::string>> junkSelection;
     // Of that report, the rows that are not the Trash's (for the Trash's
     // refresh that follows).
     std::optional<RowsBesideTrash> junkRowsBesideTrash;
@@ -1268,8 +1273,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::optional<JunkReportIndex> junkIndex;
     std::vector<SystemJunkItem> junkItemsGone;
     // The junk selection among the items left, made when the report was
-    // pruned and the selection taken with it.
+    // pruned and the selection taken with it; and the ids of the removed
+    // items it held (their ticks, for the undo).
     std::optional<SharedSet<std::string>> junkSelection;
+    std::set<std::string> junkTickedGone;
     std::optional<SharedSet<std::string>> duplicateSelection;
     // The tree after the move, with the names of its files of several
     // names: nothing in it when the scanned root itself went.

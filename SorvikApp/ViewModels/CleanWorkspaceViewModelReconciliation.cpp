@@ -594,6 +594,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
     // The selection as the move found it (shared, not copied): the rows it
     // takes out keep their ticks for an undo.
     const SharedSet<std::string> tickedAtMove = selectedJunkIDs.get();
+    bool tickedFound = false;
     if (atMove && atMove->junkReport && atMove->taken.junkReportWrites == systemJunkReport.writes()) {
       if (pruned) {
         pruned->junkItems = std::move(atMove->junkItemsGone);
@@ -603,6 +604,11 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
         leftovers.keep(std::exchange(*next, std::move(*atMove->junkReport)));
       });
       if (atMove->junkSelection && atMove->taken.junkSelectionWrites == selectedJunkIDs.writes()) {
+        // The worker read this selection: it found the removed rows' ticks.
+        if (pruned) {
+          pruned->junkTicked = std::move(atMove->junkTickedGone);
+          tickedFound = true;
+        }
         leftovers.keep(selectedJunkIDs.get());
         selectedJunkIDs.set(std::move(*atMove->junkSelection));
       } else {
@@ -621,7 +627,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
       });
       keepSelectionAmong(selectedJunkIDs, systemJunkReport.get()->items.items(), leftovers);
     }
-    if (pruned) {
+    if (pruned && !tickedFound) {
       for (const SystemJunkItem& item : pruned->junkItems) {
         if (tickedAtMove.contains(item.id)) {
           pruned->junkTicked.insert(item.id);
@@ -816,11 +822,21 @@ void CleanWorkspaceViewModel::putPrunedEntriesBack(const PrunedResults& back, Pu
     const bool taken = atRestore && atRestore->taken.junkReport;
     const uint64_t writesSince = taken ? systemJunkReport.writes() - atRestore->taken.junkReportWrites : 0;
     const uint64_t trashWritesSince = taken ? junkReportTrashWrites_ - atRestore->taken.junkReportTrashWrites : 0;
+    bool ticked = false;
     if (taken && writesSince == 0) {
       if (atRestore->junkReport) {
         preparedJunkReportIndex_ = std::exchange(atRestore->junkIndex, std::nullopt);
         systemJunkReport.mutate(
             [&](std::optional<SystemJunkScanReport>& next) { std::swap(*next, *atRestore->junkReport); });
+        // The worker ticked the rows again in the selection it took, by the
+        // ignore list it took: it stands while both are as they were.
+        if (atRestore->junkSelection &&
+            atRestore->taken.junkSelectionWrites == selectedJunkIDs.writes() &&
+            atRestore->taken.ignoredPaths == ignoredPaths.get()) {
+          services_.workQueues->destroyOnWorker(selectedJunkIDs.get());
+          selectedJunkIDs.set(std::move(*atRestore->junkSelection));
+          ticked = true;
+        }
       }
     } else if (taken && writesSince == trashWritesSince && std::ranges::none_of(back.junkItems, isRowOfTheTrash)) {
       if (atRestore->junkReport) {
@@ -844,7 +860,9 @@ void CleanWorkspaceViewModel::putPrunedEntriesBack(const PrunedResults& back, Pu
         services_.workQueues->destroyOnWorker(std::exchange(next->items, std::move(merged)));
       });
     }
-    tickReturningJunk(back.junkTicked);
+    if (!ticked) {
+      tickReturningJunk(back.junkTicked);
+    }
   }
 
   // Developer artefacts: only into the list they left (a scan since may be
@@ -1227,6 +1245,11 @@ CleanWorkspaceViewModel::PrunedAtMove CleanWorkspaceViewModel::pruneResultsAtMov
     atMove.junkIndex.emplace();
     atMove.junkIndex->build(report, before.ignoredPaths);
     atMove.junkSelection = selectionAmong(before.junkSelection, report.items.items());
+    for (const SystemJunkItem& item : atMove.junkItemsGone) {
+      if (before.junkSelection.contains(item.id)) {
+        atMove.junkTickedGone.insert(item.id);
+      }
+    }
     // Moving the report keeps its items where the index found them.
     atMove.junkReport = std::move(report);
   }
@@ -1266,6 +1289,15 @@ CleanWorkspaceViewModel::PutBackAtRestore CleanWorkspaceViewModel::putBackAtRest
       report.items = mergedJunk(before.junkReport->items.items(), returning);
       atRestore.junkIndex.emplace();
       atRestore.junkIndex->build(report, before.ignoredPaths);
+      if (!back->junkTicked.empty()) {
+        std::set<std::string> selection = before.junkSelection;
+        for (const std::string& id : back->junkTicked) {
+          if (atRestore.junkIndex->listsUnignored(report, before.ignoredPaths, id)) {
+            selection.insert(selection.end(), id);
+          }
+        }
+        atRestore.junkSelection = SharedSet<std::string>(std::move(selection));
+      }
       const auto besideTrash = std::ranges::count_if(report.items, std::not_fn(isRowOfTheTrash));
       atRestore.junkRowsBesideTrash = RowsBesideTrash{report.items.data(), static_cast<size_t>(besideTrash)};
       // Moving the report keeps its items where the index and the count

@@ -230,6 +230,8 @@ CleanWorkspaceViewModel::ResultsAtRestore CleanWorkspaceViewModel::resultsAtRest
   taken.junkReportTrashWrites = junkReportTrashWrites_;
   if (taken.junkReport) {
     taken.ignoredPaths = ignoredPaths.get();
+    taken.junkSelection = selectedJunkIDs.get();
+    taken.junkSelectionWrites = selectedJunkIDs.writes();
   }
   if (withDisk) {
     taken.diskResult = diskScanResult.get();

@@ -200,38 +200,52 @@ TEST_F(WorkspaceSystemJunkTest, TheTrashRowsFollowEveryChangeOfTheTrash) {
 // ticked again, an unticked one (moved by its own button) unticked; the row
 // that stayed keeps its tick throughout.
 TEST_F(WorkspaceSystemJunkTest, AnUndoTicksTheRowsItBringsBackAsTheyWereTicked) {
-  const auto cacheOf = [&](const std::string& name) {
-    return bed.folder.writeFile("home/.cache/" + name + "/blob", std::string(4096, 'j')).parent_path().native();
-  };
-  const std::string moved = cacheOf("moved"), stayed = cacheOf("stayed"), untickedMoved = cacheOf("unticked");
-  const std::string ignoredSince = cacheOf("ignored");
-  const auto id = [](const std::string& path) { return "userCaches:" + path; };
-  viewModel->systemJunkReport.set(junkReport({junkItem(Category::userCaches, moved, 9000),
-                                              junkItem(Category::userCaches, stayed, 5000),
-                                              junkItem(Category::userCaches, untickedMoved, 3000),
-                                              junkItem(Category::userCaches, ignoredSince, 1000)}));
-  viewModel->selectedJunkIDs.set({id(moved), id(stayed), id(ignoredSince)});
+  // Without an edit the undo's worker ticks them; after one, the window's
+  // thread does, by the list as it is then.
+  for (const bool editedSince : {false, true}) {
+    SCOPED_TRACE(editedSince ? "the ignore list edited since the move" : "nothing changed since the move");
+    const std::string round = editedSince ? "edited-" : "";
+    const auto cacheOf = [&](const std::string& name) {
+      const std::string blob = "home/.cache/" + round + name + "/blob";
+      return bed.folder.writeFile(blob, std::string(4096, 'j')).parent_path().native();
+    };
+    const std::string moved = cacheOf("moved"), stayed = cacheOf("stayed"), untickedMoved = cacheOf("unticked");
+    const std::string ignoredSince = cacheOf("ignored");
+    const auto id = [](const std::string& path) { return "userCaches:" + path; };
+    viewModel->systemJunkReport.set(junkReport({junkItem(Category::userCaches, moved, 9000),
+                                                junkItem(Category::userCaches, stayed, 5000),
+                                                junkItem(Category::userCaches, untickedMoved, 3000),
+                                                junkItem(Category::userCaches, ignoredSince, 1000)}));
+    viewModel->selectedJunkIDs.set({id(moved), id(stayed), id(ignoredSince)});
 
-  viewModel->requestTrash({moved, untickedMoved, ignoredSince}, 13000, "System junk");
-  bed.awaitTrashRequest(*viewModel);
-  viewModel->confirmPendingTrash();
-  bed.finishWork();
-  bed.finishWork();
-  ASSERT_EQ(viewModel->systemJunkReport.get()->items.size(), 1u);
-  EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{id(stayed)});
+    viewModel->requestTrash({moved, untickedMoved, ignoredSince}, 13000, "System junk");
+    bed.awaitTrashRequest(*viewModel);
+    viewModel->confirmPendingTrash();
+    bed.finishWork();
+    bed.finishWork();
+    ASSERT_EQ(viewModel->systemJunkReport.get()->items.size(), 1u);
+    EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{id(stayed)});
 
-  // A row ignored since the move comes back unticked.
-  viewModel->ignoredPaths.set({ignoredSince});
-  viewModel->undoLastCleanup();
-  bed.finishWork();
-  bed.finishWork();
-  std::vector<std::string> listed;
-  for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
-    listed.push_back(item.url);
+    // A row ignored since the move comes back unticked.
+    if (editedSince) {
+      viewModel->ignoredPaths.set({ignoredSince});
+    }
+    viewModel->undoLastCleanup();
+    bed.finishWork();
+    bed.finishWork();
+    std::vector<std::string> listed;
+    for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
+      listed.push_back(item.url);
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{moved, stayed, untickedMoved, ignoredSince}));
+    std::set<std::string> ticked{id(moved), id(stayed)};
+    if (!editedSince) {
+      ticked.insert(id(ignoredSince));
+    }
+    EXPECT_EQ(viewModel->selectedJunkIDs.get(), ticked);
+    EXPECT_EQ(viewModel->selectedSystemJunkItems().size(), ticked.size());
+    viewModel->ignoredPaths.set({});
   }
-  EXPECT_EQ(listed, (std::vector<std::string>{moved, stayed, untickedMoved, ignoredSince}));
-  EXPECT_EQ(viewModel->selectedJunkIDs.get(), (std::set<std::string>{id(moved), id(stayed)}));
-  EXPECT_EQ(viewModel->selectedSystemJunkItems().size(), 2u);
 }
 
 // The Trash's new rows are merged into the report's order. A row of the

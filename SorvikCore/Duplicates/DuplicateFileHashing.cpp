@@ -28,8 +28,9 @@ namespace {
 // other copy" would remove the only one.
 class CandidateFile {
  public:
-  explicit CandidateFile(const FileEntryMeta& file)
-      : descriptor_(::open(file.url.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW)) {
+  // `path`: the file's whole path (see FileEntryMeta::path).
+  CandidateFile(const std::string& path, const FileEntryMeta& file)
+      : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW)) {
     if (descriptor_ < 0) {
       error_ = errno;
       return;
@@ -181,7 +182,8 @@ class HoleMap {
 
 std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes, int& readError,
                                                const RemovalFigure::TrashedNameCount& namesInTrash) {
-  const CandidateFile opened(file);
+  const std::string path = file.path();
+  const CandidateFile opened(path, file);
   readError = opened.error();
   if (!opened.isOpen()) {
     return std::nullopt;
@@ -193,7 +195,7 @@ std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t
   }
   try {
     return HashedFile{vorn::VornChecksum::partialFingerprint(opened.descriptor(), opened.size(), sampleBytes),
-                      opened.identity(), opened.freedBytes(file.url, namesInTrash)};
+                      opened.identity(), opened.freedBytes(path, namesInTrash)};
   } catch (const std::exception& failure) {
     readError = errorOf(failure);
     return std::nullopt;
@@ -202,7 +204,7 @@ std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t
 
 std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkBytes, int& readError,
                                      const vorn::CancellationToken& cancellation) {
-  const CandidateFile opened(file);
+  const CandidateFile opened(file.path(), file);
   readError = opened.error();
   if (!opened.isOpen()) {
     return std::nullopt;
@@ -253,7 +255,7 @@ LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeaderA
                                    std::span<const FileEntryMeta* const> members,
                                    const vorn::CancellationToken& cancellation) {
   LeaderComparison comparison;
-  const CandidateFile leaderFile(leader);
+  const CandidateFile leaderFile(leader.path(), leader);
   if (!leaderFile.isOpen()) {
     comparison.leaderError = leaderFile.error();
     return comparison;
@@ -265,7 +267,7 @@ LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeaderA
   comparison.memberErrors.assign(members.size(), 0);
   size_t active = 0;
   for (const FileEntryMeta* member : members) {
-    const CandidateFile& file = memberFiles.emplace_back(*member);
+    const CandidateFile& file = memberFiles.emplace_back(member->path(), *member);
     if (!file.isOpen()) {
       comparison.memberErrors[comparison.members.size()] = file.error();
       comparison.members.push_back(ContentVerdict::unreadable);

@@ -74,7 +74,7 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::ve
     }
     if (onProgress && (completedCount == total || clock.isDue())) {
       clock.restart();
-      onProgress(ScanProgress{completedCount, completedBytes, file.url, phase,
+      onProgress(ScanProgress{completedCount, completedBytes, file.path(), phase,
                               static_cast<double>(completedCount) / static_cast<double>(total)});
     }
   };

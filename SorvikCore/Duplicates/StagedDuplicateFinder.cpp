@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace sorvik {
@@ -38,7 +39,19 @@ bool precedesInCopyOrder(const FileEntryMeta& left, const FileEntryMeta& right) 
     }
     return *left.modificationDate < *right.modificationDate;
   }
-  return left.url < right.url;
+  // Two names in one folder (as most copies of a group are) compare as
+  // their paths do, with no path made.
+  if (left.folders != nullptr && left.folders == right.folders && left.folder == right.folder) {
+    return left.url < right.url;
+  }
+  return left.path() < right.path();
+}
+
+// The path is made only for a file that could not be read.
+void noteUnreadable(duplicates_detail::UnreadablePlaceLog& unreadable, const FileEntryMeta& file, int error) {
+  if (error != 0) {
+    unreadable.noteFile(file.path(), error);
+  }
 }
 
 // Largest saving first; ties by hash.
@@ -50,15 +63,6 @@ bool precedesInGroupOrder(const DuplicateGroup& left, const DuplicateGroup& righ
   }
   return left.hash < right.hash;
 }
-
-// A candidate's path as its entry keeps it, standardised. A path in a list
-// the finder holds alone is moved when it is standardised already (as a
-// scan notes every path): a large home's candidates would otherwise have
-// every path twice while the entries are made.
-std::string entryPath(std::string& path) {
-  return vorn::isStandardizedPath(path) ? std::move(path) : standardizedFilePath(path);
-}
-std::string entryPath(const std::string& path) { return standardizedFilePath(path); }
 
 void sendCompletion(const StagedDuplicateFinder::ProgressCallback& onProgress, int64_t totalFilesScanned,
                     int64_t totalBytesScanned, const std::string& rootPath) {
@@ -182,7 +186,7 @@ void hashByComparison(const std::vector<FileEntryMeta>& files, const std::vector
   if (comparison.leaderHash) {
     results[0] = HashedFile{*comparison.leaderHash, std::nullopt};
   }
-  unreadable.noteFile(files[item.begin].url, comparison.leaderError);
+  noteUnreadable(unreadable, files[item.begin], comparison.leaderError);
   const auto differing = std::count(comparison.members.begin(), comparison.members.end(), ContentVerdict::different);
   for (size_t member = 0; member < members.size(); ++member) {
     const size_t index = item.begin + 1 + member;
@@ -194,7 +198,7 @@ void hashByComparison(const std::vector<FileEntryMeta>& files, const std::vector
     } else if (comparison.members[member] == ContentVerdict::different && (!holdsWholeBucket || differing > 1)) {
       result = wholeFile(index);
     } else if (comparison.members[member] == ContentVerdict::unreadable) {
-      unreadable.noteFile(files[index].url, comparison.memberErrors[member]);
+      noteUnreadable(unreadable, files[index], comparison.memberErrors[member]);
     }
   }
 }
@@ -296,33 +300,84 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(DuplicateCandidateList
     const auto first = std::lower_bound(sizes.begin(), sizes.end(), size);
     return sizes.end() - first >= 2 && first[1] == size;
   };
-  // Counted first, so that the entries' list is made at its size: grown by
-  // doubling it would hold up to twice their room, and three times while it
-  // moves, at the background pass's highest point.
-  const auto entryCount = static_cast<size_t>(
-      std::count_if(candidates.begin(), candidates.end(), [&](const IndexedDuplicateCandidate& candidate) {
-        return candidate.logicalSize >= minimumFileSize_ && isShared(candidate.logicalSize);
-      }));
+  // Each entry keeps its file's name and the number of its folder in one
+  // table of them all, made first. The entries are counted on the way, so
+  // that their list is made at its size: grown by doubling it would hold up
+  // to twice their room, and three times while it moves, at the background
+  // pass's highest point.
+  const auto qualifies = [&](const IndexedDuplicateCandidate& candidate) {
+    return candidate.logicalSize >= minimumFileSize_ && isShared(candidate.logicalSize);
+  };
+  // A candidate's path as its entry reads it, standardised (a scan notes
+  // every path standardised already: no copy is made of those).
+  std::string standardized;
+  const auto wholePath = [&](const std::string& path) -> const std::string& {
+    if (vorn::isStandardizedPath(path)) {
+      return path;
+    }
+    standardized = standardizedFilePath(path);
+    return standardized;
+  };
+  std::vector<uint32_t> folderOf;  // of each entry, in order
+  std::shared_ptr<const PathFolderTable> folders;
+  {
+    PathFolderTable::Builder folderNumbers;
+    for (const IndexedDuplicateCandidate& candidate : candidates) {
+      if (!qualifies(candidate)) {
+        continue;
+      }
+      const std::string& path = wholePath(candidate.path);
+      const size_t end = CompactPathList::folderEnd(path);
+      folderOf.push_back(end == std::string::npos ? CompactPathList::noFolder
+                                                  : folderNumbers.add(std::string_view(path).substr(0, end)));
+    }
+    folders = folderNumbers.finish();
+  }
   DuplicateSizeBuckets buckets;
-  buckets.reserve(entryCount);
-  const auto addEntries = [&](auto& list) {
+  buckets.reserve(folderOf.size());
+  // A path in a list the finder holds alone goes as its entry is made: a
+  // large home's candidates would otherwise have every path beside the
+  // entries. Their room is given back as they go, a part of the list at a
+  // time (the scan's threads made them, in parts of the heap the search
+  // does not take from).
+  constexpr size_t entriesPerRelease = 32'768;
+  const auto addEntries = [&](auto& list, bool alone) {
+    size_t index = 0;
     for (auto& candidate : list) {
-      if (candidate.logicalSize >= minimumFileSize_ && isShared(candidate.logicalSize)) {
-        FileEntryMeta entry;
-        entry.url = entryPath(candidate.path);
-        entry.size = candidate.logicalSize;
-        if (candidate.modificationTimeInterval) {
-          entry.modificationDate = vorn::dateFromTimeInterval(*candidate.modificationTimeInterval);
+      if (!qualifies(candidate)) {
+        continue;
+      }
+      FileEntryMeta entry;
+      const uint32_t folder = folderOf[index++];
+      const std::string& path = wholePath(candidate.path);
+      if (folder == CompactPathList::noFolder) {
+        entry.url = path;
+      } else {
+        entry.url = CompactPathList::nameIn(path);
+        entry.folders = folders.get();
+        entry.folder = folder;
+      }
+      entry.size = candidate.logicalSize;
+      if (candidate.modificationTimeInterval) {
+        entry.modificationDate = vorn::dateFromTimeInterval(*candidate.modificationTimeInterval);
+      }
+      buckets.add(std::move(entry));
+      if constexpr (!std::is_const_v<std::remove_reference_t<decltype(candidate)>>) {
+        if (alone) {
+          std::string().swap(candidate.path);
+          if (index % entriesPerRelease == 0) {
+            vorn::releaseFreedHeap();
+          }
         }
-        buckets.add(std::move(entry));
       }
     }
   };
   if (candidates.holdsAlone()) {
-    candidates.mutate([&](std::vector<IndexedDuplicateCandidate>& list) { addEntries(list); });
+    candidates.mutate([&](std::vector<IndexedDuplicateCandidate>& list) { addEntries(list, true); });
   } else {
-    addEntries(candidates.items());
+    addEntries(candidates.items(), false);
   }
+  std::vector<uint32_t>().swap(folderOf);
   const auto candidateCount = static_cast<int64_t>(candidates.size());
   // The entries hold all the hashing reads: the list goes (when this was its
   // last holder) before the hashing's own memory is taken.
@@ -436,7 +491,7 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     int readError = 0;
     auto hashed = duplicates_detail::partialFingerprintOf(stage1Candidates[index], partialSampleBytes, readError,
                                                           namesInTrash);
-    unreadable.noteFile(stage1Candidates[index].url, readError);
+    noteUnreadable(unreadable, stage1Candidates[index], readError);
     return hashed;
   };
   HashBuckets partial = duplicates_detail::computeHashes(
@@ -463,7 +518,7 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
   const duplicates_detail::FileHasher wholeFile = [&](size_t index) {
     int readError = 0;
     auto hashed = duplicates_detail::fullHashOf(stage2Candidates[index], fullHashChunkBytes, readError, cancellation);
-    unreadable.noteFile(stage2Candidates[index].url, readError);
+    noteUnreadable(unreadable, stage2Candidates[index], readError);
     return hashed;
   };
   HashBuckets full = duplicates_detail::computeHashes(
@@ -472,6 +527,8 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
         hashByComparison(stage2Candidates, stage2.bucketStarts, item, wholeFile, results, unreadable, cancellation);
       },
       onProgress, cancellation, maxConcurrency_);
+  // Only the work items read where each fingerprint's files begin.
+  std::vector<size_t>().swap(stage2.bucketStarts);
 
   // The hashing is done: each bucket goes as it is read. A group's hash is
   // a copy made here, not the bucket's own text: that was made on a hashing
@@ -496,11 +553,11 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     ++groupCount;
     copyCount += entries.size();
     for (const auto& entry : entries) {
-      const std::string_view url = stage2Files[entry.index].url;
-      if (const size_t end = CompactPathList::folderEnd(url); end != std::string_view::npos) {
-        folderOf[entry.index] = folderNumbers.add(url.substr(0, end));
+      const FileEntryMeta& file = stage2Files[entry.index];
+      if (file.hasFolder()) {
+        folderOf[entry.index] = folderNumbers.add(file.folderText());
       }
-      nameBytes += CompactPathList::nameIn(url).size();
+      nameBytes += file.name().size();
     }
   }
   CompactPathList::Builder paths(folderNumbers.finish(), copyCount, nameBytes);
@@ -539,7 +596,7 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     group.held->dates.reserve(copies.size());
     group.held->freed.reserve(copies.size());
     for (FileEntryMeta* copy : copies) {
-      paths.add(folderOf[static_cast<size_t>(copy - stage2Files.data())], CompactPathList::nameIn(copy->url));
+      paths.add(folderOf[static_cast<size_t>(copy - stage2Files.data())], copy->name());
       std::string().swap(copy->url);
       group.held->dates.push_back(copy->modificationDate);
       group.held->freed.push_back(copy->freedBytes.value_or(copy->size));
@@ -548,7 +605,6 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
   // Every path has gone to its group: the entries' list goes before the
   // groups are made (it is the pass's largest list).
   std::vector<FileEntryMeta>().swap(stage2Files);
-  std::vector<size_t>().swap(stage2.bucketStarts);
   std::vector<uint32_t>().swap(folderOf);
   std::vector<FileEntryMeta*>().swap(copies);
   // And the buckets' room, before the groups take theirs.

@@ -3,6 +3,7 @@
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "DuplicateTestFiles.h"
+#include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornChecksum.h"
 #include "support/ActingAsNobody.h"
 #include "support/FileFixtures.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <thread>
@@ -154,6 +156,70 @@ TEST(StagedDuplicateFinderTest, CopiesAreOldestFirstWithUndatedLastAndTiesByPath
   EXPECT_EQ(triple.id(), triple.hash);
   EXPECT_EQ(result.groups[1].files, paths({tiedA, tiedB}));
 }
+
+// A search from candidates keeps each file as its folder's number and its
+// name; the copies of a group still come in the order of their whole paths
+// (undated: by path alone), whatever order the candidates were listed in.
+// Folders one of whose names begins another's ("a" beside "a-b", "a.b"),
+// one name in several folders, a folder listed, left and listed again, a
+// file right in the root and a path listed in another spelling.
+struct PathOrderCase {
+  std::string name;
+  std::vector<std::string> files;  // relative, in candidate order; the content is the text before the first ":"
+};
+
+class DuplicatePathOrderTest : public ::testing::TestWithParam<PathOrderCase> {};
+
+TEST_P(DuplicatePathOrderTest, CopiesFromCandidatesComeInTheOrderOfTheirWholePaths) {
+  TemporaryFolder folder;
+  const std::string root = folder.path().string();
+  std::vector<IndexedDuplicateCandidate> candidates;
+  std::map<std::string, std::vector<std::string>> expected;  // content → whole paths
+  for (const std::string& listed : GetParam().files) {
+    const std::string content = listed.substr(0, listed.find(':'));
+    const std::string relative = listed.substr(listed.find(':') + 1);
+    const auto file = folder.writeFile(relative, seededBytes(6'000, static_cast<uint32_t>(content[0])));
+    expected[content].push_back(file.string());
+    // A path in another spelling is grouped by its standard one.
+    if (relative.find("/./") != std::string::npos) {
+      candidates.push_back({root + "/" + relative, 6'000, std::nullopt});
+      continue;
+    }
+    candidates.push_back(candidate(file));
+  }
+  std::set<std::vector<std::string>> wanted;
+  for (auto& [content, files] : expected) {
+    for (std::string& file : files) {
+      file = vorn::standardizedPath(file);
+    }
+    std::sort(files.begin(), files.end());
+    wanted.insert(files);
+  }
+  const DuplicateCandidateList shared(candidates);
+  for (const bool alone : {true, false}) {
+    SCOPED_TRACE(alone ? "a list held alone" : "a shared list");
+    const DuplicateScanResult result =
+        finder().findDuplicates(alone ? DuplicateCandidateList(candidates) : shared, root);
+    std::set<std::vector<std::string>> found;
+    for (const DuplicateGroup& group : result.groups) {
+      found.insert(group.files.toVector());
+    }
+    EXPECT_EQ(found, wanted);
+  }
+  EXPECT_EQ(shared, candidates);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DuplicatePathOrderTest,
+    ::testing::Values(
+        PathOrderCase{"FolderBeginningAnother", {"x:a/z.bin", "x:a-b/z.bin", "x:a.b/z.bin", "x:a/b/z.bin"}},
+        PathOrderCase{"OneNameInSeveralFolders",
+                      {"x:deep/one/same.bin", "x:deep/two/same.bin", "x:same.bin", "y:deep/one/same", "y:same"}},
+        PathOrderCase{"FolderListedAgain",
+                      {"x:f/b.bin", "y:g/b.bin", "x:g/a.bin", "y:f/c.bin", "x:f/a.bin", "y:f/a-longer-name-than-fits.bin"}},
+        PathOrderCase{"NamesOfOneFolder", {"x:f/b", "x:f/a", "x:f/a.bin", "x:f/A", "x:f/\xff", "x:f/\xe9t\xe9"}},
+        PathOrderCase{"OtherSpelling", {"x:f/./b.bin", "x:f/a.bin", "x:e/./c.bin"}}),
+    [](const ::testing::TestParamInfo<PathOrderCase>& info) { return info.param.name; });
 
 TEST(StagedDuplicateFinderTest, GroupsAreLargestSavingFirstThenByHash) {
   TemporaryFolder folder;

@@ -166,6 +166,7 @@ TEST(StagedDuplicateFinderTest, CopiesAreOldestFirstWithUndatedLastAndTiesByPath
 struct PathOrderCase {
   std::string name;
   std::vector<std::string> files;  // relative, in candidate order; the content is the text before the first ":"
+  friend void PrintTo(const PathOrderCase& pathCase, std::ostream* out) { *out << pathCase.name; }
 };
 
 class DuplicatePathOrderTest : public ::testing::TestWithParam<PathOrderCase> {};

@@ -175,8 +175,14 @@ void AIAndFeedbackWindows::showAISettings() {
         },
         [this, done = std::move(done)](KeychainFailure failure) { reportKeyOutcome(failure, false, done); });
   };
+  // The card is made over events: here its credits section, with the
+  // window around it; the provider section and the model catalogue each in
+  // an event of its own once the window is on screen. No event of the GUI
+  // thread makes the whole window, and the window shows before it is all
+  // made.
   aiCard_ = new vorn::VornAIUnifiedSettingsCard(*config_, false, callbacks, vorn::qColor(vorn::accentColor(palette)),
-                                                language, credits_, catalog_);
+                                                language, credits_, catalog_, std::nullopt, nullptr,
+                                                vorn::VornAIUnifiedSettingsCard::Assembly::overEvents);
   auto* padded = new QWidget;
   padded->setAttribute(Qt::WA_TranslucentBackground);
   auto* paddedLayout = new QVBoxLayout(padded);
@@ -196,7 +202,9 @@ void AIAndFeedbackWindows::showAISettings() {
     }
   });
 
-  // Whether a key is saved: asked off the GUI thread, never shown.
+  // Whether a key is saved: asked off the GUI thread, never shown. The card
+  // keeps the answer for its key field when it comes before the field is
+  // made.
   vorn::backgroundWork::run<bool>(
       this, [] { return vorn::VornKeychainStore::load(keychainService, keychainAccount).has_value(); },
       [this](bool saved) { showKeySaved(saved); });

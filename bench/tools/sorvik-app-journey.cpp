@@ -98,6 +98,7 @@
 #include "VornKit/Design/VornFeedbackSheet/VornFeedbackSheet.h"
 #include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAIUnifiedSettingsCard.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornModelCatalogCard.h"
 
 #include <QAbstractButton>
@@ -1379,13 +1380,19 @@ int main(int argc, char** argv) {
                 toast->text.english.starts_with("Restored ") && std::filesystem::exists(home + "/.cache/journey-junk-0");
        }},
       // Edit > AI Settings, then an endpoint and a model typed a key at a
-      // time.
+      // time, once the window is complete (its card is made over events,
+      // the catalogue last) and the fields show, as a user would wait for
+      // them.
       {"type in the AI settings",
        [&] {
          typed.clear();
          app->workspace().showAISettings();
        },
        [&] {
+         auto* card = findShown<vorn::VornAIUnifiedSettingsCard>();
+         if (card == nullptr || !card->isComplete()) {
+           return false;
+         }
          auto* catalog = findShown<vorn::VornModelCatalogCard>();
          if (catalog == nullptr || !catalog->isVisible()) {
            return false;
@@ -1406,7 +1413,11 @@ int main(int argc, char** argv) {
                 });
        },
        [&] {
-         std::string seen = "model catalog card ";
+         const auto* card = findShown<vorn::VornAIUnifiedSettingsCard>();
+         std::string seen = card == nullptr        ? "no settings card"
+                            : card->isComplete() ? "card complete"
+                                                 : "card not complete";
+         seen += ", model catalog card ";
          seen += findShown<vorn::VornModelCatalogCard>() != nullptr ? "made" : "not made";
          seen += ", " + std::to_string(keys.size()) + " keys still to type";
          for (const auto& [field, text] : typed) {

@@ -25,7 +25,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace vorn {
 namespace {
@@ -135,7 +138,8 @@ VornAIUnifiedSettingsCard::VornAIUnifiedSettingsCard(VornAIConfigBinding& config
                                                      std::optional<VornLanguage> language,
                                                      std::shared_ptr<VornCreditsAccountStore> creditsStore,
                                                      std::shared_ptr<VornAIModelCatalogStore> catalogStore,
-                                                     std::optional<uint64_t> physicalMemoryBytes, QWidget* parent)
+                                                     std::optional<uint64_t> physicalMemoryBytes, QWidget* parent,
+                                                     Assembly assembly)
     : QWidget(parent),
       config_(config),
       hasSavedAPIKey_(hasSavedAPIKey),
@@ -145,7 +149,8 @@ VornAIUnifiedSettingsCard::VornAIUnifiedSettingsCard(VornAIConfigBinding& config
       language_(language.value_or(VornLanguage::current())),
       creditsStore_(std::move(creditsStore)),
       catalogStore_(std::move(catalogStore)),
-      physicalMemoryBytes_(physicalMemoryBytes) {
+      physicalMemoryBytes_(physicalMemoryBytes),
+      assembly_(assembly) {
   setAttribute(Qt::WA_TranslucentBackground);
   column(this, 0);
   build();
@@ -166,6 +171,8 @@ VornAIUnifiedSettingsCard::VornAIUnifiedSettingsCard(VornAIConfigBinding& config
       self->showProvider();
     }
   });
+  // The sections made so far show the stores and the configuration as they
+  // are (each made later shows them when it is made).
   showCredits();
   showProvider();
 }
@@ -176,17 +183,92 @@ VornAIUnifiedSettingsCard::~VornAIUnifiedSettingsCard() {
 }
 
 void VornAIUnifiedSettingsCard::build() {
+  ++build_;
+  sectionsMade_ = 0;
+  sectionScheduled_ = false;
+  // The parts of the sections made before are going with the body.
   tiles_.clear();
   connectXandril_ = nullptr;
+  keyPart_ = nullptr;
+  keyField_ = nullptr;
+  saveKey_ = nullptr;
+  clearKey_ = nullptr;
+  savedSecurely_ = nullptr;
+  keyFeedback_ = nullptr;
+  creditsNote_ = nullptr;
+  creditsNoteSymbol_ = nullptr;
+  creditsNoteText_ = nullptr;
+  catalog_ = nullptr;
   setLayoutDirection(language_.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
   body_ = transparentWidget(this);
   auto* stack = column(body_, 14);
-  stack->addWidget(makeCreditsSection());
-  stack->addWidget(makeProviderSection());
-  catalog_ = new VornModelCatalogCard(catalogStore_, config_, accent_, language_, physicalMemoryBytes_, body_);
-  stack->addWidget(catalog_);
   stack->addStretch(1);
   layout()->addWidget(body_);
+  makeNextSection();
+  if (assembly_ == Assembly::atOnce) {
+    while (!isComplete()) {
+      makeNextSection();
+    }
+  } else if (isVisible()) {
+    scheduleNextSection();
+  }
+}
+
+void VornAIUnifiedSettingsCard::makeNextSection() {
+  // Each goes above the stretch that ends the column, after those made
+  // before: the order of a card made at once, in its layout and in the
+  // focus chain (a widget joins its window's chain at the end).
+  auto* stack = static_cast<QVBoxLayout*>(body_->layout());
+  const int place = stack->count() - 1;
+  switch (sectionsMade_) {
+    case 0:
+      stack->insertWidget(place, makeCreditsSection());
+      break;
+    case 1:
+      stack->insertWidget(place, makeProviderSection());
+      if (!pendingTypedKey_.isEmpty()) {
+        keyField_->setText(std::exchange(pendingTypedKey_, {}));
+      }
+      break;
+    default:
+      catalog_ = new VornModelCatalogCard(catalogStore_, config_, accent_, language_, physicalMemoryBytes_, body_);
+      if (pendingCategory_) {
+        catalog_->setSelectedCategory(*std::exchange(pendingCategory_, std::nullopt));
+      }
+      if (pendingQuery_) {
+        catalog_->setSearchQuery(*std::exchange(pendingQuery_, std::nullopt));
+      }
+      stack->insertWidget(place, catalog_);
+      break;
+  }
+  ++sectionsMade_;
+  if (isComplete()) {
+    Q_EMIT completed();
+  }
+}
+
+void VornAIUnifiedSettingsCard::scheduleNextSection() {
+  if (isComplete() || sectionScheduled_) {
+    return;
+  }
+  sectionScheduled_ = true;
+  QTimer::singleShot(0, this, [this, build = build_] {
+    if (build != build_) {
+      return;  // the sections were made anew since
+    }
+    sectionScheduled_ = false;
+    makeNextSection();
+    // The provider section shows the configuration and the key as they are
+    // now (the credits section is made with the body and shown with it; the
+    // catalogue shows its store as it is made).
+    if (keyPart_ != nullptr && sectionsMade_ == 2) {
+      showProvider();
+    }
+    // Only while shown: a hidden card goes on when it shows again.
+    if (isVisible()) {
+      scheduleNextSection();
+    }
+  });
 }
 
 void VornAIUnifiedSettingsCard::followInterfaceLanguage() {
@@ -195,17 +277,19 @@ void VornAIUnifiedSettingsCard::followInterfaceLanguage() {
     return;
   }
   // Everything is made again in the new language; what the user set stays
-  // (the key notice keeps the words it was given).
-  const VornAIModelFilterCategory category = catalog_->selectedCategory();
-  const std::string query = catalog_->searchQuery();
-  const QString typedKey = keyField_->text();
+  // (the key notice keeps the words it was given), given to each section as
+  // it is made again. A section not made yet still holds what waits for it.
+  if (catalog_ != nullptr) {
+    pendingCategory_ = catalog_->selectedCategory();
+    pendingQuery_ = catalog_->searchQuery();
+  }
+  if (keyField_ != nullptr) {
+    pendingTypedKey_ = keyField_->text();
+  }
   language_ = language;
   body_->hide();
   body_->deleteLater();
   build();
-  catalog_->setSelectedCategory(category);
-  catalog_->setSearchQuery(query);
-  keyField_->setText(typedKey);
   showCredits();
   showProvider();
 }
@@ -415,6 +499,9 @@ void VornAIUnifiedSettingsCard::showCredits() {
 }
 
 void VornAIUnifiedSettingsCard::showProvider() {
+  if (keyPart_ == nullptr) {
+    return;  // the section is not made yet: it shows all this when it is
+  }
   const VornAIProvider provider = config_.value().provider;
   for (QAbstractButton* tile : tiles_) {
     tile->setChecked(static_cast<ProviderTile*>(tile)->provider() == provider);
@@ -448,7 +535,11 @@ void VornAIUnifiedSettingsCard::selectProvider(VornAIProvider provider) {
   apiKeyFeedback_.reset();
   ++keyRequest_;  // an outcome still to come is no longer shown
   config_.setValue(choice.config);
-  catalog_->setSelectedCategory(choice.category);
+  if (catalog_ != nullptr) {
+    catalog_->setSelectedCategory(choice.category);
+  } else {
+    pendingCategory_ = choice.category;  // the catalogue starts on it
+  }
   showProvider();
 }
 
@@ -465,14 +556,22 @@ VornAIUnifiedSettingsCallbacks::KeyOutcome VornAIUnifiedSettingsCard::startKeyRe
     }
     self->apiKeyFeedbackIsFailure_ = failure.has_value();
     self->apiKeyFeedback_ = failure ? std::move(*failure) : succeeded;
-    if (failure && key && self->keyField_->text().isEmpty()) {
-      self->keyField_->setText(qs(*key));  // not saved: not lost either
+    if (failure && key) {
+      // Not saved: not lost either (kept for a field being made again).
+      if (self->keyField_ != nullptr && self->keyField_->text().isEmpty()) {
+        self->keyField_->setText(qs(*key));
+      } else if (self->keyField_ == nullptr && self->pendingTypedKey_.isEmpty()) {
+        self->pendingTypedKey_ = qs(*key);
+      }
     }
     self->showProvider();
   };
 }
 
 void VornAIUnifiedSettingsCard::saveKey() {
+  if (keyField_ == nullptr) {
+    return;  // no field, nothing typed
+  }
   const std::optional<std::string> key = VornAISettingsPresenter::keyToSave(keyField_->text().toStdString());
   if (!key) {
     return;
@@ -484,6 +583,9 @@ void VornAIUnifiedSettingsCard::saveKey() {
 }
 
 void VornAIUnifiedSettingsCard::clearKey() {
+  if (keyField_ == nullptr) {
+    return;  // no Clear button yet
+  }
   auto done = startKeyRequest(VornAISettingsPresenter::keyRemovedFeedback(language_));
   if (callbacks_.onClearAPIKey) {
     callbacks_.onClearAPIKey(std::move(done));
@@ -492,6 +594,9 @@ void VornAIUnifiedSettingsCard::clearKey() {
 
 void VornAIUnifiedSettingsCard::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (assembly_ == Assembly::overEvents) {
+    scheduleNextSection();
+  }
   // Each time the card comes on screen: the account when it is stale, then
   // the catalogue with the local servers.
   QPointer<VornAIUnifiedSettingsCard> self(this);

@@ -18,12 +18,24 @@
 // made again when the card follows a change of the interface language (only
 // without a language of its own).
 //
+// A card made over events (Assembly::overEvents) makes its credits section
+// in the constructor and each of the others in an event of the GUI thread
+// of its own once it is on screen (the provider section, then the model
+// catalogue), so that the window holding it shows before all of it is made
+// and no single event makes the whole card. It ends as a card made at once:
+// the same sections in the same order, the same focus order. What comes
+// before a section is made waits for it: whether a key is saved, the
+// catalogue's filter chosen with a provider. It says when the last section
+// is made (completed); until then the parts of the sections not yet made
+// are null.
+//
 // GUI thread only; nothing here waits: store work and key storage happen
 // behind the stores and the host's callbacks.
 
 #include "VornKit/Cloud/VornAI/VornAIModelCatalogStore.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountStore.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIConfigBinding.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAIModelFilterCategory.h"
 #include "VornKit/Utilities/VornNotificationCenter.h"
 
 #include <QColor>
@@ -65,14 +77,24 @@ class VornAIUnifiedSettingsCard : public QWidget {
   Q_OBJECT
 
  public:
+  // Every section in the constructor, or the first there and the others
+  // each in an event of its own once the card is shown.
+  enum class Assembly { atOnce, overEvents };
+
   // `language`: the card's language; the interface language when absent.
   // `physicalMemoryBytes`: for tests; the machine's when absent.
   VornAIUnifiedSettingsCard(VornAIConfigBinding& config, bool hasSavedAPIKey, VornAIUnifiedSettingsCallbacks callbacks,
                             QColor accent, std::optional<VornLanguage> language,
                             std::shared_ptr<VornCreditsAccountStore> creditsStore,
                             std::shared_ptr<VornAIModelCatalogStore> catalogStore,
-                            std::optional<uint64_t> physicalMemoryBytes = std::nullopt, QWidget* parent = nullptr);
+                            std::optional<uint64_t> physicalMemoryBytes = std::nullopt, QWidget* parent = nullptr,
+                            Assembly assembly = Assembly::atOnce);
   ~VornAIUnifiedSettingsCard() override;
+
+  // Whether every section is made: always for a card made at once; for one
+  // made over events, from its completed() on (again after a change of
+  // language, which makes the sections anew).
+  bool isComplete() const { return sectionsMade_ == sectionCount; }
 
   VornLanguage language() const { return language_; }
   void setHasSavedAPIKey(bool saved);
@@ -90,7 +112,8 @@ class VornAIUnifiedSettingsCard : public QWidget {
   const std::optional<std::string>& apiKeyFeedback() const { return apiKeyFeedback_; }
   bool apiKeyFeedbackIsFailure() const { return apiKeyFeedbackIsFailure_; }
 
-  // The parts, for tests.
+  // The parts, for tests: those of a section not yet made are null (the
+  // catalogue card only once the card is complete).
   VornModelCatalogCard& catalogCard() const { return *catalog_; }
   QWidget* healthDot() const { return healthDot_; }
   QLabel* creditsTitleLabel() const { return creditsTitle_; }
@@ -122,12 +145,24 @@ class VornAIUnifiedSettingsCard : public QWidget {
   QLabel* creditsNoteSymbol() const { return creditsNoteSymbol_; }
   QLabel* creditsNoteText() const { return creditsNoteText_; }
 
+ signals:
+  // The last section is made: every part is there.
+  void completed();
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
-  // Makes the three sections in the card's language.
+  static constexpr int sectionCount = 3;  // credits, provider, catalogue
+
+  // Makes the sections in the card's language: all of them, or for a card
+  // made over events the first, the others following while it is shown.
   void build();
+  // Makes the next section and puts it in its place.
+  void makeNextSection();
+  // The next section in an event of its own, when one is still to make and
+  // none is on its way.
+  void scheduleNextSection();
   void followInterfaceLanguage();
   QWidget* makeCreditsSection();
   QWidget* makeProviderSection();
@@ -149,7 +184,19 @@ class VornAIUnifiedSettingsCard : public QWidget {
   std::shared_ptr<VornAIModelCatalogStore> catalogStore_;
   std::optional<uint64_t> physicalMemoryBytes_;
   VornNotificationCenter::Registration languageObserver_;
+  Assembly assembly_;
   QWidget* body_ = nullptr;
+  int sectionsMade_ = 0;
+  // Counts the builds: a section scheduled for one made over since (a
+  // change of language) is not made.
+  uint64_t build_ = 0;
+  bool sectionScheduled_ = false;
+  // What waits for the section it belongs to: the catalogue's filter and
+  // search (a provider's choice, what a change of language keeps) and the
+  // key being typed (kept over a change of language).
+  std::optional<VornAIModelFilterCategory> pendingCategory_;
+  std::optional<std::string> pendingQuery_;
+  QString pendingTypedKey_;
   int creditsObserver_ = 0;
   std::optional<std::string> apiKeyFeedback_;
   bool apiKeyFeedbackIsFailure_ = false;

@@ -7,8 +7,11 @@
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "VornKit/Design/VornGlassTokens.h"
+#include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIUnifiedSettingsCard.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsAuthBlock.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornModelCatalogCard.h"
 #include "VornKitUI/UI/VornAIAndCreditsViews/AISettingsDoubles.h"
 #include "support/TemporaryFolder.h"
 
@@ -18,9 +21,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
+#include <vector>
 
 namespace sorvik {
 namespace {
@@ -35,6 +40,7 @@ TEST(AIAndFeedbackWindowsTest, TheKeyNoticeSaysWhatTheKeychainDid) {
   ASSERT_NE(windows.aiSettingsWindow(), nullptr);
   auto* card = windows.aiSettingsWindow()->findChild<vorn::VornAIUnifiedSettingsCard*>();
   ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card->isComplete(); }, 10000));
   card->selectProvider(vorn::VornAIProvider::openAI);
   QLabel* notice = card->keyFeedbackLabel();
   const auto noticeShown = [&] { return QTest::qWaitFor([&] { return !notice->text().isEmpty(); }, 10000); };
@@ -82,6 +88,89 @@ TEST(AIAndFeedbackWindowsTest, TheSettingsWindowOpensWithinTheScreen) {
   EXPECT_LE(settings->width(), room.width());
   EXPECT_EQ(settings->width(), std::min(760, room.width())) << "a window that fits keeps its own width";
   settings->close();
+}
+
+// The window is made over events: the first makes it with its frame and
+// the card's credits section, the next shows it, and the card's other
+// sections follow one an event while it is on screen. Complete, it holds
+// the whole card, Tab going from the credits through the provider section
+// to the catalogue, its fields taking what is typed.
+TEST(AIAndFeedbackWindowsTest, TheSettingsWindowShowsFirstAndIsCompletedOverEvents) {
+  testing::qtApplication();
+  const vorn::aiSettingsTest::InstalledStores installed;
+  QWidget parent;
+  AIAndFeedbackWindows windows([] { return vorn::VornLanguage(vorn::VornLanguage::en); }, &parent);
+  windows.showAISettings();
+  QPointer<QDialog> settings = windows.aiSettingsWindow();
+  ASSERT_NE(settings, nullptr);
+  auto* card = settings->findChild<vorn::VornAIUnifiedSettingsCard*>();
+  ASSERT_NE(card, nullptr);
+  EXPECT_FALSE(settings->isVisible()) << "shown in an event of its own";
+  EXPECT_FALSE(card->isComplete());
+  EXPECT_NE(card->creditsTitleLabel(), nullptr);
+  EXPECT_EQ(settings->findChild<vorn::VornModelCatalogCard*>(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return settings->isVisible(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card->isComplete(); }, 10000));
+  EXPECT_EQ(windows.aiSettingsWindow(), settings.data());
+  EXPECT_EQ(settings->findChildren<vorn::VornModelCatalogCard*>().size(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card->catalogCard().isVisible(); }, 10000));
+
+  // Tab: the credits section's widgets, then the provider tiles and the
+  // key field, then the catalogue's fields, all after the window's own.
+  std::vector<QWidget*> order;
+  for (QWidget* widget = settings->nextInFocusChain(); widget != settings.data();
+       widget = widget->nextInFocusChain()) {
+    if ((widget->focusPolicy() & Qt::TabFocus) != 0) {
+      order.push_back(widget);
+    }
+  }
+  const auto place = [&](QWidget* widget) { return std::find(order.begin(), order.end(), widget) - order.begin(); };
+  ASSERT_LT(place(card->signInBlock()->connectButton()), static_cast<long>(order.size()));
+  EXPECT_LT(place(card->signInBlock()->connectButton()), place(card->providerTiles().front()));
+  EXPECT_LT(place(card->providerTiles().back()), place(card->keyField()));
+  EXPECT_LT(place(card->keyField()), place(card->catalogCard().searchField()));
+  EXPECT_LT(place(card->catalogCard().endpointField()), place(card->catalogCard().modelField()));
+  EXPECT_EQ(place(card->catalogCard().modelField()), static_cast<long>(order.size()) - 1) << "the last of the window";
+  // The sections lie in the same order down the scrolled card.
+  const auto top = [&](QWidget* widget) { return widget->mapTo(card, QPoint(0, 0)).y(); };
+  EXPECT_LT(top(card->creditsTitleLabel()), top(card->providerTiles().front()));
+  EXPECT_LT(top(card->providerTiles().front()), top(card->catalogCard().searchField()));
+
+  QTest::keyClicks(card->catalogCard().endpointField(), "x");
+  EXPECT_TRUE(card->catalogCard().endpointField()->text().endsWith("x"));
+  settings->close();
+}
+
+// The window closed before its card is complete goes with everything
+// scheduled for it, and the next opening makes a new one: closed before it
+// shows, or shown with only the card's credits section.
+TEST(AIAndFeedbackWindowsTest, TheSettingsWindowClosedBeforeItIsCompleteGoesSafely) {
+  testing::qtApplication();
+  const vorn::aiSettingsTest::InstalledStores installed;
+  QWidget parent;
+  AIAndFeedbackWindows windows([] { return vorn::VornLanguage(vorn::VornLanguage::en); }, &parent);
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "not shown yet");
+    windows.showAISettings();
+    QPointer<QDialog> settings = windows.aiSettingsWindow();
+    ASSERT_NE(settings, nullptr);
+    QPointer<vorn::VornAIUnifiedSettingsCard> card = settings->findChild<vorn::VornAIUnifiedSettingsCard*>();
+    ASSERT_NE(card, nullptr);
+    if (shown) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return settings->isVisible(); }, 10000));
+    }
+    ASSERT_FALSE(card->isComplete());
+    settings->close();
+    // The window goes, and with it its card and what it had scheduled; the
+    // keychain's answer comes to no card.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings.isNull() && card.isNull(); }, 10000));
+    EXPECT_EQ(windows.aiSettingsWindow(), nullptr);
+  }
+  windows.showAISettings();
+  auto* card = windows.aiSettingsWindow()->findChild<vorn::VornAIUnifiedSettingsCard*>();
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card->isComplete(); }, 10000));
+  windows.aiSettingsWindow()->close();
 }
 
 }  // namespace

@@ -263,6 +263,7 @@ TEST(PointFontsWalkShellTest, TheAISettingsTheFeedbackWindowAndTheWalletPopupDra
       ASSERT_NE(windows.aiSettingsWindow(), nullptr);
       auto* card = windows.aiSettingsWindow()->findChild<vorn::VornAIUnifiedSettingsCard*>();
       ASSERT_NE(card, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return card->isComplete(); }, 10000));
       // Every provider once: each shows a part of its own.
       for (const vorn::VornAIProvider provider :
            {vorn::VornAIProvider::openAI, vorn::VornAIProvider::velmoraCredits, vorn::VornAIProvider::ollamaLocal}) {

@@ -18,10 +18,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +68,59 @@ bool showsText(const QWidget& root, const QString& text) {
 
 QColor centerColor(QWidget& widget, QPoint at) { return widget.grab().toImage().pixelColor(at); }
 
+// A widget as a line: its class, names, text, whether it shows and where it
+// lies in `root`.
+std::string described(const QWidget& widget, const QWidget& root) {
+  QString text;
+  if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+    text = label->text();
+  } else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+    text = button->text() + (button->isChecked() ? " [checked]" : "") + (button->isEnabled() ? "" : " [disabled]");
+  } else if (const auto* field = qobject_cast<const QLineEdit*>(&widget)) {
+    text = field->placeholderText() + " | " + field->text();
+  }
+  const QPoint at = widget.mapTo(&root, QPoint(0, 0));
+  return std::string(widget.metaObject()->className()) + " '" + widget.objectName().toStdString() + "' '" +
+         widget.accessibleName().toStdString() + "' '" + text.toStdString() + "' " +
+         (widget.isVisibleTo(&root) ? "shown" : "hidden") + " at " + std::to_string(at.x()) + "," +
+         std::to_string(at.y()) + " " + std::to_string(widget.width()) + "x" + std::to_string(widget.height());
+}
+
+// Every widget under `root`, depth first in the order of each parent's
+// children.
+std::vector<std::string> widgetTree(const QWidget& root) {
+  std::vector<std::string> lines;
+  const std::function<void(const QWidget&)> walk = [&](const QWidget& parent) {
+    for (const QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      lines.push_back(described(*child, root));
+      walk(*child);
+    }
+  };
+  walk(root);
+  return lines;
+}
+
+// The widgets of `root` that Tab reaches, in the order it reaches them.
+std::vector<std::string> tabOrder(QWidget& root) {
+  std::vector<std::string> order;
+  for (QWidget* widget = root.nextInFocusChain(); widget != &root && widget != nullptr;
+       widget = widget->nextInFocusChain()) {
+    if (root.isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) != 0) {
+      order.push_back(described(*widget, root));
+    }
+  }
+  return order;
+}
+
+// Delivers what was posted until nothing more is: shows, layouts, sections.
+void settle() {
+  for (int round = 0; round < 6; ++round) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+}
+
 class VornAIUnifiedSettingsCardTest : public ::testing::Test {
  protected:
   void SetUp() override { uitest::offscreenApplication(); }
@@ -88,7 +146,7 @@ class VornAIUnifiedSettingsCardTest : public ::testing::Test {
     callbacks.onConnectXandril = [this] { ++connects; };
     auto card = std::make_unique<VornAIUnifiedSettingsCard>(config, hasSavedKey, callbacks, accent, language,
                                                             stores.credits, stores.catalog,
-                                                            modelRowFixtures::sixteenGiB);
+                                                            modelRowFixtures::sixteenGiB, nullptr, assembly);
     card->resize(760, 1400);
     return card;
   }
@@ -106,6 +164,7 @@ class VornAIUnifiedSettingsCardTest : public ::testing::Test {
 
   bool hasSavedKey = false;
   bool withClear = true;
+  VornAIUnifiedSettingsCard::Assembly assembly = VornAIUnifiedSettingsCard::Assembly::atOnce;
   bool answersAtOnce = true;  // else the outcomes wait for answer()
   std::vector<std::string> savedKeys;
   std::vector<VornAIUnifiedSettingsCallbacks::KeyOutcome> heldOutcomes;
@@ -505,6 +564,186 @@ TEST_F(VornAIUnifiedSettingsCardTest, TheConfiguredRowIsDrawnRaised) {
   EXPECT_GT(raised.lightness(), flat.lightness());
   EXPECT_TRUE(card->catalogCard().listModel().isSelected(1));
   EXPECT_FALSE(card->catalogCard().listModel().isSelected(2));
+}
+
+// A card made over events makes its credits section at once and the others
+// once it is shown, one an event; it ends as the card made at once: the same
+// widgets in the same order and places, saying the same, and Tab goes
+// through them in the same order.
+TEST_F(VornAIUnifiedSettingsCardTest, MadeOverEventsItEndsAsTheCardMadeAtOnce) {
+  struct Case {
+    const char* name;
+    VornLanguage language;
+    bool signedIn;
+  };
+  for (const Case& test : {Case{"signed out, English", VornLanguage::en, false},
+                           Case{"signed in, Arabic", VornLanguage::ar, true}}) {
+    SCOPED_TRACE(test.name);
+    if (test.signedIn) {
+      VornCreditAccountProfile profile;
+      profile.availableMicros = 7'500'000;
+      profile.email = "ada@example.com";
+      stores.signIn(profile);
+    }
+    assembly = VornAIUnifiedSettingsCard::Assembly::atOnce;
+    auto atOnce = make(test.language);
+    assembly = VornAIUnifiedSettingsCard::Assembly::overEvents;
+    auto overEvents = make(test.language);
+    int completions = 0;
+    QObject::connect(overEvents.get(), &VornAIUnifiedSettingsCard::completed, [&] { ++completions; });
+    EXPECT_TRUE(atOnce->isComplete());
+    EXPECT_FALSE(overEvents->isComplete());
+    ASSERT_NE(overEvents->creditsTitleLabel(), nullptr) << "the credits section is made at once";
+    EXPECT_EQ(overEvents->keyField(), nullptr);
+    EXPECT_TRUE(overEvents->providerTiles().empty());
+
+    atOnce->show();
+    overEvents->show();
+    EXPECT_FALSE(overEvents->isComplete()) << "the other sections wait for events";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overEvents->isComplete(); }, 10000));
+    EXPECT_EQ(completions, 1);
+    settle();
+    EXPECT_EQ(widgetTree(*overEvents), widgetTree(*atOnce));
+    EXPECT_EQ(tabOrder(*overEvents), tabOrder(*atOnce));
+    ASSERT_FALSE(tabOrder(*atOnce).empty());
+
+    // Its fields take what is typed into them.
+    overEvents->selectProvider(VornAIProvider::openAI);
+    QTest::keyClicks(overEvents->catalogCard().modelField(), "-typed");
+    EXPECT_TRUE(QString::fromStdString(config.value().model).endsWith("-typed"));
+    QTest::keyClicks(overEvents->keyField(), "sk-typed");
+    EXPECT_TRUE(overEvents->saveKeyButton()->isEnabled());
+    overEvents->saveKeyButton()->click();
+    EXPECT_EQ(savedKeys.back(), "sk-typed");
+    EXPECT_EQ(overEvents->keyFeedbackLabel()->text(), "API key saved.");
+    savedKeys.clear();
+  }
+}
+
+// What the host tells the card before the section it concerns is made waits
+// for it: whether a key is saved (told before the card shows, while it shows
+// with only its credits section, or with the catalogue still to come) and
+// the catalogue's filter chosen with a provider.
+TEST_F(VornAIUnifiedSettingsCardTest, WhatComesBeforeASectionIsMadeReachesItWhenItIsMade) {
+  enum class When { beforeShown, shownWithCreditsOnly, beforeTheCatalogue, whenComplete };
+  for (const When when : {When::beforeShown, When::shownWithCreditsOnly, When::beforeTheCatalogue,
+                          When::whenComplete}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    assembly = VornAIUnifiedSettingsCard::Assembly::overEvents;
+    auto card = make(VornLanguage::en);
+    const auto tell = [&] {
+      card->setHasSavedAPIKey(true);
+      card->selectProvider(VornAIProvider::velmoraCredits);
+    };
+    if (when == When::beforeShown) {
+      tell();
+    }
+    card->show();
+    if (when == When::shownWithCreditsOnly) {
+      ASSERT_EQ(card->keyField(), nullptr);
+      tell();
+    }
+    if (when == When::beforeTheCatalogue) {
+      // Hidden, the card makes the section on its way and stops there.
+      card->hide();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return card->keyField() != nullptr; }, 10000));
+      settle();
+      ASSERT_FALSE(card->isComplete()) << "a hidden card goes on only when it shows again";
+      tell();
+      card->show();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isComplete(); }, 10000));
+    if (when == When::whenComplete) {
+      tell();
+    }
+    EXPECT_TRUE(card->hasSavedAPIKey());
+    // The key part itself shows only for the OpenAI-compatible provider.
+    EXPECT_TRUE(card->clearKeyButton()->isVisibleTo(card->keyPart()));
+    EXPECT_TRUE(card->findChild<QWidget*>("savedSecurely")->isVisibleTo(card->keyPart()));
+    EXPECT_EQ(card->keyField()->placeholderText(), "Saved in Keychain — enter a new key to replace…");
+    EXPECT_EQ(config.value().provider, VornAIProvider::velmoraCredits);
+    EXPECT_TRUE(card->providerTiles()[2]->isChecked());
+    EXPECT_TRUE(card->creditsNote()->isVisibleTo(card.get()));
+    EXPECT_EQ(card->catalogCard().selectedCategory(), VornAIModelFilterCategory::velmora);
+    config.setValue(VornAIConfig::make(VornAIProvider::openAI));
+  }
+}
+
+// A card made over events goes away safely before its sections are all
+// made: nothing scheduled for it runs on it after.
+TEST_F(VornAIUnifiedSettingsCardTest, ACardGoneBeforeItIsCompleteLeavesNothingBehind) {
+  assembly = VornAIUnifiedSettingsCard::Assembly::overEvents;
+  for (const bool afterTheProviderSection : {false, true}) {
+    SCOPED_TRACE(afterTheProviderSection ? "after the provider section" : "with its credits section only");
+    QWidget window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(&window);
+    auto card = make(VornLanguage::en);
+    QPointer<VornAIUnifiedSettingsCard> held(card.get());
+    layout->addWidget(card.release());
+    window.show();
+    if (afterTheProviderSection) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return held->keyField() != nullptr; }, 10000));
+    }
+    ASSERT_FALSE(held->isComplete());
+    delete held.data();
+    settle();
+    EXPECT_TRUE(held.isNull());
+    // The stores' observers went with it: what they publish reaches no card.
+    stores.catalog->refresh(false, true);
+    VornCreditAccountProfile profile;
+    profile.availableMicros = 1'000'000;
+    stores.signIn(profile);
+    settle();
+  }
+}
+
+// A change of the interface language while the card is still being made
+// makes it anew in the new language, over events again, keeping what the
+// user set: the key being typed, the provider's filter, the search.
+TEST_F(VornAIUnifiedSettingsCardTest, AChangeOfLanguageWhileTheCardIsMadeMakesItAnew) {
+  const feedbackSheetTest::InterfaceLanguageScope english(VornLanguage::en);
+  VornAIUnifiedSettingsCallbacks callbacks;
+  VornAIUnifiedSettingsCard card(config, false, callbacks, accent, std::nullopt, stores.credits, stores.catalog,
+                                 modelRowFixtures::sixteenGiB, nullptr,
+                                 VornAIUnifiedSettingsCard::Assembly::overEvents);
+  int completions = 0;
+  QObject::connect(&card, &VornAIUnifiedSettingsCard::completed, [&] { ++completions; });
+  card.show();
+  card.hide();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card.keyField() != nullptr; }, 10000));
+  ASSERT_FALSE(card.isComplete());
+  card.keyField()->setText("sk-half-typed");
+  card.selectProvider(VornAIProvider::ollamaLocal);
+
+  const feedbackSheetTest::InterfaceLanguageScope turkish(VornLanguage::tr);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(card.language(), VornLanguage::tr);
+  EXPECT_FALSE(card.isComplete());
+  EXPECT_EQ(card.keyField(), nullptr) << "made anew: the credits section first";
+  card.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card.isComplete(); }, 10000));
+  settle();
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(showsText(card, "AI Sağlayıcı"));
+  EXPECT_FALSE(showsText(card, "AI Provider"));
+  EXPECT_EQ(card.keyField()->text(), "sk-half-typed");
+  EXPECT_EQ(card.catalogCard().selectedCategory(), VornAIModelFilterCategory::local);
+  // Each section once: the old body's went with it.
+  EXPECT_EQ(card.findChildren<VornModelCatalogCard*>().size(), 1);
+  EXPECT_EQ(card.providerTiles().size(), 3U);
+
+  // Once complete, a change makes it anew and keeps the search too.
+  card.catalogCard().setSearchQuery("velmora");
+  const feedbackSheetTest::InterfaceLanguageScope englishAgain(VornLanguage::en);
+  QCoreApplication::sendPostedEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card.isComplete(); }, 10000));
+  settle();
+  EXPECT_EQ(completions, 2);
+  EXPECT_TRUE(showsText(card, "AI Provider"));
+  EXPECT_EQ(card.catalogCard().searchQuery(), "velmora");
+  EXPECT_EQ(card.catalogCard().selectedCategory(), VornAIModelFilterCategory::local);
+  EXPECT_EQ(card.findChildren<VornModelCatalogCard*>().size(), 1);
 }
 
 }  // namespace

@@ -226,12 +226,14 @@ void dropHardLinks(HashBuckets& buckets) {
 }  // namespace
 
 StagedDuplicateFinder::StagedDuplicateFinder(int64_t minimumFileSize, bool skipGitDirectories, bool skipAppBundles,
-                                             bool skipBuildArtifacts, int64_t maxConcurrency)
+                                             bool skipBuildArtifacts, int64_t maxConcurrency,
+                                             std::shared_ptr<vorn::WorkPriority> priority)
     : minimumFileSize_(std::max<int64_t>(0, minimumFileSize)),
       skipGitDirectories_(skipGitDirectories),
       skipAppBundles_(skipAppBundles),
       skipBuildArtifacts_(skipBuildArtifacts),
-      maxConcurrency_(std::max<int64_t>(1, maxConcurrency)) {}
+      maxConcurrency_(std::max<int64_t>(1, maxConcurrency)),
+      priority_(std::move(priority)) {}
 
 DuplicateScanResult StagedDuplicateFinder::findDuplicates(DuplicateCandidateList candidates,
                                                           const std::string& rootPath,
@@ -444,7 +446,7 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
       [&](duplicates_detail::HashingItem item, std::vector<std::optional<duplicates_detail::HashedFile>>& results) {
         results[0] = fingerprint(item.begin);
       },
-      onProgress, cancellation, maxConcurrency_);
+      onProgress, cancellation, maxConcurrency_, priority_.get());
   dropHardLinks(partial);
   Survivors stage2 = survivorsOf(partial, stage1Candidates);
   // What the first two stages knew of every file is done with: the whole
@@ -471,7 +473,7 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
       [&](duplicates_detail::HashingItem item, std::vector<std::optional<duplicates_detail::HashedFile>>& results) {
         hashByComparison(stage2Candidates, stage2.bucketStarts, item, wholeFile, results, unreadable, cancellation);
       },
-      onProgress, cancellation, maxConcurrency_);
+      onProgress, cancellation, maxConcurrency_, priority_.get());
 
   // The hashing is done: each bucket goes as it is read. A group's hash is
   // a copy made here, not the bucket's own text: that was made on a hashing

@@ -36,7 +36,9 @@ class WorkPriority {
   WorkPriority& operator=(const WorkPriority&) = delete;
 
   Level level() const;
-  // Any thread; the watchers are told on it before it returns.
+  // Any thread; the watchers are told on it before it returns. Not from a
+  // watcher, nor from within the work (a watcher may take a lock the work
+  // holds while it calls out: the duplicate search's progress reports).
   void setLevel(Level level);
 
   // Told the level once when made, then after every change, one call at a

@@ -12,11 +12,13 @@
 #     one, and "duplicate pass ended in N ms (waiting N, fingerprints N,
 #     contents N, groups N, tree N, hand-over N)"), then the folder tree
 #     the module asked for ("duplicate tree asked for", "published");
-#   - what the pass's threads did meanwhile (the workers' pool threads,
-#     sampled every 0.2 s): the processor time they had (user and system),
-#     the time they waited runnable for a processor (schedstat), and how
-#     often they were seen running or runnable (R), asleep (S: a lock, a
-#     condition, an idle pool thread) or in the disk (D).
+#   - what the pass's threads did meanwhile (the workers' pool threads and
+#     the threads started at the normal priority for a pass that is
+#     watched, sampled every 0.2 s): the processor time they had (user and
+#     system), the time they waited runnable for a processor (schedstat), how
+#     the time they ran splits by their nice value, and how often they were
+#     seen running or runnable (R), asleep (S: a lock, a condition, an idle
+#     pool thread) or in the disk (D).
 #
 # A pass that waits on something shows asleep with little run time and
 # little time waiting runnable; one that the machine's load starves (its
@@ -63,7 +65,7 @@ sample() {
   python3 - "$1" "$2" <<'PYTHON'
 import os, sys, time
 pid, stop = sys.argv[1], sys.argv[2]
-first, last, states = {}, {}, {}
+first, last, states, byNice = {}, {}, {}, {}
 start = time.time()
 while not os.path.exists(stop):
     try:
@@ -76,10 +78,12 @@ while not os.path.exists(stop):
             sched = open(f"/proc/{pid}/task/{tid}/schedstat").read().split()
         except OSError:
             continue
-        if stat[stat.find("(") + 1:stat.rfind(")")] != "Thread (pooled)":
+        if stat[stat.find("(") + 1:stat.rfind(")")] not in ("Thread (pooled)", "Normal priority"):
             continue
         fields = stat[stat.rfind(")") + 2:].split()
         now = (int(sched[0]), int(sched[1]), int(fields[11]), int(fields[12]))
+        nice = int(fields[16])
+        byNice[nice] = byNice.get(nice, 0) + now[0] - last.get(tid, now)[0]
         first.setdefault(tid, now)
         last[tid] = now
         states.setdefault(fields[0], 0)
@@ -89,6 +93,7 @@ hz = os.sysconf("SC_CLK_TCK")
 total = lambda i, unit: sum(last[t][i] - first[t][i] for t in last) / unit
 print(f"  workers over {time.time() - start:.1f} s: ran {total(0, 1e9):.1f} s (user {total(2, hz):.1f}, "
       f"system {total(3, hz):.1f}), waited runnable {total(1, 1e9):.1f} s; seen {dict(sorted(states.items()))}")
+print("  ran at nice " + ", ".join(f"{nice}: {ran / 1e9:.1f} s" for nice, ran in sorted(byNice.items())))
 PYTHON
 }
 

@@ -142,6 +142,17 @@ TaskHandle CleanWorkspaceViewModel::makeTaskHandle() {
   return run;
 }
 
+void CleanWorkspaceViewModel::selectedTabDidSet() {
+  if (const std::shared_ptr<vorn::WorkPriority> priority = backgroundPassPriority_.lock()) {
+    priority->setLevel(backgroundPassLevel());
+  }
+}
+
+vorn::WorkPriority::Level CleanWorkspaceViewModel::backgroundPassLevel() const {
+  return selectedTab.get() == CleanModuleTab::duplicates ? vorn::WorkPriority::Level::normal
+                                                         : vorn::WorkPriority::Level::background;
+}
+
 void CleanWorkspaceViewModel::languageDidSet() {
   vorn::VornLanguage::setCurrentInMemory(language.get(), *services_.settings);
   writeSettingsFile();

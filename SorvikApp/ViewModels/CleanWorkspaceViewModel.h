@@ -74,6 +74,7 @@
 #include "SorvikCore/Reports/CleanupReportFormat.h"
 #include "SorvikCore/Safety/CleanupHistoryStore.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
+#include "VornKit/Platform/WorkPriority.h"
 #include "VornKit/System/VornAppLogger.h"
 #include "VornKit/System/VornAppVersion.h"
 #include "VornKit/System/VornSecurityBookmarkStore.h"
@@ -189,6 +190,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   uint64_t bookmarkChanges_ = 0;
   std::optional<TaskHandle> activeTask_;
   std::optional<TaskHandle> backgroundDuplicateTask_;
+  // The priority of the background duplicate pass under way, held by its
+  // worker: the pass hashes at the normal priority while the Duplicates
+  // module (which shows its progress) is shown, at the background one while
+  // it is not.
+  std::weak_ptr<vorn::WorkPriority> backgroundPassPriority_;
   std::optional<TaskHandle> toastDismissTask_;
   // The toast on screen as it was asked for, before a history problem was
   // said beside it; nothing once it has gone.
@@ -1102,6 +1108,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // scanned root, else the chosen folder.
   std::optional<std::string> duplicateTreeAnchor() const;
   void languageDidSet();
+  void selectedTabDidSet();
+  // The level the background duplicate pass is wanted at with the module
+  // shown now.
+  vorn::WorkPriority::Level backgroundPassLevel() const;
   void receiveTrashGuardAlert(const TrashGuardAlert& alert);
   void finishVolumeRefresh(uint64_t request, std::vector<VolumeTelemetry> volumes);
   void finishSubfolderClusterLoad(const std::string& parentFolder, std::vector<ScanCluster> clusters);

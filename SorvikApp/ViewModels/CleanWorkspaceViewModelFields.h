@@ -63,7 +63,7 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
 // Feature state and settings: 65 fields.
 #define SORVIK_WORKSPACE_FEATURE_FIELDS(FIELD, OBSERVED)                                            \
   /* General */                                                                                     \
-  FIELD(CleanModuleTab, selectedTab, CleanModuleTab::smartCare)                                     \
+  OBSERVED(CleanModuleTab, selectedTab, selectedTabDidSet, CleanModuleTab::smartCare)               \
   OBSERVED(vorn::VornLanguage, language, languageDidSet, declared.language())                       \
   FIELD(std::optional<std::string>, selectedFolderURL, std::nullopt)                                \
   FIELD(std::vector<std::string>, bookmarkedFolders, )                                              \

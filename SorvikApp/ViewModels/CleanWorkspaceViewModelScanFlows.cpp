@@ -184,7 +184,7 @@ void CleanWorkspaceViewModel::scanDuplicates(const std::string& folder) {
       [engines = services_.engines, folder, root, skipBuildArtifacts, reused = std::move(reused),
        onProgress = makeProgressHandler(run.runId, 0.0, 1.0),
        removals = passRemovals_.start()](const vorn::CancellationToken& cancellation) {
-        const auto finder = engines->makeDuplicateFinder(skipBuildArtifacts, flowWorkerCount());
+        const auto finder = engines->makeDuplicateFinder(skipBuildArtifacts, flowWorkerCount(), nullptr);
         DuplicateScanResult found =
             !reused                                  ? finder->inFolder(folder, onProgress, cancellation)
             : !reused->duplicateCandidates.empty()   ? finder->fromCandidates(reused->duplicateCandidates,

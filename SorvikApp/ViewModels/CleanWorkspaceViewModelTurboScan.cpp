@@ -420,6 +420,10 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
                         targetName, 1, false, true, std::nullopt, std::nullopt);
   const TaskHandle run = makeTaskHandle();
   backgroundDuplicateTask_ = run;
+  // Made here, on the GUI thread: the hashing threads it starts for a pass
+  // the user watches run at this thread's priority, not the worker's.
+  auto priority = std::make_shared<vorn::WorkPriority>(backgroundPassLevel());
+  backgroundPassPriority_ = priority;
   auto clock = std::make_shared<PassClock>();
   ScanProgressHandler onProgress = [back = wayBack(), runId = run.runId, clock](const ScanProgress& progress) {
     clock->reported(progress);
@@ -435,7 +439,8 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
                                       candidates = std::move(candidates), scannedTree = std::move(scannedTree),
                                       rootPath = std::move(rootPath), onProgress = std::move(onProgress),
                                       removals = passRemovals_.start(),
-                                      buildTree = duplicateTreeWanted_, clock]() mutable {
+                                      buildTree = duplicateTreeWanted_, clock,
+                                      priority = std::move(priority)]() mutable {
     clock->begun();
     std::optional<DuplicateFlowResult> result;
     std::exception_ptr failure;
@@ -443,7 +448,7 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
       // The list is the finder's alone: it goes as soon as the hashing no
       // longer needs it.
       DuplicateScanResult found =
-          engines->makeDuplicateFinder(true, backgroundFlowWorkerCount())
+          engines->makeDuplicateFinder(true, backgroundFlowWorkerCount(), priority)
               ->fromCandidates(std::exchange(candidates, {}), scannedTree, onProgress, run.cancellation());
       // What the hashing's threads freed goes back before the folder tree
       // takes its room.

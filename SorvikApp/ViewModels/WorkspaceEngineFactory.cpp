@@ -63,8 +63,8 @@ class CoreDevArtifactEngine final : public DevArtifactEngine {
 // folders and application bundles are never entered.
 class CoreDuplicateEngine final : public DuplicateEngine {
  public:
-  CoreDuplicateEngine(bool skipBuildArtifacts, int64_t workers)
-      : finder_(duplicateMinimumFileBytes, true, true, skipBuildArtifacts, workers) {}
+  CoreDuplicateEngine(bool skipBuildArtifacts, int64_t workers, std::shared_ptr<vorn::WorkPriority> priority)
+      : finder_(duplicateMinimumFileBytes, true, true, skipBuildArtifacts, workers, std::move(priority)) {}
   DuplicateScanResult fromCandidates(DuplicateCandidateList candidates, const DiskNode& scannedTree,
                                      const ScanProgressHandler& onProgress,
                                      const vorn::CancellationToken& cancellation) const override {
@@ -423,9 +423,9 @@ std::shared_ptr<const DevArtifactEngine> LinuxWorkspaceEngineFactory::makeDevArt
   return std::make_shared<CoreDevArtifactEngine>(workers);
 }
 
-std::shared_ptr<const DuplicateEngine> LinuxWorkspaceEngineFactory::makeDuplicateFinder(bool skipBuildArtifacts,
-                                                                                        int64_t workers) const {
-  return std::make_shared<CoreDuplicateEngine>(skipBuildArtifacts, workers);
+std::shared_ptr<const DuplicateEngine> LinuxWorkspaceEngineFactory::makeDuplicateFinder(
+    bool skipBuildArtifacts, int64_t workers, std::shared_ptr<vorn::WorkPriority> priority) const {
+  return std::make_shared<CoreDuplicateEngine>(skipBuildArtifacts, workers, std::move(priority));
 }
 
 std::shared_ptr<const SimilarPhotoEngine> LinuxWorkspaceEngineFactory::makeSimilarPhotoFinder() const {

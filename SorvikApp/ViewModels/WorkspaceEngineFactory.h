@@ -33,6 +33,7 @@
 #include "SorvikCore/VadUdara/DevToolCacheLocations.h"
 #include "SorvikCore/VadUdara/DockerDiskReport.h"
 #include "VornKit/Localization/VornLanguage.h"
+#include "VornKit/Platform/WorkPriority.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
 #include <functional>
@@ -49,6 +50,7 @@
 #include "SorvikCore/Models/RestoreOutcome.h"
 #include "SorvikCore/SystemJunk/SystemJunkItem.h"
 #include "VornKit/Localization/VornLanguage.h"
+#include "VornKit/Platform/WorkPriority.h"
 
 namespace sorvik {
 
@@ -271,10 +273,12 @@ class WorkspaceEngineFactory {
   virtual std::shared_ptr<const ProtectionEngine> makeProtectionEngine(const std::string& homeDirectory) const = 0;
   virtual std::shared_ptr<const SmartCareRunEngine> makeSmartCareEngine(const std::string& homeDirectory) const = 0;
   // The folder-scan engines, made on the worker that runs them; `workers`
-  // bounds their threads.
+  // bounds their threads. A duplicate finder given a priority hashes at the
+  // level it wants (see vorn::WorkPriority); without one, at the priority
+  // of the worker that runs it.
   virtual std::shared_ptr<const DevArtifactEngine> makeDevArtifactDetector(int64_t workers) const = 0;
-  virtual std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool skipBuildArtifacts,
-                                                                     int64_t workers) const = 0;
+  virtual std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(
+      bool skipBuildArtifacts, int64_t workers, std::shared_ptr<vorn::WorkPriority> priority) const = 0;
   virtual std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const = 0;
   // The disk scanner, made on the worker that runs it.
   virtual std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings& settings) const = 0;
@@ -307,7 +311,8 @@ class LinuxWorkspaceEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const ProtectionEngine> makeProtectionEngine(const std::string& homeDirectory) const override;
   std::shared_ptr<const SmartCareRunEngine> makeSmartCareEngine(const std::string& homeDirectory) const override;
   std::shared_ptr<const DevArtifactEngine> makeDevArtifactDetector(int64_t workers) const override;
-  std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool skipBuildArtifacts, int64_t workers) const override;
+  std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(
+      bool skipBuildArtifacts, int64_t workers, std::shared_ptr<vorn::WorkPriority> priority) const override;
   std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const override;
   std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings& settings) const override;
   std::shared_ptr<const ShredEngine> makeShredder(const std::string& homeDirectory) const override;

@@ -2,16 +2,22 @@
 // The hashing window of the duplicate finder's second and third stages. The
 // files are hashed in work items (a run of consecutive files of the list: a
 // single file in the second stage, up to 16 files of one fingerprint in the
-// third), started in order on at most `width` threads, a new one as soon as
-// one finishes: the calling thread and threads it starts for the call, which
-// run at its processor and disk priority (a pass at utility priority hashes
-// at utility priority) and end with it. Each file's result is folded into the hash map one at a time
-// by the thread that produced it, which then sends the stage's progress
-// report when it is due. Internal to SorvikCore/Duplicates.
+// third), started in order, a new one as soon as one finishes, never more
+// than `width` at once. Without a priority they are hashed on the calling
+// thread and threads it starts for the call, which run at its processor and
+// disk priority (a pass at utility priority hashes at utility priority) and
+// end with it. With one they are hashed at the level it wants, which may
+// change while they are: on threads the call starts at that level, which
+// end with it; a change takes effect at the next item (see
+// vorn::WorkPriority), and the calling thread only waits. Each file's result
+// is folded into the hash map one at a time by the thread that produced it,
+// which then sends the stage's progress report when it is due. Internal to
+// SorvikCore/Duplicates.
 
 #include "SorvikCore/Duplicates/DuplicateFileEntry.h"
 #include "SorvikCore/Duplicates/HashDigest.h"
 #include "SorvikCore/Models/ScanProgress.h"
+#include "VornKit/Platform/WorkPriority.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
 #include <array>
@@ -116,7 +122,8 @@ using HashBuckets = std::unordered_map<HashKey, std::vector<HashBucketEntry>, Ha
 HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::vector<HashingItem>& items,
                           ScanPhase phase, const ItemHasher& hasher,
                           const std::function<void(const ScanProgress&)>& onProgress,
-                          const vorn::CancellationToken& cancellation, int64_t width);
+                          const vorn::CancellationToken& cancellation, int64_t width,
+                          vorn::WorkPriority* priority = nullptr);
 
 // One item per file.
 std::vector<HashingItem> singleFileItems(size_t fileCount);

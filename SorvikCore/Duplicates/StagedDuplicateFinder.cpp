@@ -230,12 +230,14 @@ void dropHardLinks(HashBuckets& buckets) {
 }  // namespace
 
 StagedDuplicateFinder::StagedDuplicateFinder(int64_t minimumFileSize, bool skipGitDirectories, bool skipAppBundles,
-                                             bool skipBuildArtifacts, int64_t maxConcurrency)
+                                             bool skipBuildArtifacts, int64_t maxConcurrency,
+                                             std::shared_ptr<vorn::WorkPriority> priority)
     : minimumFileSize_(std::max<int64_t>(0, minimumFileSize)),
       skipGitDirectories_(skipGitDirectories),
       skipAppBundles_(skipAppBundles),
       skipBuildArtifacts_(skipBuildArtifacts),
-      maxConcurrency_(std::max<int64_t>(1, maxConcurrency)) {}
+      maxConcurrency_(std::max<int64_t>(1, maxConcurrency)),
+      priority_(std::move(priority)) {}
 
 DuplicateScanResult StagedDuplicateFinder::findDuplicates(DuplicateCandidateList candidates,
                                                           const std::string& rootPath,
@@ -499,7 +501,7 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
       [&](duplicates_detail::HashingItem item, std::vector<std::optional<duplicates_detail::HashedFile>>& results) {
         results[0] = fingerprint(item.begin);
       },
-      onProgress, cancellation, maxConcurrency_);
+      onProgress, cancellation, maxConcurrency_, priority_.get());
   dropHardLinks(partial);
   Survivors stage2 = survivorsOf(partial, stage1Candidates);
   // What the first two stages knew of every file is done with: the whole
@@ -526,7 +528,7 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
       [&](duplicates_detail::HashingItem item, std::vector<std::optional<duplicates_detail::HashedFile>>& results) {
         hashByComparison(stage2Candidates, stage2.bucketStarts, item, wholeFile, results, unreadable, cancellation);
       },
-      onProgress, cancellation, maxConcurrency_);
+      onProgress, cancellation, maxConcurrency_, priority_.get());
   // Only the work items read where each fingerprint's files begin.
   std::vector<size_t>().swap(stage2.bucketStarts);
 

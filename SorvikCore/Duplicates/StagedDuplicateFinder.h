@@ -23,9 +23,13 @@
 // fingerprint opens the file and leave them out there.
 //
 // A value holding its configuration; one finder may run several scans at
-// once, which share nothing. Each scan hashes on at most `maxConcurrency`
-// threads and calls the progress callback one call at a time (from whichever
-// of its threads folds a result in). The only error is vorn::CancellationError.
+// once, which share nothing but its priority. Each scan hashes on at most
+// `maxConcurrency` threads at once and calls the progress callback one call
+// at a time (from whichever of its threads folds a result in). Given a
+// priority, its scans hash at the level that priority wants, moving to other
+// threads when that changes (see vorn::WorkPriority); without one they hash
+// at the priority of the thread that runs the scan. The only error is
+// vorn::CancellationError.
 //
 // What a scan could not read is in its result: the folders the walk could
 // not open or list (the walked folder itself included: a missing folder is
@@ -37,10 +41,12 @@
 #include "SorvikCore/Models/DiskNode.h"
 #include "SorvikCore/Models/DuplicateCandidateList.h"
 #include "SorvikCore/Models/ScanProgress.h"
+#include "VornKit/Platform/WorkPriority.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,7 +66,8 @@ class StagedDuplicateFinder {
 
   // Stores max(0, minimumFileSize) and max(1, maxConcurrency).
   StagedDuplicateFinder(int64_t minimumFileSize, bool skipGitDirectories, bool skipAppBundles,
-                        bool skipBuildArtifacts, int64_t maxConcurrency);
+                        bool skipBuildArtifacts, int64_t maxConcurrency,
+                        std::shared_ptr<vorn::WorkPriority> priority = nullptr);
 
   int64_t minimumFileSize() const { return minimumFileSize_; }
   bool skipGitDirectories() const { return skipGitDirectories_; }
@@ -118,6 +125,7 @@ class StagedDuplicateFinder {
   bool skipAppBundles_;
   bool skipBuildArtifacts_;
   int64_t maxConcurrency_;
+  std::shared_ptr<vorn::WorkPriority> priority_;
 };
 
 }  // namespace sorvik

@@ -136,7 +136,10 @@ class FloodingEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const ProtectionEngine> makeProtectionEngine(const std::string&) const override { return nullptr; }
   std::shared_ptr<const SmartCareRunEngine> makeSmartCareEngine(const std::string&) const override { return nullptr; }
   std::shared_ptr<const DevArtifactEngine> makeDevArtifactDetector(int64_t) const override { return nullptr; }
-  std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool, int64_t) const override { return duplicates; }
+  std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool, int64_t,
+                                                             std::shared_ptr<vorn::WorkPriority>) const override {
+    return duplicates;
+  }
   std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const override { return nullptr; }
   std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings&) const override { return nullptr; }
   std::shared_ptr<const ShredEngine> makeShredder(const std::string&) const override { return nullptr; }

@@ -1,5 +1,7 @@
 #include "SorvikCore/Duplicates/DuplicateHashingWindow.h"
 
+#include "VornKit/Platform/WorkPriority.h"
+
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
@@ -11,9 +13,11 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -24,6 +28,7 @@ using duplicates_detail::computeHashes;
 using duplicates_detail::FileEntryMeta;
 using duplicates_detail::FileIdentity;
 using duplicates_detail::HashBucketEntry;
+using duplicates_detail::HashBuckets;
 using duplicates_detail::HashedFile;
 using duplicates_detail::HashingItem;
 using duplicates_detail::HashKey;
@@ -159,6 +164,156 @@ TEST(DuplicateHashingWindowTest, AFailureOnAnyThreadReachesTheAskerOnceEveryThre
   }
   EXPECT_EQ(stillRunningAtTheEnd.load(), 0);
 }
+
+// A pass given a priority hashes each file at the level it wants when the
+// file's item is taken: raised, the items taken after that are hashed on
+// threads at the normal priority (those of the thread that made the
+// priority; a lowered thread cannot be raised again), lowered again, on
+// threads back at nice 10. The asker runs at nice 10, as the background
+// pass does. Items are taken in order and at most `width` are hashed at
+// once, and the items after a change's item wait for the change, so the
+// items from `change + width` on were taken after it. Whatever the levels,
+// the buckets are those of a pass without a priority, and a cancellation
+// still ends the pass.
+struct LevelCase {
+  const char* name;
+  vorn::WorkPriority::Level initial;
+  std::optional<size_t> raiseAt;   // while this item is hashed
+  std::optional<size_t> lowerAt;   // while this item is hashed
+  std::optional<size_t> cancelAt;  // while this item is hashed
+};
+
+class DuplicateHashingLevelTest : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(DuplicateHashingLevelTest, FilesAreHashedAtTheLevelWantedWhenTheirItemWasTaken) {
+  using Level = vorn::WorkPriority::Level;
+  const LevelCase& param = GetParam();
+  const int normalNice = currentNice();
+  if (normalNice >= 10) {
+    GTEST_SKIP() << "the test process already runs at nice " << normalNice;
+  }
+  constexpr size_t fileCount = 60;
+  constexpr size_t width = 3;
+  const std::vector<FileEntryMeta> files = filesNamed(fileCount);
+  const auto hashOf = [](size_t index) { return HashedFile{"hash-" + std::to_string(index % 7), std::nullopt}; };
+
+  // Made here, at the normal priority.
+  vorn::WorkPriority priority(param.initial);
+  vorn::CancellationSource cancellation;
+  std::mutex lock;
+  std::vector<std::optional<int>> niceOf(fileCount);
+  // An item after a change is hashed once the change is made: the items
+  // taken before it are those up to the change's and the few held then.
+  std::atomic<int> changesMade{0};
+  const auto changesBefore = [&](size_t index) {
+    int count = 0;
+    for (const std::optional<size_t>& at : {param.raiseAt, param.lowerAt, param.cancelAt}) {
+      count += at && *at < index ? 1 : 0;
+    }
+    return count;
+  };
+  const auto hasher = [&](HashingItem item, std::vector<std::optional<HashedFile>>& results) {
+    {
+      const std::lock_guard guard(lock);
+      niceOf[item.begin] = currentNice();
+    }
+    for (int made = changesMade.load(); made < changesBefore(item.begin); made = changesMade.load()) {
+      changesMade.wait(made);
+    }
+    if (item.begin == param.raiseAt) {
+      priority.setLevel(Level::normal);
+    }
+    if (item.begin == param.lowerAt) {
+      priority.setLevel(Level::background);
+    }
+    if (item.begin == param.cancelAt) {
+      cancellation.cancel();
+    }
+    if (item.begin == param.raiseAt || item.begin == param.lowerAt || item.begin == param.cancelAt) {
+      changesMade.fetch_add(1);
+      changesMade.notify_all();
+    }
+    results[0] = hashOf(item.begin);
+  };
+
+  HashBuckets buckets;
+  bool cancelled = false;
+  std::thread asker([&] {
+    vorn::WorkPriority::lowerCurrentThread();
+    try {
+      buckets = computeHashes(files, singleFileItems(fileCount), ScanPhase::hashingPartial, hasher, {},
+                              cancellation.token(), width, &priority);
+    } catch (const vorn::CancellationError&) {
+      cancelled = true;
+    }
+  });
+  asker.join();
+
+  // The level each item must have been taken at, where it is certain.
+  const auto expectedNice = [&](size_t index) -> std::optional<int> {
+    std::optional<int> expected = param.initial == Level::normal ? normalNice : 10;
+    for (const auto& [at, niceAfter] : {std::pair{param.raiseAt, normalNice}, std::pair{param.lowerAt, 10}}) {
+      if (at && index > *at && index < *at + width) {
+        return std::nullopt;  // may have been taken before the change
+      }
+      if (at && index >= *at + width) {
+        expected = niceAfter;
+      }
+    }
+    return expected;
+  };
+  size_t hashedAtNormal = 0;
+  for (size_t index = 0; index < fileCount; ++index) {
+    if (param.cancelAt && index >= *param.cancelAt + width) {
+      EXPECT_FALSE(niceOf[index].has_value()) << "item " << index << " was started after the cancellation";
+      continue;
+    }
+    if (param.cancelAt && index > *param.cancelAt && !niceOf[index]) {
+      continue;  // taken before the cancellation, or not
+    }
+    ASSERT_TRUE(niceOf[index].has_value()) << "item " << index << " was not hashed";
+    hashedAtNormal += *niceOf[index] == normalNice ? 1 : 0;
+    if (const std::optional<int> expected = expectedNice(index)) {
+      EXPECT_EQ(*niceOf[index], *expected) << "item " << index;
+    }
+  }
+  if (param.raiseAt || param.initial == Level::normal) {
+    EXPECT_GT(hashedAtNormal, 0U);
+  }
+  EXPECT_EQ(cancelled, param.cancelAt.has_value());
+  if (!param.cancelAt) {
+    const HashBuckets plain =
+        computeHashes(files, singleFileItems(fileCount), ScanPhase::hashingPartial,
+                      [&](HashingItem item, std::vector<std::optional<HashedFile>>& results) {
+                        results[0] = hashOf(item.begin);
+                      },
+                      {}, vorn::CancellationToken{}, width);
+    ASSERT_EQ(buckets.size(), plain.size());
+    for (const auto& [key, entries] : plain) {
+      ASSERT_TRUE(buckets.contains(key));
+      std::set<uint32_t> expected;
+      std::set<uint32_t> found;
+      for (const HashBucketEntry& entry : entries) {
+        expected.insert(entry.index);
+      }
+      for (const HashBucketEntry& entry : buckets.at(key)) {
+        found.insert(entry.index);
+      }
+      EXPECT_EQ(found, expected) << key.text();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, DuplicateHashingLevelTest,
+    ::testing::Values(
+        LevelCase{"neverRaised", vorn::WorkPriority::Level::background, std::nullopt, std::nullopt, std::nullopt},
+        LevelCase{"normalFromTheStart", vorn::WorkPriority::Level::normal, std::nullopt, std::nullopt, std::nullopt},
+        LevelCase{"raisedMidway", vorn::WorkPriority::Level::background, 12, std::nullopt, std::nullopt},
+        LevelCase{"raisedThenLoweredAgain", vorn::WorkPriority::Level::background, 10, 30, std::nullopt},
+        LevelCase{"loweredMidway", vorn::WorkPriority::Level::normal, std::nullopt, 20, std::nullopt},
+        LevelCase{"raisedThenCancelled", vorn::WorkPriority::Level::background, 10, std::nullopt, 30}),
+    [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
 
 // A bucket's key keeps a SHA-256 as its bytes and any other text as it is:
 // both give back their text, and only equal texts are one key.

@@ -3,6 +3,7 @@
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "DuplicateTestFiles.h"
+#include "VornKit/Platform/WorkPriority.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornChecksum.h"
 #include "support/ActingAsNobody.h"
@@ -10,6 +11,7 @@
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -720,6 +724,73 @@ TEST(StagedDuplicateFinderTest, ManyCopiesSpreadOverSeveralWorkItemsStayOneGroup
   EXPECT_TRUE(std::is_sorted(result.groups[0].files.begin(), result.groups[0].files.end()));
   EXPECT_EQ(result.stats, (DuplicateScanStats{41, 41, 41, 1, 39 * allocatedBytesOf(folder / "copy-100")}));
 }
+
+// A search given a priority finds what one without it finds, whatever the
+// level and however often it changes while the files are hashed; its
+// hashing reports come from threads at the level it wanted throughout. The
+// search runs on a thread at nice 10, as the background pass does.
+enum class LevelCourse { background, normal, changedThroughout };
+
+class DuplicatePriorityTest : public ::testing::TestWithParam<LevelCourse> {};
+
+TEST_P(DuplicatePriorityTest, TheLevelChangesNothingButTheThreadsThatHash) {
+  using Level = vorn::WorkPriority::Level;
+  const int normalNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  if (normalNice >= 10) {
+    GTEST_SKIP() << "the test process already runs at nice " << normalNice;
+  }
+  TemporaryFolder folder;
+  std::vector<IndexedDuplicateCandidate> candidates;
+  for (uint32_t set = 0; set < 12; ++set) {
+    const std::string content = seededBytes(20'000 + (set % 3) * 4'096, set);
+    for (int copy = 0; copy < 2 + static_cast<int>(set % 5) * 4; ++copy) {
+      candidates.push_back(candidate(folder.writeFile("s" + std::to_string(set) + "-" + std::to_string(copy), content),
+                                     1'000'000.0 + copy));
+    }
+    candidates.push_back(candidate(folder.writeFile("s" + std::to_string(set) + "-odd", withByteAt(content, 9'000))));
+  }
+  const DuplicateScanResult plain = finder(0, 3).findDuplicates(candidates, folder.path().string());
+  ASSERT_EQ(plain.groups.size(), 12U);
+
+  const LevelCourse course = GetParam();
+  auto priority = std::make_shared<vorn::WorkPriority>(course == LevelCourse::normal ? Level::normal
+                                                                                       : Level::background);
+  std::mutex lock;
+  std::set<int> reportingNices;
+  const auto onProgress = [&](const ScanProgress& progress) {
+    if (progress.phase == ScanPhase::hashingPartial || progress.phase == ScanPhase::hashingFull) {
+      const std::lock_guard guard(lock);
+      reportingNices.insert(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())));
+    }
+  };
+  std::atomic<bool> searching{true};
+  std::optional<DuplicateScanResult> found;
+  std::thread search([&] {
+    vorn::WorkPriority::lowerCurrentThread();
+    found = StagedDuplicateFinder(0, true, true, true, 3, priority)
+                .findDuplicates(candidates, folder.path().string(), onProgress);
+    searching = false;
+  });
+  if (course == LevelCourse::changedThroughout) {
+    for (int change = 0; searching; ++change) {
+      priority->setLevel(change % 2 == 0 ? Level::normal : Level::background);
+      std::this_thread::yield();
+    }
+  }
+  search.join();
+
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(*found, plain);
+  if (course == LevelCourse::normal) {
+    EXPECT_EQ(reportingNices, std::set<int>{normalNice});
+  } else if (course == LevelCourse::background) {
+    EXPECT_EQ(reportingNices, std::set<int>{10});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Courses, DuplicatePriorityTest,
+                         ::testing::Values(LevelCourse::background, LevelCourse::normal,
+                                           LevelCourse::changedThroughout));
 
 // ---------------------------------------------------------------------------
 // Cancellation: an error while a check lies ahead, the full result after.

@@ -310,6 +310,64 @@ TEST_F(WorkspaceTurboScanTest, TheBackgroundPassPublishesItsGroupsAndTellsOnlyWh
   }
 }
 
+// The background pass is wanted at the normal priority while the Duplicates
+// module, which shows its progress, is shown, and at the background one
+// while another is: from its start (a pass begun with the module shown
+// starts at the normal one) and whenever the module shown changes until it
+// ends. A duplicate search the user starts runs on a worker at the normal
+// priority and is given none.
+TEST_F(WorkspaceTurboScanTest, TheBackgroundPassIsWantedAtTheNormalPriorityWhileTheDuplicatesModuleIsShown) {
+  using Level = vorn::WorkPriority::Level;
+  const auto passPriority = [&] {
+    const std::lock_guard lock(engines.lastPriorityLock);
+    return engines.lastPriority;
+  };
+  struct Case {
+    const char* name;
+    CleanModuleTab shownAtStart;
+    Level atStart;
+    std::vector<std::pair<CleanModuleTab, Level>> shownThen;
+  };
+  const std::vector<Case> cases{
+      {"another module shown", CleanModuleTab::diskMap, Level::background,
+       {{CleanModuleTab::largeFiles, Level::background},
+        {CleanModuleTab::duplicates, Level::normal},
+        {CleanModuleTab::duplicates, Level::normal},
+        {CleanModuleTab::diskMap, Level::background},
+        {CleanModuleTab::duplicates, Level::normal}}},
+      {"Duplicates shown", CleanModuleTab::duplicates, Level::normal,
+       {{CleanModuleTab::vadUdara, Level::background}, {CleanModuleTab::duplicates, Level::normal}}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->selectedTab.set(test.shownAtStart);
+    const size_t calls = engines.calls().size();
+    engines.closeGate();
+    engines.letThrough("dev.fromDiskTree /data/Projects");
+    viewModel->scanUnifiedWorkspace("/data/Projects");
+    // The turbo scan ends and its pass waits at the gate.
+    WorkspaceTestBed::deliverUntil([&] { return engines.calls().size() == calls + 2; });
+    ASSERT_EQ(engines.calls().back(), "duplicates.fromCandidates /data/Projects");
+    const std::shared_ptr<vorn::WorkPriority> priority = passPriority();
+    ASSERT_TRUE(priority);
+    EXPECT_EQ(priority->level(), test.atStart);
+    for (const auto& [tab, level] : test.shownThen) {
+      viewModel->selectedTab.set(tab);
+      EXPECT_EQ(priority->level(), level) << rawValue(tab);
+    }
+    engines.openGate();
+    bed.finishWork();
+    EXPECT_FALSE(viewModel->isAnalyzingDuplicatesInBackground.get());
+  }
+
+  viewModel->selectedTab.set(CleanModuleTab::duplicates);
+  viewModel->selectedFolderURL.set("/data/Projects");
+  viewModel->scanActiveTab();
+  bed.finishWork();
+  EXPECT_TRUE(engines.calls().back().starts_with("duplicates.")) << engines.calls().back();
+  EXPECT_FALSE(passPriority());
+}
+
 // The folder tree of the groups is made when first asked for, on a worker,
 // from the groups as they stand when it is published; once asked for, every
 // pass makes its own again.

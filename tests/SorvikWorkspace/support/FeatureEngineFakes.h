@@ -220,8 +220,9 @@ class FeatureEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const DevArtifactEngine> makeDevArtifactDetector(int64_t workers) const override {
     return bed_->makeDevArtifactDetector(workers);
   }
-  std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool skip, int64_t workers) const override {
-    return bed_->makeDuplicateFinder(skip, workers);
+  std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(
+      bool skip, int64_t workers, std::shared_ptr<vorn::WorkPriority> priority) const override {
+    return bed_->makeDuplicateFinder(skip, workers, std::move(priority));
   }
   std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const override {
     return bed_->makeSimilarPhotoFinder();

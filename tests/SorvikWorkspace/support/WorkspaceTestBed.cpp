@@ -454,10 +454,14 @@ std::shared_ptr<const DevArtifactEngine> FakeEngineFactory::makeDevArtifactDetec
   return scans;
 }
 
-std::shared_ptr<const DuplicateEngine> FakeEngineFactory::makeDuplicateFinder(bool skipBuildArtifacts,
-                                                                              int64_t workers) const {
+std::shared_ptr<const DuplicateEngine> FakeEngineFactory::makeDuplicateFinder(
+    bool skipBuildArtifacts, int64_t workers, std::shared_ptr<vorn::WorkPriority> priority) const {
   scans->lastWorkers = workers;
   scans->lastSkipBuildArtifacts = skipBuildArtifacts;
+  {
+    const std::lock_guard lock(scans->lastPriorityLock);
+    scans->lastPriority = std::move(priority);
+  }
   return scans;
 }
 

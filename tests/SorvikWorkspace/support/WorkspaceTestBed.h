@@ -203,6 +203,10 @@ class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
   std::optional<std::pair<std::string, std::string>> failure;  // English, Turkish
   mutable std::atomic<int64_t> lastWorkers{0};
   mutable std::atomic<bool> lastSkipBuildArtifacts{false};
+  // The priority the last duplicate finder was given (none for a search the
+  // user started).
+  mutable std::mutex lastPriorityLock;
+  mutable std::shared_ptr<vorn::WorkPriority> lastPriority;
 
  private:
   void pass(const std::string& call, const ScanProgressHandler& onProgress,
@@ -415,7 +419,8 @@ class FakeEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const ProtectionEngine> makeProtectionEngine(const std::string&) const override { return features; }
   std::shared_ptr<const SmartCareRunEngine> makeSmartCareEngine(const std::string&) const override { return nullptr; }
   std::shared_ptr<const DevArtifactEngine> makeDevArtifactDetector(int64_t workers) const override;
-  std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool skipBuildArtifacts, int64_t workers) const override;
+  std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(
+      bool skipBuildArtifacts, int64_t workers, std::shared_ptr<vorn::WorkPriority> priority) const override;
   std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const override;
   std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings& settings) const override;
   std::shared_ptr<const ShredEngine> makeShredder(const std::string&) const override { return features; }

@@ -46,8 +46,12 @@ bool showsItsOwnFocus(const QWidget& widget) {
 }
 
 // Fusion's overflow pictures, by the names and sizes of Qt's common style;
-// an empty icon when this Qt keeps other pictures.
+// an empty icon for any other icon, or when this Qt keeps other pictures.
 QIcon overflowIcon(QStyle::StandardPixmap standardIcon, bool rightToLeft) {
+  if (standardIcon != QStyle::SP_ToolBarHorizontalExtensionButton &&
+      standardIcon != QStyle::SP_ToolBarVerticalExtensionButton) {
+    return QIcon();
+  }
   const bool horizontal = standardIcon == QStyle::SP_ToolBarHorizontalExtensionButton;
   const QString stem = horizontal
                            ? (rightToLeft ? QStringLiteral("toolbar-ext-h-rtl-") : QStringLiteral("toolbar-ext-h-"))
@@ -75,11 +79,11 @@ bool rightToLeftFor(const QStyleOption* option) {
 // buttons (it makes Open before Save), its tool bar, its side bar and the
 // rows of a folder.
 constexpr std::array fileDialogIcons{
-    QStyle::SP_DialogOkButton,       QStyle::SP_DialogCancelButton,    QStyle::SP_DialogOpenButton,
-    QStyle::SP_DialogSaveButton,     QStyle::SP_ArrowBack,             QStyle::SP_ArrowForward,
-    QStyle::SP_FileDialogToParent,   QStyle::SP_FileDialogNewFolder,   QStyle::SP_FileDialogListView,
+    QStyle::SP_DialogOkButton,      QStyle::SP_DialogCancelButton,     QStyle::SP_DialogOpenButton,
+    QStyle::SP_DialogSaveButton,    QStyle::SP_ArrowBack,              QStyle::SP_ArrowForward,
+    QStyle::SP_FileDialogToParent,  QStyle::SP_FileDialogNewFolder,    QStyle::SP_FileDialogListView,
     QStyle::SP_FileDialogDetailedView, QStyle::SP_DirIcon,             QStyle::SP_FileIcon,
-    QStyle::SP_DriveHDIcon,          QStyle::SP_ComputerIcon,          QStyle::SP_DirHomeIcon,
+    QStyle::SP_DriveHDIcon,         QStyle::SP_ComputerIcon,           QStyle::SP_DirHomeIcon,
 };
 
 }  // namespace
@@ -139,9 +143,7 @@ class VornFocusRingStyle::LazyIconEngine : public QIconEngine {
       } else {
         // The style is gone (a widget keeps its icons past a change of
         // the application's style): Fusion's own, as the style showed.
-        if (standardIcon_ == SP_ToolBarHorizontalExtensionButton || standardIcon_ == SP_ToolBarVerticalExtensionButton) {
-          icon_ = overflowIcon(standardIcon_, rightToLeft_);
-        }
+        icon_ = overflowIcon(standardIcon_, rightToLeft_);
         if (icon_.isNull()) {
           const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
           icon_ = fusion->standardIcon(standardIcon_, &option);
@@ -208,8 +210,8 @@ int VornFocusRingStyle::styleHint(StyleHint hint, const QStyleOption* option, co
 QIcon VornFocusRingStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
                                        const QWidget* widget) const {
   // What Fusion's icons depend on: the direction (the arrows turn) and the
-  // icon theme they are looked up in first. Fusion's do not depend on the
-  // widget, which the lookup, made later, no longer has.
+  // icon theme they are looked up in first; not the widget, which the
+  // lookup, made later, no longer has.
   (void)widget;
   const bool rightToLeft = rightToLeftFor(option);
   IconKey key{standardIcon, rightToLeft, QIcon::themeName()};
@@ -224,10 +226,8 @@ QIcon VornFocusRingStyle::standardIcon(StandardPixmap standardIcon, const QStyle
 
 QIcon VornFocusRingStyle::makeStandardIcon(StandardPixmap standardIcon, const QStyleOption* option,
                                            const QWidget* widget) const {
-  if (standardIcon == SP_ToolBarHorizontalExtensionButton || standardIcon == SP_ToolBarVerticalExtensionButton) {
-    if (QIcon icon = overflowIcon(standardIcon, rightToLeftFor(option)); !icon.isNull()) {
-      return icon;
-    }
+  if (QIcon icon = overflowIcon(standardIcon, rightToLeftFor(option)); !icon.isNull()) {
+    return icon;
   }
   return QProxyStyle::standardIcon(standardIcon, option, widget);
 }

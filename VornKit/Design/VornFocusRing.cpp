@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFocusFrame>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 #include <QPen>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace vorn {
 
@@ -44,8 +46,12 @@ bool showsItsOwnFocus(const QWidget& widget) {
 }
 
 // Fusion's overflow pictures, by the names and sizes of Qt's common style;
-// an empty icon when this Qt keeps other pictures.
+// an empty icon for any other icon, or when this Qt keeps other pictures.
 QIcon overflowIcon(QStyle::StandardPixmap standardIcon, bool rightToLeft) {
+  if (standardIcon != QStyle::SP_ToolBarHorizontalExtensionButton &&
+      standardIcon != QStyle::SP_ToolBarVerticalExtensionButton) {
+    return QIcon();
+  }
   const bool horizontal = standardIcon == QStyle::SP_ToolBarHorizontalExtensionButton;
   const QString stem = horizontal
                            ? (rightToLeft ? QStringLiteral("toolbar-ext-h-rtl-") : QStringLiteral("toolbar-ext-h-"))
@@ -65,11 +71,102 @@ QIcon overflowIcon(QStyle::StandardPixmap standardIcon, bool rightToLeft) {
   return icon;
 }
 
+bool rightToLeftFor(const QStyleOption* option) {
+  return (option != nullptr ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+}
+
+// The icons Qt's file dialog asks for as it is made and first shown: its
+// buttons (it makes Open before Save), its tool bar, its side bar and the
+// rows of a folder.
+constexpr std::array fileDialogIcons{
+    QStyle::SP_DialogOkButton,      QStyle::SP_DialogCancelButton,     QStyle::SP_DialogOpenButton,
+    QStyle::SP_DialogSaveButton,    QStyle::SP_ArrowBack,              QStyle::SP_ArrowForward,
+    QStyle::SP_FileDialogToParent,  QStyle::SP_FileDialogNewFolder,    QStyle::SP_FileDialogListView,
+    QStyle::SP_FileDialogDetailedView, QStyle::SP_DirIcon,             QStyle::SP_FileIcon,
+    QStyle::SP_DriveHDIcon,         QStyle::SP_ComputerIcon,           QStyle::SP_DirHomeIcon,
+};
+
 }  // namespace
+
+// ---- The icons, looked up when first used ----
+
+// Stands for a standard icon until it is first drawn, measured, asked for
+// its sizes or its name or whether it is empty; then looks it up as the
+// style would have at once (in the icon theme of that moment) and hands
+// every call to it. Copies of the icon share the one engine, so the one
+// lookup. GUI thread only, like the icons themselves.
+class VornFocusRingStyle::LazyIconEngine : public QIconEngine {
+ public:
+  LazyIconEngine(const VornFocusRingStyle& style, StandardPixmap standardIcon, bool rightToLeft)
+      : style_(&style), standardIcon_(standardIcon), rightToLeft_(rightToLeft) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  // An engine is asked in device pixels; QIcon's own calls would scale by
+  // the screen's ratio once more, so a ratio above 1 asks the picture.
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    if (!(qApp->devicePixelRatio() > 1.0)) {
+      return icon().actualSize(size, mode, state);
+    }
+    return icon().pixmap(size, 1.0, mode, state).size();
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().pixmap(size, 1.0, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return icon().availableSizes(mode, state);
+  }
+  QString iconName() override { return icon().name(); }
+  bool isNull() override { return icon().isNull(); }
+  QString key() const override { return QStringLiteral("VornFocusRingStyle"); }
+  void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override {
+    icon();
+    icon_.addPixmap(pixmap, mode, state);
+  }
+  void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    icon();
+    icon_.addFile(fileName, size, mode, state);
+  }
+  QIconEngine* clone() const override { return new LazyIconEngine(*this); }
+
+ private:
+  LazyIconEngine(const LazyIconEngine&) = default;
+
+  const QIcon& icon() {
+    if (!lookedUp_) {
+      lookedUp_ = true;
+      QStyleOption option;
+      option.direction = rightToLeft_ ? Qt::RightToLeft : Qt::LeftToRight;
+      if (style_ != nullptr) {
+        icon_ = style_->makeStandardIcon(standardIcon_, &option, nullptr);
+      } else {
+        // The style is gone (a widget keeps its icons past a change of
+        // the application's style): Fusion's own, as the style showed.
+        icon_ = overflowIcon(standardIcon_, rightToLeft_);
+        if (icon_.isNull()) {
+          const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+          icon_ = fusion->standardIcon(standardIcon_, &option);
+        }
+      }
+      style_ = nullptr;
+    }
+    return icon_;
+  }
+
+  QPointer<const VornFocusRingStyle> style_;
+  StandardPixmap standardIcon_;
+  bool rightToLeft_;
+  bool lookedUp_ = false;
+  QIcon icon_;
+};
 
 // ---- The style ----
 
-VornFocusRingStyle::VornFocusRingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+VornFocusRingStyle::VornFocusRingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {
+  lookUpTimer_.setInterval(0);
+  connect(&lookUpTimer_, &QTimer::timeout, this, &VornFocusRingStyle::lookUpNextFileDialogIcon);
+}
 
 void VornFocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                        const QWidget* widget) const {
@@ -113,29 +210,52 @@ int VornFocusRingStyle::styleHint(StyleHint hint, const QStyleOption* option, co
 QIcon VornFocusRingStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
                                        const QWidget* widget) const {
   // What Fusion's icons depend on: the direction (the arrows turn) and the
-  // icon theme they are looked up in first.
-  const bool rightToLeft =
-      (option != nullptr ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+  // icon theme they are looked up in first; not the widget, which the
+  // lookup, made later, no longer has.
+  (void)widget;
+  const bool rightToLeft = rightToLeftFor(option);
   IconKey key{standardIcon, rightToLeft, QIcon::themeName()};
   const auto found = icons_.find(key);
   if (found != icons_.end()) {
     return found->second;
   }
-  QIcon icon = makeStandardIcon(standardIcon, option, widget);
+  QIcon icon(new LazyIconEngine(*this, standardIcon, rightToLeft));
   icons_.emplace(std::move(key), icon);
   return icon;
 }
 
 QIcon VornFocusRingStyle::makeStandardIcon(StandardPixmap standardIcon, const QStyleOption* option,
                                            const QWidget* widget) const {
-  if (standardIcon == SP_ToolBarHorizontalExtensionButton || standardIcon == SP_ToolBarVerticalExtensionButton) {
-    const bool rightToLeft =
-        (option != nullptr ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
-    if (QIcon icon = overflowIcon(standardIcon, rightToLeft); !icon.isNull()) {
-      return icon;
-    }
+  if (QIcon icon = overflowIcon(standardIcon, rightToLeftFor(option)); !icon.isNull()) {
+    return icon;
   }
   return QProxyStyle::standardIcon(standardIcon, option, widget);
+}
+
+void VornFocusRingStyle::lookUpFileDialogIcons(std::chrono::milliseconds after) {
+  if (!toLookUp_.empty()) {
+    return;
+  }
+  toLookUp_.assign(fileDialogIcons.rbegin(), fileDialogIcons.rend());
+  QTimer::singleShot(after, this, [this] {
+    if (!toLookUp_.empty()) {
+      lookUpTimer_.start();
+    }
+  });
+}
+
+void VornFocusRingStyle::lookUpNextFileDialogIcon() {
+  if (!toLookUp_.empty()) {
+    const StandardPixmap next = toLookUp_.back();
+    toLookUp_.pop_back();
+    // In the direction and theme of this moment, as the dialog will ask
+    // (without an option), and its picture read at the size it is drawn.
+    const int side = pixelMetric(PM_SmallIconSize);
+    (void)standardIcon(next).pixmap(QSize(side, side));
+  }
+  if (toLookUp_.empty()) {
+    lookUpTimer_.stop();
+  }
 }
 
 // ---- The frame around the focused widget ----
@@ -190,7 +310,11 @@ bool VornFocusRingTracker::showsRings() {
 VornFocusRingTracker& VornFocusRingTracker::install(QApplication& application) {
   QPointer<VornFocusRingTracker>& tracker = instance();
   if (tracker == nullptr) {
-    QApplication::setStyle(new VornFocusRingStyle);
+    auto* style = new VornFocusRingStyle;
+    QApplication::setStyle(style);
+    // The icons of the first file dialog, ready before it is made: looked
+    // up once the window's first frames are drawn, a short event each.
+    style->lookUpFileDialogIcons(std::chrono::seconds(2));
     tracker = new VornFocusRingTracker(&application);
     application.installEventFilter(tracker);
     tracker->follow(QApplication::focusWidget());

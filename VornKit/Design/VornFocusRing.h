@@ -16,9 +16,13 @@
 #include <QIcon>
 #include <QProxyStyle>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
+#include <cstddef>
 #include <map>
 #include <tuple>
+#include <vector>
 
 class QApplication;
 class QColor;
@@ -54,7 +58,12 @@ void paint(QPainter& painter, const QRectF& around, double radius);
 // Every standard icon is made once (for each direction and icon theme) and
 // handed out again from then on: Fusion reads each one's pictures afresh
 // on every request, and a file dialog asks for a dozen of them as it is
-// made.
+// made. An icon handed out is looked up in the icon theme only when it is
+// first drawn, measured or asked whether it is empty: a dialog made takes
+// icons it shows only at its first frame, and some it never shows. Those
+// a file dialog asks for can be looked up ahead, one in each turn of the
+// event loop (`lookUpFileDialogIcons`), so that the first dialog finds
+// them ready.
 class VornFocusRingStyle : public QProxyStyle {
   Q_OBJECT
 
@@ -69,7 +78,17 @@ class VornFocusRingStyle : public QProxyStyle {
   QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
                      const QWidget* widget = nullptr) const override;
 
+  // Looks up, `after` from now, the icons a file dialog asks for in the
+  // application's direction and icon theme, one in each turn of the event
+  // loop with its picture at the small icon size read, until all are ready.
+  // Calling it again while they are being looked up changes nothing.
+  void lookUpFileDialogIcons(std::chrono::milliseconds after);
+  // How many of those are still to be looked up (none before the first
+  // call and after the last one is ready).
+  std::size_t fileDialogIconsToLookUp() const { return toLookUp_.size(); }
+
  private:
+  class LazyIconEngine;
   struct IconKey {
     StandardPixmap icon;
     bool rightToLeft;
@@ -80,8 +99,11 @@ class VornFocusRingStyle : public QProxyStyle {
     }
   };
   QIcon makeStandardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const;
+  void lookUpNextFileDialogIcon();
 
   mutable std::map<IconKey, QIcon> icons_;
+  std::vector<StandardPixmap> toLookUp_;
+  QTimer lookUpTimer_;
 };
 
 class VornFocusRingFrame;

@@ -103,7 +103,7 @@ TEST_F(WorkspacePublicationTest, EveryFieldHoldsItsDeclaredValueAfterAStartUpWit
   EXPECT_TRUE(viewModel->backgroundTelemetryTask());
 }
 
-TEST_F(WorkspacePublicationTest, SevenFieldsCarryAHook) {
+TEST_F(WorkspacePublicationTest, EightFieldsCarryAHook) {
   auto viewModel = bed.makeViewModel();
   std::set<std::string> hooked;
   for (const auto& fields : {featureFields(), resultFields()}) {
@@ -114,7 +114,7 @@ TEST_F(WorkspacePublicationTest, SevenFieldsCarryAHook) {
     }
   }
   EXPECT_EQ(hooked, (std::set<std::string>{"language", "systemJunkReport", "activeJunkCategoryFilter", "junkSearchText",
-                                           "devArtifacts", "devKindFilter", "devMinAgeDays"}));
+                                           "devArtifacts", "devKindFilter", "devMinAgeDays", "selectedTab"}));
 }
 
 TEST_F(WorkspacePublicationTest, EveryWriteSignalsOnceBeforeTheStoreEvenWithTheSameValue) {

@@ -3,6 +3,7 @@
 // Header-only: the sanitizer's hand-over marks, shared with the workspace.
 #include "SorvikApp/ViewModels/ThreadHandOff.h"
 #include "VornKit/Design/VornBackgroundWork.h"
+#include "VornKit/Platform/WorkPriority.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,18 +11,8 @@
 #include <QRunnable>
 #include <QThreadPool>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace sorvik {
 namespace {
-
-// From linux/ioprio.h, which the C library does not wrap.
-constexpr int ioprioWhoProcess = 1;
-constexpr int ioprioClassBestEffort = 2;
-constexpr int ioprioClassShift = 13;
-constexpr int lowestBestEffortLevel = 7;
 
 QThreadPool& utilityPool() {
   // Two threads: enough to keep a list's icons coming while one read
@@ -36,16 +27,7 @@ QThreadPool& utilityPool() {
 
 }  // namespace
 
-void lowerCurrentThreadToUtilityPriority() {
-  const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
-  // Both only ever lower the thread's priority, which needs no privilege;
-  // a refusal leaves it where it was, which is harmless.
-  if (::getpriority(PRIO_PROCESS, thread) < 10) {
-    ::setpriority(PRIO_PROCESS, thread, 10);
-  }
-  ::syscall(SYS_ioprio_set, ioprioWhoProcess, static_cast<int>(thread),
-            (ioprioClassBestEffort << ioprioClassShift) | lowestBestEffortLevel);
-}
+void lowerCurrentThreadToUtilityPriority() { vorn::WorkPriority::lowerCurrentThread(); }
 
 namespace {
 

@@ -1,10 +1,7 @@
 #include "SorvikApp/ViewModels/WorkQueues.h"
 
 #include "SorvikApp/ViewModels/ThreadHandOff.h"
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "VornKit/Platform/WorkPriority.h"
 
 #include <algorithm>
 #include <thread>
@@ -12,13 +9,6 @@
 
 namespace sorvik {
 namespace {
-
-// From linux/ioprio.h, which the C library does not wrap.
-constexpr int ioprioWhoProcess = 1;
-constexpr int ioprioClassBestEffort = 2;
-constexpr int ioprioClassShift = 13;
-constexpr int lowestBestEffortLevel = 7;
-constexpr int utilityNiceValue = 10;
 
 int processorCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
@@ -153,13 +143,6 @@ void WorkQueues::waitForDone() {
   threadHandOff::acquired(&jobsEnded_);
 }
 
-void WorkQueues::lowerCurrentThreadPriority() {
-  const auto thread = static_cast<id_t>(::gettid());
-  if (::getpriority(PRIO_PROCESS, thread) < utilityNiceValue) {
-    (void)::setpriority(PRIO_PROCESS, thread, utilityNiceValue);
-  }
-  (void)::syscall(SYS_ioprio_set, ioprioWhoProcess, static_cast<int>(thread),
-                  (ioprioClassBestEffort << ioprioClassShift) | lowestBestEffortLevel);
-}
+void WorkQueues::lowerCurrentThreadPriority() { vorn::WorkPriority::lowerCurrentThread(); }
 
 }  // namespace sorvik

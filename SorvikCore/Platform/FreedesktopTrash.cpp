@@ -450,7 +450,7 @@ std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& e
   if (created) {
     // A Trash is private to its user: the mode goes to the folder made, not
     // through a link put in its place since.
-    const vorn::UniqueDescriptor made(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const vorn::UniqueDescriptor made(vorn::openWithoutMagicLinks(root, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (made.get() >= 0) {
       ::fchmod(made.get(), 0700);
     }

@@ -62,7 +62,9 @@ UniqueDescriptor openEntryFolder(int parent, const std::string& name, const std:
                                  bool createMissing, const VornBilingualText& entry,
                                  std::optional<VornBilingualText>& refusal, std::error_code& error) {
   constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-  UniqueDescriptor folder(::openat(parent, name.c_str(), flags));
+  // A magic link of /proc on the way would lead into another process's view
+  // of the file system: it is never followed.
+  UniqueDescriptor folder(openWithoutMagicLinks(parent, name, flags));
   if (folder.get() < 0 && errno == ENOENT && createMissing && ::mkdirat(parent, name.c_str(), 0700) == 0) {
     folder = UniqueDescriptor(::openat(parent, name.c_str(), flags | O_NOFOLLOW));
   }
@@ -226,7 +228,7 @@ UserEntryFolder::Reading UserEntryFolder::readEntryFile(const std::filesystem::p
                                                         const VornBilingualText& entry, size_t maximumBytes) {
   const VornBilingualText tail(entry.english + " is not written.", entry.turkish + " yazılmadı.");
   const std::filesystem::path parent = file.parent_path().empty() ? "." : file.parent_path();
-  const UniqueDescriptor folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueDescriptor folder(openWithoutMagicLinks(parent.string(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) {
     const std::string reason = lastError().message();
     return {std::nullopt, {},

@@ -204,8 +204,10 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
   }
   // A rewrite is read by no one who could not read the file it replaces (a
   // user who made it private, or shared it with one other user, keeps it
-  // so), and never by more than asked for.
-  const UniqueDescriptor place(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  // so), and never by more than asked for. A folder reached through a
+  // magic link of /proc lies in another process's view of the file system:
+  // nothing is written there.
+  const UniqueDescriptor place(openWithoutMagicLinks(folder.native(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (place.get() < 0) {
     return lastError();
   }

@@ -584,6 +584,23 @@ TEST_P(CacheChoreTest, AFolderSwappedForALinkDuringTheRunCannotRedirectIt) {
   EXPECT_EQ(tools.calls(), GetParam().calls);
 }
 
+// The cache folder reached through a link into another process's view of
+// the file system, where it is the credential folder bound: nothing is
+// deleted, no tool is run on it, and the chore says it did not succeed.
+TEST_P(CacheChoreTest, NothingIsClearedThroughAnotherMountNamespace) {
+  root.writeFile("home/.ssh/ka/normal/id_1", "key");
+  const std::string leaf(std::filesystem::path(GetParam().folder).filename());
+  root.makeFolder("spot/" + leaf);
+  const sorvik::testing::ForeignMountView keys(root / "home/.ssh/ka", root / ("spot/" + leaf));
+  ASSERT_TRUE(keys.ready()) << keys.error();
+  std::filesystem::create_symlink(keys.root().string() + (root / "spot").string(), root / "home/.cache");
+
+  const MaintenanceTaskResult result = service().runMaintenanceTask(GetParam().kind);
+  EXPECT_FALSE(result.succeeded) << result.summary.english;
+  EXPECT_EQ(sorvik::testing::contentsOf(root / "home/.ssh/ka/normal/id_1"), "key");
+  EXPECT_EQ(tools.calls(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Chores, CacheChoreTest,
     ::testing::Values(CacheChoreCase{"Thumbnails", MaintenanceTaskKind::resetQuickLookCache, ".cache/thumbnails",

@@ -65,6 +65,23 @@ class FreedesktopTrashEmptyingTest : public ::testing::Test {
   JunkHome home_;
 };
 
+// The home's .local a link into another process's view of the file system,
+// where the Trash's items folder is the credential folder bound: emptying
+// the Trash removes nothing of it.
+TEST_F(FreedesktopTrashEmptyingTest, NothingIsEmptiedThroughAnotherMountNamespace) {
+  home_.text(".ssh/ka/id_1", "key");
+  home_.folder("spot/share/Trash/files");
+  home_.folder("spot/share/Trash/info");
+  const sorvik::testing::ForeignMountView keys(home_.path(".ssh/ka"), home_.path("spot/share/Trash/files"));
+  ASSERT_TRUE(keys.ready()) << keys.error();
+  home_.link(".local", keys.root().string() + home_.path("spot"));
+
+  const CleanupOutcome outcome = scanner().emptyUserTrash();
+  EXPECT_TRUE(outcome.trashedItems.empty());
+  EXPECT_EQ(outcome.reclaimedBytes, 0);
+  EXPECT_EQ(sorvik::testing::contentsOf(home_.path(".ssh/ka/id_1")), "key");
+}
+
 // A quit stops an emptying before its next item: what went before is
 // reported (and recorded by the caller), the rest stays with its info file.
 TEST_F(FreedesktopTrashEmptyingTest, ACancelledEmptyingStopsBeforeItsNextItem) {

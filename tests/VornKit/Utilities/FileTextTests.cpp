@@ -3,6 +3,7 @@
 
 #include "support/AccessControlList.h"
 #include "support/ConcurrentWriters.h"
+#include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,23 @@ TEST(FileTextTest, ConcurrentWritersFromForkedProcessesAllSucceed) {
 
 // A rewrite goes where a linked settings file leads and keeps a private
 // file private; a dangling link is simply replaced.
+// A folder reached through a link into another process's view of the file
+// system (/proc/<pid>/root), where a folder of the user's is bound: the
+// write is refused, and nothing lands there.
+TEST(FileTextTest, AtomicWriteGoesThroughNoMagicLink) {
+  TemporaryFolder folder;
+  folder.makeFolder("keys");
+  folder.makeFolder("spot/b");
+  const sorvik::testing::ForeignMountView view(folder / "keys", folder / "spot/b");
+  ASSERT_TRUE(view.ready()) << view.error();
+  std::filesystem::create_directories(folder / "config");
+  std::filesystem::create_symlink(view.root().string() + (folder / "spot").string(), folder / "config/store");
+
+  EXPECT_EQ(writeFileAtomically(folder / "config/store/b/list.json", "{}"),
+            std::make_error_code(std::errc::too_many_symbolic_link_levels));
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "keys"));
+}
+
 TEST(FileTextTest, AtomicWriteFollowsLinksAndKeepsPermissions) {
   TemporaryFolder folder;
   const auto real = folder.writeFile("dotfiles/settings.json", "{\"old\":1}");

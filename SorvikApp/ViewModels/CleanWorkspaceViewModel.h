@@ -664,6 +664,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Trash" empties. The entries of a volume's Trash are junk rows of their
   // own and count in the category's statistics only.
   int64_t trashBinBytes() const { return homeTrashBinBytes_; }
+  // The places of the user's Trashes that the junk report could not read
+  // (wholly), as the Trash was last measured; those of the home Trash
+  // alone, which "Empty Trash" empties, when `homeOnly`. A Trash among them
+  // is no empty Trash: the figure above leaves out what it holds.
+  std::vector<UnreadablePlace> unreadableTrashPlaces(bool homeOnly = false) const;
   // What the views show as the junk found (header, chips, sidebar, Smart
   // Care): ignored items left out, counted with the categories' statistics.
   const JunkTotals& shownJunkTotals() const { return shownJunkTotals_; }
@@ -762,7 +767,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void finishSystemJunkScan(WorkOutcome<PreparedJunkReport> outcome);
   void finishCloudEviction(const SystemJunkItem& item, const std::exception_ptr& failure);
   void finishEmptyTrash(const CleanupOutcome& outcome);
-  void finishTrashBinsRefresh(uint64_t runId, std::vector<SystemJunkItem> rows);
+  void finishTrashBinsRefresh(uint64_t runId, TrashBinScan scan);
   // The Trash's rows `rows` (in the report's order) with the rows of
   // `items` that are not the Trash's, merged in the report's order (where a
   // row of the Trash and another list alike, the other first). The rows of

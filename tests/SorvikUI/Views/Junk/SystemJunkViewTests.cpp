@@ -533,6 +533,44 @@ TEST_F(SystemJunkViewTest, ThePlacesTheScanCouldNotReadAreNamed) {
   EXPECT_EQ(notice.summaryLabel()->text(), "1 yer okunamadı — içindekiler bu sonuçlarda yok.");
 }
 
+// A Trash that could not be read is said as such on a line of its own:
+// its rows are not all there, and "Empty Trash" cannot remove what it
+// holds. No line once every Trash was read, nor while a scan runs.
+TEST_F(SystemJunkViewTest, ATrashThatCouldNotBeReadIsSaidAsSuch) {
+  auto view = makeView();
+  publishReport();
+  settle();
+  QLabel& note = *view->trashNote();
+  EXPECT_FALSE(note.isVisible());
+
+  const UnreadablePlace files{"/home/tester/.local/share/Trash/files", "Permission denied"};
+  SystemJunkScanReport report = *viewModel->systemJunkReport.get();
+  report.unreadablePlaces = {files};
+  report.unreadableTrashPlaces = {files};
+  viewModel->systemJunkReport.set(report);
+  settle();
+  ASSERT_TRUE(note.isVisible());
+  EXPECT_EQ(note.text(),
+            "The Trash could not be read: /home/tester/.local/share/Trash/files (Permission denied). What it holds "
+            "is missing from this list and is not removed until it can be read.");
+  EXPECT_TRUE(view->unreadableNotice()->isVisible());
+  viewModel->language.set(vorn::VornLanguage::tr);
+  settle();
+  EXPECT_EQ(note.text(),
+            "Çöp Sepeti okunamadı: /home/tester/.local/share/Trash/files (Permission denied). İçindekiler bu "
+            "listede yok ve okunabilene dek silinmez.");
+  expectAccessibleNames(*view);
+
+  viewModel->isScanningSystemJunk.set(true);
+  settle();
+  EXPECT_FALSE(note.isVisible());
+  viewModel->isScanningSystemJunk.set(false);
+  report.unreadableTrashPlaces.clear();
+  viewModel->systemJunkReport.set(report);
+  settle();
+  EXPECT_FALSE(note.isVisible());
+}
+
 TEST_F(SystemJunkViewTest, TurkishLeavesNoEnglishText) {
   viewModel->language.set(vorn::VornLanguage::tr);
   auto view = makeView();

@@ -191,6 +191,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   const std::shared_ptr<vorn::VornSecurityBookmarkStore> bookmarkStore_;
   // The newest change of the bookmarks asked for.
   uint64_t bookmarkChanges_ = 0;
+  // The newest load of the subfolder clusters asked for.
+  uint64_t subfolderClusterLoads_ = 0;
   std::optional<TaskHandle> activeTask_;
   std::optional<TaskHandle> backgroundDuplicateTask_;
   // The priority of the background duplicate pass under way, held by its
@@ -353,8 +355,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // selected ids, and reloads the subfolder clusters of the parent folder.
   void refreshSmartClustersLocalized();
   // Splits the folder's subfolders into clusters on the user-initiated
-  // queue; a load whose folder is no longer the parent when it ends is
-  // dropped.
+  // queue; a load asked for before another is dropped when it ends, so the
+  // clusters shown are those of the parent, batch size and language asked
+  // for last, whichever load ends last.
   void loadSubfolderClusters(const std::string& parentFolder, bool preserveSelection);
   void openClusterPlanner(const std::optional<std::string>& folder);
   void updateClusterBatchSize(int64_t foldersPerBatch);
@@ -1121,7 +1124,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // the current one and the switch is on; anything else is dropped.
   void receiveTrashGuardAlert(uint64_t guardRun, const TrashGuardAlert& alert);
   void finishVolumeRefresh(uint64_t request, std::vector<VolumeTelemetry> volumes);
-  void finishSubfolderClusterLoad(const std::string& parentFolder, std::vector<ScanCluster> clusters);
+  void finishSubfolderClusterLoad(uint64_t load, std::vector<ScanCluster> clusters);
   void scheduleTelemetryCycle(const TaskHandle& loop);
   // The refusal of an operation this build does not have.
   void refuseUnavailableOperation(std::string_view operation);

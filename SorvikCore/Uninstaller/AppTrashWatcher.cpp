@@ -44,15 +44,20 @@ struct AppTrashWatcher::Burst {
   std::thread thread;
 };
 
-// The callback of the running watch. Held only while it is copied, never
-// while it runs, so that the queue (and the thread waiting for it in `stop`)
-// never waits for a callback.
+// The callback of the running watch. Its lock is held only while the
+// callback is handed out or replaced, never while it runs, so that the queue
+// (and a thread waiting for it in `stop`) never waits for a callback.
 class AppTrashWatcher::Delivery {
  public:
   void set(AlertCallback onAlert) {
-    auto callback = onAlert ? std::make_shared<const AlertCallback>(std::move(onAlert)) : nullptr;
-    const std::lock_guard guard(lock_);
-    callback_ = std::move(callback);
+    std::shared_ptr<const AlertCallback> callback =
+        onAlert ? std::make_shared<const AlertCallback>(std::move(onAlert)) : nullptr;
+    {
+      const std::lock_guard guard(lock_);
+      callback_.swap(callback);
+    }
+    // The callback replaced goes here, outside the lock (or on the burst
+    // that holds it last).
   }
   void clear() { set(nullptr); }
   // Nothing while no watch runs.

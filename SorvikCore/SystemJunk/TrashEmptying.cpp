@@ -5,6 +5,7 @@
 #include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Safety/ForGoodRemoval.h"
+#include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
@@ -78,6 +79,10 @@ std::optional<std::string> unopenedReason(const std::string& path, int error) {
     }
     if (!S_ISDIR(info.st_mode)) {
       return vorn::vornText("It is a file, not a folder", "Bir klasör değil, dosya");
+    }
+    // A folder the way to which leads through a magic link of /proc.
+    if (const std::optional<PathSafetyResult> refusal = SIPProtectedPathGuard::refusalOfUnopenedFolder(error)) {
+      return refusal->reason();
     }
   }
   return UnreadablePlaceNotes::errorText(error);

@@ -11,6 +11,7 @@
 #include "SorvikApp/Views/Shared/RowActionDelegate.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikUI/Views/DiskMap/DiskMapFixtures.h"
+#include "SorvikUI/Views/Shared/RowMenuDriver.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -378,6 +379,28 @@ TEST_F(DiskMapPanelTest, RowsOpenAndAskForTheTrashByKeys) {
   QTest::keyClick(&list, Qt::Key_Return);
   settle();
   EXPECT_EQ(viewModel->activeDrillNodePath.get(), r + "/a");
+}
+
+// A row's menu acts on the item it names after a scan that lands while it
+// is open lists the folder's children in another order: Move to Trash asks
+// for that item, not for the one that took its row.
+TEST_F(DiskMapPanelTest, ARowsMenuActsOnItsItemAfterAScanReorderedTheList) {
+  show();
+  const std::string r = treeOnDisk();
+  scan(tree(r));
+  DiskBreakdownListView& list = *panel->breakdownList();
+  ASSERT_EQ(list.listModel().child(0).path(), r + "/a");
+  testing::chooseAfterReorder(
+      list, 0,
+      [&] {
+        scan(diskFolder(r, {diskFolderOfFiles(r + "/b", 3, 100), diskFolderOfFiles(r + "/a", 3, 200),
+                            diskFile(r + "/big.bin", 100)}));
+        ASSERT_EQ(list.listModel().child(0).path(), r + "/b");
+      },
+      QStringLiteral("Move “a” to Trash"));
+  bed.awaitTrashRequest(*viewModel);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{r + "/a"}));
 }
 
 // A screen reader that reads a row's button alone hears what it acts on:

@@ -1429,6 +1429,54 @@ TEST_F(DiskMapPanelTest, MovingWithinOneSectorRepaintsNothing) {
   EXPECT_GT(canvas.paintCount(), paints);
 }
 
+// A press on a map's item and its release are a click on that item only:
+// a scan that lands in between and puts another item under the pointer
+// opens nothing.
+TEST_F(DiskMapPanelTest, APressAndAReleaseAroundANewLayoutOpenNothing) {
+  // The second scan finds b grown past a: b takes a's place, first.
+  const auto listed = [](bool aFirst) {
+    DiskNode a = diskFolderOfFiles("/r/a", 3, 200);
+    DiskNode b = diskFolderOfFiles("/r/b", 3, aFirst ? 100 : 300);
+    return aFirst ? diskFolder("/r", {a, b, diskFile("/r/big.bin", 100)})
+                  : diskFolder("/r", {b, a, diskFile("/r/big.bin", 100)});
+  };
+  show();
+  for (const DiskMapVisualStyle style : {DiskMapVisualStyle::sunburst, DiskMapVisualStyle::treemap}) {
+    SCOPED_TRACE(style == DiskMapVisualStyle::sunburst ? "sunburst" : "treemap");
+    viewModel->diskMapStyle.set(style);
+    viewModel->activeDrillNodePath.set(std::nullopt);
+    scan(listed(true));
+    QWidget& canvas = mapCanvas(*panel, style);
+    auto& items = dynamic_cast<diskMapAccessibility::DrawnItems&>(canvas);
+    // The item drawn at a point, by its id.
+    const auto itemAt = [&](QPoint at) {
+      const int index = items.drawnItemAt(at);
+      return index < 0 ? std::string() : std::string(items.drawnItemId(index));
+    };
+    std::optional<QPoint> onA;
+    for (int index = 0; index < items.drawnItemCount() && !onA; ++index) {
+      if (items.drawnItemId(index) != "/r/a") {
+        continue;
+      }
+      const QRect bounds = items.drawnItemRect(index);
+      for (int y = bounds.top(); y <= bounds.bottom() && !onA; y += 4) {
+        for (int x = bounds.left(); x <= bounds.right() && !onA; x += 4) {
+          if (itemAt({x, y}) == "/r/a") {
+            onA = QPoint(x, y);
+          }
+        }
+      }
+    }
+    ASSERT_TRUE(onA.has_value());
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, *onA);
+    scan(listed(false));
+    ASSERT_EQ(itemAt(*onA), "/r/b");
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, *onA);
+    settle();
+    EXPECT_EQ(viewModel->activeDrillNodePath.get(), std::nullopt);
+  }
+}
+
 TEST_F(DiskMapPanelTest, TheHubGoesUpAndASectorOpens) {
   show();
   scan(tree());

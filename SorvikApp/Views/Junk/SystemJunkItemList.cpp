@@ -53,15 +53,29 @@ bool SystemJunkListModel::sync() {
   for (const JunkCategorySection& section : sections) {
     shape.push_back(section.items.size());
   }
-  // Written anew with the same shape is still another list: a scan that
-  // reorders a section moves its items to other rows.
   const uint64_t writes = viewModel_.cachedJunkSections.writes();
   if (shape == shape_ && writes == sectionWrites_) {
+    return false;
+  }
+  // Written anew in the same shape may still be another list: a scan that
+  // reorders a section moves its items to other rows. Only the same items of
+  // the same report in the same rows (a keystroke that hides nothing) keep
+  // the rows.
+  std::vector<const SystemJunkItem*> listed;
+  listed.reserve(listed_.size());
+  for (const JunkCategorySection& section : sections) {
+    listed.insert(listed.end(), section.items.pointers().begin(), section.items.pointers().end());
+  }
+  const uint64_t reportWrites = viewModel_.systemJunkReport.writes();
+  if (shape == shape_ && reportWrites == reportWrites_ && listed == listed_) {
+    sectionWrites_ = writes;
     return false;
   }
   beginResetModel();
   shape_ = std::move(shape);
   sectionWrites_ = writes;
+  reportWrites_ = reportWrites;
+  listed_ = std::move(listed);
   starts_.clear();
   int row = 0;
   for (const size_t count : shape_) {

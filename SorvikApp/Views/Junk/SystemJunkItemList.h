@@ -7,10 +7,10 @@
 //
 // The model maps rows to (section, item) positions and reads the items from
 // the view model whenever it is asked, so it never holds an item the
-// report no longer has; it resets whenever the sections are written anew (a
-// new report, filter, search, ignore or removal: a scan that reorders a
-// section without changing its size moves items to other rows too), and a
-// selection change only repaints. A row's controls (checkbox, evict, ignore, preview, reveal) are
+// report no longer has; it resets whenever its rows would show other items
+// (a new report, filter, search, ignore or removal; a scan that reorders a
+// section without changing its size too), and a keystroke that keeps every
+// row's item, or a selection change, only repaints. A row's controls (checkbox, evict, ignore, preview, reveal) are
 // hit-tested by the delegate and carried out by the view through one
 // view-model operation each. GUI thread only.
 
@@ -66,7 +66,12 @@ class SystemJunkListModel : public QAbstractListModel {
  private:
   CleanWorkspaceViewModel& viewModel_;
   std::vector<size_t> shape_;  // the item count of each section
-  uint64_t sectionWrites_ = 0;  // the sections' writes the rows were counted at
+  // The writes of the sections and of the report the rows were made at,
+  // and the items they show, in row order (headers left out): within one
+  // report an item's address names it.
+  uint64_t sectionWrites_ = 0;
+  uint64_t reportWrites_ = 0;
+  std::vector<const SystemJunkItem*> listed_;
   std::vector<int> starts_;
   int rows_ = 0;
 };

@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -510,6 +511,19 @@ TEST_F(SystemJunkViewTest, ARowsMenuActsOnItsItemAfterAScanReorderedTheSection) 
         QString::fromStdString(c.entry));
     EXPECT_TRUE(c.actedOnSomeapp());
   }
+
+  // The rows are made anew for a list of other items in them, and only
+  // then: a keystroke that hides no item keeps them.
+  scan(true);
+  auto view = makeView();
+  SystemJunkItemListView& list = *view->itemList();
+  QSignalSpy resets(&list.listModel(), &QAbstractItemModel::modelReset);
+  QTest::keyClicks(view->searchField(), "app");
+  settle();
+  EXPECT_EQ(resets.count(), 0);
+  scan(false);
+  settle();
+  EXPECT_EQ(resets.count(), 1);
 }
 
 // A row's buttons name the item as the row shows it (its name, not its

@@ -21,6 +21,11 @@
 //   the ring stands on that row itself, not on one of its controls, and
 //   stays on the rows as the arrows move it, until Tab, Left or Right
 //   choose a control (Space previews, Delete asks);
+// - the item each action names: a menu's entries, a tooltip, a click (its
+//   press and release) and a screen reader's control hold the item their
+//   row showed when they were made (itemKey), never the row's number, and
+//   act on that item wherever the list holds it then, or not at all (a
+//   scan may have reordered or remade the list in between);
 // - the focus ring (the kit's) around the control that has the focus;
 // - what assistive technology reads: each row's controls are children of
 //   the row with their name, role, state and action

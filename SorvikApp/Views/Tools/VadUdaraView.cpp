@@ -82,7 +82,8 @@ const DevKindSection* DevArtifactListModel::section(int row) const {
   }
   const std::vector<DevKindSection>& sections = viewModel_.cachedDevSections.get();
   const Entry& entry = entries_[static_cast<size_t>(row)];
-  if (viewModel_.cachedDevSections.writes() != sectionWrites_ || static_cast<size_t>(entry.section) >= sections.size()) {
+  if (viewModel_.cachedDevSections.writes() != sectionWrites_ ||
+      static_cast<size_t>(entry.section) >= sections.size()) {
     return nullptr;
   }
   const DevKindSection& found = sections[static_cast<size_t>(entry.section)];

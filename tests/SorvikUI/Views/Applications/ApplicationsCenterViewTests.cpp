@@ -504,7 +504,8 @@ TEST_F(ApplicationsViewTest, ARowsMenuUninstallsItsApplicationAfterTheCatalogueW
   viewModel->installedApps.set(catalogue());
   settle();
   const int row = rowOf(*view, "Alpha Editor");
-  const QString entry = view->appDelegate().targetName(view->appModel().index(row), static_cast<int>(AppPart::uninstall));
+  const QString entry =
+      view->appDelegate().targetName(view->appModel().index(row), static_cast<int>(AppPart::uninstall));
   testing::chooseAfterReorder(
       *view->appList(), row,
       [&] {
@@ -556,7 +557,8 @@ TEST_F(ApplicationsViewTest, ALeftoversMenuTicksItsLeftoverAfterANewReportReorde
   settle();
   AppLeftoverUninstallerView& inspector = *view->inspector();
   ASSERT_EQ(inspector.model().item(1)->url, home(".cache/Alpha"));  // under its group's header
-  const QString entry = inspector.delegate().targetName(inspector.model().index(1), static_cast<int>(LeftoverPart::checkBox));
+  const QString entry =
+      inspector.delegate().targetName(inspector.model().index(1), static_cast<int>(LeftoverPart::checkBox));
   testing::chooseAfterReorder(
       *inspector.leftoverList(), 1,
       [&] {

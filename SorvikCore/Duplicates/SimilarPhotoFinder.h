@@ -3,13 +3,17 @@
 // image files of a folder (from a walk on disk, or from a finished disk
 // scan's size tree) are sorted by path and the first `maxPhotosToAnalyze` of
 // them (the result says how many were found and how many compared) are each
-// decoded into a thumbnail and given an image feature print;
-// every pair whose prints lie at most `distanceThreshold` apart is joined,
-// and each connected set of two or more photos is one group: its photos
-// largest first, the groups in the order of the bytes a cleanup would free.
+// decoded into a thumbnail and given an image feature print. Groups form
+// around the photo each keeps: taking the photos largest first (then by
+// path), each photo not yet in a group keeps one of its own with every
+// other such photo whose print lies at most `distanceThreshold` from its
+// own, when there is one. So every photo of a group is within the threshold
+// of the photo it keeps (its first and largest), and no chain of pairs
+// joins pictures that are each unlike it. A group's photos come largest
+// first, the groups in the order of the bytes a cleanup would free.
 //
 // Decoding dominates: photos are decoded on up to four threads (half the
-// processors), the pairs are compared afterwards on the calling thread. A
+// processors), the prints are compared afterwards on the calling thread. A
 // photo that cannot be decoded counts in the progress and joins no group.
 // A folder the walk could not open or list whole, and a photo that could not
 // be opened, come back as the result's unreadable places.

@@ -6,8 +6,10 @@
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
+#include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
 #include "VornKit/Vision/VornImage.h"
 #include "VornKit/Vision/VornVisionServices.h"
 
@@ -37,18 +39,40 @@ SimilarPhotoFinder::SimilarPhotoFinder(float distanceThreshold, int64_t maxPhoto
       thumbnailMaxPixelSize_(std::max<int64_t>(thumbnailMaxPixelSize, 128)),
       printer_(printer ? std::move(printer) : PhotoPrinter(&SimilarPhotoFinder::printPhoto)) {}
 
-std::optional<VornFeaturePrint> SimilarPhotoFinder::printPhoto(const std::string& path,
-                                                               int64_t thumbnailMaxPixelSize) {
+SimilarPhotoFinder::PrintedPhoto SimilarPhotoFinder::printPhoto(const std::string& path,
+                                                                int64_t thumbnailMaxPixelSize) {
   try {
-    const auto thumbnail = vorn::VornImage::loadThumbnail(
+    const vorn::VornImage::ThumbnailRead read = vorn::VornImage::readThumbnail(
         path, static_cast<int>(std::min<int64_t>(thumbnailMaxPixelSize, 1 << 16)));
-    if (!thumbnail) {
-      return std::nullopt;
+    if (read.outcome == vorn::VornImage::ThumbnailRead::Outcome::tooLarge) {
+      return {std::nullopt, tooLargeReason(read)};
     }
-    return vorn::VornVisionServices::featurePrint(*thumbnail);
+    if (!read.image) {
+      return {};
+    }
+    return {vorn::VornVisionServices::featurePrint(*read.image)};
   } catch (const std::exception&) {
-    return std::nullopt;  // a photo that cannot be printed simply has no print
+    return {};  // a photo that cannot be printed simply has no print
   }
+}
+
+std::string SimilarPhotoFinder::tooLargeReason(const vorn::VornImage::ThumbnailRead& read) {
+  const std::string size = std::to_string(read.pictureWidth) + " × " + std::to_string(read.pictureHeight);
+  if (read.neededBytes == 0) {
+    const std::string limit = std::to_string(vorn::VornImage::maximumPixelCount / 1'000'000);
+    return vorn::vornText("Too large to compare: its " + size + " picture has more than the " + limit +
+                              " megapixels a photo is compared at.",
+                          "Karşılaştırmak için çok büyük: " + size + " boyutundaki resmi, bir fotoğrafın " +
+                              "karşılaştırıldığı " + limit + " megapikselden fazla.");
+  }
+  const vorn::VornBilingualText needed =
+      vorn::VornByteFormatter::formatBilingual(static_cast<int64_t>(read.neededBytes));
+  const vorn::VornBilingualText allowed =
+      vorn::VornByteFormatter::formatBilingual(static_cast<int64_t>(vorn::VornImage::thumbnailDecodingBytes));
+  return vorn::vornText("Too large to compare: decoding its " + size + " picture takes " + needed.english +
+                            " of memory, more than the " + allowed.english + " a photo may take.",
+                        "Karşılaştırmak için çok büyük: " + size + " boyutundaki resmini açmak " + needed.turkish +
+                            " bellek ister; bir fotoğrafa ayrılan " + allowed.turkish + " bundan az.");
 }
 
 int64_t SimilarPhotoFinder::workerCount(int64_t processorCount) {
@@ -231,16 +255,20 @@ SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCa
         index = nextIndex++;
       }
       const PhotoCandidate& candidate = candidates[index];
-      std::optional<VornFeaturePrint> print;
+      PrintedPhoto printed;
       try {
-        print = printer_(candidate.path, thumbnailMaxPixelSize_);
+        printed = printer_(candidate.path, thumbnailMaxPixelSize_);
       } catch (const std::exception&) {
-        print.reset();
+        printed = {};
       }
-      // A photo that gave no print was either no picture it could decode,
-      // or one it could not open at all.
+      std::optional<VornFeaturePrint>& print = printed.print;
+      // A photo that gave no print was no picture it could decode, one too
+      // large to decode (listed with the reason), or one it could not open
+      // at all.
       std::optional<UnreadablePlace> place;
-      if (!print) {
+      if (!print && !printed.refusal.empty()) {
+        place = UnreadablePlace{candidate.path, std::move(printed.refusal)};
+      } else if (!print) {
         place = UnreadablePlaceNotes::unopenableFile(candidate.path);
       }
       int64_t done, doneBytes;

@@ -475,7 +475,7 @@ TEST(SimilarPhotoFinderTest, ATableOfPicturesGroupsCopiesAndChainsNothing) {
   for (const Row& row : rows) {
     const std::string path = folder.writeFile(row.name, row.encoded).string();
     familyOf[path] = row.family;
-    const std::optional<VornFeaturePrint> print = SimilarPhotoFinder::printPhoto(path, 512);
+    const std::optional<VornFeaturePrint> print = SimilarPhotoFinder::printPhoto(path, 512).print;
     ASSERT_TRUE(print) << row.name;
     prints.emplace(path, *print);
   }
@@ -505,6 +505,31 @@ TEST(SimilarPhotoFinderTest, ATableOfPicturesGroupsCopiesAndChainsNothing) {
     }
   }
   EXPECT_EQ(photoGroups.size(), 8u);  // every photo found its two copies
+}
+
+// A photo too large to decode within the kit's allowance (here a
+// progressive JPEG of 100 megapixels, whose coefficients alone would take
+// 300 MB) has no print and is listed, with why, among the places the
+// search could not read; the others are compared as ever.
+TEST(SimilarPhotoFinderTest, APhotoTooLargeToDecodeIsListedWithTheReason) {
+  std::string huge = vorn::testing::syntheticPhoto(64, 48, 4).encodedJpeg(80);
+  const size_t frame = huge.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  huge[frame + 1] = '\xC2';  // progressive
+  huge.replace(frame + 5, 4, std::string("\x27\x10\x27\x10", 4));  // 10000 × 10000
+  const VornImage photo = vorn::testing::syntheticPhoto(640, 480, 41);
+  TemporaryFolder folder;
+  const std::string original = folder.writeFile("a.jpg", photo.encodedJpeg(90)).string();
+  const std::string copy = folder.writeFile("b.jpg", photo.encodedJpeg(50)).string();
+  const std::string large = folder.writeFile("huge.jpg", huge).string();
+  const SimilarPhotoScanResult result =
+      SimilarPhotoFinder(workspaceThreshold, 600, 512).findSimilarPhotos(folder.path().string());
+  EXPECT_EQ(fileLists(result.groups), (std::vector<std::vector<std::string>>{{original, copy}}));
+  ASSERT_EQ(result.unreadablePlaces.size(), 1u);
+  EXPECT_EQ(result.unreadablePlaces[0].path, large);
+  EXPECT_TRUE(result.unreadablePlaces[0].reason.starts_with(
+      "Too large to compare: decoding its 10000 × 10000 picture takes "))
+      << result.unreadablePlaces[0].reason;
 }
 
 // Icons of one theme look alike to a photo's views: dark shapes, most of

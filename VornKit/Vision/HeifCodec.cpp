@@ -306,10 +306,12 @@ VornImage::ThumbnailRead thumbnail(ImageSource& source, int maxPixelSize, Decodi
     const size_t sampleBytes = library->heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8 ? 2 : 1;
     const bool alpha = library->heif_image_handle_has_alpha_channel(handle.get()) != 0;
     // A coded picture (or tile) in luma and chroma, then in three planes of
-    // colour; libheif's own turn would copy the planes once more. An alpha
-    // plane; the coded data; the scaler.
+    // colour, and the decoder's own frame while it is copied (5 bytes a
+    // pixel as measured on 12- and 24-megapixel photos); libheif's own turn
+    // would copy the planes once more. An alpha plane; the coded data; the
+    // scaler.
     const size_t planes = static_cast<size_t>(pixels) * sampleBytes;
-    const size_t needed = planes * 9 / 2 + (turn ? 0 : planes * 3) + (alpha ? planes : 0) +
+    const size_t needed = planes * 5 + (turn ? 0 : planes * 3) + (alpha ? planes : 0) +
                           static_cast<size_t>(source.size()) +
                           BoxScaler::workingBytes(std::max(read.pictureWidth, read.pictureHeight), width, height,
                                                   true) +

@@ -79,11 +79,11 @@ VornImage::ThumbnailRead thumbnail(ImageSource& source, int maxPixelSize, Decodi
     const auto [width, height] = BoxScaler::fittedSize(features.width, features.height, maxPixelSize);
     constexpr int losslessFormat = 2;
     // The file, the result and the decoder's scaler, its rows of
-    // macroblocks, and what it holds whole: a lossless picture's pixels, a
-    // lossy one's alpha plane.
+    // macroblocks, and what it holds whole: a lossless picture's pixels
+    // (with its transforms' data), a lossy one's alpha plane.
     const size_t needed = static_cast<size_t>(source.size()) + static_cast<size_t>(width) * height * 4 * 2 +
                           static_cast<size_t>(features.width) * 64 +
-                          (features.format == losslessFormat ? static_cast<size_t>(pixels) * 4 : 0) +
+                          (features.format == losslessFormat ? static_cast<size_t>(pixels) * 33 / 8 : 0) +
                           (features.has_alpha ? static_cast<size_t>(pixels) : 0) + 256 * 1024;
     const std::optional<DecodingAllowance::Share> share = allowance.take(needed);
     if (!share) {

@@ -352,20 +352,19 @@ std::set<std::string> CleanWorkspaceViewModel::duplicatesChosenByDate(const std:
 }
 
 void CleanWorkspaceViewModel::autoSelectSimilarPhotosKeepLargest() {
+  // Each group keeps the photo it was formed around, its first largest:
+  // every other photo of it lies within the threshold of that one.
   std::set<std::string> chosen;
   for (const SimilarPhotoGroup& group : similarPhotoGroups.get()) {
-    if (group.files.size() < 2) {
+    const std::optional<std::string> kept = group.keptFile();
+    if (group.files.size() < 2 || !kept) {
       continue;
     }
-    const auto sizeOf = [&group](const std::string& file) {
-      const auto found = group.fileSizes.find(file);
-      return found == group.fileSizes.end() ? int64_t{0} : found->second;
-    };
-    std::vector<std::string> files = group.files;
-    std::stable_sort(files.begin(), files.end(), [&](const std::string& left, const std::string& right) {
-      return sizeOf(left) > sizeOf(right);
-    });
-    chosen.insert(std::next(files.begin()), files.end());
+    for (const std::string& file : group.files) {
+      if (file != *kept) {
+        chosen.insert(file);
+      }
+    }
   }
   selectedSimilarPhotoURLs.set(std::move(chosen));
 }

@@ -296,11 +296,12 @@ void CleanWorkspaceViewModel::scanSimilarPhotos(const std::string& folder) {
 vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarPhotoFlowResult flow) {
   SimilarPhotoScanResult& result = flow.found;
   // A photo the search read before a cleanup took it away (see
-  // publishDuplicateResult); a group left with one photo is none.
+  // publishDuplicateResult); a group left with one photo is none, and so is
+  // one that lost the photo it was formed around.
   if (flow.removals && !flow.removals->empty()) {
     const PassRemovalWatch& removals = *flow.removals;
     std::erase_if(result.groups, [&removals](SimilarPhotoGroup& group) {
-      std::erase_if(group.files, [&removals](const std::string& file) { return removals.removes(file); });
+      group.removeFiles([&removals](const std::string& file) { return removals.removes(file); });
       return group.files.size() < 2;
     });
     std::erase_if(result.unreadablePlaces,

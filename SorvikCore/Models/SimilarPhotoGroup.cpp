@@ -25,11 +25,13 @@ std::string joinedSortedPaths(std::vector<std::string> paths) {
 }  // namespace
 
 SimilarPhotoGroup::SimilarPhotoGroup(std::optional<std::string> id, std::vector<std::string> files,
-                                     std::map<std::string, int64_t> fileSizes, float averageDistance)
+                                     std::map<std::string, int64_t> fileSizes, float averageDistance,
+                                     std::map<std::string, float> distancesFromKept)
     : id(id ? std::move(*id) : joinedSortedPaths(files)),
       files(std::move(files)),
       fileSizes(std::move(fileSizes)),
-      averageDistance(averageDistance) {}
+      averageDistance(averageDistance),
+      distancesFromKept(std::move(distancesFromKept)) {}
 
 int64_t SimilarPhotoGroup::reclaimableBytes() const {
   if (files.empty()) {
@@ -49,18 +51,63 @@ int64_t SimilarPhotoGroup::reclaimableBytes() const {
       std::clamp<__int128>(freed, 0, std::numeric_limits<int64_t>::max()));
 }
 
+std::optional<std::string> SimilarPhotoGroup::keptFile() const {
+  const std::string* kept = nullptr;
+  int64_t largest = 0;
+  for (const std::string& file : files) {
+    const auto found = fileSizes.find(file);
+    const int64_t size = found == fileSizes.end() ? 0 : found->second;
+    if (kept == nullptr || size > largest) {
+      kept = &file;
+      largest = size;
+    }
+  }
+  return kept ? std::optional<std::string>(*kept) : std::nullopt;
+}
+
+float SimilarPhotoGroup::farthestDistance() const {
+  if (distancesFromKept.empty()) {
+    return averageDistance;
+  }
+  const std::optional<std::string> kept = keptFile();
+  float farthest = 0;
+  for (const std::string& file : files) {
+    if (file == kept) {
+      continue;
+    }
+    const auto found = distancesFromKept.find(file);
+    const float distance = found == distancesFromKept.end() ? averageDistance : found->second;
+    // A distance that is no number is as far as any.
+    farthest = std::isnan(distance) ? std::numeric_limits<float>::infinity() : std::max(farthest, distance);
+  }
+  return farthest;
+}
+
 double SimilarPhotoGroup::similarityPercent() const {
-  const double percent = (1.0 - static_cast<double>(averageDistance) * 0.5) * 100.0;
+  const double percent = (1.0 - static_cast<double>(farthestDistance()) * 0.5) * 100.0;
   if (std::isnan(percent)) {
     return 0;
   }
   return std::clamp(percent, 0.0, 100.0);
 }
 
+int SimilarPhotoGroup::matchPercent() const {
+  return static_cast<int>(std::min(100.0, std::floor(similarityPercent() + 1e-4)));
+}
+
+void SimilarPhotoGroup::removeFiles(const std::function<bool(const std::string&)>& leaves) {
+  const std::optional<std::string> kept = keptFile();
+  if (kept && leaves(*kept)) {
+    files.clear();
+    return;
+  }
+  std::erase_if(files, leaves);
+}
+
 }  // namespace sorvik
 
 size_t std::hash<sorvik::SimilarPhotoGroup>::operator()(const sorvik::SimilarPhotoGroup& group) const noexcept {
   sorvik::ValueHasher hasher;
-  hasher.combine(group.id, group.files, group.fileSizes, group.averageDistance);
+  hasher.combine(group.id, group.files, group.fileSizes, group.averageDistance, group.distancesFromKept);
   return hasher.value();
 }

@@ -8,10 +8,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
-
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -214,19 +211,9 @@ std::string parentFolder(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-double matchPercent(float averageDistance) {
-  const double percent = (1.0 - 0.5 * static_cast<double>(averageDistance)) * 100.0;
-  if (std::isnan(percent)) {
-    return 0;
-  }
-  return std::max(std::min(percent, 100.0), 0.0);
-}
-
-QString matchBadge(float averageDistance, vorn::VornLanguage language) {
-  // "%.0f" as the badge is specified: halves round to even, as printf does.
-  char percent[32];
-  std::snprintf(percent, sizeof percent, "%.0f", matchPercent(averageDistance));
-  return QString::fromLatin1(percent) + QStringLiteral("% ") + qs(vorn::vornText("match", "benzerlik", language));
+QString matchBadge(const SimilarPhotoGroup& group, vorn::VornLanguage language) {
+  return QString::number(group.matchPercent()) + QStringLiteral("% ") +
+         qs(vorn::vornText("match", "benzerlik", language));
 }
 
 TrashRequest similarPhotoTrashRequest(const std::vector<SimilarPhotoGroup>& groups,

@@ -186,6 +186,46 @@ TEST(SimilarPhotoGroupTest, SimilarityPercentFromDistance) {
   }
 }
 
+// A group formed around the photo it keeps: its match figure speaks for its
+// least alike photo, rounded down so that it holds for each; a photo that
+// leaves takes its distance along, and the kept one takes the group.
+TEST(SimilarPhotoGroupTest, TheMatchFigureHoldsForEveryPhotoOfTheGroup) {
+  const auto group = [](std::map<std::string, float> distances) {
+    return SimilarPhotoGroup(std::nullopt, {"/k.jpg", "/a.jpg", "/b.jpg"},
+                             {{"/k.jpg", 900}, {"/a.jpg", 500}, {"/b.jpg", 400}}, 0.1f, std::move(distances));
+  };
+  const struct {
+    std::map<std::string, float> distances;
+    int percent;
+  } cases[] = {
+      {{{"/a.jpg", 0.1f}, {"/b.jpg", 0.48f}}, 76},  // the farthest decides, not the mean (85)
+      {{{"/a.jpg", 0.2f}, {"/b.jpg", 0.2f}}, 90},   // 0.2f is 0.2000000030: still 90
+      {{{"/a.jpg", 0.481f}, {"/b.jpg", 0.0f}}, 75},  // 75.95: rounded down, not to 76
+      {{{"/a.jpg", 0.75f}, {"/b.jpg", 0.5f}}, 62},
+      {{{"/a.jpg", 0.0f}, {"/b.jpg", 0.0f}}, 100},
+      {{{"/a.jpg", std::numeric_limits<float>::quiet_NaN()}, {"/b.jpg", 0.1f}}, 0},
+      {{}, 95},  // a group made without distances: its mean
+  };
+  for (const auto& [distances, percent] : cases) {
+    EXPECT_EQ(group(distances).matchPercent(), percent) << distances.size();
+  }
+
+  SimilarPhotoGroup shrinking = group({{"/a.jpg", 0.1f}, {"/b.jpg", 0.48f}});
+  EXPECT_EQ(shrinking.keptFile(), "/k.jpg");
+  shrinking.removeFiles([](const std::string& file) { return file == "/b.jpg"; });
+  EXPECT_EQ(shrinking.files, (std::vector<std::string>{"/k.jpg", "/a.jpg"}));
+  EXPECT_EQ(shrinking.matchPercent(), 95);
+  // Without the kept photo the other two are no group: each was near it,
+  // not necessarily near the other.
+  SimilarPhotoGroup headless = group({{"/a.jpg", 0.1f}, {"/b.jpg", 0.48f}});
+  headless.removeFiles([](const std::string& file) { return file == "/k.jpg"; });
+  EXPECT_TRUE(headless.files.empty());
+  // The first of the largest is kept, whatever the order of the list.
+  EXPECT_EQ(SimilarPhotoGroup(std::nullopt, {"/3", "/5a", "/5b"}, {{"/3", 3}, {"/5a", 5}, {"/5b", 5}}, 0).keptFile(),
+            "/5a");
+  EXPECT_EQ(SimilarPhotoGroup(std::nullopt, {}, {}, 0).keptFile(), std::nullopt);
+}
+
 TEST(AppLeftoverTest, CategoriesAndTheirNames) {
   ASSERT_EQ(allAppLeftoverCategories().size(), 12u);
   EXPECT_EQ(allAppLeftoverCategories().back(), AppLeftoverCategory::cookies);

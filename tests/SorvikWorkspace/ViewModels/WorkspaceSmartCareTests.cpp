@@ -96,7 +96,8 @@ TEST_F(WorkspaceSmartCareTest, PillarsLandAsTheyEndAndTheCompletionPublishesTheR
   EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{"userCaches:" + home(".cache/app")});
   ASSERT_EQ(viewModel->orphanedLeftovers.get().size(), 1u);
   EXPECT_EQ(viewModel->selectedOrphanIDs.get(), std::set<std::string>{home(".config/x")});
-  EXPECT_EQ(viewModel->devArtifacts.get().size(), 1u);  // an empty list leaves the old results
+  // The run's answer for the home, empty too, replaces the other folder's.
+  EXPECT_TRUE(viewModel->devArtifacts.get().empty());
   EXPECT_EQ(viewModel->smartCareMonitor.completedCount.get(), 3);
   EXPECT_TRUE(viewModel->smartCareMonitor.isRunning.get());
   EXPECT_FALSE(viewModel->smartCareReport.get());
@@ -104,13 +105,16 @@ TEST_F(WorkspaceSmartCareTest, PillarsLandAsTheyEndAndTheCompletionPublishesTheR
   engine.gate.open();
   bed.finishWork();
   bed.finishWork();
-  EXPECT_EQ(engine.gate.calls(), std::vector<std::string>{"run " + home("Work")});
+  // The developer sweep of the home, whatever folder the map shows, with
+  // the sweep's switches.
+  EXPECT_EQ(engine.gate.calls(), std::vector<std::string>{"run " + bed.home().native()});
+  EXPECT_FALSE(engine.caches().includePackageManagerCaches);
   EXPECT_FALSE(viewModel->isRunningSmartCare.get());
   EXPECT_EQ(viewModel->smartCareReport.get(), engine.report);
   EXPECT_EQ(viewModel->smartCareMonitor.progressFraction.get(), 1.0);
   EXPECT_FALSE(viewModel->smartCareMonitor.isRunning.get());
   EXPECT_EQ(viewModel->protectionReport.get()->securityScore, 90);
-  EXPECT_EQ(viewModel->devArtifacts.get()[0].id, home("p/node_modules"));
+  EXPECT_TRUE(viewModel->devArtifacts.get().empty());
   EXPECT_EQ(viewModel->orphanedLeftovers.get().size(), 1u);
   EXPECT_EQ(viewModel->historyStore.load().lastHealthScore, 84);
   EXPECT_EQ(viewModel->lifetimeStats.get().lastHealthScore, 84);

@@ -884,8 +884,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void tickReturningJunk(const std::set<std::string>& ticked);
   // The Smart Care report made again from the pillars' results as they
   // stand now, with its health score: what every removal and every undo
-  // ends with, so that its figures follow the files. Nothing without a
-  // report (or without a junk report).
+  // ends with, so that its figures follow the files, and every module's own
+  // new scan of a pillar (junk, the home's developer artefacts, protection,
+  // the audit, the catalogue), so that the score is that of what the cards
+  // show. Nothing without a report (or without a junk report).
   // `removed`: what a move just took, which Smart Care's own list of the
   // home's developer artefacts loses where the list shown is of another
   // folder (a scan of it), whose artefacts never enter the report.

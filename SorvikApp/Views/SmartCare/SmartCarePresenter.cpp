@@ -335,7 +335,9 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
   PillarCard apps{localized("Apps & Ghost Leftovers", "Uygulamalar & Hayaletler", language), none,
                   localized("Complete uninstaller, App Reset & orphans", "Tam kaldırıcı, Sıfırlama ve yetim artıklar", language),
                   "square.grid.2x2.fill", hex(0xA78BFA), CleanModuleTab::uninstaller};
-  if (in.appCount > 0) {
+  // The catalogue lists the ghosts of applications no longer there on a
+  // home where it finds none installed (the system's packages are not its).
+  if (in.appCount > 0 || in.orphanCount > 0) {
     const std::string a = number(static_cast<int64_t>(in.appCount));
     const std::string g = number(static_cast<int64_t>(in.orphanCount));
     const std::string u = number(static_cast<int64_t>(in.unusedAppCount));

@@ -252,8 +252,16 @@ class CleanWorkspaceViewModel : public ObservableObject {
   DevSweepFigure devSweepOfAll() const { return devSweepOfAll_; }
   // The folder the developer artefacts listed were found in, as the user
   // knows it ("~/Documents/web"), when that is not the home (a scan of
-  // another folder): Smart Care's figures then say what they measure.
+  // another folder), also when it held none.
   std::optional<std::string> devArtifactsFolderShown() const;
+  // Smart Care's developer card, counted as devSweepOfAll counts the
+  // sweep's list: the home's artefacts, whichever list holds them (the
+  // sweep's when it lists the home's, else the report's), so that a scan of
+  // another folder changes neither the card, nor the reclaimable total, nor
+  // the score. Before any report and while the sweep lists another
+  // folder's, that folder's, which smartCareDevFolder names.
+  DevSweepFigure smartCareDevFigure() const;
+  std::optional<std::string> smartCareDevFolder() const;
   // What cleaning every orphaned leftover listed frees together.
   int64_t orphansOfAllBytes() const;
   // Rewrites the developer-sweep caches from devArtifacts, the kind filter,
@@ -876,16 +884,28 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void tickReturningJunk(const std::set<std::string>& ticked);
   // The Smart Care report made again from the pillars' results as they
   // stand now, with its health score: what every removal and every undo
-  // ends with, so that its figures follow the files. Nothing without a
-  // report (or without a junk report).
+  // ends with, so that its figures follow the files, and every module's own
+  // new scan of a pillar (junk, the home's developer artefacts, protection,
+  // the audit, the catalogue), so that the score is that of what the cards
+  // show. Nothing without a report (or without a junk report).
   // `removed`: what a move just took, which Smart Care's own list of the
   // home's developer artefacts loses where the list shown is of another
   // folder (a scan of it), whose artefacts never enter the report.
   void followResultsInSmartCareReport(const RemovedPathSet* removed = nullptr, PrunedResults* pruned = nullptr,
                                       const PrunedResults* back = nullptr);
   // Whether the developer artefacts listed are the home's (Smart Care's
-  // sweep, or a scan of the home), not another folder's.
+  // sweep, or a whole scan of the home), not another folder's, nor those
+  // of some folders of the home (a cluster scan), nor those of a scan that
+  // looked for none.
   bool devArtifactsAreOfTheHome() const;
+  // The home's developer artefacts Smart Care's figures count (see
+  // smartCareDevFigure); null before any report while the list is another
+  // folder's.
+  const std::vector<DevArtifactItem>* smartCareDevArtifacts() const;
+  // What a Smart Care run found of the home's developer artefacts becomes
+  // the sweep's list.
+  void publishSmartCareDevArtifacts(const std::vector<DevArtifactItem>& items,
+                                    const std::vector<UnreadablePlace>& unreadablePlaces);
   // The protection report with these findings and traces, its score
   // computed from them; the traces' selection keeps only what is listed.
   void publishProtectionFindings(const ProtectionScanReport& report, std::vector<ThreatFinding> threats,
@@ -989,9 +1009,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // smartCareReclaimableBytes and smartCareSafeCleanBytes with the writes
   // of the fields they were counted from.
   struct CountedFigure {
-    std::array<uint64_t, 3> writes{};
+    std::array<uint64_t, 4> writes{};
     int64_t bytes = 0;
   };
+  mutable std::optional<std::pair<std::array<uint64_t, 2>, DevSweepFigure>> smartCareDevFigure_;
   mutable std::optional<CountedFigure> smartCareReclaimable_;
   mutable std::optional<CountedFigure> smartCareSafeClean_;
   // trashBinBytes and shownJunkTotals, counted with the categories'
@@ -1094,9 +1115,16 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // of one goes back only into that one.
   uint64_t smartCareReports_ = 0;
   // The folder the developer artefacts were found in (nothing: the home,
-  // as Smart Care's sweep), and that of the sweep under way.
+  // as Smart Care's sweep), and that of the sweep under way; whether the
+  // list is what the sweep finds there (not so for a cluster scan, which
+  // looked in some of its folders, a scan that looked for none, nor for a
+  // sweep of the tool caches alone).
   std::optional<std::string> devArtifactsFolder_;
+  bool devArtifactsAnswerWhole_ = true;
   std::optional<std::string> devScanFolder_;
+  // Whether the disk scan result is of some folders only (a cluster scan):
+  // its tree is then no tree of its root for the sweep.
+  bool diskResultIsClusters_ = false;
   // The folder whose similar photos are published, if any.
   std::optional<std::string> similarPhotosFolder_;
   // The memory of the cleanup a running undo puts back, taken when it

@@ -49,6 +49,8 @@ void CleanWorkspaceViewModel::systemJunkReportDidSet() {
 void CleanWorkspaceViewModel::publishSystemJunkReport(PreparedJunkReport prepared) {
   preparedJunkReportIndex_ = std::move(prepared.index);
   systemJunkReport.set(std::move(prepared.report));
+  // Smart Care's storage pillar and its safe clean take this scan's junk.
+  followResultsInSmartCareReport();
   // The worker's pre-selection stands while the ignore list is the one it
   // was worked out for; an edit during the scan means working it out here.
   if (ignoredPaths.get() != prepared.ignoredPaths) {

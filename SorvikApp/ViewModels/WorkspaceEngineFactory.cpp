@@ -354,7 +354,8 @@ class CoreSmartCareEngine final : public SmartCareRunEngine {
  public:
   CoreSmartCareEngine(const std::string& homeDirectory, const std::string& systemRoot)
       : engine_(homeDirectory, SmartCareEngines::forHome(homeDirectory, systemRoot)) {}
-  Shared<SmartCareReport> run(const std::optional<std::string>& workspaceFolder, vorn::VornLanguage language,
+  Shared<SmartCareReport> run(const std::optional<std::string>& workspaceFolder,
+                              const DevArtifactCacheSelection& caches, vorn::VornLanguage language,
                               const PillarProgress& onProgress, const PillarResult& onPillar,
                               const vorn::CancellationToken& cancellation) const override {
     const auto stage = [&onProgress](int64_t completed, int64_t total, const std::string& label) {
@@ -364,7 +365,7 @@ class CoreSmartCareEngine final : public SmartCareRunEngine {
     };
     return underToolStop(cancellation, [&] {
       return std::make_shared<const SmartCareReport>(
-          engine_.runFullScan(workspaceFolder, language, stage, onPillar, cancellation));
+          engine_.runFullScan(workspaceFolder, caches, language, stage, onPillar, cancellation));
     });
   }
 

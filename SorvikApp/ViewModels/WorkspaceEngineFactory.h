@@ -130,7 +130,8 @@ class DockerEngine {
 // The five smart-care engines run side by side, reported as each ends: the
 // engine's result (a SmartCarePillarUpdate) first, then the count of those
 // ended. `workspaceFolder`, when given, is where developer artefacts are
-// looked for; the labels are in `language`.
+// looked for, with the tool caches `caches` selects; the labels are in
+// `language`.
 class SmartCareRunEngine {
  public:
   // How many of `total` engines have ended, and a line about the latest.
@@ -138,7 +139,8 @@ class SmartCareRunEngine {
   using PillarResult = std::function<void(const SmartCarePillarUpdate& update)>;
 
   virtual ~SmartCareRunEngine() = default;
-  virtual Shared<SmartCareReport> run(const std::optional<std::string>& workspaceFolder, vorn::VornLanguage language,
+  virtual Shared<SmartCareReport> run(const std::optional<std::string>& workspaceFolder,
+                                      const DevArtifactCacheSelection& caches, vorn::VornLanguage language,
                                       const PillarProgress& onProgress, const PillarResult& onPillar,
                                       const vorn::CancellationToken& cancellation) const = 0;
 };

@@ -45,7 +45,7 @@ namespace {
 // How many names of each file of several names lie in this user's Trash
 // folders on a file system, asked when a run first needs them.
 LinkedFileRelease::TrashedNameCount namesInTrashOf(const std::string& homeTrashRoot) {
-  return [homeTrashRoot](dev_t device) { return LinkedFileRelease::namesInUsersTrashes(device, homeTrashRoot); };
+  return [homeTrashRoot](dev_t device) { return LinkedFileRelease::holdersInUsersTrashes(device, homeTrashRoot); };
 }
 
 std::string withResolvedFolder(const std::string& path) {
@@ -517,6 +517,9 @@ struct PendingMove {
   // The names of files with other names that the item holds (or is): their
   // bytes count with the move that takes their last name.
   std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+  // The extents its files share with others (copies by reference): they
+  // count with the move that takes their last holder.
+  std::vector<SharedExtent> sharedExtents;
   FreedesktopTrash::TrashReservation reservation;
   uint64_t ignoreListGeneration;  // of the list the item was tested against
 };
@@ -578,7 +581,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   // or, when earlier runs took the others, in the run that takes the last.
   LinkedFileRelease linkedFiles(namesInTrashOf(homeTrashRoot));
   const auto reclaimedBy = [&](const PendingMove& move) -> int64_t {
-    return saturatingAdd(move.size, linkedFiles.release(move.linkedNames));
+    return saturatingAdd(move.size, linkedFiles.release(move.linkedNames, move.sharedExtents));
   };
 
   // Per item of the round: whether it went to the Trash. A batch's results
@@ -718,7 +721,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       return;
     }
     std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
-    const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item, info, linkedNames);
+    DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item, info, linkedNames);
     // What the item frees: the blocks it takes, its folders' own with its
     // files' (a sparse file of no blocks frees nothing, however long it is).
     const int64_t size = saturatingAdd(measured.allocatedSize, measured.folderBytes);
@@ -737,8 +740,8 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     results.emplace_back(std::monostate{});
     std::string receiptPath = folder->liesWhereOpened(realFolder) ? item : *resolvedItem;
     pending.push_back({results.size() - 1, item, std::move(folder), name, std::move(*resolvedItem),
-                       std::move(receiptPath), info, size, std::move(linkedNames), std::move(*reservation),
-                       ignored.generation()});
+                       std::move(receiptPath), info, size, std::move(linkedNames),
+                       std::move(measured.sharedExtents), std::move(*reservation), ignored.generation()});
     if (pending.size() == batchLimit) {
       finishBatch();
     }

@@ -271,8 +271,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // row is one file (its names gathered), freed where every name of it is
   // among the row's names or lies in a Trash already; a file with a name
   // the scan did not meet (outside the folder, or where it could not read)
-  // keeps its blocks.
-  static int64_t freedByTrashingLargeFiles(const std::vector<const LargeFileItem*>& rows);
+  // keeps its blocks. Data a file shares with other files (a copy by
+  // reference) is freed once the rows hold a second holder of it: of the
+  // scan's other large files (`scanned`), those in a Trash hold it no more
+  // and the others keep it.
+  static int64_t freedByTrashingLargeFiles(const std::vector<const LargeFileItem*>& rows,
+                                           const std::vector<LargeFileItem>* scanned = nullptr);
   // The names a move of the row asks for: its own and its other names, but
   // those lying in a Trash, which are gone already.
   static std::vector<std::string> namesToTrash(const LargeFileItem& row);

@@ -9,6 +9,7 @@
 #include "SorvikCore/Models/DiskNodePaths.h"
 #include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -65,6 +66,7 @@ CleanWorkspaceViewModel::RestoredTreeParts CleanWorkspaceViewModel::measureResto
                                 std::optional<Date> date) {
     if (isLargeFile(allocated, largeFileThresholdBytes)) {
       parts.largeFiles.emplace_back(path, std::string(name), allocated, logical, date);
+      parts.largeFiles.back().sharedExtents = RemovalFigure::sharedExtentsAt(path);
     }
   };
   for (const TrashedItemRecord& record : restored) {

@@ -5,6 +5,9 @@
 #include "SorvikCore/Platform/SharedExtents.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
+
+#include <fcntl.h>
 
 #include <algorithm>
 #include <array>
@@ -416,6 +419,22 @@ PlaceBlocks measureFileAt(int directory, const char* name, const struct stat& in
   PlaceBlocks place = PlaceBlocks::ofOwnBytes(S_ISREG(info.st_mode) ? allocated : 0);
   place.sharedExtents = std::move(shared);
   return place;
+}
+
+std::vector<SharedExtent> sharedExtentsAt(const std::string& path) {
+  std::vector<SharedExtent> shared;
+  const vorn::UniqueDescriptor folder(
+      ::open(std::string(vorn::deletingLastPathComponent(path)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const std::string name(vorn::lastPathComponent(path));
+  struct stat info {};
+  if (folder.get() < 0 || ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(info.st_mode) || !mayShareExtents(folder.get())) {
+    return shared;
+  }
+  for (const ExtentRange& extent : sharedExtentsOf(folder.get(), name.c_str())) {
+    shared.push_back({info.st_dev, info.st_ino, extent.physical, extent.length});
+  }
+  return shared;
 }
 
 }  // namespace RemovalFigure

@@ -202,6 +202,9 @@ PlaceBlocks measure(const std::string& path, const struct stat& info, const vorn
 // A regular file `name` of the open folder `directory`, examined as `info`
 // (its lstat), without looking at its path: what removing that name frees.
 PlaceBlocks measureFileAt(int directory, const char* name, const struct stat& info);
+// The extents the regular file at `path` (its last link not followed)
+// shares with other files; none on a file system that shares none.
+std::vector<SharedExtent> sharedExtentsAt(const std::string& path);
 
 }  // namespace RemovalFigure
 

@@ -208,15 +208,20 @@ int64_t CleanWorkspaceViewModel::totalDuplicateReclaimableBytes() const {
 }
 
 int64_t CleanWorkspaceViewModel::selectedSimilarPhotoBytes() const {
+  // Group by group by the one rule: a photo's data shared by reference
+  // with a photo that stays, stays.
   const std::set<std::string>& selected = selectedSimilarPhotoURLs.get();
   ByteCountTotal total;
+  std::set<std::string> going;
   for (const SimilarPhotoGroup& group : similarPhotoGroups.get()) {
+    going.clear();
     for (const std::string& file : group.files) {
-      if (!selected.contains(file)) {
-        continue;
+      if (selected.contains(file)) {
+        going.insert(file);
       }
-      const auto size = group.fileSizes.find(file);
-      total.add(size == group.fileSizes.end() ? 0 : size->second);
+    }
+    if (!going.empty()) {
+      total.add(group.freedRemoving(going));
     }
   }
   return total.value();

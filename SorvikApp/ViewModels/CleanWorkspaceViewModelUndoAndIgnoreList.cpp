@@ -514,34 +514,43 @@ void CleanWorkspaceViewModel::restoreTrashedDuplicateCopies(const TrashedDuplica
     }
     const auto listed = listedAt.find(before.hash);
     const DuplicateGroup* now = listed == listedAt.end() ? nullptr : &groups[listed->second];
-    // Each copy keeps its date and what removing it frees.
+    // Each copy keeps its date, what removing it frees and the data it
+    // shares by reference.
     std::vector<std::string> files;
     std::vector<std::optional<Date>> dates;
     std::vector<int64_t> freed;
+    std::vector<DuplicateGroup::SharedCopy> shared;
+    const auto take = [&](const DuplicateGroup& group, size_t index, const std::string& file) {
+      if (const DuplicateGroup::SharedCopy* copy = group.sharedCopy(index)) {
+        shared.push_back(*copy);
+        shared.back().copy = static_cast<uint32_t>(files.size());
+      }
+      files.push_back(file);
+      dates.push_back(index < group.fileDates.size() ? group.fileDates[index] : std::nullopt);
+      freed.push_back(group.freedBytes(index));
+    };
     for (size_t index = 0; index < before.files.size(); ++index) {
       const std::string file = before.files[index];
       const bool stays = now != nullptr ? std::ranges::find(now->files, file) != now->files.end()
                                         : !trashed.removesStandardized(file);
       if (stays || isBack(file)) {
-        files.push_back(file);
-        dates.push_back(index < before.fileDates.size() ? before.fileDates[index] : std::nullopt);
-        freed.push_back(before.freedBytes(index));
+        take(before, index, file);
       }
     }
     if (now != nullptr) {
       for (size_t index = 0; index < now->files.size(); ++index) {
         const std::string file = now->files[index];
         if (std::ranges::find(before.files, file) == before.files.end()) {
-          files.push_back(file);
-          dates.push_back(index < now->fileDates.size() ? now->fileDates[index] : std::nullopt);
-          freed.push_back(now->freedBytes(index));
+          take(*now, index, file);
         }
       }
       grown.emplace_back(listed->second, DuplicateGroup::withCopies(before.hash, before.fileSize, std::move(files),
-                                                                    std::move(dates), std::move(freed)));
+                                                                    std::move(dates), std::move(freed),
+                                                                    std::move(shared)));
     } else if (files.size() >= 2) {
       remade.emplace_back(indexBefore, DuplicateGroup::withCopies(before.hash, before.fileSize, std::move(files),
-                                                                  std::move(dates), std::move(freed)));
+                                                                  std::move(dates), std::move(freed),
+                                                                  std::move(shared)));
     }
   }
   if (grown.empty() && remade.empty()) {

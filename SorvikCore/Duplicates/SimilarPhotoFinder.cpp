@@ -3,6 +3,7 @@
 #include "SorvikCore/Duplicates/DuplicateFilePaths.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/DiskTreeGaps.h"
+#include "SorvikCore/Platform/SharedExtents.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
@@ -158,7 +159,25 @@ void SimilarPhotoFinder::settleCandidates(std::vector<PhotoCandidate>& candidate
   sortByPath(candidates);
   TrashedNames trashed;
   std::set<std::pair<dev_t, ino_t>> files;
+  // Whether each folder's file system shares data between files: a photo
+  // there is asked what of its data it shares (the tree does not say).
+  std::map<std::string, bool, std::less<>> sharingFolders;
+  const auto mayShare = [&](const std::string& path) {
+    const std::string_view folder = vorn::deletingLastPathComponent(path);
+    auto known = sharingFolders.find(folder);
+    if (known == sharingFolders.end()) {
+      known = sharingFolders.emplace(std::string(folder), mayShareExtentsAt(std::string(folder).c_str())).first;
+    }
+    return known->second;
+  };
   std::erase_if(candidates, [&](PhotoCandidate& candidate) {
+    if (candidate.blocks.linkedNames.empty() && candidate.blocks.sharedExtents.empty() &&
+        candidate.blocks.ownBytes > 0 && mayShare(candidate.path)) {
+      candidate.blocks = RemovalFigure::measure(candidate.path);
+    }
+    if (!candidate.blocks.sharedExtents.empty() && candidate.blocks.linkedNames.empty()) {
+      RemovalFigure::countNamesInTrash(candidate.blocks, trashed.count());
+    }
     if (candidate.blocks.linkedNames.empty()) {
       candidate.size = RemovalFigure::freedAlone(candidate.blocks);
       return false;
@@ -362,15 +381,24 @@ SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCa
     });
     std::vector<std::string> files;
     std::map<std::string, int64_t> fileSizes;
+    std::map<std::string, SimilarPhotoGroup::SharedPhoto> shared;
     for (const size_t index : indices) {
       const PhotoCandidate& candidate = candidates[results[index].first];
       files.push_back(candidate.path);
       fileSizes[candidate.path] = candidate.size;
+      if (!candidate.blocks.sharedExtents.empty()) {
+        PlaceBlocks own = candidate.blocks;
+        own.sharedExtents.clear();
+        own.sharedExtentsGone.clear();
+        shared[candidate.path] = {RemovalFigure::freedAlone(own), candidate.blocks.sharedExtents,
+                                  candidate.blocks.sharedExtentsGone};
+      }
     }
     const auto found = distanceSums.find(root);
     const float averageDistance =
         found == distanceSums.end() ? 0.0f : found->second.first / static_cast<float>(found->second.second);
     groups.emplace_back(std::nullopt, std::move(files), std::move(fileSizes), averageDistance);
+    groups.back().sharedPhotos = std::move(shared);
   }
   std::stable_sort(groups.begin(), groups.end(), [](const SimilarPhotoGroup& left, const SimilarPhotoGroup& right) {
     return left.reclaimableBytes() > right.reclaimableBytes();

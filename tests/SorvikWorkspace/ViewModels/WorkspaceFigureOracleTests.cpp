@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -73,6 +74,27 @@ std::vector<std::vector<std::string>> csvRows(const std::string& text) {
     rows.push_back(row);
   }
   return rows;
+}
+
+// The oldest of `files` by lstat's time, ties by path: the copy a
+// duplicate group's default keep (Keep Oldest) keeps.
+std::string oldestOf(const std::vector<std::string>& files) {
+  const auto modified = [](const std::string& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return std::pair(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+  };
+  return *std::min_element(files.begin(), files.end(), [&](const std::string& left, const std::string& right) {
+    return std::pair(modified(left), left) < std::pair(modified(right), right);
+  });
+}
+
+// `files` but `kept`.
+std::vector<std::string> allBut(const std::vector<std::string>& files, const std::string& kept) {
+  std::vector<std::string> others;
+  std::copy_if(files.begin(), files.end(), std::back_inserter(others),
+               [&](const std::string& file) { return file != kept; });
+  return others;
 }
 
 // Hands every entry of `folder` to the unprivileged user a test acts as.
@@ -417,23 +439,27 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
     for (const std::string& ghost : {home.ghostData, home.ghostA, home.ghostB}) {
       EXPECT_TRUE(ghosts.contains(ghost)) << ghost;
     }
-    // A group offers what keeping its copy that frees most costs: the
-    // others' blocks.
+    // A group offers what its default keep frees, by the walk: removing
+    // every copy but the oldest (what Keep Oldest keeps).
     ByteCountTotal duplicates;
     for (const DuplicateGroup& group : viewModel->duplicateGroups.get()) {
-      int64_t sum = 0;
-      int64_t largest = 0;
-      for (const std::string& copy : group.files) {
+      const std::vector<std::string> copies(group.files.begin(), group.files.end());
+      for (const std::string& copy : copies) {
         EXPECT_FALSE(vorn::pathLiesUnder(copy, home.trashFiles)) << copy;
-        sum += offers(copy);
-        largest = std::max(largest, offers(copy));
       }
-      EXPECT_EQ(group.reclaimableBytes(), sum - largest) << group.hash;
+      EXPECT_EQ(group.reclaimableBytes(), now.freedByRemoving(allBut(copies, oldestOf(copies)), gone)) << group.hash;
       duplicates.add(group.reclaimableBytes());
     }
+    // A group of photos offers what keeping its largest frees (the first
+    // of the largest by path, as Keep Largest keeps), by the walk.
     for (const SimilarPhotoGroup& group : viewModel->similarPhotoGroups.get()) {
-      int64_t sum = 0;
-      int64_t largest = 0;
+      std::vector<std::string> photos = group.files;
+      std::sort(photos.begin(), photos.end());
+      const std::string largest = *std::max_element(photos.begin(), photos.end(),
+                                                    [&](const std::string& left, const std::string& right) {
+                                                      return offers(left) < offers(right);
+                                                    });
+      EXPECT_EQ(group.reclaimableBytes(), now.freedByRemoving(allBut(photos, largest), gone)) << group.id;
       for (const std::string& photo : group.files) {
         EXPECT_FALSE(vorn::pathLiesUnder(photo, home.trashFiles)) << photo;
         // The names of one file are one photo, never "similar" to itself.
@@ -443,10 +469,7 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
         }
         const auto size = group.fileSizes.find(photo);
         EXPECT_EQ(size == group.fileSizes.end() ? -1 : size->second, offers(photo)) << photo;
-        sum += offers(photo);
-        largest = std::max(largest, offers(photo));
       }
-      EXPECT_EQ(group.reclaimableBytes(), sum - largest) << group.id;
     }
     // The summary a user saves says the same.
     viewModel->selectedTab.set(CleanModuleTab::diskMap);
@@ -492,8 +515,8 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
       }
       EXPECT_TRUE(itemsAway || checked > 0) << bytesColumn;
     }
-    // The duplicates' table: each group's figure is what keeping its copy
-    // that frees most costs, by the oracle.
+    // The duplicates' table: each group's figure is what its default keep
+    // frees, by the oracle.
     viewModel->selectedTab.set(CleanModuleTab::duplicates);
     viewModel->exportCurrentReport(CleanupReportFormat::csv);
     bed.finishWork();
@@ -518,13 +541,7 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
     }
     EXPECT_EQ(groups.size(), viewModel->duplicateGroups.get().size());
     for (const auto& [group, figures] : groups) {
-      int64_t sum = 0;
-      int64_t largest = 0;
-      for (const std::string& copy : figures.second) {
-        sum += offers(copy);
-        largest = std::max(largest, offers(copy));
-      }
-      EXPECT_EQ(figures.first, sum - largest) << group;
+      EXPECT_EQ(figures.first, now.freedByRemoving(allBut(figures.second, oldestOf(figures.second)), gone)) << group;
     }
   };
 

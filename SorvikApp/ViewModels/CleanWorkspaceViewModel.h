@@ -761,6 +761,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // there is gone from the user's view, and a file that keeps a name
   // outside counts with it (followingMoves).
   static TrashPathRule trashPaths();
+  // The files the results know to hold data they share by reference (the
+  // scan's large files, duplicate copies, similar photos; not those in a
+  // Trash), with their paths: a removal that does not take one leaves that
+  // data with it. Read on the GUI thread from what the results keep; the
+  // Trash's workers take it with a request.
+  std::shared_ptr<const std::vector<KnownHolder>> knownSharedDataHolders() const;
 
  private:
   void finishSystemJunkScan(WorkOutcome<PreparedJunkReport> outcome);

@@ -554,7 +554,8 @@ SafeTrashExecutor::SafeTrashExecutor(std::string homeDirectory, std::string home
 
 CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& urls,
                                              const vorn::CancellationToken& cancellation,
-                                             const ProgressCallback& onProgress, const MovedCallback& onMoved) const {
+                                             const ProgressCallback& onProgress, const MovedCallback& onMoved,
+                                             const std::vector<KnownHolder>& staying) const {
   const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
   CleanupOutcome outcome;
   const size_t batchLimit = batchSize();
@@ -580,6 +581,20 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   // its bytes count with the move that takes the last of them, in this run
   // or, when earlier runs took the others, in the run that takes the last.
   LinkedFileRelease linkedFiles(namesInTrashOf(homeTrashRoot));
+  if (!staying.empty()) {
+    // The data the items share with files known to stay outside them stays.
+    std::vector<std::string> items;
+    for (const std::string& url : urls) {
+      items.push_back(vorn::standardizedPath(url));
+    }
+    for (const KnownHolder& holder : staying) {
+      const std::string path = vorn::standardizedPath(holder.path);
+      if (std::none_of(items.begin(), items.end(),
+                       [&](const std::string& item) { return vorn::pathLiesUnder(path, item); })) {
+        linkedFiles.keep(holder.extents);
+      }
+    }
+  }
   const auto reclaimedBy = [&](const PendingMove& move) -> int64_t {
     return saturatingAdd(move.size, linkedFiles.release(move.linkedNames, move.sharedExtents));
   };
@@ -799,7 +814,8 @@ SafeTrashExecutor::MoveFigure SafeTrashExecutor::figureOfMoving(const std::vecto
 
 SafeTrashExecutor::MoveFigure SafeTrashExecutor::figureOfRemoving(const std::vector<std::string>& moved,
                                                                   const std::vector<std::string>& removedForGood,
-                                                                  const vorn::CancellationToken& cancellation) const {
+                                                                  const vorn::CancellationToken& cancellation,
+                                                                  const std::vector<KnownHolder>& staying) const {
   const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
   // Before the move none of these names lies in a Trash: every name a
   // Trash holds is gone from the user's view already.
@@ -836,6 +852,13 @@ SafeTrashExecutor::MoveFigure SafeTrashExecutor::figureOfRemoving(const std::vec
   if (cancellation.isCancelled()) {
     return {};
   }
+  std::vector<std::string> places;
+  for (const std::vector<std::string>* urls : {&moved, &removedForGood}) {
+    for (const std::string& url : *urls) {
+      places.push_back(vorn::standardizedPath(url));
+    }
+  }
+  RemovalFigure::keepHoldersOutside(removal, staying, places);
   figure.bytes = removal.bytes();
   return figure;
 }

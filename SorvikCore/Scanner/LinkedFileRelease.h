@@ -67,6 +67,9 @@ class LinkedFileRelease {
   int64_t release(const DirectorySizeSummary& measured,
                   const std::vector<BulkDirectoryReader::LinkedFileName>& names);
   int64_t release(const PlaceBlocks& place);
+  // Files known to stay that hold data the run's items may share: that
+  // data stays with them.
+  void keep(const std::vector<SharedExtent>& extents) { noted_.keep(extents); }
 
  private:
   using FileKey = std::pair<dev_t, ino_t>;

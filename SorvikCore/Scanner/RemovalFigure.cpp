@@ -421,6 +421,17 @@ PlaceBlocks measureFileAt(int directory, const char* name, const struct stat& in
   return place;
 }
 
+void keepHoldersOutside(RemovalTally& tally, const std::vector<KnownHolder>& known,
+                        const std::vector<std::string>& removed) {
+  for (const KnownHolder& holder : known) {
+    const std::string path = vorn::standardizedPath(holder.path);
+    if (std::none_of(removed.begin(), removed.end(),
+                     [&](const std::string& place) { return vorn::pathLiesUnder(path, place); })) {
+      tally.keep(holder.extents);
+    }
+  }
+}
+
 std::vector<SharedExtent> sharedExtentsAt(const std::string& path) {
   std::vector<SharedExtent> shared;
   const vorn::UniqueDescriptor folder(

@@ -74,6 +74,15 @@ struct PlaceBlocks {
   friend bool operator==(const PlaceBlocks&, const PlaceBlocks&) = default;
 };
 
+// A file known to hold data it shares by reference, with where it lies: a
+// removal that does not take it leaves that data with it (RemovalTally::keep).
+struct KnownHolder {
+  std::string path;
+  std::vector<SharedExtent> extents;
+
+  friend bool operator==(const KnownHolder&, const KnownHolder&) = default;
+};
+
 // The places of one removal, added and taken away one at a time (a
 // selection as the user ticks it): what removing those it holds frees, kept
 // exactly, so that a place taken away again leaves no trace. The places
@@ -205,6 +214,10 @@ PlaceBlocks measureFileAt(int directory, const char* name, const struct stat& in
 // The extents the regular file at `path` (its last link not followed)
 // shares with other files; none on a file system that shares none.
 std::vector<SharedExtent> sharedExtentsAt(const std::string& path);
+// Notes in `tally` that the holders of `known` outside the places `removed`
+// (standardised paths) stay.
+void keepHoldersOutside(RemovalTally& tally, const std::vector<KnownHolder>& known,
+                        const std::vector<std::string>& removed);
 
 }  // namespace RemovalFigure
 

@@ -816,6 +816,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::unordered_set<std::string> backPaths;
   };
   static RestoreRemainder remainderOf(const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome);
+  // Counts the items an undo in part left in the Trash again, as they lie
+  // now (RemovalFigure::freedInTrash), into their records in `remainder`;
+  // gives those records. Reads the disk: the undo's worker.
+  static std::vector<TrashedItemRecord> recountLeftInTrash(RestoreRemainder& remainder);
   // The largest results an undo puts back into, as they were when it
   // began, for its worker to put back what it brings back: the junk report
   // and the disk result (a shared value and a handle: taking them copies

@@ -180,16 +180,26 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
     }
     RestoreOutcome outcome = trash->restoreItems(*records, run.cancellation());
     RestoreRemainder remainder = remainderOf(*records, outcome);
+    // An undo in part: what came back may hold another name of a file an
+    // item left in the Trash holds, or a copy sharing its data, which then
+    // frees less than its move counted (or, the other way, more). Those
+    // items are counted again as they lie now.
+    std::vector<TrashedItemRecord> recounted;
+    if (outcome.restoredCount() >= 1 && !remainder.notRestored.empty()) {
+      recounted = recountLeftInTrash(remainder);
+    }
     // What came back is no longer reclaimed: the totals give it up, and the
     // history's entry of the undo says how much. Asked for here, not on the
     // way back, which a quit during the undo never delivers.
     if (outcome.restoredCount() >= 1) {
       recordInHistory(
           *queues, store, back,
-          [items = remainder.restored,
+          [items = remainder.restored, recounted = std::move(recounted),
            entry = std::string(cleanupSummary::text(cleanupSummary::Form::undoRestored,
                                                     {std::to_string(outcome.restoredCount())}, language))](
-              const CleanupHistoryStore& history) { return history.recordRestore("undo", *items, entry); });
+              const CleanupHistoryStore& history) {
+            return history.recordRestore("undo", *items, entry, recounted);
+          });
     }
     RestoredTreeParts parts;
     if (results.diskResult && !outcome.restoredItems.empty()) {
@@ -322,6 +332,31 @@ void CleanWorkspaceViewModel::putRestoredItemsBack(RestoredTreeParts parts, PutB
   }
   diskScanResult.mutate([&](std::optional<DiskScanResult>& next) { std::swap(*next, *grown); });
   services_.workQueues->destroyOnWorker(std::move(grown));
+}
+
+std::vector<TrashedItemRecord> CleanWorkspaceViewModel::recountLeftInTrash(RestoreRemainder& remainder) {
+  std::vector<std::string> left;
+  std::vector<size_t> at;
+  for (size_t index = 0; index < remainder.notRestored.size(); ++index) {
+    if (const std::optional<std::string>& trashed = remainder.notRestored[index].resultingTrashURL) {
+      left.push_back(vorn::standardizedPath(*trashed));
+      at.push_back(index);
+    }
+  }
+  TrashedNames trashedNames;
+  const std::vector<int64_t> freed = RemovalFigure::freedInTrash(left, trashedNames.count());
+  std::vector<TrashedItemRecord> recounted;
+  ByteCountTotal notRestoredBytes;
+  for (size_t index = 0; index < at.size(); ++index) {
+    TrashedItemRecord& record = remainder.notRestored[at[index]];
+    record.reclaimedBytes = freed[index];
+    recounted.push_back(record);
+  }
+  for (const TrashedItemRecord& record : remainder.notRestored) {
+    notRestoredBytes.add(record.reclaimedBytes);
+  }
+  remainder.notRestoredBytes = notRestoredBytes.value();
+  return recounted;
 }
 
 CleanWorkspaceViewModel::RestoreRemainder CleanWorkspaceViewModel::remainderOf(

@@ -421,6 +421,48 @@ PlaceBlocks measureFileAt(int directory, const char* name, const struct stat& in
   return place;
 }
 
+std::vector<int64_t> freedInTrash(const std::vector<std::string>& items, const TrashedNameCount& namesInTrash) {
+  std::vector<int64_t> freed;
+  RemovalTally tally;
+  std::map<dev_t, TrashedHolders> trashed;
+  const auto trashedOn = [&](dev_t device) -> const TrashedHolders& {
+    auto known = trashed.find(device);
+    if (known == trashed.end()) {
+      known = trashed.emplace(device, TrashedHolders{}).first;
+      if (namesInTrash) {
+        known->second = namesInTrash(device);
+      }
+    }
+    return known->second;
+  };
+  for (const std::string& item : items) {
+    PlaceBlocks place = measure(item);
+    // Its own names lie in a Trash, and so may the others': a file goes
+    // from the user's view once all of them do.
+    for (BulkDirectoryReader::LinkedFileName& name : place.linkedNames) {
+      const std::map<ino_t, uint64_t>& names = trashedOn(name.deviceID).names;
+      const auto found = names.find(name.inode);
+      name.inTrash = true;
+      name.namesGone = found == names.end() ? 0 : found->second;
+    }
+    std::set<dev_t> devices;
+    for (const SharedExtent& extent : place.sharedExtents) {
+      devices.insert(extent.deviceID);
+    }
+    for (const dev_t device : devices) {
+      std::vector<SharedExtent> own;
+      std::copy_if(place.sharedExtents.begin(), place.sharedExtents.end(), std::back_inserter(own),
+                   [device](const SharedExtent& extent) { return extent.deviceID == device; });
+      std::vector<SharedExtent> holders = holdersAmong(trashedOn(device).sharedExtents, own);
+      place.sharedExtentsGone.insert(place.sharedExtentsGone.end(), holders.begin(), holders.end());
+    }
+    const int64_t before = tally.bytes();
+    tally.add(place);
+    freed.push_back(std::max<int64_t>(0, tally.bytes() - before));
+  }
+  return freed;
+}
+
 void keepHoldersOutside(RemovalTally& tally, const std::vector<KnownHolder>& known,
                         const std::vector<std::string>& removed) {
   for (const KnownHolder& holder : known) {

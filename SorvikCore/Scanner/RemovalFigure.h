@@ -214,6 +214,11 @@ PlaceBlocks measureFileAt(int directory, const char* name, const struct stat& in
 // The extents the regular file at `path` (its last link not followed)
 // shares with other files; none on a file system that shares none.
 std::vector<SharedExtent> sharedExtentsAt(const std::string& path);
+// What each of `items` (places lying in a Trash, in their order) frees
+// from the user's view as things stand: a file of several names once every
+// name of it lies in a Trash, data shared by reference once no holder of it
+// lies outside one; each counted with the first item that holds it.
+std::vector<int64_t> freedInTrash(const std::vector<std::string>& items, const TrashedNameCount& namesInTrash);
 // Notes in `tally` that the holders of `known` outside the places `removed`
 // (standardised paths) stay.
 void keepHoldersOutside(RemovalTally& tally, const std::vector<KnownHolder>& known,

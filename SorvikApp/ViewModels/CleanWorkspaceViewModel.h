@@ -1207,6 +1207,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
     // them that could not be read, whose contents are not in it.
     int64_t freedBytes = 0;
     std::vector<UnreadablePlace> unreadable;
+    int64_t filesKeptElsewhere = 0;
+    int64_t filesSharingDataCountedOnce = 0;
     int64_t refused = 0;
     int64_t skipped = 0;
     // The items no longer on the disk (standardised), left out of `kept`:

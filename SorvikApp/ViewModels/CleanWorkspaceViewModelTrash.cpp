@@ -174,6 +174,8 @@ void CleanWorkspaceViewModel::requestTrash(std::function<TrashRequestDraft()> dr
           trash->figureOfRemoving(moved, screening.keptForGood, run.cancellation(), *staying);
       screening.freedBytes = figure.bytes;
       screening.unreadable = std::move(figure.unreadable);
+      screening.filesKeptElsewhere = figure.filesKeptElsewhere;
+      screening.filesSharingDataCountedOnce = figure.filesSharingDataCountedOnce;
     }
     if (run.isCancelled()) {
       back.post([draft = std::move(draft)](CleanWorkspaceViewModel&) {});
@@ -281,6 +283,8 @@ void CleanWorkspaceViewModel::finishTrashRequest(uint64_t runId, TrashRequestScr
       TrashConfirmationRequest::make(std::move(screening.kept), screening.freedBytes, title);
   request.removedForGood = std::move(screening.keptForGood);
   request.unreadable = std::move(screening.unreadable);
+  request.filesKeptElsewhere = screening.filesKeptElsewhere;
+  request.filesSharingDataCountedOnce = screening.filesSharingDataCountedOnce;
   pendingTrashRequest.set(std::move(request));
   warnOfUnreadableIgnoreListOnce();
 }

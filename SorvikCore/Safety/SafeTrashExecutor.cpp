@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <set>
@@ -838,12 +839,32 @@ SafeTrashExecutor::MoveFigure SafeTrashExecutor::figureOfRemoving(const std::vec
       PlaceBlocks place = RemovalFigure::measure(item, info, cancellation, &measured);
       if (forGood) {
         RemovalFigure::markNamesInTrash(place);
+        // An entry of another volume's Trash goes with the record of where it
+        // came from, which frees its blocks too.
+        const std::optional<std::string> record = FreedesktopTrash::infoFileForTrashedItem(item);
+        struct stat recordInfo {};
+        if (record && !vorn::pathLiesUnder(withResolvedFolder(item), homeTrashRoot) &&
+            ::lstat(record->c_str(), &recordInfo) == 0 && S_ISREG(recordInfo.st_mode)) {
+          PlaceBlocks recordBlocks = RemovalFigure::measure(*record, recordInfo, cancellation);
+          RemovalFigure::markNamesInTrash(recordBlocks);
+          removal.add(recordBlocks);
+        }
       } else {
         RemovalFigure::countNamesInTrash(place, trashed.count());
       }
       removal.add(place);
       if (std::optional<UnreadablePlace> unread = UnreadablePlaceNotes::measuredPlace(item, measured)) {
-        figure.unreadable.push_back(std::move(*unread));
+        // Named where the walk could not read: the places inside a folder
+        // read in part, the item itself only where nothing inside says.
+        std::vector<UnreadablePlace> inside = S_ISDIR(info.st_mode) && measured.skippedEntries > 0
+                                                  ? UnreadablePlaceNotes::placesInside(item, 100, cancellation)
+                                                  : std::vector<UnreadablePlace>{};
+        if (inside.empty()) {
+          figure.unreadable.push_back(std::move(*unread));
+        } else {
+          figure.unreadable.insert(figure.unreadable.end(), std::make_move_iterator(inside.begin()),
+                                   std::make_move_iterator(inside.end()));
+        }
       }
     }
   };
@@ -860,6 +881,8 @@ SafeTrashExecutor::MoveFigure SafeTrashExecutor::figureOfRemoving(const std::vec
   }
   RemovalFigure::keepHoldersOutside(removal, staying, places);
   figure.bytes = removal.bytes();
+  figure.filesKeptElsewhere = removal.filesKeptByOtherNames() + removal.filesSharingDataKeptElsewhere();
+  figure.filesSharingDataCountedOnce = removal.filesSharingDataCountedOnce();
   return figure;
 }
 

@@ -88,6 +88,13 @@ struct SafeTrashExecutor {
   struct MoveFigure {
     int64_t bytes = 0;
     std::vector<UnreadablePlace> unreadable;
+    // The files inside the items whose blocks, or data they share by
+    // reference, stay for a name or a copy outside them: why the figure is
+    // less than the items take.
+    int64_t filesKeptElsewhere = 0;
+    // The files inside the items that share data with another of them:
+    // that data counts once.
+    int64_t filesSharingDataCountedOnce = 0;
   };
   MoveFigure figureOfMoving(const std::vector<std::string>& urls,
                             const vorn::CancellationToken& cancellation = {}) const;

@@ -1355,9 +1355,10 @@ class WorkspaceReflinkFigureTest : public FigureOracleBed<testing::ReflinkHome> 
 };
 
 // Large & Old: a file and its copy by reference in one folder free their
-// data once together and nothing alone; a file whose copy lies in another
-// folder frees nothing while that copy stays; the map's folder of them
-// says what moving it frees, and why that is less than it takes.
+// data once together and nothing alone; two copies of a file that lies in
+// another folder free nothing while that file stays, together or alone;
+// the map's folder of them says what moving it frees, and why that is less
+// than it takes.
 TEST_F(WorkspaceReflinkFigureTest, LargeAndOldAndAFolderFreeSharedDataOnce) {
   startViewModel();
   scanHome();
@@ -1372,11 +1373,14 @@ TEST_F(WorkspaceReflinkFigureTest, LargeAndOldAndAFolderFreeSharedDataOnce) {
               now.freedByRemoving(CleanWorkspaceViewModel::namesToTrash(row), gone))
         << row.url;
   }
-  for (const std::string& file : {home->pair, home->pairCopy, home->lone, home->loneCopy}) {
+  for (const std::string& file : {home->pair, home->pairCopy, home->lone, home->loneCopy, home->loneSecondCopy}) {
     ASSERT_TRUE(rows.contains(file)) << file;
   }
   for (const std::vector<std::string>& chosen : std::vector<std::vector<std::string>>{
-           {home->pair, home->pairCopy}, {home->lone, home->loneCopy}, {home->pairCopy, home->loneCopy}}) {
+           {home->pair, home->pairCopy},
+           {home->lone, home->loneCopy},
+           {home->pairCopy, home->loneCopy},
+           {home->loneCopy, home->loneSecondCopy}}) {
     SCOPED_TRACE(chosen.front() + " and " + chosen.back());
     const int64_t expected = now.freedByRemoving(chosen, gone);
     EXPECT_EQ(CleanWorkspaceViewModel::freedByTrashingLargeFiles({rows[chosen[0]], rows[chosen[1]]}, &scanned),
@@ -1385,6 +1389,7 @@ TEST_F(WorkspaceReflinkFigureTest, LargeAndOldAndAFolderFreeSharedDataOnce) {
   }
   EXPECT_EQ(now.freedByRemoving({home->pair, home->pairCopy}, gone), testing::allocatedBytesOf(home->pair));
   EXPECT_EQ(now.freedByRemoving({home->pair}, gone), 0);
+  EXPECT_EQ(now.freedByRemoving({home->loneCopy, home->loneSecondCopy}, gone), 0);
 
   // The folder holding the pair and the copy of a file elsewhere.
   const std::string films = home->path("Films");
@@ -1392,7 +1397,7 @@ TEST_F(WorkspaceReflinkFigureTest, LargeAndOldAndAFolderFreeSharedDataOnce) {
   WorkspaceTestBed::awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, now.freedByRemoving({films}, gone));
-  EXPECT_EQ(viewModel->pendingTrashRequest.get()->filesKeptElsewhere, 1) << "the copy of the file elsewhere";
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->filesKeptElsewhere, 2) << "the copies of the file elsewhere";
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->filesSharingDataCountedOnce, 2) << "the pair";
   viewModel->pendingTrashRequest.set(std::nullopt);
 

@@ -217,11 +217,12 @@ ReflinkHome::ReflinkHome(const std::filesystem::path& homeFolder) : home(homeFol
   pairCopy = path("Films/pair-copy.mkv");
   lone = path("Documents/lone.mkv");
   loneCopy = path("Films/lone-copy.mkv");
+  loneSecondCopy = path("Films/lone-second-copy.mkv");
   if (makeAllocatedFile(pair, largeBytes) < largeBytes || makeAllocatedFile(lone, largeBytes) < largeBytes) {
     error = "cannot allocate the large files";
     return;
   }
-  if (!clone(pair, pairCopy) || !clone(lone, loneCopy)) {
+  if (!clone(pair, pairCopy) || !clone(lone, loneCopy) || !clone(lone, loneSecondCopy)) {
     return;
   }
   paper = path("Documents/paper.pdf");

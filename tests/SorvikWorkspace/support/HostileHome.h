@@ -93,10 +93,10 @@ struct ReflinkHome {
   std::filesystem::path home;
   bool made = false;
   std::string error;  // why not, when not
-  // Large & Old: a file and its copy in one folder; a file and its copy
+  // Large & Old: a file and its copy in one folder; a file with two copies
   // in another folder.
   std::string pair, pairCopy;
-  std::string lone, loneCopy;
+  std::string lone, loneCopy, loneSecondCopy;
   // A document, a copy of it in the Trash with a part of its own, and a
   // copy to shred.
   std::string paper, trashedPaper, shredCopy;

@@ -287,7 +287,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // (those its filters hide stay, as the ignored ones do), and how many.
   int64_t selectedDevReclaimableBytes() const;
   int64_t shownSelectedDevArtifactCount() const;
-  // What removing every copy but one of every duplicate group frees.
+  // What every duplicate group's default keep frees (DuplicateGroup::
+  // reclaimableBytes: every copy but the oldest), added up: the sidebar's
+  // and the pill's figure.
   int64_t totalDuplicateReclaimableBytes() const;
   // The selected duplicate copies' bytes (a copy outside every group counts
   // 0); worked out again, with the fully selected groups, only after the
@@ -302,7 +304,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
     size_t copies = 0;
   };
   DuplicateTrashFigure duplicateTrashFigure() const;
-  // The selected similar photos' bytes (a photo without a size counts 0).
+  // What removing the selected similar photos frees, group by group by the
+  // one rule (a photo without a size counts 0).
   int64_t selectedSimilarPhotoBytes() const;
 
   // The first mounted volume, if any.

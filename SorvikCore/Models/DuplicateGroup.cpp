@@ -101,6 +101,13 @@ int64_t DuplicateGroup::freedKeeping(size_t kept) const {
   if (sharedCopies.empty() && copyFreedBytes.empty()) {
     return saturatingMultiply(freedBytesEach, static_cast<int64_t>(files.size() - 1));
   }
+  if (sharedCopies.empty()) {
+    ByteCountTotal total;
+    for (size_t index = 0; index < files.size(); ++index) {
+      total.add(index == kept ? 0 : freedBytes(index));
+    }
+    return total.value();
+  }
   std::vector<char> goes(files.size(), 1);
   if (kept < goes.size()) {
     goes[kept] = 0;

@@ -171,6 +171,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
 
  private:
   std::optional<TaskHandle> backgroundTelemetryTask_;
+  // The run of the guard's watch: every start and stop of the watcher makes
+  // a new one, and an alert that comes back for an older run is dropped.
+  uint64_t appTrashGuardRun_ = 0;
 
  public:
   ScanProgressMonitor progressMonitor;
@@ -188,6 +191,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   const std::shared_ptr<vorn::VornSecurityBookmarkStore> bookmarkStore_;
   // The newest change of the bookmarks asked for.
   uint64_t bookmarkChanges_ = 0;
+  // The newest load of the subfolder clusters asked for.
+  uint64_t subfolderClusterLoads_ = 0;
   std::optional<TaskHandle> activeTask_;
   std::optional<TaskHandle> backgroundDuplicateTask_;
   // The priority of the background duplicate pass under way, held by its
@@ -330,14 +335,16 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // guard on, starts the guard's watcher when it is not watching.
   void refreshFullDiskAccessStatus();
   // Starts the Trash watcher when the guard is on (one watch), else stops it
-  // and clears the pending alert.
+  // and clears the pending alert. The switch is read again wherever the
+  // guard acts: an alert is published only while it is on.
   void configureAppTrashGuard();
   // (Re)starts the loop that refreshes the volumes and the memory sample
   // (refreshLiveMemoryTelemetry) every 60 seconds.
   void startLowPowerTelemetryLoop();
   // The three settings are stored in memory at once and written to the
   // settings file on a worker; a write that fails is logged and shown as an
-  // error toast. The guard's watcher follows its switch once it is stored.
+  // error toast. The guard's watcher follows its switch once it is stored;
+  // switched off, its pending alert goes at once.
   void setAppTrashGuardEnabled(bool enabled);
   // At least 5 and at most 1,048,576 GiB, stored in the settings.
   void setLowDiskThresholdGB(int64_t gigabytes);
@@ -355,8 +362,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // selected ids, and reloads the subfolder clusters of the parent folder.
   void refreshSmartClustersLocalized();
   // Splits the folder's subfolders into clusters on the user-initiated
-  // queue; a load whose folder is no longer the parent when it ends is
-  // dropped.
+  // queue; a load asked for before another is dropped when it ends, so the
+  // clusters shown are those of the parent, batch size and language asked
+  // for last, whichever load ends last.
   void loadSubfolderClusters(const std::string& parentFolder, bool preserveSelection);
   void openClusterPlanner(const std::optional<std::string>& folder);
   void updateClusterBatchSize(int64_t foldersPerBatch);
@@ -671,6 +679,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Trash" empties. The entries of a volume's Trash are junk rows of their
   // own and count in the category's statistics only.
   int64_t trashBinBytes() const { return homeTrashBinBytes_; }
+  // The places of the user's Trashes that the junk report could not read
+  // (wholly), as the Trash was last measured; those of the home Trash
+  // alone, which "Empty Trash" empties, when `homeOnly`. A Trash among them
+  // is no empty Trash: the figure above leaves out what it holds.
+  std::vector<UnreadablePlace> unreadableTrashPlaces(bool homeOnly = false) const;
   // What the views show as the junk found (header, chips, sidebar, Smart
   // Care): ignored items left out, counted with the categories' statistics.
   const JunkTotals& shownJunkTotals() const { return shownJunkTotals_; }
@@ -775,7 +788,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void finishSystemJunkScan(WorkOutcome<PreparedJunkReport> outcome);
   void finishCloudEviction(const SystemJunkItem& item, const std::exception_ptr& failure);
   void finishEmptyTrash(const CleanupOutcome& outcome);
-  void finishTrashBinsRefresh(uint64_t runId, std::vector<SystemJunkItem> rows);
+  void finishTrashBinsRefresh(uint64_t runId, TrashBinScan scan);
   // The Trash's rows `rows` (in the report's order) with the rows of
   // `items` that are not the Trash's, merged in the report's order (where a
   // row of the Trash and another list alike, the other first). The rows of
@@ -1129,9 +1142,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The level the background duplicate pass is wanted at with the module
   // shown now.
   vorn::WorkPriority::Level backgroundPassLevel() const;
-  void receiveTrashGuardAlert(const TrashGuardAlert& alert);
+  // Publishes an alert of the guard's watch `guardRun` while that watch is
+  // the current one and the switch is on; anything else is dropped.
+  void receiveTrashGuardAlert(uint64_t guardRun, const TrashGuardAlert& alert);
   void finishVolumeRefresh(uint64_t request, std::vector<VolumeTelemetry> volumes);
-  void finishSubfolderClusterLoad(const std::string& parentFolder, std::vector<ScanCluster> clusters);
+  void finishSubfolderClusterLoad(uint64_t load, std::vector<ScanCluster> clusters);
   void scheduleTelemetryCycle(const TaskHandle& loop);
   // The refusal of an operation this build does not have.
   void refuseUnavailableOperation(std::string_view operation);

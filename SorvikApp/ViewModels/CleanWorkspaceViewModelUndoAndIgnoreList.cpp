@@ -619,7 +619,7 @@ void CleanWorkspaceViewModel::recordInHistory(WorkQueues& queues, const CleanupH
     StoreUpdate<CleanupLifetimeStats> update = record(store);
     back.post([update = std::move(update)](CleanWorkspaceViewModel& viewModel) mutable {
       if (!update.saved()) {
-        viewModel.sayHistoryNotSaved(update.writeError.message());
+        viewModel.sayHistoryNotSaved(update.reason());
       }
       // The statistics they replace count the items of the last move (a
       // cleanup of 100,000 copies): freed on a worker, not here.
@@ -714,7 +714,7 @@ void CleanWorkspaceViewModel::finishIgnoreListChange(StoreUpdate<IgnoreListStore
   if (update.writeError) {
     // Not stored means the roads read something else: the list shown is
     // what the file holds, read again, and the toast says what failed.
-    const std::string reason = update.writeError.message();
+    const std::string reason = update.reason();
     appLogger.error("The ignore list could not be saved: " + reason, "workspace");
     publishIgnoreList(stored ? std::move(*stored) : IgnoreListStore::Contents{});
     showToast(t(std::string(failedEnglish) + ": " + reason + ". The list shows what its file holds.",

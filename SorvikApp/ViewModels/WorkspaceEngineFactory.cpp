@@ -13,7 +13,6 @@
 #include "SorvikCore/Safety/SafeTrashExecutor.h"
 #include "SorvikCore/Safety/SecureFileShredder.h"
 #include "SorvikCore/SystemJunk/RunningPrograms.h"
-#include "SorvikCore/SystemJunk/SystemJunkCollectors.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/Uninstaller/AppTrashWatcher.h"
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
@@ -297,12 +296,8 @@ class CoreSystemJunkEngine final : public SystemJunkEngine {
   CleanupOutcome emptyUserTrash(const vorn::CancellationToken& cancellation) const override {
     return scanner().emptyUserTrash(cancellation);
   }
-  std::vector<SystemJunkItem> scanTrashBins(const vorn::CancellationToken& cancellation) const override {
-    SystemJunkCollectors::Candidates candidates;
-    ClaimedJunkPaths claimed;
-    SystemJunkCollectors::UnreadablePlaces unreadable;
-    SystemJunkCollectors::collectTrashItems(scanner().profile, candidates, claimed, unreadable);
-    return scanner().measureCandidates(candidates, {}, cancellation);
+  TrashBinScan scanTrashBins(const vorn::CancellationToken& cancellation) const override {
+    return scanner().scanTrashBins(cancellation);
   }
   CleanupOutcome removeVolumeTrashItems(const std::vector<std::string>& paths) const override {
     return scanner().removeVolumeTrashItems(paths);

@@ -226,10 +226,10 @@ class SystemJunkEngine {
   virtual SystemJunkScanReport scan(const vorn::CancellationToken& cancellation) const = 0;
   // Stops before the next item once cancelled, with what it removed so far.
   virtual CleanupOutcome emptyUserTrash(const vorn::CancellationToken& cancellation) const = 0;
-  // The rows of the Trash category as a scan would list them now; never
-  // fails (what cannot be read gives no row), except with vorn::
-  // CancellationError once cancelled.
-  virtual std::vector<SystemJunkItem> scanTrashBins(const vorn::CancellationToken& cancellation) const = 0;
+  // The rows of the Trash category as a scan would list them now, with the
+  // places of the Trashes that could not be read (which give no row); never
+  // fails, except with vorn::CancellationError once cancelled.
+  virtual TrashBinScan scanTrashBins(const vorn::CancellationToken& cancellation) const = 0;
   // The chosen items of the user's Trash on other volumes, deleted for good;
   // never fails as a whole.
   virtual CleanupOutcome removeVolumeTrashItems(const std::vector<std::string>& paths) const = 0;

@@ -353,7 +353,8 @@ void CleanupHistoryStore::addEntry(Reading& reading, std::string_view module, in
 
 StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::save(Reading reading, const StoreFileLock& lock) const {
   JsonStoreFile::Writing written = JsonStoreFile(fileURL_).write(reading.encoded(), reading.mustPreserve, lock);
-  return {std::move(reading.stats), written.error, std::move(written.damagedFileMovedTo)};
+  return {std::move(reading.stats), written.error, std::move(written.damagedFileMovedTo),
+          std::move(written.refusal)};
 }
 
 CleanupLifetimeStats CleanupHistoryStore::load() const { return read().stats; }

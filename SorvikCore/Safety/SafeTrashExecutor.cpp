@@ -691,7 +691,12 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       }
       folder = folders.open(item);
       if (folder == nullptr) {
-        results.emplace_back(CleanupFailure{item, unreachableReason(errno), false});
+        const int failure = errno;
+        if (const std::optional<PathSafetyResult> refusal = SIPProtectedPathGuard::refusalOfUnopenedFolder(failure)) {
+          results.emplace_back(CleanupFailure{item, refusal->reason(), true});
+        } else {
+          results.emplace_back(CleanupFailure{item, unreachableReason(failure), false});
+        }
         return;
       }
     }

@@ -307,7 +307,7 @@ void MainWorkspaceView::syncEmptyTrashDialog() {
   }
   const vorn::VornLanguage lang = vm.language.get();
   emptyTrashDialog_->present(QStringLiteral("emptyTrash"), qs(trashPresenter::emptyTitle(lang)),
-                             qs(trashPresenter::emptyMessage(lang)),
+                             qs(trashPresenter::emptyMessage(lang, vm.unreadableTrashPlaces(true))),
                              qs(trashPresenter::emptyButton(vm.trashBinBytes(), lang)),
                              qs(trashPresenter::cancelButton(lang)));
 }

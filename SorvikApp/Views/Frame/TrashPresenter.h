@@ -49,10 +49,12 @@ std::string itemListCaption(size_t itemCount, size_t removedForGood, vorn::VornL
 std::string itemListRow(std::string_view path, bool removedForGood, vorn::VornLanguage language);
 std::string itemListName(vorn::VornLanguage language);
 
-// Empty the Trash: the size only from one byte on.
+// Empty the Trash: the size only from one byte on. The message says where
+// the Trash could not be read (`unreadableTrash`, the first place named):
+// what it holds is not deleted, and the size leaves it out.
 std::string emptyTitle(vorn::VornLanguage language);
 std::string emptyButton(int64_t trashBinBytes, vorn::VornLanguage language);
-std::string emptyMessage(vorn::VornLanguage language);
+std::string emptyMessage(vorn::VornLanguage language, const std::vector<UnreadablePlace>& unreadableTrash = {});
 
 // The App Trash Guard banner.
 std::string bannerTitle(const std::string& appName, vorn::VornLanguage language);

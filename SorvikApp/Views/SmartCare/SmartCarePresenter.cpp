@@ -77,6 +77,7 @@ HeroInputs heroInputs(const CleanWorkspaceViewModel& vm) {
   inputs.devFolder = vm.devArtifactsFolderShown();
   inputs.lastHealthScore = vm.lifetimeStats.get().lastHealthScore;
   inputs.trashBinBytes = vm.trashBinBytes();
+  inputs.trashUnreadable = !vm.unreadableTrashPlaces().empty();
   inputs.isTrashing = vm.isTrashing.get();
   inputs.isReminderDue = vm.isSmartCareReminderDue();
   return inputs;
@@ -138,21 +139,28 @@ QString progressLine(int64_t completedCount, const std::string& stageText) {
 }
 
 QString summary(int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes, VornLanguage language,
-                const std::optional<std::string>& devFolder) {
+                const std::optional<std::string>& devFolder, bool trashUnreadable) {
   const std::string total = bytes(totalReclaimableBytes, language);
   const std::string safe = bytes(safeAutoCleanBytes, language);
+  // An unreadable Trash is no empty one: the figures and the score, which
+  // count the Trash, say that they leave it out.
+  const std::string unreadEnglish =
+      trashUnreadable ? " The Trash could not be read: what it holds is missing from these figures and the score."
+                      : "";
+  const std::string unreadTurkish =
+      trashUnreadable ? " Çöp Sepeti okunamadı: içindekiler bu rakamlarda ve skorda yok." : "";
   if (devFolder) {
     const std::string english = total + " total reclaimable across System & AI junk and the developer caches of " +
-                                *devFolder + " · " + safe + " ready for 1-click Safe Clean.";
+                                *devFolder + " · " + safe + " ready for 1-click Safe Clean." + unreadEnglish;
     const std::string turkish = "Sistem ve AI çöplerinde ve " + *devFolder +
                                 " içindeki geliştirici önbelleklerinde toplam " + total + " kazanılabilir · " + safe +
-                                " tek tıkla Güvenli Temizliğe hazır.";
+                                " tek tıkla Güvenli Temizliğe hazır." + unreadTurkish;
     return localized(english, turkish, language);
   }
-  const std::string english =
-      total + " total reclaimable across System, AI & Dev caches · " + safe + " ready for 1-click Safe Clean.";
+  const std::string english = total + " total reclaimable across System, AI & Dev caches · " + safe +
+                              " ready for 1-click Safe Clean." + unreadEnglish;
   const std::string turkish = "Sistem, AI ve Geliştirici önbelleklerinde toplam " + total + " kazanılabilir · " + safe +
-                              " tek tıkla Güvenli Temizliğe hazır.";
+                              " tek tıkla Güvenli Temizliğe hazır." + unreadTurkish;
   return localized(english, turkish, language);
 }
 
@@ -217,8 +225,8 @@ DashboardInputs dashboardInputs(const CleanWorkspaceViewModel& vm) {
   DashboardInputs inputs;
   if (vm.systemJunkReport.get()) {
     const JunkTotals& junk = vm.shownJunkTotals();
-    inputs.systemJunk =
-        DashboardInputs::Junk{static_cast<size_t>(junk.count), junk.bytes, junk.safeBytes, vm.trashBinBytes()};
+    inputs.systemJunk = DashboardInputs::Junk{static_cast<size_t>(junk.count), junk.bytes, junk.safeBytes,
+                                              vm.trashBinBytes(), !vm.unreadableTrashPlaces().empty()};
   }
   // The count and the figure of one set: every artefact not ignored, not
   // the few the sweep's panel filters to.
@@ -272,6 +280,10 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
     if (in.systemJunk->trashBytes > 0) {
       const std::string trash = bytes(in.systemJunk->trashBytes, language);
       junk.subtitle += localized(" (" + trash + " of it in the Trash)", " (" + trash + " Çöp Sepetinde)", language);
+    }
+    // A Trash not read is no empty Trash: the figure leaves it out.
+    if (in.systemJunk->trashUnreadable) {
+      junk.subtitle += localized(" · the Trash could not be read", " · Çöp Sepeti okunamadı", language);
     }
   }
 

@@ -83,9 +83,9 @@ class FakeSystemJunkEngine final : public SystemJunkEngine {
     gate.pass("emptyUserTrash");
     return trashOutcome;
   }
-  std::vector<SystemJunkItem> scanTrashBins(const vorn::CancellationToken&) const override {
+  TrashBinScan scanTrashBins(const vorn::CancellationToken&) const override {
     gate.pass("scanTrashBins");
-    return trashBins;
+    return {trashBins, trashBinPlaces};
   }
   CleanupOutcome removeVolumeTrashItems(const std::vector<std::string>& paths) const override {
     std::string call = "removeVolumeTrashItems";
@@ -105,6 +105,7 @@ class FakeSystemJunkEngine final : public SystemJunkEngine {
   Failure failure;
   CleanupOutcome trashOutcome;
   std::vector<SystemJunkItem> trashBins;  // the Trash's rows as measured now
+  std::vector<UnreadablePlace> trashBinPlaces;  // and what of it could not be read
   CleanupOutcome volumeTrashOutcome;
   Failure evictFailure;
 };

@@ -167,14 +167,14 @@ int FakeAppTrashWatch::stops() const {
 }
 
 void FakeAppTrashWatch::raise(const TrashGuardAlert& alert) const {
-  AlertHandler handler;
-  {
-    std::lock_guard guard(lock_);
-    handler = handler_;
-  }
-  if (handler) {
+  if (const AlertHandler handler = takeHandler()) {
     handler(alert);
   }
+}
+
+FakeAppTrashWatch::AlertHandler FakeAppTrashWatch::takeHandler() const {
+  std::lock_guard guard(lock_);
+  return handler_;
 }
 
 std::unique_ptr<AppTrashWatch> FakeEngineFactory::makeAppTrashWatch(const std::string& homeDirectory) const {

@@ -363,6 +363,19 @@ TEST(TrashPresenterTest, DialogAndBannerTexts) {
             "Delete 2 Item(s) Permanently (2.0 MB)");
   EXPECT_EQ(trashPresenter::emptyButton(0, VornLanguage::en), "Empty Trash Permanently");
   EXPECT_EQ(trashPresenter::emptyButton(1, VornLanguage::tr), "Çöpü Kalıcı Olarak Boşalt (1 B)");
+  // A Trash that could not be read is said before it is emptied.
+  const std::vector<UnreadablePlace> unread{{"/h/.local/share/Trash/files", "Permission denied"}};
+  EXPECT_EQ(trashPresenter::emptyMessage(VornLanguage::en, unread),
+            "All items currently inside ~/.local/share/Trash will be permanently deleted and cannot be restored with "
+            "Undo (Ctrl+Z). The Trash could not be read: /h/.local/share/Trash/files (Permission denied). What it "
+            "holds is not deleted until it can be read, and the size leaves it out.");
+  EXPECT_EQ(trashPresenter::emptyMessage(VornLanguage::tr, unread),
+            "~/.local/share/Trash içindeki tüm öğeler kalıcı olarak silinecek ve Geri Al (Ctrl+Z) ile "
+            "kurtarılamayacak. Çöp Sepeti okunamadı: /h/.local/share/Trash/files (Permission denied). İçindekiler "
+            "okunabilene dek silinmez ve boyuta dahil değildir.");
+  EXPECT_EQ(trashPresenter::emptyMessage(VornLanguage::en),
+            "All items currently inside ~/.local/share/Trash will be permanently deleted and cannot be restored with "
+            "Undo (Ctrl+Z).");
   EXPECT_EQ(trashPresenter::bannerTitle("Tool", VornLanguage::en), "App Trash Guard: 'Tool' was moved to Trash");
   EXPECT_EQ(trashPresenter::bannerTitle("Tool", VornLanguage::tr),
             "Uygulama Çöp Koruması: 'Tool' Çöp Sepetine taşındı");

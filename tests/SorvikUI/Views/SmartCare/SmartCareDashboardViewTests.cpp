@@ -566,5 +566,36 @@ TEST_F(SmartCareDashboardViewTest, TheSafeCleanFigureIsWhatTheSafeCleanOffers) {
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, cacheBytes);
 }
 
+// A Trash that could not be read is no empty Trash: the card and the hero
+// say that the figures and the score leave out what it holds, from the
+// junk report as the Trash was last measured.
+TEST_F(SmartCareDashboardViewTest, ATrashThatCouldNotBeReadIsSaidOnTheCardAndInTheSummary) {
+  namespace care = SmartCarePresenter;
+  SmartCareReport run = *report();
+  const UnreadablePlace files{(bed.home() / ".local/share/Trash/files").native(), "Permission denied"};
+  run.systemJunk.unreadablePlaces = {files};
+  run.systemJunk.unreadableTrashPlaces = {files};
+  viewModel->smartCareReport.set(std::make_shared<const SmartCareReport>(run));
+  viewModel->systemJunkReport.set(run.systemJunk);
+  auto view = makeView();
+  EXPECT_TRUE(care::heroInputs(*viewModel).trashUnreadable);
+  const care::DashboardInputs cards = care::dashboardInputs(*viewModel);
+  ASSERT_TRUE(cards.systemJunk);
+  EXPECT_TRUE(cards.systemJunk->trashUnreadable);
+  EXPECT_TRUE(care::pillarCards(cards, vorn::VornLanguage::en)[0].subtitle.endsWith(
+      " · the Trash could not be read"));
+  SmartCareHeroCard& hero = *view->heroCard();
+  EXPECT_TRUE(hero.summaryLabel()->text().endsWith(
+      "The Trash could not be read: what it holds is missing from these figures and the score."))
+      << hero.summaryLabel()->text().toStdString();
+  EXPECT_FALSE(hero.emptyTrashButton()->isVisible());
+
+  run.systemJunk.unreadableTrashPlaces.clear();
+  viewModel->systemJunkReport.set(run.systemJunk);
+  settle();
+  EXPECT_FALSE(care::heroInputs(*viewModel).trashUnreadable);
+  EXPECT_FALSE(hero.summaryLabel()->text().contains("Trash")) << hero.summaryLabel()->text().toStdString();
+}
+
 }  // namespace
 }  // namespace sorvik

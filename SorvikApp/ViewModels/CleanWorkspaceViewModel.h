@@ -284,8 +284,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // row is one file (its names gathered), freed where every name of it is
   // among the row's names or lies in a Trash already; a file with a name
   // the scan did not meet (outside the folder, or where it could not read)
-  // keeps its blocks.
-  static int64_t freedByTrashingLargeFiles(const std::vector<const LargeFileItem*>& rows);
+  // keeps its blocks. Data a file shares with other files (a copy by
+  // reference) is freed once the rows hold a second holder of it: of the
+  // scan's other large files (`scanned`), those in a Trash hold it no more
+  // and the others keep it.
+  static int64_t freedByTrashingLargeFiles(const std::vector<const LargeFileItem*>& rows,
+                                           const std::vector<LargeFileItem>* scanned = nullptr);
   // The names a move of the row asks for: its own and its other names, but
   // those lying in a Trash, which are gone already.
   static std::vector<std::string> namesToTrash(const LargeFileItem& row);
@@ -296,7 +300,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // (those its filters hide stay, as the ignored ones do), and how many.
   int64_t selectedDevReclaimableBytes() const;
   int64_t shownSelectedDevArtifactCount() const;
-  // What removing every copy but one of every duplicate group frees.
+  // What every duplicate group's default keep frees (DuplicateGroup::
+  // reclaimableBytes: every copy but the oldest), added up: the sidebar's
+  // and the pill's figure.
   int64_t totalDuplicateReclaimableBytes() const;
   // The selected duplicate copies' bytes (a copy outside every group counts
   // 0); worked out again, with the fully selected groups, only after the
@@ -311,7 +317,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
     size_t copies = 0;
   };
   DuplicateTrashFigure duplicateTrashFigure() const;
-  // The selected similar photos' bytes (a photo without a size counts 0).
+  // What removing the selected similar photos frees, group by group by the
+  // one rule (a photo without a size counts 0).
   int64_t selectedSimilarPhotoBytes() const;
 
   // The first mounted volume, if any.
@@ -778,6 +785,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // there is gone from the user's view, and a file that keeps a name
   // outside counts with it (followingMoves).
   static TrashPathRule trashPaths();
+  // The files the results know to hold data they share by reference (the
+  // scan's large files, duplicate copies, similar photos; not those in a
+  // Trash), with their paths: a removal that does not take one leaves that
+  // data with it. Read on the GUI thread from what the results keep; the
+  // Trash's workers take it with a request.
+  std::shared_ptr<const std::vector<KnownHolder>> knownSharedDataHolders() const;
 
  private:
   void finishSystemJunkScan(WorkOutcome<PreparedJunkReport> outcome);
@@ -827,6 +840,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::unordered_set<std::string> backPaths;
   };
   static RestoreRemainder remainderOf(const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome);
+  // Counts the items an undo in part left in the Trash again, as they lie
+  // now (RemovalFigure::freedInTrash), into their records in `remainder`;
+  // gives those records. Reads the disk: the undo's worker.
+  static std::vector<TrashedItemRecord> recountLeftInTrash(RestoreRemainder& remainder);
   // The largest results an undo puts back into, as they were when it
   // began, for its worker to put back what it brings back: the junk report
   // and the disk result (a shared value and a handle: taking them copies
@@ -1236,6 +1253,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
     // them that could not be read, whose contents are not in it.
     int64_t freedBytes = 0;
     std::vector<UnreadablePlace> unreadable;
+    int64_t filesKeptElsewhere = 0;
+    int64_t filesSharingDataCountedOnce = 0;
     int64_t refused = 0;
     int64_t skipped = 0;
     // The items no longer on the disk (standardised), left out of `kept`:

@@ -686,9 +686,15 @@ void CleanWorkspaceViewModel::confirmEmptyTrashNow() {
 
 void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
   isEmptyingTrash.set(false);
+  // Each entry went with its record of where it came from: the map (of a
+  // home that holds the Trash) loses both.
   std::unordered_set<std::string> removed;
   for (const TrashedItemRecord& record : outcome.trashedItems) {
-    removed.insert(vorn::standardizedPath(record.originalURL));
+    std::string entry = vorn::standardizedPath(record.originalURL);
+    if (std::optional<std::string> info = FreedesktopTrash::infoFileForTrashedItem(entry)) {
+      removed.insert(std::move(*info));
+    }
+    removed.insert(std::move(entry));
   }
   reconcileRemovedPaths(removed);
   refreshVolumes();

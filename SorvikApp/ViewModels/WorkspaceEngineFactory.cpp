@@ -377,8 +377,8 @@ class CoreTrashEngine final : public TrashEngine {
  public:
   explicit CoreTrashEngine(const std::string& homeDirectory) : executor_(homeDirectory) {}
   CleanupOutcome trashItems(const std::vector<std::string>& urls, const vorn::CancellationToken& cancellation,
-                            const MovedCallback& onMoved) const override {
-    return executor_.trashItems(urls, cancellation, {}, onMoved);
+                            const MovedCallback& onMoved, const std::vector<KnownHolder>& staying) const override {
+    return executor_.trashItems(urls, cancellation, {}, onMoved, staying);
   }
   RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records,
                               const vorn::CancellationToken& cancellation) const override {
@@ -386,8 +386,9 @@ class CoreTrashEngine final : public TrashEngine {
   }
   SafeTrashExecutor::MoveFigure figureOfRemoving(const std::vector<std::string>& moved,
                                                  const std::vector<std::string>& removedForGood,
-                                                 const vorn::CancellationToken& cancellation) const override {
-    return executor_.figureOfRemoving(moved, removedForGood, cancellation);
+                                                 const vorn::CancellationToken& cancellation,
+                                                 const std::vector<KnownHolder>& staying) const override {
+    return executor_.figureOfRemoving(moved, removedForGood, cancellation, staying);
   }
 
  private:

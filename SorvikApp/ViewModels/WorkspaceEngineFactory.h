@@ -249,8 +249,10 @@ class TrashEngine {
 
   virtual ~TrashEngine() = default;
   // Stops before the next item once cancelled, with what it moved so far.
+  // `staying`: files known to hold data the items may share by reference;
+  // those outside the items keep it (RemovalFigure).
   virtual CleanupOutcome trashItems(const std::vector<std::string>& urls, const vorn::CancellationToken& cancellation,
-                                    const MovedCallback& onMoved = {}) const = 0;
+                                    const MovedCallback& onMoved, const std::vector<KnownHolder>& staying) const = 0;
   // Stops before the next receipt once cancelled.
   virtual RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records,
                                       const vorn::CancellationToken& cancellation = {}) const = 0;
@@ -260,7 +262,8 @@ class TrashEngine {
   // worker's call).
   virtual SafeTrashExecutor::MoveFigure figureOfRemoving(const std::vector<std::string>& moved,
                                                          const std::vector<std::string>& removedForGood,
-                                                         const vorn::CancellationToken& cancellation) const = 0;
+                                                         const vorn::CancellationToken& cancellation,
+                                                         const std::vector<KnownHolder>& staying) const = 0;
 };
 
 class WorkspaceEngineFactory {

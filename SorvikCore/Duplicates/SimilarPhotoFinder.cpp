@@ -3,6 +3,7 @@
 #include "SorvikCore/Duplicates/DuplicateFilePaths.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/DiskTreeGaps.h"
+#include "SorvikCore/Platform/SharedExtents.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
@@ -147,7 +148,25 @@ void SimilarPhotoFinder::settleCandidates(std::vector<PhotoCandidate>& candidate
   sortByPath(candidates);
   TrashedNames trashed;
   std::set<std::pair<dev_t, ino_t>> files;
+  // Whether each folder's file system shares data between files: a photo
+  // there is asked what of its data it shares (the tree does not say).
+  std::map<std::string, bool, std::less<>> sharingFolders;
+  const auto mayShare = [&](const std::string& path) {
+    const std::string_view folder = vorn::deletingLastPathComponent(path);
+    auto known = sharingFolders.find(folder);
+    if (known == sharingFolders.end()) {
+      known = sharingFolders.emplace(std::string(folder), mayShareExtentsAt(std::string(folder).c_str())).first;
+    }
+    return known->second;
+  };
   std::erase_if(candidates, [&](PhotoCandidate& candidate) {
+    if (candidate.blocks.linkedNames.empty() && candidate.blocks.sharedExtents.empty() &&
+        candidate.blocks.ownBytes > 0 && mayShare(candidate.path)) {
+      candidate.blocks = RemovalFigure::measure(candidate.path);
+    }
+    if (!candidate.blocks.sharedExtents.empty() && candidate.blocks.linkedNames.empty()) {
+      RemovalFigure::countNamesInTrash(candidate.blocks, trashed.count());
+    }
     if (candidate.blocks.linkedNames.empty()) {
       candidate.size = RemovalFigure::freedAlone(candidate.blocks);
       return false;
@@ -343,6 +362,7 @@ SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCa
     std::vector<std::string> files{keptPhoto.path};
     std::map<std::string, int64_t> fileSizes{{keptPhoto.path, keptPhoto.size}};
     std::map<std::string, float> distances;
+    std::vector<const PhotoCandidate*> members{&keptPhoto};
     float distanceSum = 0;
     for (size_t later = position + 1; later < printCount; ++later) {
       const size_t other = order[later];
@@ -363,6 +383,7 @@ SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCa
       files.push_back(photo.path);
       fileSizes[photo.path] = photo.size;
       distances[photo.path] = distance;
+      members.push_back(&photo);
       distanceSum += distance;
     }
     if (files.size() < 2) {
@@ -370,7 +391,18 @@ SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCa
     }
     grouped[kept] = 1;
     const float averageDistance = distanceSum / static_cast<float>(files.size() - 1);
+    std::map<std::string, SimilarPhotoGroup::SharedPhoto> shared;
+    for (const PhotoCandidate* member : members) {
+      if (!member->blocks.sharedExtents.empty()) {
+        PlaceBlocks own = member->blocks;
+        own.sharedExtents.clear();
+        own.sharedExtentsGone.clear();
+        shared[member->path] = {RemovalFigure::freedAlone(own), member->blocks.sharedExtents,
+                                member->blocks.sharedExtentsGone};
+      }
+    }
     groups.emplace_back(std::nullopt, std::move(files), std::move(fileSizes), averageDistance, std::move(distances));
+    groups.back().sharedPhotos = std::move(shared);
   }
   std::stable_sort(groups.begin(), groups.end(), [](const SimilarPhotoGroup& left, const SimilarPhotoGroup& right) {
     return left.reclaimableBytes() > right.reclaimableBytes();

@@ -1,6 +1,7 @@
 #include "SorvikCore/Models/SimilarPhotoGroup.h"
 
 #include "SorvikCore/Models/ValueHashing.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,36 +34,66 @@ SimilarPhotoGroup::SimilarPhotoGroup(std::optional<std::string> id, std::vector<
       averageDistance(averageDistance),
       distancesFromKept(std::move(distancesFromKept)) {}
 
+size_t SimilarPhotoGroup::defaultKept() const {
+  size_t kept = 0;
+  int64_t largest = std::numeric_limits<int64_t>::min();
+  for (size_t index = 0; index < files.size(); ++index) {
+    const auto found = fileSizes.find(files[index]);
+    const int64_t size = found == fileSizes.end() ? 0 : found->second;
+    if (size > largest) {
+      largest = size;
+      kept = index;
+    }
+  }
+  return kept;
+}
+
+int64_t SimilarPhotoGroup::freedRemoving(const std::set<std::string>& going) const {
+  if (sharedPhotos.empty()) {
+    // Summed in 128 bits, so no order of absurd sizes can wrap.
+    __int128 total = 0;
+    for (const std::string& file : files) {
+      const auto found = fileSizes.find(file);
+      if (going.contains(file) && found != fileSizes.end()) {
+        total += found->second;
+      }
+    }
+    return static_cast<int64_t>(std::clamp<__int128>(total, 0, std::numeric_limits<int64_t>::max()));
+  }
+  RemovalTally tally;
+  for (const std::string& file : files) {
+    const bool goes = going.contains(file);
+    const auto shared = sharedPhotos.find(file);
+    if (shared == sharedPhotos.end()) {
+      const auto found = fileSizes.find(file);
+      if (goes && found != fileSizes.end()) {
+        tally.add(PlaceBlocks::ofOwnBytes(found->second));
+      }
+      continue;
+    }
+    PlaceBlocks place = PlaceBlocks::ofOwnBytes(shared->second.ownBytes);
+    place.sharedExtents = shared->second.held;
+    place.sharedExtentsGone = shared->second.gone;
+    if (goes) {
+      tally.add(place);
+    } else {
+      tally.keep(place);
+    }
+  }
+  return tally.bytes();
+}
+
 int64_t SimilarPhotoGroup::reclaimableBytes() const {
   if (files.empty()) {
     return 0;
   }
-  // Summed in 128 bits, so no order of absurd sizes can wrap.
-  __int128 total = 0;
-  int64_t largest = std::numeric_limits<int64_t>::min();
-  for (const std::string& file : files) {
-    const auto found = fileSizes.find(file);
-    const int64_t size = found == fileSizes.end() ? 0 : found->second;
-    total += size;
-    largest = std::max(largest, size);
-  }
-  const __int128 freed = total - largest;
-  return static_cast<int64_t>(
-      std::clamp<__int128>(freed, 0, std::numeric_limits<int64_t>::max()));
+  std::set<std::string> going(files.begin(), files.end());
+  going.erase(files[defaultKept()]);
+  return freedRemoving(going);
 }
 
 std::optional<std::string> SimilarPhotoGroup::keptFile() const {
-  const std::string* kept = nullptr;
-  int64_t largest = 0;
-  for (const std::string& file : files) {
-    const auto found = fileSizes.find(file);
-    const int64_t size = found == fileSizes.end() ? 0 : found->second;
-    if (kept == nullptr || size > largest) {
-      kept = &file;
-      largest = size;
-    }
-  }
-  return kept ? std::optional<std::string>(*kept) : std::nullopt;
+  return files.empty() ? std::nullopt : std::optional<std::string>(files[defaultKept()]);
 }
 
 float SimilarPhotoGroup::farthestDistance() const {

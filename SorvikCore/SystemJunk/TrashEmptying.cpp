@@ -175,7 +175,7 @@ TrashListing removeEntries(const JunkTrashLocation& trash, const std::set<std::s
     const std::string path = vorn::appendingPathComponent(items->path(), entry.name);
     EntryRemoval removal = items->removeEntry(entry.name, judge);
     // The names that went are gone whatever else stayed.
-    const int64_t released = linkedFiles.release(removal.removed.linkedNames);
+    const int64_t released = linkedFiles.release(removal.removed.linkedNames, removal.removed.sharedExtents);
     if (removal.problem) {
       outcome.failures.push_back({path, std::move(removal.problem->reason), removal.problem->wasBlockedByGuard});
       continue;

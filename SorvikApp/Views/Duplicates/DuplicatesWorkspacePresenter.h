@@ -74,6 +74,7 @@ class DuplicateTrashSource {
     CompactPathList files;
     int64_t freedBytesEach = 0;
     SharedList<int64_t> copyFreedBytes;  // shared with the group
+    SharedList<DuplicateGroup::SharedCopy> sharedCopies;  // likewise
 
     int64_t freedBytes(size_t index) const {
       return index < copyFreedBytes.size() ? copyFreedBytes[index] : freedBytesEach;

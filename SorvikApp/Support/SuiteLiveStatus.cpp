@@ -4,6 +4,7 @@
 #include "VornKit/System/VornSuiteTelemetryBus.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace sorvik {
 
@@ -33,7 +34,12 @@ void SuiteLiveStatus::readNow() {
 }
 
 SuiteLiveStatus& SuiteLiveStatus::shared() {
-  static SuiteLiveStatus* const status = new SuiteLiveStatus(QCoreApplication::instance());
+  // The application object owns the status; a process that makes a second
+  // application object after the first is gone gets a status of its own.
+  static QPointer<SuiteLiveStatus> status;
+  if (status.isNull() || status->parent() != QCoreApplication::instance()) {
+    status = new SuiteLiveStatus(QCoreApplication::instance());
+  }
   return *status;
 }
 

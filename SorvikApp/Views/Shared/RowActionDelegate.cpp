@@ -313,9 +313,9 @@ QString RowActionDelegate::targetItemFolder(const QModelIndex& index, int /*id*/
 }
 
 QString RowActionDelegate::targetName(const QModelIndex& index, int id) const {
-  // Every entry names the item it acts on, and where that name alone
-  // repeats in the list, its folder: a menu's or a screen reader's
-  // "Select" must say which of two `node_modules` it ticks.
+  // An entry names the item it acts on, and where that name alone repeats
+  // in the list, its folder: a menu's or a screen reader's "Select" must
+  // say which of two `node_modules` it ticks.
   QString text = dynamicName(index, id);
   const QString item = targetItemName(index, id);
   if (text.isEmpty()) {
@@ -329,9 +329,6 @@ QString RowActionDelegate::targetName(const QModelIndex& index, int id) const {
   }
   if (item.isEmpty()) {
     return text;
-  }
-  if (!text.contains(QStringLiteral("“") + item + QStringLiteral("”"))) {
-    text += QStringLiteral(": “") + item + QStringLiteral("”");
   }
   if (const QString folder = targetItemFolder(index, id); !folder.isEmpty()) {
     text += qs(vorn::vornText(" (in %1)", " (%1 içinde)", language())).arg(folder);

@@ -2,7 +2,6 @@
 
 #include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/Duplicates/DuplicateTreePresenter.h"
 #include "SorvikApp/Views/Duplicates/DuplicatesWorkspacePresenter.h"
 #include "SorvikApp/Views/Duplicates/PhotoThumbnailView.h"
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
@@ -14,8 +13,9 @@
 #include "VornKit/Localization/VornText.h"
 
 #include <QHelpEvent>
-#include <QListView>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <QTextLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace sorvik {
@@ -45,6 +46,10 @@ std::string fileName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// Below this a name is wrapped as if it had this room: a card squeezed
+// narrower than its controls would otherwise stand one character a line.
+constexpr double narrowestName = 60;
 
 }  // namespace
 
@@ -165,22 +170,54 @@ std::vector<RowActionDelegate::Target> DuplicateGroupCardDelegate::targets(const
   return found;
 }
 
-QString DuplicateGroupCardDelegate::dynamicName(const QModelIndex& index, int id) const {
-  // Each control names its file: a card holds several of each kind.
+QString DuplicateGroupCardDelegate::targetItemName(const QModelIndex& index, int id) const {
+  // Each control names its copy: a card holds several of each kind.
   const DuplicateGroup* group = model_.group(index.row());
-  const size_t file = static_cast<size_t>(id / 3);
-  if (group == nullptr || file >= group->files.size()) {
+  const auto file = static_cast<size_t>(id / 3);
+  if (group == nullptr || id < 0 || file >= group->files.size()) {
     return {};
   }
-  const DuplicateTreePresenter::Texts texts = DuplicateTreePresenter::texts(viewModel_.language.get());
-  const QString name = sorvik::displayText(fileName(group->files[file]));
-  switch (static_cast<Part>(id % 3)) {
-    case Part::checkBox:
-      return texts.selectFile + QStringLiteral(": ") + name;
-    case Part::quickLook:
-      return texts.quickLook + QStringLiteral(": ") + name;
-    case Part::reveal:
-      return texts.reveal + QStringLiteral(": ") + name;
+  return sorvik::displayText(fileName(group->files[file]));
+}
+
+QString DuplicateGroupCardDelegate::targetItemFolder(const QModelIndex& index, int id) const {
+  // Copies of one name are told apart by their folders.
+  const DuplicateGroup* group = model_.group(index.row());
+  const auto file = static_cast<size_t>(id / 3);
+  if (group == nullptr || id < 0 || file >= group->files.size()) {
+    return {};
+  }
+  const std::string name = fileName(group->files[file]);
+  for (size_t other = 0; other < group->files.size(); ++other) {
+    if (other != file && fileName(group->files[other]) == name) {
+      return sorvik::displayText(W::parentFolder(group->files[file]));
+    }
+  }
+  return {};
+}
+
+QString DuplicateGroupCardDelegate::dynamicTip(const QModelIndex& index, int id) const {
+  // The check box says which copy it selects: its whole path.
+  const DuplicateGroup* group = model_.group(index.row());
+  const auto file = static_cast<size_t>(id / 3);
+  if (group == nullptr || id < 0 || file >= group->files.size() || static_cast<Part>(id % 3) != Part::checkBox) {
+    return {};
+  }
+  return sorvik::displayText(group->files[file]);
+}
+
+QString DuplicateGroupCardDelegate::rowToolTipAt(const QRect& rowRect, const QModelIndex& index,
+                                                 const QPointF& point) const {
+  // Over a copy's row, its whole path: the row may show its folder cut.
+  const DuplicateGroup* group = model_.group(index.row());
+  if (group == nullptr) {
+    return {};
+  }
+  const CardLayout layout = cardLayout(rowRect, *group);
+  for (size_t file = 0; file < layout.files.size(); ++file) {
+    if (layout.files[file].row.contains(point)) {
+      return sorvik::displayText(group->files[file]);
+    }
   }
   return {};
 }
@@ -190,10 +227,42 @@ double DuplicateGroupCardDelegate::cardHeight(size_t files) {
          cardGap;
 }
 
+double DuplicateGroupCardDelegate::cardHeight(const DuplicateGroup& group, int width) const {
+  const CardLayout layout = cardLayout(QRect(0, 0, width, 0), group);
+  const double bottom =
+      layout.files.empty() ? layout.header.bottom() + rowSpacing + 1 : layout.files.back().row.bottom();
+  return bottom + inset + cardGap;
+}
+
+QFont DuplicateGroupCardDelegate::nameFont() { return S::font(12.5, QFont::Medium); }
+
+QStringList DuplicateGroupCardDelegate::wrappedName(const QString& name, double width) {
+  const QFont font = nameFont();
+  if (QFontMetricsF(font).horizontalAdvance(name) <= width) {
+    return {name};
+  }
+  QTextLayout text(name, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  text.setTextOption(option);
+  QStringList lines;
+  text.beginLayout();
+  for (QTextLine line = text.createLine(); line.isValid(); line = text.createLine()) {
+    line.setLineWidth(std::max(width, 1.0));
+    lines.push_back(name.mid(line.textStart(), line.textLength()));
+  }
+  text.endLayout();
+  return lines.isEmpty() ? QStringList{name} : lines;
+}
+
 QSize DuplicateGroupCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const DuplicateGroup* group = model_.group(index.row());
-  const int width = option.rect.width() > 0 ? option.rect.width() : 600;
-  return {width, static_cast<int>(group == nullptr ? footerHeight : cardHeight(group->files.size()))};
+  // The cards are as wide as the list shows them: their names wrap to it.
+  int width = view() != nullptr ? view()->viewport()->width() : 0;
+  if (width <= 0) {
+    width = option.rect.width() > 0 ? option.rect.width() : 600;
+  }
+  return {width, static_cast<int>(std::ceil(group == nullptr ? footerHeight : cardHeight(*group, width)))};
 }
 
 DuplicateGroupCardDelegate::CardLayout DuplicateGroupCardDelegate::cardLayout(const QRect& rect,
@@ -205,26 +274,38 @@ DuplicateGroupCardDelegate::CardLayout DuplicateGroupCardDelegate::cardLayout(co
   double top = layout.header.bottom() + rowSpacing + 1;
   const QFont dateFont = S::font(S::caption2);
   const vorn::VornLanguage language = viewModel_.language.get();
+  const double contentRight = content.right();
   for (const std::string& file : group.files) {
     top += rowSpacing;
     FileRowLayout row;
-    row.row = QRectF(content.left(), top, content.width(), fileRowHeight);
+    // Where the name may stand: between the thumbnail and the date (or the
+    // buttons); it decides how many lines the name takes, and so the row's
+    // height, on which the controls are centred.
+    const double left = content.left() + 14 + 10 + thumbnailSide + 10;
+    double right = contentRight - 14 - 10 - 14 - 10;
+    double dateWidth = 0;
+    const std::optional<Date> date = group.modificationDate(file);
+    if (date) {
+      dateWidth = QFontMetricsF(dateFont).horizontalAdvance(dateText(*date, language));
+      right -= dateWidth + 10;
+    }
+    const double nameWidth = std::max(0.0, right - left);
+    row.nameLines = wrappedName(sorvik::displayText(fileName(file)), std::max(nameWidth, narrowestName));
+    const double nameHeight = nameLineHeight * static_cast<double>(row.nameLines.size());
+    const double rowHeight = fileRowHeight + nameHeight - nameLineHeight;
+    row.row = QRectF(content.left(), top, content.width(), rowHeight);
     const double centre = row.row.center().y();
     row.checkBox = QRectF(content.left(), centre - 7, 14, 14);
     row.thumbnail = QRectF(row.checkBox.right() + 10, centre - thumbnailSide / 2, thumbnailSide, thumbnailSide);
     row.reveal = QRectF(content.right() - 14, centre - 7, 14, 14);
     row.quickLook = QRectF(row.reveal.left() - 10 - 14, centre - 7, 14, 14);
-    double right = row.quickLook.left() - 10;
-    if (const std::optional<Date> date = group.modificationDate(file)) {
-      const double width = QFontMetricsF(dateFont).horizontalAdvance(dateText(*date, language));
-      row.date = QRectF(right - width, row.row.top(), width, row.row.height());
-      right = row.date.left() - 10;
+    if (date) {
+      row.date = QRectF(row.quickLook.left() - 10 - dateWidth, row.row.top(), dateWidth, row.row.height());
     }
-    const double left = row.thumbnail.right() + 10;
-    row.name = QRectF(left, row.row.top() + 3, std::max(0.0, right - left), 17);
-    row.folder = QRectF(left, row.name.bottom() + 2, std::max(0.0, right - left), 14);
+    row.name = QRectF(left, row.row.top() + 3, nameWidth, nameHeight);
+    row.folder = QRectF(left, row.name.bottom() + 2, nameWidth, 14);
     layout.files.push_back(row);
-    top += fileRowHeight;
+    top += rowHeight;
   }
   return layout;
 }
@@ -286,7 +367,7 @@ void DuplicateGroupCardDelegate::paintRow(QPainter& painterRef, const QStyleOpti
   painter->drawLine(QPointF(header.left(), dividerY), QPointF(header.right(), dividerY));
 
   const std::set<std::string>& selected = viewModel_.selectedDuplicateURLs.get();
-  const QFont nameFont = S::font(12.5, QFont::Medium);
+  const QFont namesFont = nameFont();
   const QFont folderFont = S::font(S::caption2);
   for (size_t file = 0; file < group->files.size(); ++file) {
     const std::string& path = group->files[file];
@@ -327,11 +408,13 @@ void DuplicateGroupCardDelegate::paintRow(QPainter& painterRef, const QStyleOpti
       vorn::VornSymbolIcon::drawFallback(*painter, row.thumbnail.adjusted(7, 7, -7, -7),
                                          looksLikePicture(qpath) ? "photo" : "doc.fill", S::token(Tokens::textMuted));
     }
-    painter->setFont(nameFont);
+    painter->setFont(namesFont);
     painter->setPen(S::token(Tokens::textPrimary));
-    painter->drawText(row.name, Qt::AlignVCenter | Qt::AlignLeft,
-                      QFontMetricsF(nameFont).elidedText(sorvik::displayText(fileName(path)), Qt::ElideRight,
-                                                         row.name.width()));
+    for (qsizetype line = 0; line < row.nameLines.size(); ++line) {
+      painter->drawText(QRectF(row.name.left(), row.name.top() + nameLineHeight * static_cast<double>(line),
+                               row.name.width(), nameLineHeight),
+                        Qt::AlignVCenter | Qt::AlignLeft, row.nameLines[line]);
+    }
     painter->setFont(folderFont);
     painter->setPen(S::token(Tokens::textMuted));
     // A copy that frees nothing says so after its folder.
@@ -424,7 +507,7 @@ DuplicateGroupListView::DuplicateGroupListView(CleanWorkspaceViewModel& viewMode
   setAttribute(Qt::WA_TranslucentBackground);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  list_ = new QListView(this);
+  list_ = new DuplicateCardListView(this);
   model_ = new DuplicateGroupListModel(viewModel, requests, this);
   delegate_ = new DuplicateGroupCardDelegate(viewModel, *model_, requests, list_);
   list_->setModel(model_);
@@ -442,6 +525,15 @@ DuplicateGroupListView::DuplicateGroupListView(CleanWorkspaceViewModel& viewMode
 }
 
 void DuplicateGroupListView::refresh() { model_->refresh(); }
+
+void DuplicateCardListView::resizeEvent(QResizeEvent* event) {
+  QListView::resizeEvent(event);
+  // The view lays its rows out again only when its height changes; a card's
+  // height follows the width its names wrap to.
+  if (event->size().width() != event->oldSize().width()) {
+    scheduleDelayedItemsLayout();
+  }
+}
 
 }  // namespace sorvik
 

@@ -5,7 +5,10 @@
 // size of one copy, saving) over one row per copy: check box, thumbnail (a
 // picture's own, else a document symbol), name, folder, date, preview and
 // reveal. The cards are painted by a delegate over an item model, so the
-// list builds nothing for the cards off screen.
+// list builds nothing for the cards off screen. A long name wraps onto
+// further lines (between words, or anywhere in a name without spaces), so a
+// row, and with it its card, is as tall as its name needs at the list's
+// width, and the list lays its cards out again when that width changes.
 //
 // Thumbnails are decoded off the GUI thread (ThumbnailRequests); one that
 // arrives repaints only the cards that still show its path. GUI thread only.
@@ -13,13 +16,14 @@
 #include "SorvikApp/Views/Shared/RowActionDelegate.h"
 
 #include <QAbstractListModel>
+#include <QFont>
+#include <QListView>
 #include <QRectF>
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
 #include <vector>
-
-class QListView;
 
 namespace sorvik {
 
@@ -72,7 +76,10 @@ class DuplicateGroupCardDelegate : public RowActionDelegate {
   static constexpr double cardGap = 12;
   static constexpr double inset = 14;
   static constexpr double headerHeight = 20;
+  // A row's height when its name takes one line; each further line of the
+  // name adds nameLineHeight.
   static constexpr double fileRowHeight = 38;
+  static constexpr double nameLineHeight = 17;
   static constexpr double rowSpacing = 8;
   static constexpr double thumbnailSide = 30;
 
@@ -83,7 +90,8 @@ class DuplicateGroupCardDelegate : public RowActionDelegate {
     QRectF row;
     QRectF checkBox;
     QRectF thumbnail;
-    QRectF name;
+    QRectF name;  // every line of it
+    QStringList nameLines;  // the name as it wraps into `name`
     QRectF folder;
     QRectF date;
     QRectF quickLook;
@@ -94,8 +102,16 @@ class DuplicateGroupCardDelegate : public RowActionDelegate {
     QRectF header;
     std::vector<FileRowLayout> files;
   };
+  // A card's height where every name takes one line.
   static double cardHeight(size_t files);
+  // The card's height for `group` in a list `width` wide.
+  double cardHeight(const DuplicateGroup& group, int width) const;
   CardLayout cardLayout(const QRect& rect, const DuplicateGroup& group) const;
+  // `name` cut into the lines it takes `width` wide in the name's font:
+  // between words where it can, anywhere in a word longer than a line.
+  // Joined, the lines give the name back.
+  static QStringList wrappedName(const QString& name, double width);
+  static QFont nameFont();
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool activate(const QRect& rect, int row, const QPointF& point);
@@ -106,7 +122,10 @@ class DuplicateGroupCardDelegate : public RowActionDelegate {
   std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override;
-  QString dynamicName(const QModelIndex& index, int id) const override;
+  QString targetItemName(const QModelIndex& index, int id) const override;
+  QString targetItemFolder(const QModelIndex& index, int id) const override;
+  QString dynamicTip(const QModelIndex& index, int id) const override;
+  QString rowToolTipAt(const QRect& rowRect, const QModelIndex& index, const QPointF& point) const override;
   int buttonOf(int id) const override { return id % 3; }
   std::optional<std::string> itemPath(const QModelIndex& index) const override;
   // The card's group by its hash; each control by the file it acts on.
@@ -124,6 +143,18 @@ class DuplicateGroupCardDelegate : public RowActionDelegate {
   CleanWorkspaceViewModel& viewModel_;
   DuplicateGroupListModel& model_;
   ThumbnailRequests& thumbnails_;
+};
+
+// The list of cards: lays them out again when its width changes, as their
+// names wrap anew.
+class DuplicateCardListView : public QListView {
+  Q_OBJECT
+
+ public:
+  using QListView::QListView;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 };
 
 // The list view over the cards, with its model and delegate.

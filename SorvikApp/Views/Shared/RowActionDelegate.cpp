@@ -100,7 +100,13 @@ RowActionDelegate::Button RowActionDelegate::trashButton(int id) {
 }
 
 RowActionDelegate::Button RowActionDelegate::checkBox(int id) {
-  return {.id = id, .look = Look::painted, .englishName = "Select", .turkishName = "Seç", .role = Role::checkBox};
+  return {.id = id,
+          .look = Look::painted,
+          .englishName = "Select",
+          .turkishName = "Seç",
+          .englishItemName = "Select “%1”",
+          .turkishItemName = "“%1” öğesini Seç",
+          .role = Role::checkBox};
 }
 
 const RowActionDelegate::Button* RowActionDelegate::button(int id) const {
@@ -268,20 +274,66 @@ QString RowActionDelegate::plainName(const Button& shown) const {
   return qs(vorn::vornText(shown.englishTip, shown.turkishTip, shownIn));
 }
 
-QString RowActionDelegate::targetName(const QModelIndex& index, int id) const {
-  if (QString dynamic = dynamicName(index, id); !dynamic.isEmpty()) {
-    return dynamic;
+bool RowActionDelegate::itemNameRepeats(const QModelIndex& index) const {
+  const QAbstractItemModel* model = index.model();
+  const QString name = index.isValid() ? itemName(index) : QString();
+  if (model == nullptr || name.isEmpty()) {
+    return false;
   }
-  const Button* shown = button(id);
-  if (shown == nullptr) {
+  // Counted once per state of the rows where their changes are heard;
+  // else each time.
+  const bool heard = view() != nullptr && view()->model() == model;
+  if (!heard || !nameCounts_ || nameCountsModel_ != model || nameCountsParent_ != index.parent()) {
+    std::map<QString, int> counts;
+    for (int row = 0; row < model->rowCount(index.parent()); ++row) {
+      const QString shown = itemName(model->index(row, 0, index.parent()));
+      if (!shown.isEmpty()) {
+        ++counts[shown];
+      }
+    }
+    if (!heard) {
+      return counts[name] > 1;
+    }
+    nameCounts_ = std::move(counts);
+    nameCountsModel_ = model;
+    nameCountsParent_ = index.parent();
+  }
+  const auto found = nameCounts_->find(name);
+  return found != nameCounts_->end() && found->second > 1;
+}
+
+QString RowActionDelegate::targetItemFolder(const QModelIndex& index, int /*id*/) const {
+  const std::optional<std::string> path = itemPath(index);
+  if (!path || !itemNameRepeats(index)) {
     return {};
   }
-  if (!shown->englishItemName.empty()) {
-    if (const QString item = itemName(index); !item.isEmpty()) {
-      return qs(vorn::vornText(shown->englishItemName, shown->turkishItemName, language())).arg(item);
+  const size_t slash = path->rfind('/');
+  return slash == std::string::npos ? QString()
+                                    : qs(vorn::unicode::displayText(slash == 0 ? std::string("/") : path->substr(0, slash)));
+}
+
+QString RowActionDelegate::targetName(const QModelIndex& index, int id) const {
+  // An entry names the item it acts on, and where that name alone repeats
+  // in the list, its folder: a menu's or a screen reader's "Select" must
+  // say which of two `node_modules` it ticks.
+  QString text = dynamicName(index, id);
+  const QString item = targetItemName(index, id);
+  if (text.isEmpty()) {
+    const Button* shown = button(id);
+    if (shown == nullptr) {
+      return {};
     }
+    text = !shown->englishItemName.empty() && !item.isEmpty()
+               ? qs(vorn::vornText(shown->englishItemName, shown->turkishItemName, language())).arg(item)
+               : plainName(*shown);
   }
-  return plainName(*shown);
+  if (item.isEmpty()) {
+    return text;
+  }
+  if (const QString folder = targetItemFolder(index, id); !folder.isEmpty()) {
+    text += qs(vorn::vornText(" (in %1)", " (%1 içinde)", language())).arg(folder);
+  }
+  return text;
 }
 
 QString RowActionDelegate::targetDescription(const QModelIndex& index, int id) const {
@@ -567,6 +619,7 @@ QMenu* RowActionDelegate::makeRowMenu(const QModelIndex& index, QWidget* parent)
 }
 
 void RowActionDelegate::rowsChanged() {
+  nameCounts_.reset();
   if (view() == nullptr) {
     return;
   }
@@ -653,7 +706,7 @@ bool RowActionDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
       tip = qs(vorn::vornText(shown->englishTip, shown->turkishTip, language()));
     }
     if (tip.isEmpty()) {
-      tip = rowToolTip(index);
+      tip = rowToolTipAt(option.rect, index, event->pos());
     }
     if (!tip.isEmpty()) {
       QToolTip::showText(event->globalPos(), tip, view);
@@ -693,6 +746,7 @@ void RowActionDelegate::install(QAbstractItemView& view) {
   connect(view.model(), &QAbstractItemModel::rowsRemoved, this, &RowActionDelegate::rowsChanged);
   connect(view.model(), &QAbstractItemModel::rowsMoved, this, &RowActionDelegate::rowsChanged);
   connect(view.model(), &QAbstractItemModel::dataChanged, this, &RowActionDelegate::rowsChanged);
+  connect(view.model(), &QAbstractItemModel::rowsInserted, this, [this] { nameCounts_.reset(); });
   rowAccessibility::adopt(view);
 }
 

@@ -44,6 +44,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -220,6 +221,11 @@ class RowActionDelegate : public QStyledItemDelegate {
   virtual bool trigger(int row, int id) = 0;
   // The tooltip over the row where no button has one of its own.
   virtual QString rowToolTip(const QModelIndex&) const { return {}; }
+  // The same at `point` of the row, for a row whose parts name different
+  // items (a card's copies); rowToolTip by default.
+  virtual QString rowToolTipAt(const QRect& /*rowRect*/, const QModelIndex& index, const QPointF& /*point*/) const {
+    return rowToolTip(index);
+  }
   // The path of the file or folder the row shows, if it shows one: what
   // Space previews, and what the keyboard's place follows when the list is
   // made anew.
@@ -238,6 +244,16 @@ class RowActionDelegate : public QStyledItemDelegate {
   // accessible names; by default the last component of itemPath. Empty:
   // the row names no item.
   virtual QString itemName(const QModelIndex& index) const;
+  // The name of what target `id` acts on, where a row holds several items
+  // (a card's files); itemName by default.
+  virtual QString targetItemName(const QModelIndex& index, int /*id*/) const { return itemName(index); }
+  // The folder that tells target `id`'s item apart where its name alone
+  // repeats (two `node_modules` in one list, two copies of one name in a
+  // card); empty where the name is enough. By default: the folder of
+  // itemPath where another row of the list shows the same itemName.
+  virtual QString targetItemFolder(const QModelIndex& index, int id) const;
+  // Whether another row under the same parent shows the row's itemName.
+  bool itemNameRepeats(const QModelIndex& index) const;
   // The id of the Button that describes target `id`, where a row holds
   // several controls of one kind (a card's files); the same id by default.
   virtual int buttonOf(int id) const { return id; }
@@ -287,6 +303,12 @@ class RowActionDelegate : public QStyledItemDelegate {
   // the open menu closes where its item left the list, and the tooltip
   // where its row shows another item now.
   void rowsChanged();
+  // How many rows under `nameCountsParent_` show each itemName: made when
+  // first asked, dropped when the rows change (on a view installed on, the
+  // only one whose changes are heard).
+  mutable std::optional<std::map<QString, int>> nameCounts_;
+  mutable QPersistentModelIndex nameCountsParent_;
+  mutable const QAbstractItemModel* nameCountsModel_ = nullptr;
   void setHovered(const QModelIndex& index, int id);
   void currentRowChanged(const QModelIndex& current, const QModelIndex& previous);
   // Before and after the model is made anew: where the keyboard was, and

@@ -138,6 +138,11 @@ std::optional<std::string> ClusterRowDelegate::itemKey(const QModelIndex& index)
   return cluster != nullptr ? std::optional<std::string>(cluster->id) : std::nullopt;
 }
 
+QString ClusterRowDelegate::itemName(const QModelIndex& index) const {
+  const ScanCluster* cluster = model_.cluster(index.row());
+  return cluster != nullptr ? QString::fromStdString(cluster->title) : QString();
+}
+
 QSize ClusterRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   return {std::max(option.rect.width(), 300), static_cast<int>(rowHeight + rowSpacing)};
 }

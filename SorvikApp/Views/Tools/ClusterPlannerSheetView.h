@@ -90,6 +90,8 @@ class ClusterRowDelegate : public RowActionDelegate {
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override { return activate(row, id == scanNow); }
   std::optional<std::string> itemKey(const QModelIndex& index) const override;
+  // The cluster's title, as its row shows it.
+  QString itemName(const QModelIndex& index) const override;
 
  private:
   CleanWorkspaceViewModel& viewModel_;

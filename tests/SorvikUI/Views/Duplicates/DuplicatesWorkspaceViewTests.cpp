@@ -386,6 +386,116 @@ TEST_F(DuplicatesWorkspaceViewTest, AGroupCardSelectsPreviewsAndRevealsItsCopies
   EXPECT_EQ(viewModel->selectedDuplicateURLs.get().size(), 2U);
 }
 
+// A copy's long name takes as many lines as the card's width needs: between
+// words, or anywhere in a name without spaces. The whole name is painted,
+// the card grows with it (and shrinks when the list widens), and the rows
+// and the card under it still take their own clicks.
+TEST_F(DuplicatesWorkspaceViewTest, ALongNameWrapsOntoFurtherLinesAndTheCardGrowsWithIt) {
+  std::string words;
+  while (words.size() < 200) {
+    words += "holiday" + std::to_string(words.size()) + " ";
+  }
+  words.resize(200);
+  std::string solid;
+  for (size_t index = 0; solid.size() < 200; ++index) {
+    solid += static_cast<char>('a' + index % 26);
+  }
+  const struct {
+    const char* name;
+    std::string file;
+    bool atWords;
+  } cases[] = {{"words", words, true}, {"no spaces", solid, false}};
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string longPath = "/r/long/" + test.file;
+    const std::vector<DuplicateGroup> groups{
+        testing::group("aaaa1111", 5000, {longPath, "/r/short/b.bin"}),
+        testing::group("bbbb2222", 4000, {"/r/x/c.bin", "/r/y/c.bin"})};
+    viewModel->duplicateGroups.set(groups);
+    viewModel->selectedDuplicateURLs.set({});
+    auto view = makeView();
+    DuplicateGroupListView& list = *view->groupList();
+    const auto layoutAt = [&](int row) {
+      return list.delegate().cardLayout(list.list()->visualRect(list.model().index(row)),
+                                        groups[static_cast<size_t>(row)]);
+    };
+    const auto nameLines = [&] { return layoutAt(0).files[0].nameLines; };
+    const qsizetype wideLines = nameLines().size();
+    view->resize(760, 700);
+    settle();
+    const DuplicateGroupCardDelegate::CardLayout layout = layoutAt(0);
+    const QStringList lines = layout.files[0].nameLines;
+    ASSERT_GT(lines.size(), 2);
+    // Narrower, more lines: the list laid its cards out again.
+    EXPECT_GT(lines.size(), wideLines);
+    // Every character on some line, each line within the name's room.
+    EXPECT_EQ(lines.join(QString()), QString::fromStdString(test.file));
+    const QFontMetricsF metrics(DuplicateGroupCardDelegate::nameFont());
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+      EXPECT_LE(metrics.horizontalAdvance(lines[line].trimmed()), layout.files[0].name.width() + 0.5) << line;
+      if (test.atWords && line + 1 < lines.size()) {
+        EXPECT_TRUE(lines[line].endsWith(' ')) << lines[line].toStdString();
+      }
+    }
+    // The last line is painted: it holds ink of the name's colour.
+    const QImage shown = list.list()->viewport()->grab().toImage();
+    const QRect lastLine = QRectF(layout.files[0].name.left(),
+                                  layout.files[0].name.bottom() - DuplicateGroupCardDelegate::nameLineHeight,
+                                  metrics.horizontalAdvance(lines.back()), DuplicateGroupCardDelegate::nameLineHeight)
+                               .toRect();
+    const QColor background = shown.pixelColor(lastLine.right() + 20, lastLine.center().y());
+    int ink = 0;
+    for (int x = lastLine.left(); x <= lastLine.right(); ++x) {
+      for (int y = lastLine.top(); y <= lastLine.bottom(); ++y) {
+        ink += shown.pixelColor(x, y) != background ? 1 : 0;
+      }
+    }
+    EXPECT_GT(ink, 20);
+    // The row and its card grow by the further lines; the folder stands
+    // under the last one, and the next row under the folder.
+    const QRect card = list.list()->visualRect(list.model().index(0));
+    const double further = DuplicateGroupCardDelegate::nameLineHeight * static_cast<double>(lines.size() - 1);
+    EXPECT_EQ(card.height(), static_cast<int>(std::ceil(DuplicateGroupCardDelegate::cardHeight(2) + further)));
+    EXPECT_GE(layout.files[0].folder.top(), layout.files[0].name.bottom());
+    EXPECT_GE(layout.files[1].row.top(), layout.files[0].folder.bottom());
+    EXPECT_LE(layout.files[1].row.bottom(), layout.card.bottom());
+    EXPECT_EQ(list.list()->visualRect(list.model().index(1)).top(), card.bottom() + 1);
+    // Clicks under the long name hit the rows they land on: the next copy's
+    // check box, then the next card's.
+    QTest::mouseClick(list.list()->viewport(), Qt::LeftButton, {}, layout.files[1].checkBox.center().toPoint());
+    settle();
+    EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), (std::set<std::string>{"/r/short/b.bin"}));
+    QTest::mouseClick(list.list()->viewport(), Qt::LeftButton, {}, layoutAt(1).files[0].checkBox.center().toPoint());
+    settle();
+    EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), (std::set<std::string>{"/r/short/b.bin", "/r/x/c.bin"}));
+    // The check box and the row say the whole path.
+    const QModelIndex first = list.model().index(0);
+    using Part = DuplicateGroupCardDelegate::Part;
+    EXPECT_EQ(list.delegate().targetDescription(first, DuplicateGroupCardDelegate::targetId(0, Part::checkBox)),
+              QString::fromStdString(longPath));
+  }
+}
+
+// Copies of one name in a card: each control names its copy's folder too,
+// so the menu's two "Select" entries say which copy each ticks.
+TEST_F(DuplicatesWorkspaceViewTest, ACardsEntriesTellCopiesOfOneNameApartByTheirFolder) {
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  viewModel->duplicateGroups.set({testing::group("aaaa1111", 3000, {"/r/a/x.jpg", "/r/b/x.jpg", "/r/c/y.jpg"})});
+  auto view = makeView();
+  DuplicateGroupListView& list = *view->groupList();
+  using Part = DuplicateGroupCardDelegate::Part;
+  const auto entry = [&](size_t file, Part part) {
+    return list.delegate()
+        .targetName(list.model().index(0), DuplicateGroupCardDelegate::targetId(file, part))
+        .toStdString();
+  };
+  EXPECT_EQ(entry(0, Part::checkBox), "Select “x.jpg” (in /r/a)");
+  EXPECT_EQ(entry(1, Part::checkBox), "Select “x.jpg” (in /r/b)");
+  EXPECT_EQ(entry(1, Part::reveal), "Show “x.jpg” in File Manager (in /r/b)");
+  EXPECT_EQ(entry(2, Part::quickLook), "Quick Look “y.jpg”");
+}
+
 // A card's menu acts on the copy it names after a pass that lands while it
 // is open lists the groups, and the group's copies, in another order: its
 // check box ticks that copy, not the one that took its place.
@@ -408,7 +518,7 @@ TEST_F(DuplicatesWorkspaceViewTest, ACardsMenuActsOnItsCopyAfterAPassReorderedTh
   // The b group's second copy.
   const QString entry =
       list.delegate().targetName(list.model().index(1), DuplicateGroupCardDelegate::targetId(1, Part::checkBox));
-  ASSERT_TRUE(entry.endsWith(QStringLiteral("b-copy.jpg")));
+  ASSERT_EQ(entry, QStringLiteral("Select “b-copy.jpg”"));
   testing::chooseAfterReorder(
       *list.list(), 1,
       [&] {

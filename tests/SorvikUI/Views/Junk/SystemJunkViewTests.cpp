@@ -484,7 +484,7 @@ TEST_F(SystemJunkViewTest, ARowsMenuActsOnItsItemAfterAScanReorderedTheSection) 
          return viewModel->ignoredPaths.get().contains(someappURL) &&
                 !viewModel->ignoredPaths.get().contains("/home/tester/.cache/otherapp");
        }},
-      {"Select", [&] { return viewModel->selectedJunkIDs.get() == std::set<std::string>{someappID}; }},
+      {"Select “someapp”", [&] { return viewModel->selectedJunkIDs.get() == std::set<std::string>{someappID}; }},
       {"Quick Look “someapp”", [&] { return viewModel->focusedPreviewURL.get() == someappURL; }},
       {"Show “someapp” in File Manager",
        [&] { return bed.fileManager->shownItems == std::vector<std::filesystem::path>{someappURL}; }},

@@ -197,7 +197,7 @@ TEST_F(LargeFilesViewTest, ARowsMenuActsOnItsFileAfterAScanReorderedTheList) {
     std::function<bool()> actedOnMovie;
   };
   const Case cases[] = {
-      {"Select", [&] { return viewModel->selectedLargeFileIDs.get() == std::set<std::string>{path("movie.mkv")}; }},
+      {"Select “movie.mkv”", [&] { return viewModel->selectedLargeFileIDs.get() == std::set<std::string>{path("movie.mkv")}; }},
       {"Move “movie.mkv” to Trash",
        [&] {
          bed.awaitTrashRequest(*viewModel);

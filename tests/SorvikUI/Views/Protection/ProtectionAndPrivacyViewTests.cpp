@@ -244,7 +244,7 @@ TEST_F(ProtectionViewTest, ARowsMenuActsOnItsItemAfterAScanReorderedTheList) {
   PrivacyTraceListView& traces = *view->traceList();
   const std::string chromium = traces.listModel().trace(0)->id;
   testing::chooseAfterReorder(
-      traces, 0, [&] { scan(false); }, QStringLiteral("Select"));
+      traces, 0, [&] { scan(false); }, QStringLiteral("Select “browserHistory”"));
   EXPECT_EQ(viewModel->selectedPrivacyTraceIDs.get(), (std::set<std::string>{chromium}));
 }
 

@@ -324,7 +324,7 @@ TEST_F(RowActionDelegateTest, TheMenuKeyListsTheRowsControlsByNameAndAChoiceWork
     for (const QAction* action : menu->actions()) {
       entries << action->text() + (action->isCheckable() ? (action->isChecked() ? " [x]" : " [ ]") : "");
     }
-    EXPECT_EQ(entries, (QStringList{"Select [x]", "Keep this", "Drop", "Quit"}));
+    EXPECT_EQ(entries, (QStringList{"Select “first” [x]", "Keep this", "Drop", "Quit"}));
     menu->close();
     QCoreApplication::processEvents();
   }
@@ -454,7 +454,7 @@ TEST_F(RowActionDelegateTest, AScreenReaderFindsEachRowsControlsWithNameRoleStat
   };
   const std::vector<Control> firstControls = controls(first);
   ASSERT_EQ(firstControls.size(), 4u);
-  EXPECT_EQ(firstControls[0].name, "Select");
+  EXPECT_EQ(firstControls[0].name, "Select “first”");
   EXPECT_EQ(firstControls[0].role, QAccessible::CheckBox);
   EXPECT_EQ(firstControls[0].action, QAccessibleActionInterface::toggleAction());
   EXPECT_EQ(firstControls[1].name, "Keep this");
@@ -476,7 +476,7 @@ TEST_F(RowActionDelegateTest, AScreenReaderFindsEachRowsControlsWithNameRoleStat
 
   // In Turkish, the names follow.
   delegate->shownLanguage = vorn::VornLanguage::tr;
-  EXPECT_EQ(first->child(0)->text(QAccessible::Name), "Seç");
+  EXPECT_EQ(first->child(0)->text(QAccessible::Name), "“first” öğesini Seç");
   EXPECT_EQ(first->child(2)->text(QAccessible::Name), "Bırak");
   EXPECT_EQ(first->child(3)->text(QAccessible::Name), "Kapat");
 

@@ -133,7 +133,7 @@ TEST_F(ClusterPlannerSheetTest, ARowsMenuTicksItsClusterAfterTheClustersWereReor
         viewModel->smartClusters.set(
             {cluster("smart:b", {folder("B")}, false), cluster("smart:a", {folder("A")}, false)});
       },
-      QStringLiteral("Select"));
+      QStringLiteral("Select “smart:a”"));
   ASSERT_EQ(viewModel->smartClusters.get().size(), 2u);
   EXPECT_FALSE(viewModel->smartClusters.get()[0].isSelected);  // b
   EXPECT_TRUE(viewModel->smartClusters.get()[1].isSelected);   // a

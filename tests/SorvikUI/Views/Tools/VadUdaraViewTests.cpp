@@ -217,6 +217,34 @@ TEST_F(VadUdaraViewTest, ARowsMenuActsOnItsArtefactAfterAScanReorderedTheSection
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{path("web/node_modules")}));
 }
 
+// Two projects' `node_modules` read alike by name: each row's entries (its
+// menu's, a screen reader's) name the folder that tells them apart; a name
+// met once stands alone.
+TEST_F(VadUdaraViewTest, RowEntriesTellArtefactsOfOneNameApartByTheirFolder) {
+  auto view = makeView();
+  publishArtifacts();
+  settle();
+  const auto entry = [&](const char* project, Part part) {
+    return view->delegate().targetName(view->model().index(rowOf(*view, project)), static_cast<int>(part)).toStdString();
+  };
+  const std::string web = path("web");
+  const std::string site = path("site");
+  EXPECT_EQ(entry("web", Part::checkBox), "Select “node_modules” (in " + web + ")");
+  EXPECT_EQ(entry("site", Part::checkBox), "Select “node_modules” (in " + site + ")");
+  EXPECT_EQ(entry("site", Part::trash), "Move “node_modules” to Trash (in " + site + ")");
+  EXPECT_EQ(entry("engine", Part::trash), "Move “target” to Trash");
+  // Once one of them is gone, the other's name is enough.
+  std::vector<DevArtifactItem> left = viewModel->devArtifacts.get();
+  left.erase(left.begin() + 1);
+  viewModel->devArtifacts.set(left);
+  settle();
+  EXPECT_EQ(entry("web", Part::checkBox), "Select “node_modules”");
+  viewModel->language.set(vorn::VornLanguage::tr);
+  publishArtifacts();
+  settle();
+  EXPECT_EQ(entry("web", Part::checkBox), "“node_modules” öğesini Seç (" + web + " içinde)");
+}
+
 // An ignored artefact is offered nowhere: its row goes, and so does its
 // count; the artefacts all ignored leave nothing a filter could hide.
 TEST_F(VadUdaraViewTest, RowIgnoreDropsTheRowAndItsCount) {

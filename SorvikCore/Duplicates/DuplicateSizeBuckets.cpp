@@ -30,7 +30,9 @@ std::vector<FileEntryMeta> DuplicateSizeBuckets::takeSurvivors() {
     if (end - start >= 2) {
       bucket.assign(order.begin() + static_cast<std::ptrdiff_t>(start),
                     order.begin() + static_cast<std::ptrdiff_t>(end));
-      dropLaterHardLinks(bucket, [&](size_t index) { return entries_[index].identity; });
+      dropLaterHardLinks(
+          bucket, [&](size_t index) { return entries_[index].identity; },
+          [&](size_t left, size_t right) { return entries_[left].path() < entries_[right].path(); });
       if (bucket.size() >= 2) {
         std::copy(bucket.begin(), bucket.end(), order.begin() + static_cast<std::ptrdiff_t>(kept));
         kept += bucket.size();

@@ -205,9 +205,10 @@ void hashByComparison(const std::vector<FileEntryMeta>& files, const std::vector
   }
 }
 
-// Leaves out of every bucket the hard links of a file that came earlier in
-// the hashed list, using the identity read when the file was opened.
-void dropHardLinks(HashBuckets& buckets) {
+// Leaves out of every bucket all names but one of each file, using the
+// identity read when the file was opened: the first by path of `files`, so
+// the same name stands for the file in every run.
+void dropHardLinks(HashBuckets& buckets, const std::vector<FileEntryMeta>& files) {
   for (auto& [hash, entries] : buckets) {
     if (entries.size() < 2) {
       continue;
@@ -217,7 +218,9 @@ void dropHardLinks(HashBuckets& buckets) {
     for (size_t position = 0; position < entries.size(); ++position) {
       positions[position] = position;
     }
-    duplicates_detail::dropLaterHardLinks(positions, [&](size_t position) { return entries[position].identity(); });
+    duplicates_detail::dropLaterHardLinks(
+        positions, [&](size_t position) { return entries[position].identity(); },
+        [&](size_t left, size_t right) { return files[entries[left].index].path() < files[entries[right].index].path(); });
     if (positions.size() != entries.size()) {
       std::vector<duplicates_detail::HashBucketEntry> kept;
       kept.reserve(positions.size());
@@ -504,7 +507,7 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
         results[0] = fingerprint(item.begin);
       },
       onProgress, cancellation, maxConcurrency_, priority_.get());
-  dropHardLinks(partial);
+  dropHardLinks(partial, stage1Candidates);
   Survivors stage2 = survivorsOf(partial, stage1Candidates);
   // What the first two stages knew of every file is done with: the whole
   // read that follows is the longest part of the scan.

@@ -25,6 +25,28 @@ std::vector<std::string> pathsOf(const std::vector<FileEntryMeta>& entries) {
   return paths;
 }
 
+// Twenty copies of one size and, listed after them in reverse path order,
+// three names of one file.
+std::vector<FileEntryMeta> manyOfOneSize() {
+  std::vector<FileEntryMeta> added;
+  for (int copy = 0; copy < 20; ++copy) {
+    added.push_back(entry("/c" + std::to_string(copy), 70));
+  }
+  for (const char* name : {"/n/3", "/n/2", "/n/1"}) {
+    added.push_back(entry(name, 70, FileIdentity{2, 5}));
+  }
+  return added;
+}
+
+std::vector<std::string> manyOfOneSizeSurvivors() {
+  std::vector<std::string> survivors;
+  for (int copy = 0; copy < 20; ++copy) {
+    survivors.push_back("/c" + std::to_string(copy));
+  }
+  survivors.push_back("/n/1");
+  return survivors;
+}
+
 // The survivors are ordered where the entries lie: largest size first, the
 // order of adding within a size; sizes held once, and sizes held twice only
 // through hard links of one file, go; each entry keeps its own fields.
@@ -47,6 +69,12 @@ TEST(DuplicateSizeBucketsTest, KeepsSharedSizesLargestFirstInTheOrderOfAdding) {
        {entry("/h1", 40, one), entry("/h2", 40, one), entry("/x", 8), entry("/y", 8)}, {"/x", "/y"}},
       {"a later link goes, the copies stay",
        {entry("/p1", 40, one), entry("/q", 40, two), entry("/p2", 40, one), entry("/r", 40)}, {"/p1", "/q", "/r"}},
+      // The walk lists names in parallel: the name that stands for a file is
+      // its first by path whatever the order of listing.
+      {"of a file's names the first by path stays",
+       {entry("/z/h", 40, one), entry("/q", 40, two), entry("/a/h", 40, one), entry("/m/h", 40, one)},
+       {"/a/h", "/q"}},
+      {"the same in a large bucket", manyOfOneSize(), manyOfOneSizeSurvivors()},
       {"the first entry moves to the end",
        {entry("/small1", 1), entry("/big1", 9), entry("/small2", 1), entry("/big2", 9), entry("/once", 5)},
        {"/big1", "/big2", "/small1", "/small2"}},

@@ -314,7 +314,8 @@ TEST(StagedDuplicateFinderTest, AListHeldAloneGivesTheGroupsASharedOneGivesAndTh
   for (const DuplicateGroup& group : fromOwn.groups) {
     grouped.insert(group.files.begin(), group.files.end());
   }
-  EXPECT_EQ(grouped, (std::set<std::string>{latin.string(), broken.string(), plain.string(), original.string(),
+  // Of the file's two names, the first by path stands for it.
+  EXPECT_EQ(grouped, (std::set<std::string>{latin.string(), broken.string(), plain.string(), link.string(),
                                             copy.string()}));
 }
 
@@ -875,25 +876,27 @@ TEST(StagedDuplicateFinderTest, HardLinksOfOneFileAreNotDuplicatesInAnyEntryPoin
   ASSERT_EQ(::link(lonely.c_str(), lonelyLink.c_str()), 0);
   const StagedDuplicateFinder duplicates = finder(4096, 4);
 
-  // A candidate list keeps the earlier of two links.
+  // Of two names of one file, the first by path stands for it, whatever
+  // the order the list or the parallel walk gives them in.
   const DuplicateScanResult fromList = duplicates.findDuplicates(
       {candidate(link), candidate(original), candidate(copy), candidate(lonely), candidate(lonelyLink)},
       folder.path().string());
   ASSERT_EQ(fromList.groups.size(), 1u);
   EXPECT_EQ(std::set<std::string>(fromList.groups[0].files.begin(), fromList.groups[0].files.end()),
-            (std::set<std::string>{link.string(), copy.string()}));
+            (std::set<std::string>{original.string(), copy.string()}));
   // The copy frees its blocks; the linked file keeps its other name, so
   // removing the name the group lists frees nothing: the group promises
   // what removing the copy it does not keep (not the first) frees.
   EXPECT_EQ(fromList.groups[0].freedBytes(copy.string()), allocatedBytesOf(copy));
-  EXPECT_EQ(fromList.groups[0].freedBytes(link.string()), 0);
+  EXPECT_EQ(fromList.groups[0].freedBytes(original.string()), 0);
   EXPECT_EQ(fromList.stats, (DuplicateScanStats{5, 5, 2, 1, fromList.groups[0].freedBytes(1)}));
 
   // The walk knows the links from its listing: they never become candidates.
   const DuplicateScanResult walked = duplicates.findDuplicates(folder.path().string());
   ASSERT_EQ(walked.groups.size(), 1u);
   ASSERT_EQ(walked.groups[0].files.size(), 2u);
-  EXPECT_TRUE(std::count(walked.groups[0].files.begin(), walked.groups[0].files.end(), copy.string()));
+  EXPECT_EQ(std::set<std::string>(walked.groups[0].files.begin(), walked.groups[0].files.end()),
+            (std::set<std::string>{original.string(), copy.string()}));
   EXPECT_EQ(walked.groups[0].freedBytes(copy.string()), allocatedBytesOf(copy));
   EXPECT_EQ(walked.stats, (DuplicateScanStats{5, 2, 2, 1, walked.groups[0].freedBytes(1)}));
 }

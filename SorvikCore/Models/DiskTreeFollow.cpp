@@ -316,10 +316,12 @@ std::optional<FollowedTree> followingMoves(const DiskNode& root,
       arrivals.push_back(*move.arrived);
     }
   }
+  std::vector<DiskNode> madeFolders;
   for (const AppearedFile& file : appeared) {
     if (treeHoldsPlaceFor(root, file.path) && !root.node(file.path)) {
-      arrivals.emplace_back(std::nullopt, std::string(vorn::lastPathComponent(file.path)), file.path, false,
-                            file.allocatedSize, file.logicalSize, 1);
+      (file.isFolder ? madeFolders : arrivals)
+          .emplace_back(std::nullopt, std::string(vorn::lastPathComponent(file.path)), file.path, file.isFolder,
+                        file.allocatedSize, file.isFolder ? 0 : file.logicalSize, file.isFolder ? 0 : 1);
     }
   }
 
@@ -388,6 +390,13 @@ std::optional<FollowedTree> followingMoves(const DiskNode& root,
   std::optional<DiskNode> followed = removed.empty() ? std::optional<DiskNode>(root) : root.removingPaths(removed);
   if (!followed) {
     return std::nullopt;
+  }
+  // The folders the moves made, each into the one above it (the shallowest
+  // first), before what moved into them.
+  std::sort(madeFolders.begin(), madeFolders.end(),
+            [](const DiskNode& left, const DiskNode& right) { return left.path() < right.path(); });
+  for (const DiskNode& made : madeFolders) {
+    followed = followed->insertingNodes(std::span(&made, 1));
   }
   DiskNode arrived = withArrivals(*followed, std::move(arrivals), changes);
   DiskNode tree = withChanges(std::move(arrived), changes);

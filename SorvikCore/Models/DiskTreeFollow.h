@@ -58,11 +58,15 @@ struct MovedItem {
   std::optional<File> unlistedFile;
 };
 
-// A file that appeared inside the scanned folder (a Trash's info file).
+// A file that appeared inside the scanned folder (a Trash's info file), or
+// a folder a move made (a Trash's folders where there was none): empty but
+// for what moved into it, the folder counts its own blocks, as a new scan
+// counts them.
 struct AppearedFile {
   std::string path;
   int64_t allocatedSize = 0;
   int64_t logicalSize = 0;
+  bool isFolder = false;
 };
 
 struct FollowedTree {

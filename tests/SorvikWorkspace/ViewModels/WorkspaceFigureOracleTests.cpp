@@ -985,7 +985,8 @@ TEST_F(WorkspaceFigureOracleTest, TheMapCountsAFileWithTheNameThatStaysOutsideTh
     EXPECT_EQ(folder->effectiveSize(), DiskOracle(keptFolder).bytes());
     const std::optional<DiskNode> trash = root.node(home.trashFiles);
     ASSERT_TRUE(trash);
-    EXPECT_EQ(trash->effectiveSize(), now.bytesOnlyUnder(home.trashFiles));
+    EXPECT_EQ(trash->effectiveSize(),
+              now.bytesOnlyUnder(home.trashFiles) + sorvik::testing::allocatedBytesOf(home.trashFiles));
   };
   check("after the move");
   scanHome();

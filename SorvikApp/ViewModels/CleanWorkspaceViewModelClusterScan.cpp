@@ -211,6 +211,7 @@ void CleanWorkspaceViewModel::scanClusters(const std::vector<ScanCluster>& clust
 
   auto flow = std::make_shared<DiskScanFlow>();
   flow->removals = passRemovals_.start();
+  flow->folderChanges = folderChanges_;
   for (const ScanCluster& cluster : active) {
     flow->folders.insert(flow->folders.end(), cluster.urls.begin(), cluster.urls.end());
   }

@@ -202,12 +202,13 @@ std::vector<DiskNodeRecord> FastBulkDiskScanner::pruneDirectFilesIfNeeded(std::v
 }
 
 DiskScanResult FastBulkDiskScanner::scan(const std::string& rootURL, const ProgressCallback& onProgress,
-                                         const vorn::CancellationToken& cancellation,
-                                         const ScanClock& clock) const {
+                                         const vorn::CancellationToken& cancellation, const ScanClock& clock,
+                                         FolderChangeWatch::Walk* changeWalk) const {
   const auto start = std::chrono::steady_clock::now();
   const ScanRoot root = examineRoot(rootURL);
   ScanContext context(root.device, largeFileThresholdBytes_, maxLargeFiles_, collectDuplicateCandidates_,
                       onProgress, cancellation, clock);
+  context.changeWalk = changeWalk;
   DiskTreeBuilder builder;
   ScanTraversal traversal(*this, context, builder);
   const std::string name = rootName(root.path);
@@ -223,7 +224,7 @@ DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const
                                                  const std::vector<std::string>& urls,
                                                  const ProgressCallback& onProgress,
                                                  const vorn::CancellationToken& cancellation,
-                                                 const ScanClock& clock) const {
+                                                 const ScanClock& clock, FolderChangeWatch::Walk* changeWalk) const {
   const auto start = std::chrono::steady_clock::now();
   // A folder named twice, directly or through a link to it, is scanned once.
   std::vector<ScanRoot> roots;
@@ -248,12 +249,13 @@ DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const
     return DiskScanResult{DiskNode(std::nullopt, title, rootPath, true, 0, 0, 0), {}, {}, 0, 0};
   }
   if (roots.size() == 1) {
-    return scan(roots.front().path, onProgress, cancellation, clock);
+    return scan(roots.front().path, onProgress, cancellation, clock, changeWalk);
   }
 
   const size_t count = roots.size();
   ScanContext context(roots.front().device, largeFileThresholdBytes_, maxLargeFiles_,
                       collectDuplicateCandidates_, onProgress, cancellation, clock);
+  context.changeWalk = changeWalk;
   context.setTopLevelTotal(static_cast<int64_t>(count));
   const int budget = clusterBudget(count, maxConcurrency_);
   const size_t window = std::min(count, static_cast<size_t>(maxConcurrency_));

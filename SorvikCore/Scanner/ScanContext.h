@@ -14,6 +14,7 @@
 #include "SorvikCore/Models/LinkedFileNames.h"
 #include "SorvikCore/Models/ScanProgress.h"
 #include "SorvikCore/Platform/FreedesktopTrash.h"
+#include "SorvikCore/Scanner/FolderChangeWatch.h"
 #include "SorvikCore/Scanner/LinkedFileCharge.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
@@ -83,6 +84,9 @@ class ScanContext {
   const TrashFolderRule trashFolders = TrashFolderRule();
   const ProgressCallback onProgress;
   const vorn::CancellationToken cancellation;
+  // The scan's walk under the cleanups that change folders meanwhile; none
+  // when nothing watches them.
+  FolderChangeWatch::Walk* changeWalk = nullptr;
 
   // Runs `body(state)` under the lock; `body` may return a report to deliver
   // once the lock is released.

@@ -32,6 +32,9 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
   // A file's path is made only for the few lists that keep one.
   listing.entries = BulkDirectoryReader::openAndReadRawEntries(parent, path, buffer, boundaryDevice, listing.skipped,
                                                                opened, BulkDirectoryReader::EntryPaths::foldersOnly);
+  // Asked once the listing is complete: a cleanup that began before then
+  // finds every file of the folder in the tree where the scan saw it.
+  listing.listedWhole = context_.changeWalk != nullptr && context_.changeWalk->listsWhole(path);
 
   bool hasCargoToml = false, hasPodfile = false, hasComposerJson = false;
   size_t folderCount = 0;
@@ -111,7 +114,8 @@ DiskNodeRecord ScanTraversal::assemble(std::string_view name, std::optional<Date
     files += child.fileCount;
   }
   std::vector<DiskNodeRecord> children = std::move(subfolderNodes);
-  std::vector<DiskNodeRecord> keptFiles = scanner_.pruneDirectFilesIfNeeded(std::move(listing.files));
+  std::vector<DiskNodeRecord> keptFiles =
+      listing.listedWhole ? std::move(listing.files) : scanner_.pruneDirectFilesIfNeeded(std::move(listing.files));
   if (listing.holdsLinkedFile) {
     // Kept by what the file takes; charged to one name later.
     for (DiskNodeRecord& file : keptFiles) {

@@ -72,6 +72,7 @@ class ScanTraversal {
     int64_t otherBytes = 0;
     int64_t skipped = 0;
     bool holdsLinkedFile = false;  // a file of several names
+    bool listedWhole = false;      // a node for every file: a cleanup changes the folder
     std::vector<LargeFileItem> largeFiles;
     std::vector<IndexedDuplicateCandidate> dupCandidates;
     std::vector<MetLinkedName> linkedNames;  // every name of a file of several names

@@ -4,6 +4,7 @@
 #include "SorvikCore/Models/DiskNodePaths.h"
 
 #include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_sort.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -202,8 +203,8 @@ DiskNodeRecord DiskTreeBuilder::charging(const DiskNodeRecord& root, std::string
   if (charges.empty()) {
     return charged;
   }
-  std::sort(charges.begin(), charges.end(),
-            [](const SizeCharge& left, const SizeCharge& right) { return left.path < right.path; });
+  tbb::parallel_sort(charges.begin(), charges.end(),
+                     [](const SizeCharge& left, const SizeCharge& right) { return left.path < right.path; });
   // One at the root itself, the rest below it.
   const auto below = std::find_if(charges.begin(), charges.end(),
                                   [&](const SizeCharge& charge) { return charge.path != rootPath; });

@@ -248,6 +248,10 @@ TrashPathRule trashPathRule(std::string homeTrashRoot) {
     if (!home.empty() && vorn::pathLiesUnder(path, home)) {
       return true;
     }
+    // A volume's Trash is a folder named ".Trash-<user>" or ".Trash/<user>".
+    if (path.find("/.Trash") == std::string_view::npos) {
+      return false;
+    }
     for (std::string_view folder = vorn::deletingLastPathComponent(path); folder.size() > 1;
          folder = vorn::deletingLastPathComponent(folder)) {
       if (FreedesktopTrash::volumeTrashPlace(folder)) {

@@ -2,7 +2,10 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 
+#include <tbb/parallel_sort.h>
+
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <tuple>
 
@@ -48,8 +51,7 @@ LinkedFileCharges chargeLinkedFiles(std::vector<MetLinkedName> names, const std:
   std::vector<Place> places;
   places.reserve(count);
   for (size_t index = 0; index < names.size(); ++index) {
-    MetLinkedName& name = names[index];
-    name.counted = false;
+    const MetLinkedName& name = names[index];
     places.push_back({static_cast<uint64_t>(name.device), static_cast<uint64_t>(name.inode), inTrash(name.path),
                       name.path, index, nullptr, name.allocatedSize});
   }
@@ -60,8 +62,13 @@ LinkedFileCharges chargeLinkedFiles(std::vector<MetLinkedName> names, const std:
                         folderKeys[index], 0, &summarised[index].folder, file.allocatedSize});
     }
   }
-  std::sort(places.begin(), places.end(), ordersBefore);
+  // A home of a package store holds hundreds of thousands of such names.
+  tbb::parallel_sort(places.begin(), places.end(), ordersBefore);
   ByteCountTotal charged;
+  // The files by device and inode, each file's names in the rule's order
+  // (those outside every Trash first, each group in byte order), so that
+  // the first name left after others go is the one the rule charges.
+  std::vector<LinkedFile> files;
   for (size_t start = 0; start < places.size();) {
     const Place& first = places[start];
     size_t end = start + 1;
@@ -72,18 +79,26 @@ LinkedFileCharges chargeLinkedFiles(std::vector<MetLinkedName> names, const std:
       result.charges.push_back({first.folder != nullptr ? *first.folder : names[first.name].path, first.allocatedSize});
       charged.add(first.allocatedSize);
     }
-    if (first.folder == nullptr) {
-      names[first.name].counted = true;
+    LinkedFile* file = nullptr;
+    for (size_t index = start; index < end; ++index) {
+      if (places[index].folder != nullptr) {
+        continue;  // not a name met
+      }
+      MetLinkedName& name = names[places[index].name];
+      if (file == nullptr) {
+        file = &files.emplace_back(LinkedFile{name.device, name.inode, name.linkCount, name.allocatedSize,
+                                              name.logicalSize, {}, std::nullopt});
+      }
+      if (index == start) {
+        file->counted = file->names.size();
+      }
+      file->names.push_back(std::move(name.path));
     }
     start = end;
   }
   result.chargedBytes = charged.value();
-  if (!names.empty()) {
-    // Each file's names in byte order, the files by device and inode.
-    std::sort(names.begin(), names.end(), [](const MetLinkedName& left, const MetLinkedName& right) {
-      return std::tie(left.device, left.inode, left.path) < std::tie(right.device, right.inode, right.path);
-    });
-    result.linkedFiles = std::make_shared<const LinkedFileNames>(std::move(names));
+  if (!files.empty()) {
+    result.linkedFiles = std::make_shared<const LinkedFileNames>(std::move(files));
   }
   return result;
 }

@@ -30,8 +30,10 @@ struct SummarisedLinks {
 };
 
 struct LinkedFileCharges {
-  // Every name met, each file's names in byte order, the charged one marked
-  // (none where a folder measured whole carries the file); null when none.
+  // Every name met, the files by device and inode, each file's names in the
+  // rule's order (those outside every Trash first, each group in byte
+  // order), the charged one marked (none where a folder measured whole
+  // carries the file); null when none.
   std::shared_ptr<const LinkedFileNames> linkedFiles;
   // The blocks of each file, at the name (or the folder) that carries them.
   std::vector<SizeCharge> charges;

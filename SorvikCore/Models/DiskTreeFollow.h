@@ -15,8 +15,8 @@
 // while another is counted adds nothing. A name in a Trash is gone from the
 // user's view: a file that keeps a name outside every Trash counts with such
 // a name, so the folder that keeps the file shows it, as a new scan shows
-// it (countingNamesOutsideTrash). Pure functions of their inputs; safe from
-// any thread.
+// it (LinkedFileCharge). Pure functions of their inputs; safe from any
+// thread.
 
 #include "SorvikCore/Models/DiskNode.h"
 #include "SorvikCore/Models/LinkedFileNames.h"
@@ -88,13 +88,6 @@ std::optional<FollowedTree> followingMoves(const DiskNode& root,
                                            std::span<const MovedItem> moves,
                                            std::span<const AppearedFile> appeared = {},
                                            const TrashPathRule& liesInTrash = {});
-
-// The tree with every file of several names that it counts with a name in a
-// Trash counted with a name it met outside every Trash instead, where there
-// is one: the blocks move from the one folder to the other, the totals
-// above both stay.
-FollowedTree countingNamesOutsideTrash(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
-                                       const TrashPathRule& liesInTrash);
 
 // The tree without the blocks of the files of several names that
 // `countedElsewhere` says another tree counts already (a cluster scanned

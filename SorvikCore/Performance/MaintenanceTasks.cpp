@@ -14,6 +14,7 @@
 #include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Platform/OpenedFolderHandOff.h"
 #include "SorvikCore/Safety/ForGoodRemoval.h"
+#include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
 #include "VornKit/Localization/VornBilingualText.h"
@@ -22,6 +23,7 @@
 #include "VornKit/System/VornProcessTimeLimit.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/Uuid.h"
@@ -150,7 +152,7 @@ CacheClearing clearOpenedCacheFolder(const RemovalFolder& opened, const std::str
     EntryRemoval removal = opened.removeEntry(entry.name, judge);
     const RemovedFiles& removed = removal.removed;
     clearing.files = saturatingAdd(clearing.files, removed.files);
-    clearing.bytes = saturatingAdd(clearing.bytes, saturatingAdd(removed.allocatedBytes, linkedFiles.release(removed.linkedNames)));
+    clearing.bytes = saturatingAdd(clearing.bytes, saturatingAdd(removed.allocatedBytes, linkedFiles.release(removed.linkedNames, removed.sharedExtents)));
     if (removal.problem) {
       clearing.left.push_back(removal.problemPath + ": " + removal.problem->reason);
     }
@@ -159,18 +161,31 @@ CacheClearing clearOpenedCacheFolder(const RemovalFolder& opened, const std::str
 }
 
 // The same for the folder at `folder`, opened here (a folder that is a link
-// is not entered). A missing folder holds nothing.
+// is not entered). A missing folder, or a link or file in its place, holds
+// nothing to clear; one that cannot be opened is left, with the reason.
 CacheClearing clearCacheFolder(const std::string& folder, const std::string& homeDirectory,
                                const std::string& ignoreListFile) {
-  const std::optional<RemovalFolder> opened = RemovalFolder::open(vorn::standardizedPath(folder));
-  return opened ? clearOpenedCacheFolder(*opened, homeDirectory, ignoreListFile) : CacheClearing{};
+  const std::string path = vorn::standardizedPath(folder);
+  const std::optional<RemovalFolder> opened = RemovalFolder::open(path);
+  if (opened) {
+    return clearOpenedCacheFolder(*opened, homeDirectory, ignoreListFile);
+  }
+  const int failure = errno;
+  CacheClearing clearing;
+  if (failure == ENOENT || failure == ENOTDIR) {
+    return clearing;
+  }
+  const std::optional<PathSafetyResult> refusal = SIPProtectedPathGuard::refusalOfUnopenedFolder(failure);
+  clearing.left.push_back(path + ": " +
+                          (refusal ? refusal->reason() : std::error_code(failure, std::generic_category()).message()));
+  return clearing;
 }
 
 // The folder at `path` (standardised), opened once to be handed to a
 // program run on it: the links on the way to it followed as its path names
 // them, the folder itself never a link. Nothing with errno set otherwise.
 std::optional<vorn::UniqueDescriptor> openFolderToHandOff(const std::string& path) {
-  vorn::UniqueDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  vorn::UniqueDescriptor folder(vorn::openWithoutMagicLinks(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (folder.get() < 0) {
     return std::nullopt;
   }

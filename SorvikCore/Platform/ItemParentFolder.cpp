@@ -31,7 +31,7 @@ bool hasOverLongName(std::string_view path) {
 
 std::optional<ItemParentFolder> ItemParentFolder::open(std::string_view itemPath) {
   const std::string folder(vorn::deletingLastPathComponent(itemPath));
-  const int descriptor = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int descriptor = vorn::openWithoutMagicLinks(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) {
     return std::nullopt;
   }

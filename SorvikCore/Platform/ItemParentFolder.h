@@ -27,7 +27,9 @@ std::optional<MountIdentity> mountOf(int folderDescriptor, const char* name);
 class ItemParentFolder {
  public:
   // Opens the folder of `itemPath` (absolute, standardised), following the
-  // links on the way; nothing with errno set when it cannot be opened.
+  // links on the way, but never a magic link of /proc, which leads into
+  // another process's view of the file system (ELOOP); nothing with errno
+  // set when it cannot be opened.
   static std::optional<ItemParentFolder> open(std::string_view itemPath);
   // Opens the folder of `itemPath` (absolute, standardised) component by
   // component from the root without following any link, so the folder

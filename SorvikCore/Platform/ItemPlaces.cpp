@@ -14,6 +14,7 @@
 #include <sys/vfs.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -45,6 +46,7 @@ std::optional<SeenPlace> placeAt(int folder, const char* name, int flags) {
   seen.place.isMountRoot = (info.stx_attributes & info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
   if ((info.stx_mask & STATX_MNT_ID) != 0) {
     seen.mountId = info.stx_mnt_id;
+    seen.place.mountId = info.stx_mnt_id;
   }
   return seen;
 }
@@ -96,6 +98,20 @@ bool sameFileSystemAsOverlay(int overlayRoot, int layerFolder) {
   struct statfs layer {};
   return ::fstatfs(overlayRoot, &overlay) == 0 && ::fstatfs(layerFolder, &layer) == 0 &&
          overlay.f_blocks == layer.f_blocks && overlay.f_files == layer.f_files && overlay.f_bsize == layer.f_bsize;
+}
+
+// A file system with one space of inode numbers: on it no two files share
+// one. btrfs and bcachefs number each subvolume's inodes on their own (from
+// 256, under a device of each subvolume's), while every subvolume reports
+// the same size and number of files, and any user can make a subvolume and
+// fill it until its next numbers are a layer's: an inode number proves
+// nothing there, and nothing the overlay shows names the subvolume its
+// layer lies in.
+bool hasOneInodeSpace(int folder) {
+  constexpr decltype(statfs::f_type) btrfsMagic = 0x9123683E;
+  constexpr decltype(statfs::f_type) bcachefsMagic = 0xca451a4e;
+  struct statfs info {};
+  return ::fstatfs(folder, &info) == 0 && info.f_type != btrfsMagic && info.f_type != bcachefsMagic;
 }
 
 // A file system whose inode numbers are whatever a program of the user's
@@ -197,7 +213,7 @@ class Climb {
       const std::string_view inside = std::string_view(own->root).substr(mount->root == "/" ? 0 : mount->root.size());
       const std::string path = vorn::standardizedPath(mount->mountPoint + std::string(inside), {});
       const std::string folderPath(vorn::deletingLastPathComponent(path));
-      const vorn::UniqueDescriptor folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      const vorn::UniqueDescriptor folder(vorn::openWithoutMagicLinks(folderPath, O_PATH | O_DIRECTORY | O_CLOEXEC));
       if (folder.get() < 0) {
         continue;
       }
@@ -239,7 +255,7 @@ class Climb {
       base += mount.root;
     }
     found.path = base + below.value_or(std::string());
-    found.base.reset(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    found.base.reset(vorn::openWithoutMagicLinks(base, O_PATH | O_DIRECTORY | O_CLOEXEC));
     ++layersPlaced;
     if (found.base.get() < 0) {
       found.places = ItemPlaces::of(found.path);  // where it would lie, as far as its folders exist
@@ -336,6 +352,7 @@ class Climb {
     }
     for (Counterpart& counterpart : counterparts) {
       result_.layersUnknown = result_.layersUnknown || counterpart.places.layersUnknown;
+      result_.outsideOwnView = result_.outsideOwnView || counterpart.places.outsideOwnView;
       if (!below) {
         // The layer's folder holds the item's folders: none of its places is
         // the item, nor its holder.
@@ -361,7 +378,8 @@ class Climb {
 
   // How the layers of the overlay whose root is `root` can be proved: all
   // of them that can be found on one file system, the one whose figures the
-  // overlay reports, which numbers its own inodes. Nothing when they cannot.
+  // overlay reports, which numbers its own inodes in one space. Nothing when
+  // they cannot.
   std::optional<LayerProof> proofOfLayers(const SeenPlace& root, const Sighting& rootSighting,
                                           const std::vector<Counterpart>& counterparts) {
     std::optional<dev_t> device;
@@ -370,7 +388,7 @@ class Climb {
       if (counterpart.base.get() < 0 || ::fstat(counterpart.base.get(), &base) != 0) {
         continue;
       }
-      if (device && *device != base.st_dev) {
+      if ((device && *device != base.st_dev) || !hasOneInodeSpace(counterpart.base.get())) {
         return std::nullopt;
       }
       device = base.st_dev;
@@ -478,7 +496,7 @@ bool entryInLayers(const ItemPlaces& folder, int folderDescriptor, const std::st
   std::vector<vorn::UniqueDescriptor> opened;
   for (const ItemPlaces::LayerPlace& layer : folder.layerPaths) {
     ItemPlaces::LayerPlace counterpart{vorn::appendingPathComponent(layer.path, name), std::nullopt};
-    vorn::UniqueDescriptor holder(::open(layer.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    vorn::UniqueDescriptor holder(vorn::openWithoutMagicLinks(layer.path, O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (holder.get() >= 0) {
       const std::optional<SeenPlace> held = placeAt(holder.get(), "", AT_EMPTY_PATH);
       if (layer.identity && (!held || held->place.identity != *layer.identity)) {
@@ -507,6 +525,37 @@ bool entryInLayers(const ItemPlaces& folder, int folderDescriptor, const std::st
                      [&](const Sighting& inLayer) { return proof.same(shown, inLayer); });
 }
 
+// Marks `result` as outside this process's view where one of its places
+// lies on a mount the mount table does not list, or the table cannot be
+// read. Mount ids are the kernel's, unique among the mounts that exist: no
+// program can give a mount of its own namespace one of this table's.
+ItemPlaces& judgeMounts(ItemPlaces& result) {
+  if (result.outsideOwnView) {
+    return result;
+  }
+  const std::shared_ptr<const std::vector<MountInfoEntry>> mounts = MountTable::current().entries();
+  if (!mounts) {
+    result.outsideOwnView = true;
+    return result;
+  }
+  result.outsideOwnView = std::any_of(result.places.begin(), result.places.end(), [&](const ItemPlaces::Place& place) {
+    return place.mountId && std::none_of(mounts->begin(), mounts->end(), [&](const MountInfoEntry& mount) {
+             return static_cast<uint64_t>(mount.mountId) == *place.mountId;
+           });
+  });
+  return result;
+}
+
+// The folder at `path`, opened to be climbed from; where a magic link lies
+// on the way, `result` is marked as outside this process's view.
+vorn::UniqueDescriptor openFolder(const std::string& path, ItemPlaces& result) {
+  vorn::UniqueDescriptor descriptor(vorn::openWithoutMagicLinks(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (descriptor.get() < 0 && errno == ELOOP) {
+    result.outsideOwnView = true;
+  }
+  return descriptor;
+}
+
 }  // namespace
 
 std::optional<PlaceIdentity> placeIdentity(const std::string& path) {
@@ -524,7 +573,7 @@ ItemPlaces ItemPlaces::of(int folderDescriptor, const std::string& name) {
   const std::optional<SeenPlace> item = addItem(climb, result.places, folderDescriptor, name);
   result.itemExists = item.has_value();
   climb.folders(folderDescriptor, item && item->place.isMountRoot, true);
-  return result;
+  return judgeMounts(result);
 }
 
 ItemPlaces ItemPlaces::of(std::string_view path) {
@@ -539,23 +588,26 @@ ItemPlaces ItemPlaces::of(std::string_view path) {
     climb.folders(descriptor.get(), false, false);
     root.itemExists = !root.places.empty();
     root.reachesItemFolder = root.itemExists;
-    return root;
+    return judgeMounts(root);
   }
+  ItemPlaces result;
   std::string folder(vorn::deletingLastPathComponent(path));
-  vorn::UniqueDescriptor descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  vorn::UniqueDescriptor descriptor = openFolder(folder, result);
   if (descriptor.get() >= 0) {
     return of(descriptor.get(), std::string(vorn::lastPathComponent(path)));
   }
   // The item cannot exist: its folders that do decide where it would lie.
-  ItemPlaces result;
-  while (descriptor.get() < 0 && folder.size() > 1) {
+  while (descriptor.get() < 0 && folder.size() > 1 && !result.outsideOwnView) {
     folder = std::string(vorn::deletingLastPathComponent(folder));
-    descriptor.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    descriptor = openFolder(folder, result);
+  }
+  if (result.outsideOwnView) {
+    return result;
   }
   if (descriptor.get() >= 0) {
     Climb(result, -1, {}).folders(descriptor.get(), false, false);
   }
-  return result;
+  return judgeMounts(result);
 }
 
 ItemPlaces ItemPlaces::ofFolder(int folderDescriptor) {
@@ -575,20 +627,21 @@ ItemPlaces ItemPlaces::ofFolder(int folderDescriptor) {
       above.get() >= 0 ? placeAt(above.get(), "", AT_EMPTY_PATH) : std::nullopt;
   if (!holder || holder->place.identity == folder->place.identity) {
     climb.folders(folderDescriptor, false, false);
-    return result;
+    return judgeMounts(result);
   }
   result.places.push_back(folder->place);
   if (folder->place.isMountRoot) {
     climb.mountRoot(*folder, {folderDescriptor, {}, AT_EMPTY_PATH}, false, true);
   }
   climb.folders(above.get(), folder->place.isMountRoot, true);
-  return result;
+  return judgeMounts(result);
 }
 
 ItemPlaces ItemPlaces::ofEntry(const ItemPlaces& folder, int folderDescriptor, const std::string& name) {
   ItemPlaces result;
   result.reachesItemFolder = folder.itemExists;
   result.layersUnknown = folder.layersUnknown;
+  result.outsideOwnView = folder.outsideOwnView;
   Climb climb(result, folderDescriptor, name);
   const std::optional<SeenPlace> item = addItem(climb, result.places, folderDescriptor, name);
   result.itemExists = item.has_value();
@@ -608,7 +661,7 @@ ItemPlaces ItemPlaces::ofEntry(const ItemPlaces& folder, int folderDescriptor, c
     result.places.push_back(place);
   }
   result.places.insert(result.places.end(), counterparts.begin(), counterparts.end());
-  return result;
+  return judgeMounts(result);
 }
 
 }  // namespace sorvik

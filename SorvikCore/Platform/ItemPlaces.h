@@ -36,12 +36,23 @@
 // following links) joins the places with every folder above it, so that the
 // item is known by the places it really takes. An overlay whose layers
 // cannot be proved so (among them one whose layers lie on several file
-// systems, which numbers what it shows its own way), or that the table
-// names by a relative path, cannot be placed. Safe from any thread.
+// systems, which numbers what it shows its own way, or whose layers lie on
+// a file system of several inode spaces, as btrfs's subvolumes are), or that
+// the table names by a relative path, cannot be placed.
+//
+// Every place is seen on a mount, which the kernel names by its id. A
+// place on a mount this process's mount table does not list lies in a view
+// of the file system that is not this process's: another mount namespace,
+// reached through a magic link of /proc (a process's "root", "cwd", an
+// "fd/<n>") or a descriptor handed over. There ".." climbs the other view's
+// folders, and a protected place above the item may never be met: such an
+// item's place is not known. The paths given here are opened without
+// following a magic link. Safe from any thread.
 
 #include <sys/types.h>
 
 #include <compare>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +84,8 @@ struct ItemPlaces {
     bool holdsItem = false;
     // The item itself as a layer of an overlay holds it: judged as the item.
     bool isItemInLayer = false;
+    // The mount it was seen on, where the kernel tells.
+    std::optional<uint64_t> mountId;
   };
 
   // The item first (itself, a link not followed) when it exists, then its
@@ -95,6 +108,11 @@ struct ItemPlaces {
   // The item lies on an overlay whose layers cannot be placed: where it
   // really lies is not known.
   bool layersUnknown = false;
+  // The way to the item leaves this process's view of the file system: a
+  // place lies on a mount its mount table does not list (or the table
+  // cannot be read), or the path leads through a magic link. Where the item
+  // really lies is not known.
+  bool outsideOwnView = false;
 
   // The item `name` in the open folder `folderDescriptor` (O_PATH will do).
   static ItemPlaces of(int folderDescriptor, const std::string& name);

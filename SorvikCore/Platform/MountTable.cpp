@@ -42,8 +42,17 @@ class LiveMountTable : public MountTable {
  private:
   // Under `mutex_`.
   void refresh() const {
+    // A forked process shares the open table, and with it the kernel's
+    // mark of what was last read, with its parent and siblings: one of them
+    // reading a change would hide it from the others, whose tables stay as
+    // they were at the fork. A process of its own opens the table anew.
+    if (descriptor_ >= 0 && opener_ != ::getpid()) {
+      ::close(descriptor_);
+      descriptor_ = -1;
+    }
     if (descriptor_ < 0) {
       descriptor_ = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+      opener_ = ::getpid();
       forget();
     }
     if (descriptor_ < 0) {
@@ -103,6 +112,7 @@ class LiveMountTable : public MountTable {
   std::string file_;
   mutable std::mutex mutex_;
   mutable int descriptor_ = -1;
+  mutable pid_t opener_ = 0;  // the process that opened `descriptor_`
   mutable std::shared_ptr<const std::vector<std::string>> cachedPoints_;
   mutable std::shared_ptr<const std::vector<MountInfoEntry>> cachedEntries_;
 };

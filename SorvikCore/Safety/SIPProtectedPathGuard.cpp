@@ -12,6 +12,7 @@
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
 
+#include <errno.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -349,6 +350,9 @@ std::optional<PathSafetyResult> check(const std::string& candidate, const Prepar
 // own file system count as the item's folders as well.
 std::optional<PathSafetyResult> checkPlaces(const ItemPlaces& item, const PreparedGuard& guard) {
   const std::vector<ItemPlaces::Place>& places = item.places;
+  if (item.outsideOwnView) {
+    return unknownPlaceRefusal();
+  }
   if (item.layersUnknown) {
     return unplacedLayersRefusal();
   }
@@ -670,6 +674,13 @@ PathSafetyResult validateItemOfOpenedFolder(std::string_view url, const std::opt
     return std::move(*refusal);
   }
   return PathSafetyResult::allowed();
+}
+
+std::optional<PathSafetyResult> refusalOfUnopenedFolder(int error) {
+  if (error == ELOOP) {
+    return unknownPlaceRefusal();
+  }
+  return std::nullopt;
 }
 
 bool isProtected(std::string_view url, std::string_view homeDirectory) {

@@ -13,8 +13,10 @@
 // protected folder or of a folder inside one) or a second mount of a file
 // system cannot either. A caller that acts
 // through an opened parent folder asks once more for the place that folder
-// really has, so a folder swapped meanwhile is noticed. An unreadable mount
-// table refuses every path. The tables of the system this was first made for
+// really has, so a folder swapped meanwhile is noticed. An item whose way
+// leaves this process's view of the file system (a magic link of /proc, a
+// mount the process's mount table does not list) is refused: where it
+// really lies is not known. An unreadable mount table refuses every path. The tables of the system this was first made for
 // stand beside the Linux ones, so that either kind of home layout is
 // protected. Pure apart from resolving links and reading the mount table and
 // the password database (through AccountHomeTable); safe from any thread.
@@ -133,6 +135,13 @@ PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const std::optio
 // it was opened; a folder that has moved is judged where it lies now.
 PathSafetyResult validateItemOfOpenedFolder(std::string_view url, const std::optional<std::string>& resolvedItem,
                                             bool itemIsLink, const ItemPlaces& places, const PreparedGuard& guard);
+
+// Why an item is refused whose folder could not be opened with `error`
+// (errno), where that is the guard's reason: a magic link of /proc on the
+// way (ELOOP, as ItemParentFolder::open reports it) leads into a view of the
+// file system this process does not share, where the item's real place is
+// not known. Nothing for every other error.
+std::optional<PathSafetyResult> refusalOfUnopenedFolder(int error);
 
 bool isProtected(std::string_view url, std::string_view homeDirectory);
 

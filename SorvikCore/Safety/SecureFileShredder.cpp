@@ -117,7 +117,11 @@ class ShredRun final : public FolderTreeRemoval::Road {
     // link since the check above cannot redirect the shredding.
     const std::optional<ItemParentFolder> parent = ItemParentFolder::open(path);
     if (!parent) {
-      fail(path, vorn::vornText("Item does not exist.", "Öğe bulunamadı."));
+      if (const std::optional<PathSafetyResult> refusal = SIPProtectedPathGuard::refusalOfUnopenedFolder(errno)) {
+        fail(path, refusal->reason(), true);
+      } else {
+        fail(path, vorn::vornText("Item does not exist.", "Öğe bulunamadı."));
+      }
       return;
     }
     const ItemPlaces places = ItemPlaces::of(parent->descriptor(), parent->name());

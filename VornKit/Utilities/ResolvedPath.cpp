@@ -3,11 +3,15 @@
 #include "VornKit/Utilities/PathText.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -58,6 +62,23 @@ std::string realPathOfExistingPart(std::string_view path) {
     tail.insert(0, "/" + std::string(lastPathComponent(head)));
     head = std::string(deletingLastPathComponent(head));
   }
+}
+
+int openWithoutMagicLinks(const std::string& path, int flags) {
+  return openWithoutMagicLinks(AT_FDCWD, path, flags);
+}
+
+int openWithoutMagicLinks(int folder, const std::string& path, int flags) {
+  struct open_how how {};
+  how.flags = static_cast<uint64_t>(flags);
+  how.resolve = RESOLVE_NO_MAGICLINKS;
+  const long descriptor = ::syscall(SYS_openat2, folder, path.c_str(), &how, sizeof how);
+  if (descriptor < 0 && errno == ENOSYS) {
+    // A kernel older than openat2 (5.6) has no mount ids either: the plain
+    // open is all there is.
+    return ::openat(folder, path.c_str(), flags);
+  }
+  return static_cast<int>(descriptor);
 }
 
 std::string writtenPlace(const std::string& path) {

@@ -36,6 +36,17 @@ std::string realPathOfExistingPart(std::string_view path);
 // part of it that does, with the rest after it.
 std::string writtenPlace(const std::string& path);
 
+// Opens `path` as open(2) does with `flags` (no O_CREAT), following the
+// plain links on the way but never a magic link of /proc (a process's
+// "root", "cwd", "fd/<n>", "map_files/..."): such a link leads into the view
+// of the file system another process has, where ".." climbs that process's
+// folders and its mounts are none of this process's. -1 with errno ELOOP
+// where one lies on the way; -1 with errno set otherwise.
+int openWithoutMagicLinks(const std::string& path, int flags);
+// The same for `path` taken against the open folder `folder` (AT_FDCWD for
+// the current one), as openat(2) takes it.
+int openWithoutMagicLinks(int folder, const std::string& path, int flags);
+
 // Where the open file or folder `descriptor` lies now, as the kernel names
 // it in this process's view of the mounts; nothing when it cannot say, or
 // names no path here ("anon_inode:...", a place outside the process's root).

@@ -9,7 +9,9 @@
 #include <linux/loop.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -170,6 +172,94 @@ MountedBind::~MountedBind() {
   if (mounted_) {
     ::umount2(target_.c_str(), MNT_DETACH);
   }
+}
+
+ForeignMountView::ForeignMountView(const std::filesystem::path& source, const std::filesystem::path& target) {
+  int ready[2];
+  int hold[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) {
+    error_ = std::strerror(errno);
+    return;
+  }
+  if (::pipe2(hold, O_CLOEXEC) != 0) {
+    error_ = std::strerror(errno);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return;
+  }
+  // Everything the child needs is made before the fork: after it, a process
+  // of many threads may only make system calls.
+  const bool root = ::geteuid() == 0;
+  const std::string uidMap = "0 " + std::to_string(::geteuid()) + " 1";
+  const std::string gidMap = "0 " + std::to_string(::getegid()) + " 1";
+  const std::string sourceText = source.string();
+  const std::string targetText = target.string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(hold[1]);
+    const auto writeFile = [](const char* file, const std::string& text) {
+      const int descriptor = ::open(file, O_WRONLY | O_CLOEXEC);
+      const bool written = descriptor >= 0 && ::write(descriptor, text.data(), text.size()) ==
+                                                  static_cast<ssize_t>(text.size());
+      if (descriptor >= 0) {
+        ::close(descriptor);
+      }
+      return written;
+    };
+    int failure = 0;
+    if (::unshare(root ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+      failure = errno;
+    } else if (!root && (!writeFile("/proc/self/setgroups", "deny") || !writeFile("/proc/self/uid_map", uidMap) ||
+                         !writeFile("/proc/self/gid_map", gidMap))) {
+      failure = errno != 0 ? errno : EPERM;
+    } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+               ::mount(sourceText.c_str(), targetText.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      failure = errno;
+    }
+    (void)!::write(ready[1], &failure, sizeof failure);
+    char byte = 0;
+    while (::read(hold[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(hold[0]);
+  if (child < 0) {
+    error_ = std::strerror(errno);
+    ::close(ready[0]);
+    ::close(hold[1]);
+    return;
+  }
+  pid_ = child;
+  hold_ = hold[1];
+  int failure = 0;
+  ssize_t read = 0;
+  while ((read = ::read(ready[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+  }
+  ::close(ready[0]);
+  if (read != static_cast<ssize_t>(sizeof failure)) {
+    error_ = "the process of the other view ended before it was ready";
+  } else if (failure != 0) {
+    error_ = std::string("no mount namespace with the bind mount: ") + std::strerror(failure);
+  } else {
+    ready_ = true;
+  }
+}
+
+ForeignMountView::~ForeignMountView() {
+  if (hold_ >= 0) {
+    ::close(hold_);
+  }
+  if (pid_ > 0) {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+std::filesystem::path ForeignMountView::root() const {
+  return "/proc/" + std::to_string(pid_) + "/root";
 }
 
 MountedOverlay::MountedOverlay(const std::filesystem::path& folder,
@@ -341,7 +431,12 @@ MountedStaleOverlay::MountedStaleOverlay(Stale stale, const std::filesystem::pat
   }
 }
 
-MountedBtrfsImage::MountedBtrfsImage(const std::filesystem::path& folder) : mountPoint_(folder / "mount") {
+MountedBtrfsImage::MountedBtrfsImage(const std::filesystem::path& folder)
+    : MountedBtrfsImage(folder, folder / "mount", int64_t{128} << 20) {}
+
+MountedBtrfsImage::MountedBtrfsImage(const std::filesystem::path& folder, const std::filesystem::path& mountPoint,
+                                     int64_t bytes)
+    : mountPoint_(mountPoint) {
   if (::geteuid() != 0) {
     error_ = "mounting needs root";
     return;
@@ -355,7 +450,7 @@ MountedBtrfsImage::MountedBtrfsImage(const std::filesystem::path& folder) : moun
   const std::filesystem::path image = folder / "btrfs.img";
   {
     const vorn::UniqueDescriptor file(::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (file.get() < 0 || ::ftruncate(file.get(), 128 << 20) != 0) {
+    if (file.get() < 0 || ::ftruncate(file.get(), bytes) != 0) {
       error_ = "cannot make the image file: " + std::string(std::strerror(errno));
       return;
     }

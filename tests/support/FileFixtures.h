@@ -172,6 +172,31 @@ class MountedStaleOverlay {
   std::string error_;
 };
 
+// A process with a mount namespace of its own (as root a plain one, as any
+// other user inside a user namespace of its own, as an unprivileged program
+// makes one), in which `source` is bind-mounted over `target` (which must
+// exist, of the same kind): a view of the file system this process does not
+// share, reached through the magic link `root()` ("/proc/<pid>/root"). Its
+// mounts are private to it. The process ends when the object is destroyed.
+class ForeignMountView {
+ public:
+  ForeignMountView(const std::filesystem::path& source, const std::filesystem::path& target);
+  ForeignMountView(const ForeignMountView&) = delete;
+  ForeignMountView& operator=(const ForeignMountView&) = delete;
+  ~ForeignMountView();
+
+  bool ready() const { return ready_; }
+  const std::string& error() const { return error_; }
+  // "/proc/<pid>/root": this path seen in the other view.
+  std::filesystem::path root() const;
+
+ private:
+  int pid_ = -1;
+  int hold_ = -1;  // the other process lives while this end is open
+  bool ready_ = false;
+  std::string error_;
+};
+
 // A fresh btrfs file system in a sparse 128 MiB image file inside `folder`,
 // made with mkfs.btrfs and mounted at `folder`/mount through a loop device
 // that detaches itself once the file system is unmounted, so neither the
@@ -181,6 +206,9 @@ class MountedStaleOverlay {
 class MountedBtrfsImage {
  public:
   explicit MountedBtrfsImage(const std::filesystem::path& folder);
+  // The same with an image of `bytes` mounted at `mountPoint` (an empty
+  // folder that must exist).
+  MountedBtrfsImage(const std::filesystem::path& folder, const std::filesystem::path& mountPoint, int64_t bytes);
   MountedBtrfsImage(const MountedBtrfsImage&) = delete;
   MountedBtrfsImage& operator=(const MountedBtrfsImage&) = delete;
   ~MountedBtrfsImage();

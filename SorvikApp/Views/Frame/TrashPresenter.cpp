@@ -80,6 +80,24 @@ std::string unreadableNote(const std::vector<UnreadablePlace>& unreadable, VornL
                   language);
 }
 
+std::string sharedFilesNote(int64_t filesKeptElsewhere, int64_t filesSharingDataCountedOnce, VornLanguage language) {
+  std::string note;
+  if (filesKeptElsewhere > 0) {
+    const std::string count = std::to_string(filesKeptElsewhere);
+    note += vornText(" The figure is less than the items take: " + count +
+                         " file(s) inside keep their data under another name or in a copy elsewhere, which stays.",
+                     " Bu rakam öğelerin kapladığından az: içerideki " + count +
+                         " dosyanın verisi başka bir adda ya da başka yerdeki bir kopyada kalır.",
+                     language);
+  }
+  if (filesSharingDataCountedOnce > 0) {
+    const std::string count = std::to_string(filesSharingDataCountedOnce);
+    note += vornText(" " + count + " file(s) inside share their data by reference; it is counted once.",
+                     " İçerideki " + count + " dosya verisini başvuruyla paylaşıyor; bir kez sayılır.", language);
+  }
+  return note;
+}
+
 std::string deleteForGoodTitle(VornLanguage language) {
   return vornText("Delete Permanently?", "Kalıcı Olarak Silinsin mi?", language);
 }
@@ -130,12 +148,25 @@ std::string emptyButton(int64_t trashBinBytes, VornLanguage language) {
                   "Çöpü Kalıcı Olarak Boşalt (" + size(trashBinBytes, language) + ")", language);
 }
 
-std::string emptyMessage(VornLanguage language) {
-  return vornText(
+std::string emptyMessage(VornLanguage language, const std::vector<UnreadablePlace>& unreadableTrash) {
+  std::string message = vornText(
       "All items currently inside ~/.local/share/Trash will be permanently deleted and cannot be restored with "
       "Undo (Ctrl+Z).",
       "~/.local/share/Trash içindeki tüm öğeler kalıcı olarak silinecek ve Geri Al (Ctrl+Z) ile kurtarılamayacak.",
       language);
+  if (!unreadableTrash.empty()) {
+    const UnreadablePlace& first = unreadableTrash.front();
+    const std::string place =
+        vorn::unicode::displayText(first.path) + " (" + vorn::unicode::displayText(first.reason) + ")";
+    const std::string more = std::to_string(unreadableTrash.size() - 1);
+    const bool several = unreadableTrash.size() > 1;
+    message += vornText(" The Trash could not be read: " + place + (several ? " and " + more + " more place(s)" : "") +
+                            ". What it holds is not deleted until it can be read, and the size leaves it out.",
+                        " Çöp Sepeti okunamadı: " + place + (several ? " ve " + more + " yer daha" : "") +
+                            ". İçindekiler okunabilene dek silinmez ve boyuta dahil değildir.",
+                        language);
+  }
+  return message;
 }
 
 std::string bannerTitle(const std::string& appName, VornLanguage language) {

@@ -584,6 +584,23 @@ TEST_P(CacheChoreTest, AFolderSwappedForALinkDuringTheRunCannotRedirectIt) {
   EXPECT_EQ(tools.calls(), GetParam().calls);
 }
 
+// The cache folder reached through a link into another process's view of
+// the file system, where it is the credential folder bound: nothing is
+// deleted, no tool is run on it, and the chore says it did not succeed.
+TEST_P(CacheChoreTest, NothingIsClearedThroughAnotherMountNamespace) {
+  root.writeFile("home/.ssh/ka/normal/id_1", "key");
+  const std::string leaf(std::filesystem::path(GetParam().folder).filename());
+  root.makeFolder("spot/" + leaf);
+  const sorvik::testing::ForeignMountView keys(root / "home/.ssh/ka", root / ("spot/" + leaf));
+  ASSERT_TRUE(keys.ready()) << keys.error();
+  std::filesystem::create_symlink(keys.root().string() + (root / "spot").string(), root / "home/.cache");
+
+  const MaintenanceTaskResult result = service().runMaintenanceTask(GetParam().kind);
+  EXPECT_FALSE(result.succeeded) << result.summary.english;
+  EXPECT_EQ(sorvik::testing::contentsOf(root / "home/.ssh/ka/normal/id_1"), "key");
+  EXPECT_EQ(tools.calls(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Chores, CacheChoreTest,
     ::testing::Values(CacheChoreCase{"Thumbnails", MaintenanceTaskKind::resetQuickLookCache, ".cache/thumbnails",
@@ -625,6 +642,16 @@ TEST_F(MaintenanceTaskTest, EmptiesTheTrashAndCountsWhatWasRemoved) {
   const MaintenanceTaskResult failed = run(trashOutcome(0, 2));
   EXPECT_FALSE(failed.succeeded);
   EXPECT_EQ(failed.detailOutput, "busy 0\nbusy 1");
+
+  // A Trash that could not be read is not an empty one: the chore is no
+  // success and says where and why.
+  CleanupOutcome closed = trashOutcome(0, 0);
+  closed.unreadablePlaces.push_back({"/h/.local/share/Trash/files", "Permission denied"});
+  const MaintenanceTaskResult unread = run(closed);
+  EXPECT_FALSE(unread.succeeded);
+  EXPECT_EQ(unread.summary.english,
+            "Could not empty the Trash: /h/.local/share/Trash/files cannot be read (Permission denied).");
+  EXPECT_EQ(unread.detailOutput, "/h/.local/share/Trash/files: Permission denied");
 }
 
 class FakeSibling final : public MemoryOffloadSibling {

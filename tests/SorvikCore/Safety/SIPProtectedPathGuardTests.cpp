@@ -2,7 +2,9 @@
 #include "SorvikCore/Platform/MountTable.h"
 #include "SorvikCore/Safety/PathSafetyError.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+#include "SorvikCore/Safety/SecureFileShredder.h"
 #include "VornKit/Platform/ApplicationFolders.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include "support/TemporaryFolder.h"
 #include "SorvikCore/support/FakeMountTable.h"
@@ -10,13 +12,18 @@
 #include "support/PrivateMountNamespace.h"
 #include "support/WorkingFolderScope.h"
 
+#include <fcntl.h>
+#include <linux/btrfs.h>
+#include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +36,7 @@ namespace {
 
 using sorvik::testing::ScopedEnvironment;
 using sorvik::testing::TemporaryFolder;
+using sorvik::testing::contentsOf;
 using sorvik::testing::MountedTmpfs;
 using sorvik::testing::FakeMountTable;
 using sorvik::testing::MountedBind;
@@ -906,6 +914,172 @@ TEST(GuardPlacesTest, AnOverlayIsJudgedOnlyByLayersProvedToBeItsOwn) {
       }
     }
   }
+}
+
+// Another process of the same user makes a mount namespace of its own,
+// binds a credential folder (or a single key) inside the home there, and a
+// link in Downloads leads into that view through /proc/<pid>/root. The
+// kernel would climb ".." inside the other view, where no protected place
+// lies above the item: such a path is not followed (a magic link is never
+// passed on the way to an item), and an item reached there anyway, through
+// a descriptor, lies on mounts the mount table does not list. Either way its
+// place cannot be located, and it is refused. The link itself is an
+// ordinary item of Downloads.
+TEST(GuardPlacesTest, AnItemSeenThroughAnotherMountNamespaceCannotBeLocated) {
+  const TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  folder.writeFile("home/.ssh/ka/id_1", "key");
+  folder.writeFile("home/.gnupg/private-keys-v1.d/key.key", "key");
+  folder.writeFile("home/spot/k", "");
+  folder.makeFolder("home/spot/b");
+  folder.makeFolder("home/spot/g");
+  folder.makeFolder("home/Downloads");
+  using sorvik::testing::ForeignMountView;
+  const ForeignMountView keys(folder / "home/.ssh/ka", folder / "home/spot/b");
+  const ForeignMountView gnupg(folder / "home/.gnupg/private-keys-v1.d", folder / "home/spot/g");
+  const ForeignMountView key(folder / "home/.ssh/ka/id_1", folder / "home/spot/k");
+  for (const ForeignMountView* view : {&keys, &gnupg, &key}) {
+    ASSERT_TRUE(view->ready()) << view->error();
+  }
+  std::filesystem::create_symlink(keys.root().string() + home + "/spot", folder / "home/Downloads/a");
+  std::filesystem::create_symlink(gnupg.root().string() + home + "/spot", folder / "home/Downloads/c");
+  std::filesystem::create_symlink(key.root().string() + home + "/spot", folder / "home/Downloads/d");
+  const std::string unknown = "The item's real location cannot be determined.";
+  const struct {
+    const char* name;
+    std::string path;
+    std::string expected;  // empty: allowed
+  } cases[] = {
+      {"a key through the link", home + "/Downloads/a/b/id_1", unknown},
+      {"the bound folder", home + "/Downloads/a/b", unknown},
+      {"a new file in it", home + "/Downloads/a/b/new-file", unknown},
+      {"a private key of gnupg", home + "/Downloads/c/g/key.key", unknown},
+      {"a single key file bound", home + "/Downloads/d/k", unknown},
+      {"the link itself", home + "/Downloads/a", ""},
+  };
+  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(home);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const PathSafetyResult& result :
+         {SIPProtectedPathGuard::validate(test.path, home), SIPProtectedPathGuard::validate(test.path, guard)}) {
+      if (test.expected.empty()) {
+        EXPECT_TRUE(result.isAllowed()) << result.reason();
+      } else {
+        EXPECT_EQ(result, PathSafetyResult::blocked(test.expected));
+      }
+    }
+  }
+  // The same folder reached through a descriptor opened in the other view.
+  const vorn::UniqueDescriptor bound(
+      ::open((keys.root().string() + home + "/spot/b").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_GE(bound.get(), 0) << std::strerror(errno);
+  for (const ItemPlaces& places : {ItemPlaces::of(bound.get(), "id_1"), ItemPlaces::ofFolder(bound.get())}) {
+    EXPECT_TRUE(places.outsideOwnView);
+    EXPECT_EQ(SIPProtectedPathGuard::validate(home + "/Downloads/x", places, guard),
+              PathSafetyResult::blocked(unknown));
+  }
+  EXPECT_EQ(contentsOf(folder / "home/.ssh/ka/id_1"), "key");
+}
+
+// On btrfs every subvolume numbers its inodes from 256 under a device of its
+// own, and reports the size and number of files of the whole file system.
+// An overlay's layers in .ssh, named through a link: a user makes a
+// subvolume, fills it until its next numbers are the layers', makes a
+// look-alike there and points the link at it. Nothing the overlay shows
+// tells the subvolumes apart, so an overlay whose layers lie on such a file
+// system cannot be placed: the key is refused, not judged by the look-alike,
+// and the shredder leaves it.
+TEST(GuardPlacesTest, AnOverlayOnAFileSystemOfSeveralInodeSpacesCannotBePlaced) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const TemporaryFolder folder;
+  const sorvik::testing::MountedBtrfsImage volume(folder.path());
+  if (!volume.mounted()) {
+    GTEST_SKIP() << "no btrfs file system here: " << volume.error();
+  }
+  const std::filesystem::path root = volume.mountPoint();
+  const std::string home = (root / "home").string();
+  folder.writeFile("mount/home/.ssh/keys/id_1", "key");
+  folder.makeFolder("mount/home/.ssh/lower");
+  folder.makeFolder("mount/work");
+  folder.writeFile("mount/home/Documents/report.txt", "report");
+  std::filesystem::create_directory_symlink(root / "home/.ssh", root / "w");
+  using sorvik::testing::MountedOverlay;
+  const MountedOverlay overlay({.lowers = {root / "w/lower"}, .upper = root / "w/keys", .work = root / "work"},
+                               root / "merged");
+  ASSERT_TRUE(overlay.mounted()) << overlay.error();
+  const auto inodeOf = [](const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_ino;
+  };
+  // The look-alike: a subvolume whose folder and key take the numbers of
+  // the layer's.
+  {
+    const vorn::UniqueDescriptor top(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    btrfs_ioctl_vol_args arguments{};
+    std::strcpy(arguments.name, "decoy");
+    ASSERT_EQ(::ioctl(top.get(), BTRFS_IOC_SUBVOL_CREATE, &arguments), 0) << std::strerror(errno);
+  }
+  // A subvolume's numbers are taken one after the other, from its root's.
+  ino_t last = inodeOf(root / "decoy");
+  int fillers = 0;
+  const auto makeWithInode = [&](const std::filesystem::path& path, ino_t inode, bool isFolder) {
+    while (last + 1 < inode) {
+      const std::filesystem::path filler = root / "decoy" / ("filler-" + std::to_string(fillers++));
+      std::ofstream{filler};
+      last = inodeOf(filler);
+    }
+    if (isFolder) {
+      std::filesystem::create_directory(path);
+    } else {
+      std::ofstream(path) << "look-alike";
+    }
+    last = inodeOf(path);
+    return last == inode;
+  };
+  ASSERT_TRUE(makeWithInode(root / "decoy/keys", inodeOf(root / "home/.ssh/keys"), true));
+  ASSERT_TRUE(makeWithInode(root / "decoy/keys/id_1", inodeOf(root / "home/.ssh/keys/id_1"), false));
+  folder.makeFolder("mount/decoy/lower");
+  std::filesystem::remove(root / "w");
+  std::filesystem::create_directory_symlink(root / "decoy", root / "w");
+
+  const std::string unplaced =
+      "The item lies on an overlay whose layers cannot be located, so its real location is unknown.";
+  const std::string item = (root / "merged/id_1").string();
+  EXPECT_EQ(SIPProtectedPathGuard::validate(item, home), PathSafetyResult::blocked(unplaced));
+  EXPECT_TRUE(SIPProtectedPathGuard::validate(home + "/Documents/report.txt", home).isAllowed());
+  const ShredOutcome outcome = SecureFileShredder(home).shred({item}, ShredPassMode::singleZero, false);
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{item, unplaced, true}}));
+  EXPECT_EQ(contentsOf(root / "home/.ssh/keys/id_1"), "key");
+}
+
+// A forked process shares the parent's open mount table, and the kernel's
+// mark of the last change read with it: a change one child reads must
+// still show in the next child, whose table was copied before it.
+TEST(MountTableTest, AForkedProcessSeesTheMountsMadeSinceItsParentReadTheTable) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const TemporaryFolder folder;
+  ASSERT_NE(MountTable::current().entries(), nullptr);  // read before the mount
+  const MountedTmpfs tmpfs(folder / "volume", "1m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::string volume = (folder / "volume").string();
+  const auto childSees = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const auto points = MountTable::current().mountPoints();
+      const bool listed = points && std::find(points->begin(), points->end(), volume) != points->end();
+      ::_exit(listed ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  EXPECT_TRUE(childSees());
+  EXPECT_TRUE(childSees());
 }
 
 TEST(MountTableTest, FindsTheDeepestMountHoldingAPath) {

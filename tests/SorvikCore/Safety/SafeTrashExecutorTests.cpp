@@ -2210,6 +2210,30 @@ TEST(TrashExecutorPlacesTest, AnOverlayOverACredentialOrIgnoredFolderKeepsWhatIt
   EXPECT_EQ(countEntries(volume / "data/keep"), 1u);
 }
 
+// The Trash road through a link into another process's view of the file
+// system, where a credential folder is bound: the key stays, refused as an
+// item whose place cannot be located, and no Trash is made there.
+TEST(TrashExecutorPlacesTest, NothingGoesToATrashThroughAnotherMountNamespace) {
+  const TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  folder.writeFile("home/.ssh/ka/id_1", "key");
+  folder.makeFolder("home/spot/b");
+  folder.makeFolder("home/Downloads");
+  const sorvik::testing::ForeignMountView keys(folder / "home/.ssh/ka", folder / "home/spot/b");
+  ASSERT_TRUE(keys.ready()) << keys.error();
+  std::filesystem::create_symlink(keys.root().string() + home + "/spot", folder / "home/Downloads/a");
+  SafeTrashExecutor executor(home, (folder / "home/.local/share/Trash").string());
+
+  const std::string unknown = "The item's real location cannot be determined.";
+  const std::vector<std::string> items{home + "/Downloads/a/b/id_1", home + "/Downloads/a/b"};
+  const CleanupOutcome outcome = executor.trashItems(items);
+  EXPECT_EQ(outcome.succeededCount(), 0);
+  EXPECT_THAT(outcome.failures, ::testing::UnorderedElementsAre(CleanupFailure{items[0], unknown, true},
+                                                                CleanupFailure{items[1], unknown, true}));
+  EXPECT_EQ(contentsOf(folder / "home/.ssh/ka/id_1"), "key");
+  EXPECT_EQ(countEntries(folder / "home/.ssh/ka"), 1u);
+}
+
 // An overlay whose upper layer lies in .ssh while the mount table names it
 // by a link since pointed at a look-alike, or by where it lay before it was
 // moved there: nothing on it goes to a Trash, and no Trash is made on it,

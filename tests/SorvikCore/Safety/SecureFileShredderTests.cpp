@@ -1003,6 +1003,47 @@ TEST(ShredderPlacesTest, ProtectedAndIgnoredPlacesReachedThroughABindMountStay) 
                          CleanupFailure{(volume / "data/named").string(), ignored, false}) == 1);
 }
 
+// A link in Downloads into another process's view of the file system
+// (/proc/<pid>/root), where a credential folder and a folder from inside an
+// ignored one are bound: nothing through it is shredded, each refused as an
+// item whose place cannot be located; the folder holding the link loses the
+// link alone.
+TEST(ShredderPlacesTest, NothingIsShreddedThroughAnotherMountNamespace) {
+  const TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  folder.writeFile("home/.ssh/ka/id_1", "key");
+  folder.writeFile("home/Secret/inner/plan.txt", "plan");
+  folder.makeFolder("home/spot/b");
+  folder.makeFolder("home/spot/s");
+  folder.writeFile("home/Downloads/old/setup.bin", "setup");
+  using sorvik::testing::ForeignMountView;
+  const ForeignMountView keys(folder / "home/.ssh/ka", folder / "home/spot/b");
+  const ForeignMountView secret(folder / "home/Secret/inner", folder / "home/spot/s");
+  for (const ForeignMountView* view : {&keys, &secret}) {
+    ASSERT_TRUE(view->ready()) << view->error();
+  }
+  std::filesystem::create_symlink(keys.root().string() + home + "/spot", folder / "home/Downloads/old/a");
+  std::filesystem::create_symlink(secret.root().string() + home + "/spot", folder / "home/Downloads/old/c");
+  const std::filesystem::path listFile = folder / "ignore-list.json";
+  writeIgnoreListAsWritten(listFile, {home + "/Secret"});
+  SecureFileShredder shredder(home);
+  shredder.ignoreListFile = listFile.string();
+
+  const std::string unknown = "The item's real location cannot be determined.";
+  const std::vector<std::string> items{home + "/Downloads/old/a/b/id_1", home + "/Downloads/old/a/b",
+                                       home + "/Downloads/old/c/s/plan.txt"};
+  const ShredOutcome outcome = shredder.shred(items, ShredPassMode::singleZero, false);
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{
+                                  {items[0], unknown, true}, {items[1], unknown, true}, {items[2], unknown, true}}));
+  EXPECT_EQ(outcome.shreddedFiles, 0);
+
+  const ShredOutcome walked = shredder.shred({home + "/Downloads/old"}, ShredPassMode::singleZero, false);
+  EXPECT_TRUE(walked.failures.empty());
+  EXPECT_FALSE(isPresent(folder / "home/Downloads/old"));
+  EXPECT_EQ(contentsOf(folder / "home/.ssh/ka/id_1"), "key");
+  EXPECT_EQ(contentsOf(folder / "home/Secret/inner/plan.txt"), "plan");
+}
+
 // A folder from inside the user's credential folder or an ignored folder,
 // bound elsewhere: ".." of the bind's root leads past the folders that hold
 // it, but the shredder still knows them, and destroys nothing of either. A

@@ -5,8 +5,12 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace sorvik {
 namespace {
@@ -69,6 +73,24 @@ TEST_F(WorkspaceShredderTest, QueueingKeepsWhatPassesAndOneToastTellsTheFirstRea
     EXPECT_EQ(viewModel->shredQueueURLs.get(), queued);
     EXPECT_EQ(testing::toastShown(*viewModel), test.toast);
   }
+}
+
+// A key reached through a link into another process's view of the file
+// system, where the credential folder is bound: refused as its own path is.
+TEST_F(WorkspaceShredderTest, AKeySeenThroughAnotherMountNamespaceIsNotQueued) {
+  const std::filesystem::path home = bed.home();
+  std::filesystem::create_directories(home / ".ssh/ka");
+  std::filesystem::create_directories(home / "spot/b");
+  std::filesystem::create_directories(home / "Downloads");
+  { std::ofstream(home / ".ssh/ka/id_1") << "key"; }
+  const sorvik::testing::ForeignMountView keys(home / ".ssh/ka", home / "spot/b");
+  ASSERT_TRUE(keys.ready()) << keys.error();
+  std::filesystem::create_symlink(keys.root().string() + home.string() + "/spot", home / "Downloads/a");
+
+  viewModel->addURLsToShredQueue({at("Downloads/a/b/id_1"), at(".ssh/ka/id_1")});
+  EXPECT_TRUE(viewModel->shredQueueURLs.get().empty());
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Blocked 2 protected system path(s) from File Shredder.", true));
 }
 
 TEST_F(WorkspaceShredderTest, AddingWhatIsAlreadyQueuedSaysNothingAndRemovalGoesByThePath) {

@@ -345,6 +345,24 @@ TEST(VornLaunchAtLoginTest, AChangeThatCannotBeMadeSaysWhy) {
   EXPECT_FALSE(std::filesystem::exists(item.desktopFile()));
 }
 
+// The configuration folder a link into another process's view of the file
+// system, where a folder of the user's is bound in its autostart folder's
+// place: the entry is not written there.
+TEST(VornLaunchAtLoginTest, NoEntryIsWrittenThroughAnotherMountNamespace) {
+  TemporaryFolder folder;
+  const ScopedEnvironment home("HOME", folder.path().string());
+  const auto program = folder / "bin/sorvik";
+  writeRecordingProgram(program, folder / "started");
+  folder.makeFolder("keys");
+  folder.makeFolder("spot/autostart");
+  const sorvik::testing::ForeignMountView view(folder / "keys", folder / "spot/autostart");
+  ASSERT_TRUE(view.ready()) << view.error();
+  std::filesystem::create_symlink(view.root().string() + (folder / "spot").string(), folder / "config");
+  XdgAutostartLoginItem item("Sorvik", program, folder / "config/autostart");
+  EXPECT_FALSE(item.registerItem());
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "keys"));
+}
+
 // The read-back agrees with what the desktop does with an entry: an entry
 // GLib will not load, or whose program cannot run, is not enabled.
 TEST(VornLaunchAtLoginTest, ReadBackAgreesWithWhatReallyStarts) {

@@ -10,13 +10,13 @@
 // counted in its folder without a node of its own (one a crowded folder
 // leaves out) leaves that folder's figures as well. The tree counts a file
 // of several names (hard links) once, with one of its names
-// (LinkedFileNames): when that name leaves and another stays, the file's
-// blocks go on counting with the one that stays; a name that comes back
-// while another is counted adds nothing. A name in a Trash is gone from the
-// user's view: a file that keeps a name outside every Trash counts with such
-// a name, so the folder that keeps the file shows it, as a new scan shows
-// it (LinkedFileCharge). Pure functions of their inputs; safe from any
-// thread.
+// (LinkedFileNames): a file a move touched counts with the name a new scan
+// would charge (LinkedFileCharge), the first in byte order of those outside
+// every Trash (a name in a Trash is gone from the user's view). When the
+// counted name leaves, the blocks go to a name that stays; when a name comes
+// back, the file adds nothing and counts with it again if the rule says so,
+// so the folders show what they showed before the move. Pure functions of
+// their inputs; safe from any thread.
 
 #include "SorvikCore/Models/DiskNode.h"
 #include "SorvikCore/Models/LinkedFileNames.h"

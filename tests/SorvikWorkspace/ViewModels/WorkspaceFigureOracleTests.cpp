@@ -152,6 +152,39 @@ class FigureOracleBed : public ::testing::Test {
     return bytes;
   }
 
+  // Every folder's figure in the map, the application's own folders (which
+  // it writes meanwhile) left out of it and of the folders above them.
+  std::map<std::string, int64_t> folderFigures() const {
+    const DiskNode& root = viewModel->diskScanResult.get()->root;
+    const std::vector<std::filesystem::path> ownFolders = fixtureHome().ownFolders();
+    const auto isOwn = [&](const std::string& path) {
+      return std::any_of(ownFolders.begin(), ownFolders.end(), [&](const std::filesystem::path& folder) {
+        return vorn::pathLiesUnder(path, folder.native());
+      });
+    };
+    std::vector<DiskNode> own;
+    for (const std::filesystem::path& folder : ownFolders) {
+      if (std::optional<DiskNode> node = root.node(folder.native())) {
+        own.push_back(std::move(*node));
+      }
+    }
+    std::map<std::string, int64_t> figures;
+    root.walk([&](const DiskNode& node) {
+      if (!node.isDirectory() || isOwn(node.path())) {
+        return false;
+      }
+      int64_t figure = node.allocatedSize();
+      for (const DiskNode& folder : own) {
+        if (vorn::pathLiesUnder(folder.path(), node.path())) {
+          figure -= folder.allocatedSize();
+        }
+      }
+      figures[node.path()] = figure;
+      return true;
+    });
+    return figures;
+  }
+
   // Asks to move `urls` to the Trash and confirms it; the figure the
   // confirmation showed, and the outcome's.
   struct Moved {
@@ -1259,6 +1292,42 @@ TEST_F(WorkspaceFigureOracleTest, TheMapAfterEmptyingTheTrashKeepsNoneOfItsRecor
   const std::optional<DiskNode> info = viewModel->diskScanResult.get()->root.node(home.path(".local/share/Trash/info"));
   if (info) {
     EXPECT_EQ(info->effectiveSize(), DiskOracle(home.path(".local/share/Trash/info")).bytes());
+  }
+}
+
+// The map that followed a cleanup gives every folder the figure a new scan
+// of the same disk gives: after the name a file of two names is counted
+// with goes to the Trash and comes back (a new scan counts it there again,
+// not with the name that stayed), and after the Trash is emptied.
+TEST_F(WorkspaceFigureOracleTest, TheMapAfterAnUndoOrEmptyingGivesEachFolderTheFigureOfANewScan) {
+  startViewModel();
+  scanHome();
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  const auto expectANewScansFigures = [&] {
+    EXPECT_EQ(mapBytes(), oracle().bytes());
+    const std::map<std::string, int64_t> followed = folderFigures();
+    scanHome();
+    EXPECT_EQ(followed, folderFigures());
+  };
+  {
+    SCOPED_TRACE("the counted name of a file of two names, moved and brought back");
+    // The name first in byte order carries the file.
+    ASSERT_LT(home.filmTwin, home.film);
+    moveToTrash({home.filmTwin}, 1);
+    EXPECT_EQ(mapBytes(), oracle().bytes());
+    undo();
+    ASSERT_TRUE(testing::isPresent(home.filmTwin));
+    expectANewScansFigures();
+  }
+  {
+    SCOPED_TRACE("a name of a file of two names and a plain file, moved, then the Trash emptied");
+    moveToTrash({home.clip, home.path("Documents/report.pdf")}, 1);
+    viewModel->confirmEmptyTrashNow();
+    bed.finishWork();
+    bed.finishWork();
+    ASSERT_TRUE(std::filesystem::is_empty(home.trashFiles));
+    expectANewScansFigures();
   }
 }
 

@@ -270,6 +270,11 @@ TrashPathRule trashPathRule(std::string homeTrashRoot) {
   };
 }
 
+FollowedTree countingByTheRule(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
+                               const TrashPathRule& liesInTrash) {
+  return recounted(root, linked, [&](const LinkedFile& file) { return nameByTheRule(file, liesInTrash); });
+}
+
 FollowedTree uncountingFiles(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
                              const std::function<bool(const LinkedFile& file)>& countedElsewhere) {
   return recounted(root, linked, [&](const LinkedFile& file) {

@@ -89,6 +89,13 @@ std::optional<FollowedTree> followingMoves(const DiskNode& root,
                                            std::span<const AppearedFile> appeared = {},
                                            const TrashPathRule& liesInTrash = {});
 
+// The tree with each file of several names that it counts with a name
+// counted with the name one scan of the whole tree would charge
+// (LinkedFileCharge): for a tree put together from scans of its parts,
+// each of which charged its own names.
+FollowedTree countingByTheRule(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
+                               const TrashPathRule& liesInTrash);
+
 // The tree without the blocks of the files of several names that
 // `countedElsewhere` says another tree counts already (a cluster scanned
 // before, that met another of their names): their names stay, counted by

@@ -1034,6 +1034,13 @@ TEST_F(WorkspaceFigureOracleTest, AClusterByClusterScanCountsAFileOfTwoNamesOnce
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{home.filmTwin, home.film}));
   EXPECT_EQ(rows.front()->effectiveSize(), now.freedByRemoving(names, {home.trashFiles}));
+  // Each folder shows what one scan of all of them shows: the file goes
+  // with the same name, whichever cluster met it first.
+  const std::map<std::string, int64_t> oneByOne = folderFigures();
+  viewModel->scanClusters(clusters, home.home.native(), false);
+  finishScan();
+  ASSERT_TRUE(viewModel->diskScanResult.get());
+  EXPECT_EQ(oneByOne, folderFigures());
 }
 
 // The map of the home after the name it counts a file of two names with

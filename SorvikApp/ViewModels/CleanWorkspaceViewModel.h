@@ -69,6 +69,8 @@
 #include "SorvikApp/ViewModels/WorkspaceText.h"
 #include "SorvikApp/ViewModels/WorkOutcome.h"
 #include "SorvikCore/Models/DiskTreeFollow.h"
+#include "SorvikCore/Scanner/FolderChangeWatch.h"
+#include "SorvikCore/Scanner/ScanSettling.h"
 #include "SorvikCore/Models/RestoreOutcome.h"
 #include "SorvikCore/Models/IndexedDuplicateCandidate.h"
 #include "SorvikCore/Reports/CleanupReportFormat.h"
@@ -936,9 +938,41 @@ class CleanWorkspaceViewModel : public ObservableObject {
                                            const std::unordered_map<std::string, MovedItem::File>& unlisted,
                                            const DiskScanEngine& scanner, int64_t largeFileThresholdBytes,
                                            const vorn::CancellationToken& cancellation = {});
+  // What a restore of `restored` did, for the scans walking meanwhile: each
+  // item from the Trash back where it lay, its info file gone (`unlisted`:
+  // the files' figures before they moved).
+  static FolderChangeWatch::Changes restoredChanges(const std::vector<TrashedItemRecord>& restored,
+                                                    const std::unordered_map<std::string, MovedItem::File>& unlisted);
   // The Trash paths and info files of `records`, as restore will take them
   // away (standardised).
   static std::vector<std::string> trashPlacesOf(const std::vector<TrashedItemRecord>& records);
+  // The item at `path` measured where it lies now, as a scan measures it: a
+  // folder by the disk scanner, a file by itself; nothing when it is gone,
+  // is neither, or its measuring fails or stops.
+  static std::optional<MeasuredItem> measuredNow(const std::string& path, const DiskScanEngine& scanner,
+                                                 int64_t largeFileThresholdBytes,
+                                                 const vorn::CancellationToken& cancellation = {});
+  // The folders a cleanup of `items` changes (standardised): those that hold
+  // them and the folders of the home Trash, where they go or come from.
+  static std::vector<std::string> foldersChangedBy(const std::vector<std::string>& items);
+  // The folders of the home Trash (its own, its files' and its info files')
+  // that exist, by path.
+  static std::unordered_set<std::string> trashFoldersThere();
+  // The folders of the home Trash that exist now and were not `there`
+  // before: made by a move, each with its own blocks.
+  static std::vector<AppearedFile> trashFoldersMade(const std::unordered_set<std::string>& there);
+  // Every regular file among `paths` with its figures, measured before a
+  // cleanup moves it: for a scan that may have counted it where it lies
+  // without a node of its own.
+  static std::unordered_map<std::string, MovedItem::File> filesAmong(const std::vector<std::string>& paths);
+  // What a removal for good of `paths` did, for the scans walking
+  // meanwhile: each of them that is gone now left (`files`: the files'
+  // figures before they went).
+  static FolderChangeWatch::Changes removalChanges(const std::vector<std::string>& paths,
+                                                   const std::unordered_map<std::string, MovedItem::File>& files);
+  // The entries of the home Trash (its items and their info files), by
+  // path.
+  static std::vector<std::string> homeTrashEntries();
   // Puts what came back into the disk result: the tree (the folders on the
   // way grow by it) and the large files; what the tree holds already, or
   // has no folder for, stays out. The result the undo's worker grew
@@ -1150,6 +1184,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The removals and put-backs the passes still running have to drop from
   // what they found (PassRemovalWatch).
   PassRemovalWatches passRemovals_;
+  // The folders the cleanups change while a scan reads them: shared with
+  // the workers of both.
+  std::shared_ptr<FolderChangeWatch> folderChanges_ = std::make_shared<FolderChangeWatch>();
   // Both memories go: new groups were published.
   void forgetTrashedDuplicateCopies();
   // The groups that lose a copy to `removed` (the paths of `records`, the
@@ -1388,9 +1425,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // with what the tree counted of a file it held without a node of its own
   // (`unlisted`, measured before the move, by standardised path), and the
   // info files the move made.
+  // With `forScans`, the info files go in wherever they lie (a scan walking
+  // meanwhile may hold a place for them that `tree` does not).
   static std::pair<std::vector<MovedItem>, std::vector<AppearedFile>> movesOfRun(
       const std::optional<DiskNode>& tree, const CleanupOutcome& moved, const CleanupOutcome& removedForGood,
-      const std::unordered_map<std::string, MovedItem::File>& unlisted);
+      const std::unordered_map<std::string, MovedItem::File>& unlisted, bool forScans = false);
   // What the tree counts of each of `urls` it holds without a node of its
   // own, measured before they move (by standardised path).
   static std::unordered_map<std::string, MovedItem::File> unlistedFilesOf(const std::optional<DiskNode>& tree,
@@ -1417,6 +1456,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
   struct DiskScanFlow;
   TaskHandle beginDiskScanRun();
   void startDiskScanTask(const TaskHandle& run, std::shared_ptr<const DiskScanFlow> flow);
+  // On a scan's worker, once its walk is done: `result` made to hold what
+  // the cleanups that ran during the walk did (waiting for those still
+  // running), then published by `publish` at a moment no cleanup begins.
+  // Throws vorn::CancellationError once cancelled.
+  static void settleCleanupsDuring(FolderChangeWatch::Walk& walk, DiskScanResult& result,
+                                   const WorkspaceEngineFactory& engines, const DiskScanSettings& settings,
+                                   const vorn::CancellationToken& cancellation, const std::function<void()>& publish);
   void publishDiskPass(uint64_t runId, const DiskScanFlow& flow, DiskScanResult result);
   void finishDiskScan(uint64_t runId, const DiskScanFlow& flow, DiskScanResult result,
                       DevArtifactScanResult artifacts);

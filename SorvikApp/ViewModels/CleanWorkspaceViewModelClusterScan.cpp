@@ -60,6 +60,8 @@ std::vector<std::vector<std::string>> distinctClusterFolders(const std::vector<S
 // The merge state of the progressive road, kept on its worker.
 class ClusterMerge {
  public:
+  explicit ClusterMerge(TrashPathRule liesInTrash) : liesInTrash_(std::move(liesInTrash)) {}
+
   void add(const DiskScanResult& result, size_t folderCount) {
     // Each cluster is scanned on its own: a file of several names that an
     // earlier cluster met and counted is counted there alone, as one scan
@@ -146,11 +148,16 @@ class ClusterMerge {
       logical.add(child.logicalSize());
       files += child.fileCount();
     }
-    DiskNode root("cluster:" + anchorPath, title, anchorPath, true, allocated.value(), logical.value(), files,
-                  children_, std::chrono::system_clock::now());
+    const DiskNode root("cluster:" + anchorPath, title, anchorPath, true, allocated.value(), logical.value(), files,
+                        children_, std::chrono::system_clock::now());
+    // Each cluster charged its own names of a file of several names, and the
+    // first cluster to meet the file kept it: the whole goes by the rule one
+    // scan of every folder follows, whichever cluster came first.
+    FollowedTree charged = countingByTheRule(root, linkedTable_, liesInTrash_);
     // The candidates are gathered for the duplicate pass alone: they go to
     // it at the end (takeCandidates), not into every merged result.
-    return DiskScanResult{std::move(root), largeFiles_, {}, skippedEntries_, seconds, linkedTable_, unreadable_};
+    return DiskScanResult{std::move(charged.root), largeFiles_,  {}, skippedEntries_, seconds,
+                          std::move(charged.linkedFiles), unreadable_};
   }
 
   int64_t totalEffectiveBytes() const {
@@ -166,6 +173,7 @@ class ClusterMerge {
   std::vector<IndexedDuplicateCandidate> takeCandidates() { return std::move(candidates_); }
 
  private:
+  TrashPathRule liesInTrash_;
   std::vector<DiskNode> children_;
   std::vector<LargeFileItem> largeFiles_;
   std::unordered_set<std::string> largeFilePaths_;
@@ -211,6 +219,7 @@ void CleanWorkspaceViewModel::scanClusters(const std::vector<ScanCluster>& clust
 
   auto flow = std::make_shared<DiskScanFlow>();
   flow->removals = passRemovals_.start();
+  flow->folderChanges = folderChanges_;
   for (const ScanCluster& cluster : active) {
     flow->folders.insert(flow->folders.end(), cluster.urls.begin(), cluster.urls.end());
   }
@@ -291,7 +300,7 @@ void CleanWorkspaceViewModel::runSequentialClusters(const TaskHandle& run, std::
         return vorn::vornText(english, turkish, flow->language);
       };
       const std::string n = std::to_string(clusters.size());
-      ClusterMerge merge;
+      ClusterMerge merge(trashPaths());
       bool published = false;
       for (size_t index = 0; index < clusters.size(); ++index) {
         if (run.isCancelled()) {

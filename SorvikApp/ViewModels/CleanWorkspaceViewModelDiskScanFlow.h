@@ -35,6 +35,9 @@ struct CleanWorkspaceViewModel::DiskScanFlow {
   std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
   // What cleanups take off the disk while the scan runs.
   std::shared_ptr<PassRemovalWatch> removals;
+  // The folders cleanups change while the scan reads the disk, so that its
+  // result holds what they did (the single pass only).
+  std::shared_ptr<FolderChangeWatch> folderChanges;
 
   bool withArtifactPass() const { return options.includeVadUdara; }
   int64_t stageCount() const { return withArtifactPass() ? 2 : 1; }

@@ -129,8 +129,14 @@ void CleanWorkspaceViewModel::executeConfirmedShred() {
   services_.workQueues->startUserInitiated([shredder, run, back = wayBack(), queued = shredQueueURLs.get(),
                                             mode = shredPassMode.get(), unlock = shredForceUnlock.get(),
                                             queues = services_.workQueues.get(), store = historyStore,
-                                            language = language.get()]() mutable {
+                                            language = language.get(), changes = folderChanges_]() mutable {
+    // A scan reading the disk meanwhile lists the folders the shredder
+    // changes whole from now on.
+    const std::unique_ptr<FolderChangeWatch::Cleanup> cleanup = changes->beginCleanup(foldersChangedBy(queued));
+    const std::unordered_map<std::string, MovedItem::File> files =
+        cleanup->scanWalking() ? filesAmong(queued) : std::unordered_map<std::string, MovedItem::File>{};
     ShredOutcome outcome = shredder->shred(queued, mode, unlock, run.cancellation());
+    cleanup->tell([&] { return removalChanges(queued, files); });
     // Recorded here, not on the way back, which a quit during the run
     // never delivers: what is gone for good is in the history.
     // A file with another name (a hard link) is unlinked but not
@@ -153,6 +159,7 @@ void CleanWorkspaceViewModel::executeConfirmedShred() {
                mode](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishShred(std::move(outcome), queued, mode);
     });
+    cleanup->end();
   });
   // The shredder itself refuses to run while the list cannot be read; this
   // names the list before its refusal comes back.

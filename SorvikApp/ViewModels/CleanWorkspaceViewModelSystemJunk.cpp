@@ -652,8 +652,24 @@ void CleanWorkspaceViewModel::confirmEmptyTrashNow() {
   isEmptyingTrash.set(true);
   const TaskHandle run = makeTaskHandle();
   services_.workQueues->startUserInitiated([engine, run, back = wayBack(), queues = services_.workQueues.get(),
-                                            store = historyStore, language = language.get()] {
+                                            store = historyStore, language = language.get(),
+                                            changes = folderChanges_] {
+    // A scan reading the disk meanwhile lists the Trash's folders whole
+    // from now on.
+    const std::unique_ptr<FolderChangeWatch::Cleanup> cleanup = changes->beginCleanup(foldersChangedBy({}));
+    const std::unordered_map<std::string, MovedItem::File> files =
+        cleanup->scanWalking() ? filesAmong(homeTrashEntries()) : std::unordered_map<std::string, MovedItem::File>{};
     CleanupOutcome outcome = engine->emptyUserTrash(run.cancellation());
+    cleanup->tell([&] {
+      std::vector<std::string> gone;
+      for (const TrashedItemRecord& record : outcome.trashedItems) {
+        gone.push_back(record.originalURL);
+        if (std::optional<std::string> info = FreedesktopTrash::infoFileForTrashedItem(record.originalURL)) {
+          gone.push_back(std::move(*info));
+        }
+      }
+      return removalChanges(gone, files);
+    });
     // Recorded here, not on the way back, which a quit during the emptying
     // never delivers: what left the Trash for good is in the history.
     if (outcome.succeededCount() >= 1) {
@@ -681,6 +697,7 @@ void CleanWorkspaceViewModel::confirmEmptyTrashNow() {
     back.post([outcome = std::move(outcome)](CleanWorkspaceViewModel& viewModel) {
       viewModel.finishEmptyTrash(outcome);
     });
+    cleanup->end();
   });
 }
 

@@ -18,12 +18,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 // Every move of chosen items to the Trash: screened by the protected-path
@@ -341,11 +343,21 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
                                             title = request.title, module = std::move(module),
                                             results = resultsAtMove(), recording = std::move(recording),
                                             queues = services_.workQueues.get(), store = historyStore,
-                                            staying = knownSharedDataHolders()]() mutable {
+                                            changes = folderChanges_, staying = knownSharedDataHolders()]() mutable {
+    // A scan reading the disk meanwhile lists the folders the move changes
+    // whole from now on.
+    std::vector<std::string> items = urls;
+    items.insert(items.end(), forGood.begin(), forGood.end());
+    const std::unique_ptr<FolderChangeWatch::Cleanup> cleanup = changes->beginCleanup(foldersChangedBy(items));
+    const std::unordered_set<std::string> trashThere = trashFoldersThere();
     // What the map counts of the files it lists no node for, while they
-    // are still where it counts them.
-    std::unordered_map<std::string, MovedItem::File> unlisted = unlistedFilesOf(results.tree, urls);
-    {
+    // are still where it counts them; every file, for a scan that may have
+    // read their folders before.
+    std::unordered_map<std::string, MovedItem::File> unlisted;
+    if (cleanup->scanWalking()) {
+      unlisted = filesAmong(items);
+    } else {
+      unlisted = unlistedFilesOf(results.tree, urls);
       std::unordered_map<std::string, MovedItem::File> forGoodFiles = unlistedFilesOf(results.tree, forGood);
       unlisted.merge(forGoodFiles);
     }
@@ -386,6 +398,13 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
     MovedItems movedItems = movedItemsOf(outcome, removed);
     movedItems.gone = std::move(gone);
     auto [moves, appeared] = movesOfRun(results.tree, outcome, removed, unlisted);
+    const std::vector<AppearedFile> made = trashFoldersMade(trashThere);
+    appeared.insert(appeared.end(), made.begin(), made.end());
+    cleanup->tell([&] {
+      auto [scanMoves, scanAppeared] = movesOfRun(std::nullopt, outcome, removed, unlisted, true);
+      scanAppeared.insert(scanAppeared.end(), made.begin(), made.end());
+      return FolderChangeWatch::Changes{std::move(scanMoves), std::move(scanAppeared)};
+    });
     // What was taken goes back with what was made of it (the GUI thread
     // lets go of both, on a worker), never dropped here while the GUI
     // thread may still change the same values.
@@ -397,6 +416,9 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
       viewModel.finishTrash(runId, std::move(outcome), removed, std::move(heldByMap), std::move(movedItems),
                             std::move(atMove));
     });
+    // Its result is on its way: a scan's result published after it holds
+    // what it did.
+    cleanup->end();
   });
 }
 
@@ -441,9 +463,95 @@ std::unordered_map<std::string, MovedItem::File> CleanWorkspaceViewModel::unlist
   return files;
 }
 
+std::unordered_map<std::string, MovedItem::File> CleanWorkspaceViewModel::filesAmong(
+    const std::vector<std::string>& paths) {
+  std::unordered_map<std::string, MovedItem::File> files;
+  for (const std::string& url : paths) {
+    std::string path = vorn::standardizedPath(url);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      files.emplace(std::move(path), MovedItem::File{static_cast<int64_t>(info.st_blocks) * 512, info.st_size,
+                                                     info.st_dev, info.st_ino});
+    }
+  }
+  return files;
+}
+
+namespace {
+
+std::vector<std::string> homeTrashFolders() {
+  const std::string root = vorn::standardizedPath(FreedesktopTrash::defaultHomeTrashDirectory());
+  return {root, root + "/files", root + "/info"};
+}
+
+}  // namespace
+
+std::vector<std::string> CleanWorkspaceViewModel::foldersChangedBy(const std::vector<std::string>& items) {
+  std::unordered_set<std::string> folders;
+  for (const std::string& item : items) {
+    folders.emplace(vorn::deletingLastPathComponent(vorn::standardizedPath(item)));
+  }
+  for (std::string& folder : homeTrashFolders()) {
+    folders.insert(std::move(folder));
+  }
+  return {folders.begin(), folders.end()};
+}
+
+FolderChangeWatch::Changes CleanWorkspaceViewModel::removalChanges(
+    const std::vector<std::string>& paths, const std::unordered_map<std::string, MovedItem::File>& files) {
+  FolderChangeWatch::Changes changes;
+  for (const std::string& url : paths) {
+    std::string path = vorn::standardizedPath(url);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+      continue;  // still there (a folder whose files partly stayed)
+    }
+    const auto file = files.find(path);
+    changes.moves.push_back(
+        {std::move(path), std::nullopt, std::nullopt, nullptr,
+         file != files.end() ? std::optional(file->second) : std::nullopt});
+  }
+  return changes;
+}
+
+std::vector<std::string> CleanWorkspaceViewModel::homeTrashEntries() {
+  std::vector<std::string> entries;
+  const std::vector<std::string> folders = homeTrashFolders();
+  for (size_t index = 1; index < folders.size(); ++index) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folders[index], error), end; !error && entry != end;
+         entry.increment(error)) {
+      entries.push_back(entry->path().native());
+    }
+  }
+  return entries;
+}
+
+std::unordered_set<std::string> CleanWorkspaceViewModel::trashFoldersThere() {
+  std::unordered_set<std::string> there;
+  for (std::string& folder : homeTrashFolders()) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0) {
+      there.insert(std::move(folder));
+    }
+  }
+  return there;
+}
+
+std::vector<AppearedFile> CleanWorkspaceViewModel::trashFoldersMade(const std::unordered_set<std::string>& there) {
+  std::vector<AppearedFile> made;
+  for (std::string& folder : homeTrashFolders()) {
+    struct stat info {};
+    if (!there.contains(folder) && ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      made.push_back({std::move(folder), static_cast<int64_t>(info.st_blocks) * 512, 0, true});
+    }
+  }
+  return made;
+}
+
 std::pair<std::vector<MovedItem>, std::vector<AppearedFile>> CleanWorkspaceViewModel::movesOfRun(
     const std::optional<DiskNode>& tree, const CleanupOutcome& moved, const CleanupOutcome& removedForGood,
-    const std::unordered_map<std::string, MovedItem::File>& unlisted) {
+    const std::unordered_map<std::string, MovedItem::File>& unlisted, bool forScans) {
   std::vector<MovedItem> moves;
   std::vector<AppearedFile> appeared;
   const auto unlistedFile = [&unlisted](const std::string& path) -> std::optional<MovedItem::File> {
@@ -458,7 +566,7 @@ std::pair<std::vector<MovedItem>, std::vector<AppearedFile>> CleanWorkspaceViewM
       move.to = vorn::standardizedPath(*receipt.resultingTrashURL);
       // The record the move made beside it, where the map counts it too.
       if (const std::optional<std::string> info = FreedesktopTrash::infoFileForTrashedItem(*move.to);
-          info && tree && treeHoldsPlaceFor(*tree, *info)) {
+          info && (forScans || (tree && treeHoldsPlaceFor(*tree, *info)))) {
         struct stat status {};
         if (::lstat(info->c_str(), &status) == 0) {
           appeared.push_back({*info, static_cast<int64_t>(status.st_blocks) * 512, status.st_size});

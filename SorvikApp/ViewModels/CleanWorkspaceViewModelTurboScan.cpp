@@ -184,6 +184,7 @@ void CleanWorkspaceViewModel::scanUnifiedWorkspace(const std::string& folder) {
 
   auto flow = std::make_shared<DiskScanFlow>();
   flow->removals = passRemovals_.start();
+  flow->folderChanges = folderChanges_;
   flow->kind = DiskScanFlow::Kind::turbo;
   flow->rootPath = folder;
   flow->options = scanOptions.get();
@@ -214,7 +215,13 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
     bool artifactPass = false;
     vorn::timelineMarks::mark("scan begun");
     try {
-      const auto scanner = engines->makeDiskScanner(flow->scannerSettings());
+      // Cleanups may change the disk while the walk reads it: the walk
+      // watches the folders they change.
+      const std::unique_ptr<FolderChangeWatch::Walk> walk =
+          flow->folderChanges ? flow->folderChanges->beginWalk() : nullptr;
+      DiskScanSettings settings = flow->scannerSettings();
+      settings.changeWalk = walk.get();
+      const auto scanner = engines->makeDiskScanner(settings);
       DiskScanResult result = flow->kind == DiskScanFlow::Kind::turbo
                                   ? scanner->scan(flow->rootPath, flow->diskProgress, run.cancellation())
                                   : scanner->scanClusters(flow->scanTitle, flow->rootPath, flow->folders,
@@ -227,14 +234,23 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
       // only for the duplicate pass, tens of MiB on a large home) go to that
       // pass alone, which lets go of them before it hashes: kept with the
       // result too, they would stay beside the groups the pass finds.
-      const DiskNode root = result.root;
-      DuplicateCandidateList candidates = std::exchange(result.duplicateCandidates, {});
+      DiskNode root = result.root;
+      DuplicateCandidateList candidates;
       const double duration = result.durationSeconds;
       const int64_t skipped = result.skippedEntries;
-      back.post([runId = run.runId, flow, result = std::move(result)](CleanWorkspaceViewModel& viewModel) mutable {
-        viewModel.publishDiskPass(runId, *flow, std::move(result));
-        viewModel.takeOutWhatWentDuring(*flow->removals);
-      });
+      const auto publish = [&] {
+        root = result.root;
+        candidates = std::exchange(result.duplicateCandidates, {});
+        back.post([runId = run.runId, flow, result = std::move(result)](CleanWorkspaceViewModel& viewModel) mutable {
+          viewModel.publishDiskPass(runId, *flow, std::move(result));
+          viewModel.takeOutWhatWentDuring(*flow->removals);
+        });
+      };
+      if (!walk) {
+        publish();
+      } else {
+        settleCleanupsDuring(*walk, result, *engines, settings, run.cancellation(), publish);
+      }
 
       artifactPass = true;
       DevArtifactScanResult artifacts;
@@ -272,6 +288,29 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
       vorn::releaseFreedHeap();
     }
   });
+}
+
+void CleanWorkspaceViewModel::settleCleanupsDuring(FolderChangeWatch::Walk& walk, DiskScanResult& result,
+                                                   const WorkspaceEngineFactory& engines,
+                                                   const DiskScanSettings& settings,
+                                                   const vorn::CancellationToken& cancellation,
+                                                   const std::function<void()>& publish) {
+  // What moved is measured where it lies now by a scan that watches nothing.
+  DiskScanSettings measuring = settings;
+  measuring.changeWalk = nullptr;
+  const std::shared_ptr<const DiskScanEngine> scanner = engines.makeDiskScanner(measuring);
+  const ItemMeasure measure = [&](const std::string& path) {
+    return measuredNow(path, *scanner, settings.largeFileThresholdBytes, cancellation);
+  };
+  do {
+    const std::vector<FolderChangeWatch::TakenCleanup> taken = walk.takeCleanups(cancellation);
+    if (cancellation.isCancelled()) {
+      throw vorn::CancellationError{};
+    }
+    if (!taken.empty()) {
+      settleCleanups(result, walk.listedWhole(), taken, trashPaths(), measure, settings.maxLargeFiles);
+    }
+  } while (!walk.end(publish));
 }
 
 void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow& flow, DiskScanResult result) {

@@ -103,31 +103,51 @@ CleanWorkspaceViewModel::RestoredTreeParts CleanWorkspaceViewModel::measureResto
     if (::lstat(to.c_str(), &info) != 0) {
       continue;
     }
-    const std::string name(vorn::lastPathComponent(to));
-    if (S_ISDIR(info.st_mode)) {
-      try {
-        DiskScanResult result = scanner.scan(to, {}, cancellation);
-        move.arrived = std::move(result.root);
-        move.arrivedLinks = std::move(result.linkedFiles);
-        parts.largeFiles.insert(parts.largeFiles.end(), std::make_move_iterator(result.largeFiles.begin()),
-                                std::make_move_iterator(result.largeFiles.end()));
-      } catch (...) {
-        // Not measured: the tree goes without it until the next scan.
-      }
-    } else if (S_ISREG(info.st_mode)) {
-      const DirectorySizeSummary size = BulkDirectoryReader::measureSize(to);
-      move.arrived = DiskNode(std::nullopt, name, to, false, size.allocatedSize, size.logicalSize, 1,
-                              std::vector<DiskNode>{}, size.latestModificationDate);
-      if (info.st_nlink > 1) {
-        MetLinkedName linked{info.st_dev, info.st_ino, info.st_nlink, static_cast<int64_t>(info.st_blocks) * 512,
-                             info.st_size, to, true};
-        move.arrivedLinks = std::make_shared<const LinkedFileNames>(std::vector<MetLinkedName>{std::move(linked)});
-      }
-      addLargeFile(to, name, size.allocatedSize, size.logicalSize, size.latestModificationDate);
+    // Not measured: the tree goes without it until the next scan.
+    if (std::optional<MeasuredItem> measured = measuredNow(to, scanner, largeFileThresholdBytes, cancellation)) {
+      move.arrived = std::move(measured->node);
+      move.arrivedLinks = std::move(measured->linkedFiles);
+      parts.largeFiles.insert(parts.largeFiles.end(), std::make_move_iterator(measured->largeFiles.begin()),
+                              std::make_move_iterator(measured->largeFiles.end()));
     }
     parts.moves.push_back(std::move(move));
   }
   return parts;
+}
+
+std::optional<MeasuredItem> CleanWorkspaceViewModel::measuredNow(const std::string& path, const DiskScanEngine& scanner,
+                                                                 int64_t largeFileThresholdBytes,
+                                                                 const vorn::CancellationToken& cancellation) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    try {
+      DiskScanResult result = scanner.scan(path, {}, cancellation);
+      return MeasuredItem{std::move(result.root), std::move(result.linkedFiles), std::move(result.largeFiles)};
+    } catch (...) {
+      return std::nullopt;
+    }
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return std::nullopt;
+  }
+  const std::string name(vorn::lastPathComponent(path));
+  const DirectorySizeSummary size = BulkDirectoryReader::measureSize(path);
+  MeasuredItem measured{DiskNode(std::nullopt, name, path, false, size.allocatedSize, size.logicalSize, 1,
+                                 std::vector<DiskNode>{}, size.latestModificationDate),
+                        nullptr,
+                        {}};
+  if (info.st_nlink > 1) {
+    MetLinkedName linked{info.st_dev, info.st_ino, info.st_nlink, static_cast<int64_t>(info.st_blocks) * 512,
+                         info.st_size, path, true};
+    measured.linkedFiles = std::make_shared<const LinkedFileNames>(std::vector<MetLinkedName>{std::move(linked)});
+  }
+  if (isLargeFile(size.allocatedSize, largeFileThresholdBytes)) {
+    measured.largeFiles.emplace_back(path, name, size.allocatedSize, size.logicalSize, size.latestModificationDate);
+  }
+  return measured;
 }
 
 void CleanWorkspaceViewModel::undoLastCleanup() {
@@ -171,13 +191,25 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
                                             results = resultsAtRestore(true), pruned = prunedByLastCleanup_,
                                             records = std::move(records), back = wayBack(), run,
                                             runId = run.runId, queues = services_.workQueues.get(),
-                                            store = historyStore, language = language.get()]() mutable {
+                                            store = historyStore, language = language.get(),
+                                            changes = folderChanges_]() mutable {
+    // A scan reading the disk meanwhile lists the folders the undo changes
+    // whole from now on.
+    const std::vector<std::string> trashPlaces = trashPlacesOf(*records);
+    std::vector<std::string> items = trashPlaces;
+    for (const TrashedItemRecord& record : *records) {
+      items.push_back(record.originalURL);
+    }
+    const std::unique_ptr<FolderChangeWatch::Cleanup> cleanup = changes->beginCleanup(foldersChangedBy(items));
     // What the map counts of the items in the Trash (and of their info
-    // files) without nodes of their own, while they are still there.
+    // files) without nodes of their own, while they are still there; and
+    // of every file, for a scan that may have read their folders before.
     std::unordered_map<std::string, MovedItem::File> unlisted;
     if (results.diskResult) {
-      unlisted = unlistedFilesOf(results.diskResult->root, trashPlacesOf(*records));
+      unlisted = unlistedFilesOf(results.diskResult->root, trashPlaces);
     }
+    const std::unordered_map<std::string, MovedItem::File> filesForScans =
+        cleanup->scanWalking() ? filesAmong(trashPlaces) : std::unordered_map<std::string, MovedItem::File>{};
     RestoreOutcome outcome = trash->restoreItems(*records, run.cancellation());
     RestoreRemainder remainder = remainderOf(*records, outcome);
     // An undo in part: what came back may hold another name of a file an
@@ -226,13 +258,39 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
     // lets go of both, on a worker), never dropped here while the GUI
     // thread may still change the same values.
     PutBackAtRestore atRestore = putBackAtRestore(std::move(results), remainder.prunedBack.get(), parts);
+    cleanup->tell([&] { return restoredChanges(outcome.restoredItems, filesForScans); });
     back.post([runId, records = std::move(records), outcome = std::move(outcome), remainder = std::move(remainder),
                parts = std::move(parts),
                atRestore = std::move(atRestore)](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishRestore(runId, std::move(records), std::move(outcome), std::move(remainder), std::move(parts),
                               std::move(atRestore));
     });
+    // Its result is on its way: a scan's result published after it holds
+    // what it did.
+    cleanup->end();
   });
+}
+
+FolderChangeWatch::Changes CleanWorkspaceViewModel::restoredChanges(
+    const std::vector<TrashedItemRecord>& restored, const std::unordered_map<std::string, MovedItem::File>& unlisted) {
+  const auto unlistedFile = [&unlisted](const std::string& path) -> std::optional<MovedItem::File> {
+    const auto found = unlisted.find(path);
+    return found != unlisted.end() ? std::optional(found->second) : std::nullopt;
+  };
+  FolderChangeWatch::Changes changes;
+  for (const TrashedItemRecord& record : restored) {
+    if (!record.resultingTrashURL) {
+      continue;
+    }
+    const std::string from = vorn::standardizedPath(*record.resultingTrashURL);
+    // Its info file went with it.
+    if (const std::optional<std::string> info = FreedesktopTrash::infoFileForTrashedItem(from)) {
+      changes.moves.push_back({*info, std::nullopt, std::nullopt, nullptr, unlistedFile(*info)});
+    }
+    changes.moves.push_back(
+        {from, vorn::standardizedPath(record.originalURL), std::nullopt, nullptr, unlistedFile(from)});
+  }
+  return changes;
 }
 
 CleanWorkspaceViewModel::ResultsAtRestore CleanWorkspaceViewModel::resultsAtRestore(bool withDisk) const {

@@ -122,19 +122,21 @@ class CoreDiskScanEngine final : public DiskScanEngine {
   explicit CoreDiskScanEngine(const DiskScanSettings& settings)
       : scanner_(settings.largeFileThresholdBytes, settings.maxLargeFiles, settings.maxConcurrency,
                  settings.compactBuildFolders, settings.maxDirectFilesPerFolder, settings.collectDuplicateCandidates,
-                 settings.duplicateMinimumBytes) {}
+                 settings.duplicateMinimumBytes),
+        changeWalk_(settings.changeWalk) {}
   DiskScanResult scan(const std::string& rootPath, const ScanProgressHandler& onProgress,
                       const vorn::CancellationToken& cancellation) const override {
-    return scanner_.scan(rootPath, onProgress, cancellation);
+    return scanner_.scan(rootPath, onProgress, cancellation, {}, changeWalk_);
   }
   DiskScanResult scanClusters(const std::string& title, const std::string& rootPath,
                               const std::vector<std::string>& folders, const ScanProgressHandler& onProgress,
                               const vorn::CancellationToken& cancellation) const override {
-    return scanner_.scanClusters(title, rootPath, folders, onProgress, cancellation);
+    return scanner_.scanClusters(title, rootPath, folders, onProgress, cancellation, {}, changeWalk_);
   }
 
  private:
   FastBulkDiskScanner scanner_;
+  FolderChangeWatch::Walk* changeWalk_;
 };
 
 // ---- Settings and the App Trash Guard, performance, protection, shredder,

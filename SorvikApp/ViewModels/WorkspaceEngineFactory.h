@@ -29,6 +29,7 @@
 #include "SorvikCore/Models/SimilarPhotoGroup.h"
 #include "SorvikCore/Models/UnreadablePlace.h"
 #include "SorvikCore/Safety/SafeTrashExecutor.h"
+#include "SorvikCore/Scanner/FolderChangeWatch.h"
 #include "SorvikCore/VadUdara/DevArtifactScanResult.h"
 #include "SorvikCore/VadUdara/DevToolCacheLocations.h"
 #include "SorvikCore/VadUdara/DockerDiskReport.h"
@@ -200,6 +201,9 @@ struct DiskScanSettings {
   int maxDirectFilesPerFolder = 16;
   bool collectDuplicateCandidates = false;
   int64_t duplicateMinimumBytes = 1;
+  // The walk the scan reads the disk under while cleanups may change it
+  // (FolderChangeWatch); none for a measuring of something that just moved.
+  FolderChangeWatch::Walk* changeWalk = nullptr;
 
   friend bool operator==(const DiskScanSettings&, const DiskScanSettings&) = default;
 };

@@ -1,8 +1,10 @@
 #pragma once
 // One file or folder of a scan's size tree. A folder's sizes and file count
 // are the totals measured on disk for its whole subtree and need not equal
-// the sums over its children: a crowded folder lists only its largest files
-// and an opaque folder (a build or package folder measured whole) lists none.
+// the sums over its children: a folder's allocated size counts its own
+// blocks and those of the links in it, as disk-usage tools count them, a
+// crowded folder lists only its largest files and an opaque folder (a build
+// or package folder measured whole) lists none.
 // A folder the scan could not read whole stays in the tree, marked so.
 // Children are always in `sortDescending` order.
 //

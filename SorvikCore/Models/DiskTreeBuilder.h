@@ -13,8 +13,18 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvik {
+
+// Bytes to add to a tree being built: to the node at `path`, or, where the
+// tree has no node there (a file a crowded folder leaves out, anything
+// inside a folder measured whole), to the deepest folder on its way; and to
+// every folder above it.
+struct SizeCharge {
+  std::string path;
+  int64_t allocatedSize = 0;
+};
 
 class DiskTreeBuilder {
  public:
@@ -36,6 +46,13 @@ class DiskTreeBuilder {
   // The same node at `path`, which is not its parent's path and its name
   // (a folder of its own below a synthetic root).
   DiskNodeRecord atOwnPath(const DiskNodeRecord& node, std::string_view path);
+
+  // The tree below `root` (which lies at `rootPath`) with `charges` added,
+  // made by this builder since its last finish: its runs are still its own,
+  // so they change in place, and each run whose sizes change is sorted
+  // again. Returns the root with its new totals. A charge outside the root
+  // is left out. Called once every thread has finished building.
+  DiskNodeRecord charging(const DiskNodeRecord& root, std::string_view rootPath, std::vector<SizeCharge> charges);
 
   // The tree rooted at `root`, which lies at `path`, with an id of its own
   // when `id` is given. Called once every thread has finished building; the

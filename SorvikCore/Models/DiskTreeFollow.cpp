@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -210,18 +211,25 @@ void recounting(std::vector<LinkedFile>& files,
   }
 }
 
-// For a file counted with a name in a Trash: the first of its names outside
-// every Trash, if it has one; otherwise the name it is counted with.
-std::optional<size_t> nameOutsideTrash(const LinkedFile& file, const TrashPathRule& liesInTrash) {
-  if (!file.counted || !liesInTrash(file.names[*file.counted])) {
-    return file.counted;
+// The name a scan charges a file counted with a name (LinkedFileCharge):
+// the first in byte order of its names outside every Trash, or the first of
+// all when every name lies in one. A file the tree counts with no name (a
+// folder measured whole carries it) stays so.
+std::optional<size_t> nameByTheRule(const LinkedFile& file, const TrashPathRule& liesInTrash) {
+  if (!file.counted) {
+    return std::nullopt;
   }
-  for (size_t index = 0; index < file.names.size(); ++index) {
-    if (!liesInTrash(file.names[index])) {
-      return index;
+  const auto inTrash = [&](const std::string& name) { return liesInTrash && liesInTrash(name); };
+  size_t chosen = 0;
+  bool chosenInTrash = inTrash(file.names[0]);
+  for (size_t index = 1; index < file.names.size(); ++index) {
+    const bool nameInTrash = inTrash(file.names[index]);
+    if (std::tie(nameInTrash, file.names[index]) < std::tie(chosenInTrash, file.names[chosen])) {
+      chosen = index;
+      chosenInTrash = nameInTrash;
     }
   }
-  return file.counted;
+  return chosen;
 }
 
 FollowedTree recounted(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
@@ -248,6 +256,10 @@ TrashPathRule trashPathRule(std::string homeTrashRoot) {
     if (!home.empty() && vorn::pathLiesUnder(path, home)) {
       return true;
     }
+    // A volume's Trash is a folder named ".Trash-<user>" or ".Trash/<user>".
+    if (path.find("/.Trash") == std::string_view::npos) {
+      return false;
+    }
     for (std::string_view folder = vorn::deletingLastPathComponent(path); folder.size() > 1;
          folder = vorn::deletingLastPathComponent(folder)) {
       if (FreedesktopTrash::volumeTrashPlace(folder)) {
@@ -258,9 +270,9 @@ TrashPathRule trashPathRule(std::string homeTrashRoot) {
   };
 }
 
-FollowedTree countingNamesOutsideTrash(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
-                                       const TrashPathRule& liesInTrash) {
-  return recounted(root, linked, [&](const LinkedFile& file) { return nameOutsideTrash(file, liesInTrash); });
+FollowedTree countingByTheRule(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
+                               const TrashPathRule& liesInTrash) {
+  return recounted(root, linked, [&](const LinkedFile& file) { return nameByTheRule(file, liesInTrash); });
 }
 
 FollowedTree uncountingFiles(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
@@ -316,10 +328,12 @@ std::optional<FollowedTree> followingMoves(const DiskNode& root,
       arrivals.push_back(*move.arrived);
     }
   }
+  std::vector<DiskNode> madeFolders;
   for (const AppearedFile& file : appeared) {
     if (treeHoldsPlaceFor(root, file.path) && !root.node(file.path)) {
-      arrivals.emplace_back(std::nullopt, std::string(vorn::lastPathComponent(file.path)), file.path, false,
-                            file.allocatedSize, file.logicalSize, 1);
+      (file.isFolder ? madeFolders : arrivals)
+          .emplace_back(std::nullopt, std::string(vorn::lastPathComponent(file.path)), file.path, file.isFolder,
+                        file.allocatedSize, file.isFolder ? 0 : file.logicalSize, file.isFolder ? 0 : 1);
     }
   }
 
@@ -327,16 +341,21 @@ std::optional<FollowedTree> followingMoves(const DiskNode& root,
   // the tree is renamed, one that left goes, and a file whose counted name
   // left counts with a name that stays.
   std::vector<LinkedFile> files;
+  // Those a move touched (a name of them moved, left or came back), by
+  // index into `files`.
+  std::vector<bool> touched;
   if (linked) {
     for (const LinkedFile& file : linked->files()) {
       LinkedFile followed = file;
       followed.names.clear();
       followed.counted.reset();
       bool countedLeft = false;
+      bool moved = false;
       for (size_t index = 0; index < file.names.size(); ++index) {
         const std::string& name = file.names[index];
         const MovedItem* move = moveTaking(moves, name);
         const bool counted = file.counted == index;
+        moved = moved || move != nullptr;
         if (move == nullptr) {
           followed.names.push_back(name);
         } else if (stays(*move)) {
@@ -357,6 +376,7 @@ std::optional<FollowedTree> followingMoves(const DiskNode& root,
         changes.push_back({followed.names.front(), file.allocatedSize, 0, 0});
       }
       files.push_back(std::move(followed));
+      touched.push_back(moved);
     }
   }
   // Names that came back: a file the tree counts already adds nothing.
@@ -370,24 +390,44 @@ std::optional<FollowedTree> followingMoves(const DiskNode& root,
       });
       if (known == files.end()) {
         files.push_back(back);
+        touched.push_back(true);
         continue;
       }
       if (const std::string* counted = back.countedName()) {
         changes.push_back({*counted, -back.allocatedSize, 0, 0});
       }
       known->names.insert(known->names.end(), back.names.begin(), back.names.end());
+      touched[static_cast<size_t>(known - files.begin())] = true;
     }
   }
 
-  // A name that moved into a Trash is gone from the user's view: the file
-  // counts with a name that stays outside.
-  if (liesInTrash) {
-    recounting(files, [&](const LinkedFile& file) { return nameOutsideTrash(file, liesInTrash); }, changes);
+  // Each file a move touched counts with the name a new scan would charge:
+  // a name that moved into a Trash is gone from the user's view, and one
+  // that came back carries the file again where it did before it left.
+  for (size_t index = 0; index < files.size(); ++index) {
+    if (!touched[index]) {
+      continue;
+    }
+    LinkedFile& file = files[index];
+    const std::optional<size_t> next = nameByTheRule(file, liesInTrash);
+    if (next == file.counted) {
+      continue;
+    }
+    changes.push_back({file.names[*file.counted], -file.allocatedSize, 0, 0});
+    changes.push_back({file.names[*next], file.allocatedSize, 0, 0});
+    file.counted = next;
   }
 
   std::optional<DiskNode> followed = removed.empty() ? std::optional<DiskNode>(root) : root.removingPaths(removed);
   if (!followed) {
     return std::nullopt;
+  }
+  // The folders the moves made, each into the one above it (the shallowest
+  // first), before what moved into them.
+  std::sort(madeFolders.begin(), madeFolders.end(),
+            [](const DiskNode& left, const DiskNode& right) { return left.path() < right.path(); });
+  for (const DiskNode& made : madeFolders) {
+    followed = followed->insertingNodes(std::span(&made, 1));
   }
   DiskNode arrived = withArrivals(*followed, std::move(arrivals), changes);
   DiskNode tree = withChanges(std::move(arrived), changes);

@@ -10,13 +10,13 @@
 // counted in its folder without a node of its own (one a crowded folder
 // leaves out) leaves that folder's figures as well. The tree counts a file
 // of several names (hard links) once, with one of its names
-// (LinkedFileNames): when that name leaves and another stays, the file's
-// blocks go on counting with the one that stays; a name that comes back
-// while another is counted adds nothing. A name in a Trash is gone from the
-// user's view: a file that keeps a name outside every Trash counts with such
-// a name, so the folder that keeps the file shows it, as a new scan shows
-// it (countingNamesOutsideTrash). Pure functions of their inputs; safe from
-// any thread.
+// (LinkedFileNames): a file a move touched counts with the name a new scan
+// would charge (LinkedFileCharge), the first in byte order of those outside
+// every Trash (a name in a Trash is gone from the user's view). When the
+// counted name leaves, the blocks go to a name that stays; when a name comes
+// back, the file adds nothing and counts with it again if the rule says so,
+// so the folders show what they showed before the move. Pure functions of
+// their inputs; safe from any thread.
 
 #include "SorvikCore/Models/DiskNode.h"
 #include "SorvikCore/Models/LinkedFileNames.h"
@@ -58,11 +58,15 @@ struct MovedItem {
   std::optional<File> unlistedFile;
 };
 
-// A file that appeared inside the scanned folder (a Trash's info file).
+// A file that appeared inside the scanned folder (a Trash's info file), or
+// a folder a move made (a Trash's folders where there was none): empty but
+// for what moved into it, the folder counts its own blocks, as a new scan
+// counts them.
 struct AppearedFile {
   std::string path;
   int64_t allocatedSize = 0;
   int64_t logicalSize = 0;
+  bool isFolder = false;
 };
 
 struct FollowedTree {
@@ -85,12 +89,12 @@ std::optional<FollowedTree> followingMoves(const DiskNode& root,
                                            std::span<const AppearedFile> appeared = {},
                                            const TrashPathRule& liesInTrash = {});
 
-// The tree with every file of several names that it counts with a name in a
-// Trash counted with a name it met outside every Trash instead, where there
-// is one: the blocks move from the one folder to the other, the totals
-// above both stay.
-FollowedTree countingNamesOutsideTrash(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
-                                       const TrashPathRule& liesInTrash);
+// The tree with each file of several names that it counts with a name
+// counted with the name one scan of the whole tree would charge
+// (LinkedFileCharge): for a tree put together from scans of its parts,
+// each of which charged its own names.
+FollowedTree countingByTheRule(const DiskNode& root, const std::shared_ptr<const LinkedFileNames>& linked,
+                               const TrashPathRule& liesInTrash);
 
 // The tree without the blocks of the files of several names that
 // `countedElsewhere` says another tree counts already (a cluster scanned

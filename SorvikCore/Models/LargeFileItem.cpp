@@ -67,7 +67,10 @@ void orderAndCapLargeFiles(std::vector<LargeFileItem>& files, int cap) {
     if (left.effectiveSize() != right.effectiveSize()) {
       return left.effectiveSize() > right.effectiveSize();
     }
-    return left.logicalSize > right.logicalSize;
+    if (left.logicalSize != right.logicalSize) {
+      return left.logicalSize > right.logicalSize;
+    }
+    return left.url < right.url;
   });
   const auto limit = static_cast<size_t>(std::max(cap, 0));
   if (files.size() > limit) {

@@ -69,7 +69,7 @@ template <typename Removes>
 void followRemovedNames(std::vector<LargeFileItem>& files, Removes&& removes);
 
 // The order of a scan's large files: largest effective size first, then
-// largest logical size, arrival order otherwise; at most `cap` of them.
+// largest logical size, then path; at most `cap` of them.
 void orderAndCapLargeFiles(std::vector<LargeFileItem>& files, int cap);
 
 template <typename Removes>

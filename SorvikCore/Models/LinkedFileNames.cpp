@@ -24,6 +24,12 @@ LinkedFileNames::LinkedFileNames(std::vector<MetLinkedName> names) {
 LinkedFileNames::LinkedFileNames(std::vector<LinkedFile> files) : files_(std::move(files)) { index(); }
 
 void LinkedFileNames::index() {
+  size_t names = 0;
+  for (const LinkedFile& file : files_) {
+    names += file.names.size();
+  }
+  byName_.reserve(names);
+  byInode_.reserve(files_.size());
   for (size_t index = 0; index < files_.size(); ++index) {
     for (const std::string& name : files_[index].names) {
       byName_.emplace(name, index);

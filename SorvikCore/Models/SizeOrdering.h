@@ -4,8 +4,8 @@
 // effective size is the allocated size: the blocks a file takes on its disk,
 // which is what removing it frees. The logical size never stands in for it
 // (a sparse file of no blocks measures 0, not its length): a folder's
-// allocated size is the sum of its files', so with one measure along every
-// path no child is larger than its parent. Where a file system keeps no
+// allocated size is the sum of its files' and its own blocks, so with one
+// measure along every path no child is larger than its parent. Where a file system keeps no
 // count of blocks, the directory reader counts a file holding data by its
 // length as it measures it (BulkDirectoryReader), before any of this.
 

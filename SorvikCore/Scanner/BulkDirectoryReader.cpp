@@ -3,6 +3,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Platform/SharedExtents.h"
+#include "SorvikCore/Scanner/HardLinkLedger.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
@@ -292,6 +293,7 @@ void addPart(DirectorySizeSummary& total, const DirectorySizeSummary& part) {
   total.skippedEntries += part.skippedEntries;
   total.linkedFileNames += part.linkedFileNames;
   total.folderBytes = saturatingAdd(total.folderBytes, part.folderBytes);
+  total.otherEntryBytes = saturatingAdd(total.otherEntryBytes, part.otherEntryBytes);
   if (part.latestModificationDate) {
     noteDate(total.latestModificationDate, *part.latestModificationDate);
   }
@@ -328,7 +330,7 @@ class SizeWalk {
   SizeWalk(std::optional<dev_t> expectedDeviceID, BulkReadBuffer& scratch,
            const vorn::CancellationToken& cancellation, const BatchCallback& onBatchCounted,
            HardLinkLedger* hardLinks, std::vector<LinkedFileName>* linkedNames = nullptr,
-           const FolderHook* lookAtFolder = nullptr)
+           const FolderHook* lookAtFolder = nullptr, std::vector<LinkedFileName>* deferredLinks = nullptr)
       : calls_(DirectorySystemCalls::current()),
         expectedDeviceID_(expectedDeviceID),
         scratch_(scratch),
@@ -336,6 +338,7 @@ class SizeWalk {
         onBatchCounted_(onBatchCounted),
         hardLinks_(hardLinks),
         linkedNames_(linkedNames),
+        deferredLinks_(deferredLinks),
         lookAtFolder_(lookAtFolder != nullptr && *lookAtFolder ? lookAtFolder : nullptr) {}
 
   // Walks the folder `path` (relative to `parent`, AT_FDCWD for an absolute
@@ -366,7 +369,8 @@ class SizeWalk {
   // Lists the open folder and counts what it holds; the names of its
   // subfolders are left on `names_`, each with its terminator.
   void list(int directory) {
-    startFolder(names_.size(), linkedNames_ != nullptr ? linkedNames_->size() : 0);
+    startFolder(names_.size(), linkedNames_ != nullptr ? linkedNames_->size() : 0,
+                deferredLinks_ != nullptr ? deferredLinks_->size() : 0);
     listing_ = directory;
     listOpenFolder(calls_, directory, expectedDeviceID_, scratch_, summary_.skippedEntries, *this);
     for (const PendingClaim& file : pendingClaims_) {
@@ -381,6 +385,7 @@ class SizeWalk {
     summary_.fileCount += folder_.files;
     summary_.linkedFileNames += folder_.linkedNames;
     summary_.folderBytes = saturatingAdd(summary_.folderBytes, folder_.folderBytes);
+    summary_.otherEntryBytes = saturatingAdd(summary_.otherEntryBytes, folder_.otherBytes);
     summary_.sharedExtents.insert(summary_.sharedExtents.end(), folderExtents_.begin(), folderExtents_.end());
     folderExtents_.clear();
     if (folder_.latest) {
@@ -450,6 +455,7 @@ class SizeWalk {
       return;
     }
     if (!S_ISREG(info.stx_mode)) {
+      folder_.otherBytes = saturatingAdd(folder_.otherBytes, bytesOfBlocks(info.stx_blocks));
       return;
     }
     folder_.files += 1;
@@ -468,6 +474,11 @@ class SizeWalk {
       return;
     }
     folder_.logical = saturatingAdd(folder_.logical, logical);
+    if (linkCount > 1 && deferredLinks_ != nullptr) {
+      // The caller charges it to one of its names: its blocks go there.
+      deferredLinks_->push_back({deviceOf(info), info.stx_ino, linkCount, allocated, logical});
+      return;
+    }
     if (linkCount > 1) {
       pendingClaims_.push_back({deviceOf(info), info.stx_ino, allocated});
       return;
@@ -481,12 +492,15 @@ class SizeWalk {
     if (linkedNames_ != nullptr) {
       linkedNames_->resize(folder_.linkedNamesStart);
     }
+    if (deferredLinks_ != nullptr) {
+      deferredLinks_->resize(folder_.deferredLinksStart);
+    }
     pendingClaims_.clear();
     folderExtents_.clear();
     lookedAt_.clear();
     lookedAtNames_.clear();
     lookedAtNameSpans_.clear();
-    startFolder(folder_.namesStart, folder_.linkedNamesStart);
+    startFolder(folder_.namesStart, folder_.linkedNamesStart, folder_.deferredLinksStart);
   }
 
  private:
@@ -498,9 +512,11 @@ class SizeWalk {
     int64_t files = 0;
     int64_t linkedNames = 0;  // of files of several names
     int64_t folderBytes = 0;  // the blocks of its subfolders
+    int64_t otherBytes = 0;   // the blocks of its entries neither files nor folders
     std::optional<Date> latest;
     size_t namesStart = 0;
     size_t linkedNamesStart = 0;
+    size_t deferredLinksStart = 0;
   };
   // A file of several names met in the folder being listed, claimed in the
   // ledger once the listing is complete.
@@ -510,10 +526,11 @@ class SizeWalk {
     int64_t allocated;
   };
 
-  void startFolder(size_t namesStart, size_t linkedNamesStart) {
+  void startFolder(size_t namesStart, size_t linkedNamesStart, size_t deferredLinksStart) {
     folder_ = FolderTally();
     folder_.namesStart = namesStart;
     folder_.linkedNamesStart = linkedNamesStart;
+    folder_.deferredLinksStart = deferredLinksStart;
   }
 
   void walkOpen(int directory, int depth) {
@@ -559,6 +576,9 @@ class SizeWalk {
   std::unique_ptr<HardLinkLedger> ownHardLinks_;  // when the caller gave none
   // When given, files of several names are listed here instead of counted.
   std::vector<LinkedFileName>* linkedNames_;
+  // When given, files of several names are listed here with their blocks,
+  // which the caller charges; their lengths count here.
+  std::vector<LinkedFileName>* deferredLinks_;
   const FolderHook* lookAtFolder_;  // when given and set
 
   DirectorySizeSummary summary_;
@@ -664,8 +684,9 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const std::string& directory
                                                     std::optional<dev_t> expectedDeviceID,
                                                     BulkReadBuffer& scratch,
                                                     const vorn::CancellationToken& cancellation,
-                                                    const BatchCallback& onBatchCounted, HardLinkLedger* hardLinks) {
-  SizeWalk walk(expectedDeviceID, scratch, cancellation, onBatchCounted, hardLinks);
+                                                    const BatchCallback& onBatchCounted,
+                                                    std::vector<LinkedFileName>* deferredLinks) {
+  SizeWalk walk(expectedDeviceID, scratch, cancellation, onBatchCounted, nullptr, nullptr, nullptr, deferredLinks);
   walk.walk(AT_FDCWD, directoryPath.c_str(), 0);
   return walk.finish();
 }
@@ -674,13 +695,14 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const OpenDirectory& parent,
                                                     std::optional<dev_t> expectedDeviceID,
                                                     BulkReadBuffer& scratch,
                                                     const vorn::CancellationToken& cancellation,
-                                                    const BatchCallback& onBatchCounted, HardLinkLedger* hardLinks) {
+                                                    const BatchCallback& onBatchCounted,
+                                                    std::vector<LinkedFileName>* deferredLinks) {
   if (!parent.isOpen()) {
     return fastAggregateSubtreeWithOpenAt(directoryPath, expectedDeviceID, scratch, cancellation, onBatchCounted,
-                                          hardLinks);
+                                          deferredLinks);
   }
   const std::string name(vorn::lastPathComponent(directoryPath));
-  SizeWalk walk(expectedDeviceID, scratch, cancellation, onBatchCounted, hardLinks);
+  SizeWalk walk(expectedDeviceID, scratch, cancellation, onBatchCounted, nullptr, nullptr, nullptr, deferredLinks);
   walk.walk(parent.descriptor(), name.c_str(), 0);
   return walk.finish();
 }

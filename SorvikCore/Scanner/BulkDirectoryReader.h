@@ -28,7 +28,6 @@
 
 #include "SorvikCore/Models/SharedExtent.h"
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
-#include "SorvikCore/Scanner/HardLinkLedger.h"
 #include "VornKit/Utilities/CancellationToken.h"
 #include "VornKit/Utilities/Date.h"
 
@@ -98,6 +97,10 @@ struct DirectorySizeSummary {
   // them: not part of `allocatedSize` (what its files take), but freed with
   // them when the tree goes.
   int64_t folderBytes = 0;
+  // The blocks of the entries that are neither files nor folders (a link
+  // whose target does not fit in its inode takes one): in neither figure
+  // above; disk-usage tools count them with the folder that holds them.
+  int64_t otherEntryBytes = 0;
   // For a walk that leaves files of several names to the caller: the
   // extents its files share with other files (copies by reference), one
   // per file's name met. They are not in `allocatedSize`: what removing
@@ -141,6 +144,8 @@ class OpenDirectory {
 };
 
 namespace BulkDirectoryReader {
+
+struct LinkedFileName;
 
 // Called with the items and bytes counted since the previous call.
 using BatchCallback = std::function<void(int64_t items, int64_t bytes)>;
@@ -199,15 +204,17 @@ std::vector<RawBulkEntry> readRawEntriesOfOpenDirectory(int directory, const std
 // folder is listed; a cancelled walk returns what it has counted. `onBatchCounted`, when
 // given, receives progress after every listing that takes the count above
 // 511 items, and once more with the remainder at the end. A file of several
-// names counts its allocated bytes only when `hardLinks` (shared with the
-// rest of a larger measurement) has not met it yet; without a ledger the
-// walk keeps one of its own.
+// names counts its allocated bytes once, with the first name the walk meets;
+// with `deferredLinks`, every name of such a file is appended there with the
+// file's blocks instead, which the sizes returned leave out (its length and
+// its count stay): for a larger measurement that charges each such file to
+// one of its names by a rule of its own.
 DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const std::string& directoryPath,
                                                     std::optional<dev_t> expectedDeviceID,
                                                     BulkReadBuffer& scratch,
                                                     const vorn::CancellationToken& cancellation = {},
                                                     const BatchCallback& onBatchCounted = {},
-                                                    HardLinkLedger* hardLinks = nullptr);
+                                                    std::vector<LinkedFileName>* deferredLinks = nullptr);
 
 // The size of a file (its allocated size, length, 1 file) or of a folder's whole
 // subtree on its own volume, on the calling thread. A symbolic link measures
@@ -258,7 +265,7 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const OpenDirectory& parent,
                                                     BulkReadBuffer& scratch,
                                                     const vorn::CancellationToken& cancellation = {},
                                                     const BatchCallback& onBatchCounted = {},
-                                                    HardLinkLedger* hardLinks = nullptr);
+                                                    std::vector<LinkedFileName>* deferredLinks = nullptr);
 
 // As measureSize, with the same result, but a folder's upper levels are read
 // breadth-first and, once 12 or more subfolders are found (at most four

@@ -3,7 +3,6 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/DiskNodePaths.h"
 #include "SorvikCore/Models/DiskTreeBuilder.h"
-#include "SorvikCore/Models/DiskTreeFollow.h"
 #include "SorvikCore/Models/ScanThreadLimit.h"
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/ScanTraversal.h"
@@ -44,6 +43,7 @@ struct ScanRoot {
   std::string path;
   std::optional<dev_t> device;
   std::optional<Date> modificationDate;
+  int64_t ownBytes = 0;  // its own blocks
 };
 
 // The standardised root, resolved when it is itself a symbolic link (only
@@ -53,6 +53,9 @@ ScanRoot examineRoot(const std::string& url) {
   struct stat info {};
   if (DirectorySystemCalls::current().statPath(root.path.c_str(), info) == 0) {
     root.device = info.st_dev;
+    if (S_ISDIR(info.st_mode)) {
+      root.ownBytes = static_cast<int64_t>(std::max<blkcnt_t>(0, info.st_blocks)) * 512;
+    }
     root.modificationDate = Date(std::chrono::duration_cast<Date::duration>(
         std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
   }
@@ -80,18 +83,18 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-DiskScanResult finish(DiskNode root, ScanContext& context, const ProgressCallback& onProgress,
-                      const std::string& completionPath, std::chrono::steady_clock::time_point start) {
+// The tree the walk built, rooted at `root` at `path` (with an id of its
+// own when given), with the files of several names charged, and the rest of
+// the result.
+DiskScanResult finish(DiskTreeBuilder& builder, const DiskNodeRecord& root, const std::string& path,
+                      std::optional<std::string_view> id, ScanContext& context, const ProgressCallback& onProgress,
+                      std::chrono::steady_clock::time_point start) {
   ScanContext::Snapshot snapshot = context.takeFinalSnapshot();
+  const DiskNodeRecord charged = builder.charging(root, path, std::move(snapshot.linkCharges));
+  DiskNode tree = builder.finish(charged, path, id);
   if (onProgress) {
-    onProgress(ScanProgress{snapshot.scannedItems, snapshot.scannedBytes, completionPath,
-                            ScanPhase::completed, 1.0});
+    onProgress(ScanProgress{snapshot.scannedItems, snapshot.scannedBytes, path, ScanPhase::completed, 1.0});
   }
-  // The first name met carries a file's blocks, which may be a name in a
-  // Trash: a file with a name outside every Trash counts with that one, as
-  // the tree counts it after a move of the other name into the Trash.
-  FollowedTree tree = countingNamesOutsideTrash(root, snapshot.linkedFiles,
-                                                trashPathRule(context.trashFolders.homeTrashRoot()));
   std::vector<UnreadablePlace> unreadable;
   for (const std::string& folder : snapshot.unreadableFolders) {
     if (std::optional<UnreadablePlace> place = UnreadablePlaceNotes::placeFor(folder, 0)) {
@@ -99,9 +102,9 @@ DiskScanResult finish(DiskNode root, ScanContext& context, const ProgressCallbac
     }
   }
   UnreadablePlaceNotes::sortAndMerge(unreadable);
-  return DiskScanResult{std::move(tree.root),      std::move(snapshot.largeFiles),
+  return DiskScanResult{std::move(tree),          std::move(snapshot.largeFiles),
                         std::move(snapshot.dupCandidates), snapshot.skippedEntries,
-                        secondsSince(start),       std::move(tree.linkedFiles),
+                        secondsSince(start),       std::move(snapshot.linkedFiles),
                         std::move(unreadable)};
 }
 
@@ -199,28 +202,29 @@ std::vector<DiskNodeRecord> FastBulkDiskScanner::pruneDirectFilesIfNeeded(std::v
 }
 
 DiskScanResult FastBulkDiskScanner::scan(const std::string& rootURL, const ProgressCallback& onProgress,
-                                         const vorn::CancellationToken& cancellation,
-                                         const ScanClock& clock) const {
+                                         const vorn::CancellationToken& cancellation, const ScanClock& clock,
+                                         FolderChangeWatch::Walk* changeWalk) const {
   const auto start = std::chrono::steady_clock::now();
   const ScanRoot root = examineRoot(rootURL);
   ScanContext context(root.device, largeFileThresholdBytes_, maxLargeFiles_, collectDuplicateCandidates_,
                       onProgress, cancellation, clock);
+  context.changeWalk = changeWalk;
   DiskTreeBuilder builder;
   ScanTraversal traversal(*this, context, builder);
   const std::string name = rootName(root.path);
   const DiskNodeRecord node = inScanArena(maxConcurrency_, [&] {
-    return traversal.scanDirectoryParallel(root.path, name, root.modificationDate, 0, maxConcurrency_, false,
-                                           root.device);
+    return traversal.scanDirectoryParallel(root.path, name, root.modificationDate, root.ownBytes, 0, maxConcurrency_,
+                                           false, root.device);
   });
   context.checkCancellation();
-  return finish(builder.finish(node, root.path), context, onProgress, root.path, start);
+  return finish(builder, node, root.path, std::nullopt, context, onProgress, start);
 }
 
 DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const std::string& rootPath,
                                                  const std::vector<std::string>& urls,
                                                  const ProgressCallback& onProgress,
                                                  const vorn::CancellationToken& cancellation,
-                                                 const ScanClock& clock) const {
+                                                 const ScanClock& clock, FolderChangeWatch::Walk* changeWalk) const {
   const auto start = std::chrono::steady_clock::now();
   // A folder named twice, directly or through a link to it, is scanned once.
   std::vector<ScanRoot> roots;
@@ -245,12 +249,13 @@ DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const
     return DiskScanResult{DiskNode(std::nullopt, title, rootPath, true, 0, 0, 0), {}, {}, 0, 0};
   }
   if (roots.size() == 1) {
-    return scan(roots.front().path, onProgress, cancellation, clock);
+    return scan(roots.front().path, onProgress, cancellation, clock, changeWalk);
   }
 
   const size_t count = roots.size();
   ScanContext context(roots.front().device, largeFileThresholdBytes_, maxLargeFiles_,
                       collectDuplicateCandidates_, onProgress, cancellation, clock);
+  context.changeWalk = changeWalk;
   context.setTopLevelTotal(static_cast<int64_t>(count));
   const int budget = clusterBudget(count, maxConcurrency_);
   const size_t window = std::min(count, static_cast<size_t>(maxConcurrency_));
@@ -267,7 +272,8 @@ DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const
       const std::string_view last = vorn::lastPathComponent(root.path);
       // Each folder stays on its own volume, wherever the first one lives.
       results[index] = traversal.scanDirectoryParallel(root.path, last.empty() ? root.path : std::string(last),
-                                                       root.modificationDate, 1, budget, false, root.device);
+                                                       root.modificationDate, root.ownBytes, 1, budget, false,
+                                                       root.device);
       vorn::threadSanitizer::released(&results);
       context.markTopLevelBranchCompleted(root.path);
     }
@@ -301,7 +307,8 @@ DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const
   sortRecords(children);
   const DiskNodeRecord root = builder.folder(title, allocated, logical, files, std::chrono::system_clock::now(),
                                              children);
-  return finish(builder.finish(root, rootPath, "cluster:" + rootPath), context, onProgress, rootPath, start);
+  const std::string id = "cluster:" + rootPath;
+  return finish(builder, root, rootPath, id, context, onProgress, start);
 }
 
 }  // namespace sorvik

@@ -43,9 +43,11 @@ class FastBulkDiskScanner {
   static int defaultConcurrency();
 
   // Scans one folder. A root that is itself a symbolic link is resolved
-  // first (links inside are never followed).
+  // first (links inside are never followed). Under `changeWalk`, the folders
+  // cleanups change meanwhile are listed whole (FolderChangeWatch).
   DiskScanResult scan(const std::string& rootURL, const ProgressCallback& onProgress = {},
-                      const vorn::CancellationToken& cancellation = {}, const ScanClock& clock = {}) const;
+                      const vorn::CancellationToken& cancellation = {}, const ScanClock& clock = {},
+                      FolderChangeWatch::Walk* changeWalk = nullptr) const;
 
   // Scans several folders in one pass under a synthetic root with the id
   // "cluster:" + rootPath (one folder: exactly scan(); none: an empty root).
@@ -54,7 +56,7 @@ class FastBulkDiskScanner {
                               const std::vector<std::string>& urls,
                               const ProgressCallback& onProgress = {},
                               const vorn::CancellationToken& cancellation = {},
-                              const ScanClock& clock = {}) const;
+                              const ScanClock& clock = {}, FolderChangeWatch::Walk* changeWalk = nullptr) const;
 
   int64_t largeFileThresholdBytes() const { return largeFileThresholdBytes_; }
   int maxLargeFiles() const { return maxLargeFiles_; }

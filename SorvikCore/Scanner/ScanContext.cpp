@@ -1,6 +1,7 @@
 #include "SorvikCore/Scanner/ScanContext.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/DiskTreeFollow.h"
 #include "VornKit/Utilities/ForegroundGate.h"
 
 #include <algorithm>
@@ -91,10 +92,18 @@ void ScanContext::flushWorkerBatch(int64_t items, int64_t bytes, int64_t skipped
                               std::make_move_iterator(largeFiles.end()));
       const auto cap = static_cast<size_t>(std::max(maxLargeFiles, 0));
       if (state.largeFiles.size() > 2 * cap) {
-        std::stable_sort(state.largeFiles.begin(), state.largeFiles.end(),
-                         [](const LargeFileItem& left, const LargeFileItem& right) {
-                           return left.effectiveSize() > right.effectiveSize();
-                         });
+        // Ties by path: which files stay does not depend on which job
+        // reported first.
+        std::sort(state.largeFiles.begin(), state.largeFiles.end(),
+                  [](const LargeFileItem& left, const LargeFileItem& right) {
+                    if (left.effectiveSize() != right.effectiveSize()) {
+                      return left.effectiveSize() > right.effectiveSize();
+                    }
+                    if (left.logicalSize != right.logicalSize) {
+                      return left.logicalSize > right.logicalSize;
+                    }
+                    return left.url < right.url;
+                  });
         state.largeFiles.erase(state.largeFiles.begin() + static_cast<ptrdiff_t>(cap), state.largeFiles.end());
       }
     }
@@ -114,15 +123,36 @@ void ScanContext::noteUnreadableFolder(const std::string& path) {
   });
 }
 
+void ScanContext::noteSummarisedLinks(std::string folder, std::vector<BulkDirectoryReader::LinkedFileName> files) {
+  if (files.empty()) {
+    return;
+  }
+  withState([&](MutableState& state) -> std::optional<ScanProgress> {
+    state.summarisedLinks.push_back({std::move(folder), std::move(files)});
+    return std::nullopt;
+  });
+}
+
+void ScanContext::finishSnapshot(Snapshot& snapshot, std::vector<MetLinkedName> linkedNames,
+                                 const std::vector<SummarisedLinks>& summarisedLinks) const {
+  LinkedFileCharges charged =
+      chargeLinkedFiles(std::move(linkedNames), summarisedLinks, trashPathRule(trashFolders.homeTrashRoot()));
+  snapshot.linkedFiles = std::move(charged.linkedFiles);
+  snapshot.linkCharges = std::move(charged.charges);
+  snapshot.scannedBytes = saturatingAdd(snapshot.scannedBytes, charged.chargedBytes);
+  // In the order of their paths: which of a file's names stands for it does
+  // not depend on which job reported first.
+  std::sort(snapshot.largeFiles.begin(), snapshot.largeFiles.end(),
+            [](const LargeFileItem& left, const LargeFileItem& right) { return left.url < right.url; });
+  gatherNamesOfOneFile(snapshot.largeFiles, snapshot.linkedFiles.get());
+  orderAndCapLargeFiles(snapshot.largeFiles, maxLargeFiles);
+}
+
 ScanContext::Snapshot ScanContext::finalizeSnapshot() const {
   std::lock_guard lock(mutex_);
   Snapshot snapshot{state_.scannedItems, state_.scannedBytes, state_.skippedEntries, state_.largeFiles,
                     state_.dupCandidates, nullptr, state_.unreadableFolders};
-  if (!state_.linkedNames.empty()) {
-    snapshot.linkedFiles = std::make_shared<const LinkedFileNames>(state_.linkedNames);
-  }
-  gatherNamesOfOneFile(snapshot.largeFiles, snapshot.linkedFiles.get());
-  orderAndCapLargeFiles(snapshot.largeFiles, maxLargeFiles);
+  finishSnapshot(snapshot, state_.linkedNames, state_.summarisedLinks);
   return snapshot;
 }
 
@@ -131,15 +161,14 @@ ScanContext::Snapshot ScanContext::takeFinalSnapshot() {
   Snapshot snapshot{state_.scannedItems, state_.scannedBytes, state_.skippedEntries,
                     std::move(state_.largeFiles), std::move(state_.dupCandidates), nullptr,
                     std::move(state_.unreadableFolders)};
+  std::vector<MetLinkedName> linkedNames = std::move(state_.linkedNames);
+  std::vector<SummarisedLinks> summarisedLinks = std::move(state_.summarisedLinks);
   state_.unreadableFolders.clear();
-  if (!state_.linkedNames.empty()) {
-    snapshot.linkedFiles = std::make_shared<const LinkedFileNames>(std::move(state_.linkedNames));
-  }
   state_.largeFiles.clear();
   state_.dupCandidates.clear();
   state_.linkedNames.clear();
-  gatherNamesOfOneFile(snapshot.largeFiles, snapshot.linkedFiles.get());
-  orderAndCapLargeFiles(snapshot.largeFiles, maxLargeFiles);
+  state_.summarisedLinks.clear();
+  finishSnapshot(snapshot, std::move(linkedNames), summarisedLinks);
   return snapshot;
 }
 

@@ -5,16 +5,17 @@
 // that state into progress reports: built under the lock, throttled to one
 // per 85 ms (finished top-level branches excepted) and delivered after the
 // lock is released, on whichever worker thread built them — so the progress
-// callback must be safe to call concurrently from any thread. Beside the
-// lock, the files of several names met so far, so that each counts its
-// allocated bytes once in the whole scan.
+// callback must be safe to call concurrently from any thread. The files of
+// several names met are gathered too, to be charged once the walk is done
+// (LinkedFileCharge).
 
 #include "SorvikCore/Models/IndexedDuplicateCandidate.h"
 #include "SorvikCore/Models/LargeFileItem.h"
 #include "SorvikCore/Models/LinkedFileNames.h"
 #include "SorvikCore/Models/ScanProgress.h"
 #include "SorvikCore/Platform/FreedesktopTrash.h"
-#include "SorvikCore/Scanner/HardLinkLedger.h"
+#include "SorvikCore/Scanner/FolderChangeWatch.h"
+#include "SorvikCore/Scanner/LinkedFileCharge.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
 #include <sys/types.h>
@@ -47,13 +48,14 @@ class ScanContext {
     std::vector<LargeFileItem> largeFiles;
     std::vector<IndexedDuplicateCandidate> dupCandidates;
     std::vector<MetLinkedName> linkedNames;
+    std::vector<SummarisedLinks> summarisedLinks;
     std::vector<std::string> unreadableFolders;
     std::chrono::steady_clock::time_point lastEmitTime;
   };
 
   struct Snapshot {
     int64_t scannedItems = 0;
-    int64_t scannedBytes = 0;
+    int64_t scannedBytes = 0;  // the blocks of the files of several names too
     int64_t skippedEntries = 0;
     // Largest first, at most maxLargeFiles; a file of several names once,
     // with the other names met (all names go when it goes).
@@ -62,6 +64,9 @@ class ScanContext {
     std::shared_ptr<const LinkedFileNames> linkedFiles;  // null when none was met
     // The folders the scan could not read whole, in no particular order.
     std::vector<std::string> unreadableFolders = {};
+    // The blocks of the files of several names, each where it is charged:
+    // for the size tree, whose folders left them out.
+    std::vector<SizeCharge> linkCharges = {};
   };
 
   ScanContext(std::optional<dev_t> rootDeviceID, int64_t largeFileThresholdBytes, int maxLargeFiles,
@@ -79,9 +84,9 @@ class ScanContext {
   const TrashFolderRule trashFolders = TrashFolderRule();
   const ProgressCallback onProgress;
   const vorn::CancellationToken cancellation;
-  // Claimed by the job that meets a file of several names first, whichever
-  // folder of the scan that name lies in; takes no lock of the context's.
-  HardLinkLedger hardLinks;
+  // The scan's walk under the cleanups that change folders meanwhile; none
+  // when nothing watches them.
+  FolderChangeWatch::Walk* changeWalk = nullptr;
 
   // Runs `body(state)` under the lock; `body` may return a report to deliver
   // once the lock is released.
@@ -95,11 +100,15 @@ class ScanContext {
   void markTopLevelBranchCompleted(const std::string& path);
   // A folder the scan could not read whole (itself, or some of its entries).
   void noteUnreadableFolder(const std::string& path);
+  // The files of several names met inside `folder`, measured whole.
+  void noteSummarisedLinks(std::string folder, std::vector<BulkDirectoryReader::LinkedFileName> files);
   void flushWorkerBatch(int64_t items, int64_t bytes, int64_t skipped,
                         std::vector<LargeFileItem>& largeFiles,
                         std::vector<IndexedDuplicateCandidate>& dupCandidates,
                         const std::string& currentPath, std::vector<MetLinkedName>* linkedNames = nullptr);
   void setTopLevelTotal(int64_t total);
+  // The files of several names are charged here, each to one of its names
+  // (LinkedFileCharge), the large files gathered, ordered and cut.
   Snapshot finalizeSnapshot() const;
   // The same snapshot for the scan that ends with it: the lists are moved out
   // rather than copied, leaving the context's lists empty.
@@ -115,6 +124,8 @@ class ScanContext {
 
  private:
   void deliver(const std::optional<ScanProgress>& report) const;
+  void finishSnapshot(Snapshot& snapshot, std::vector<MetLinkedName> linkedNames,
+                      const std::vector<SummarisedLinks>& summarisedLinks) const;
 
   const ScanClock clock_;
   mutable std::mutex mutex_;

@@ -33,6 +33,9 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
   // A file's path is made only for the few lists that keep one.
   listing.entries = BulkDirectoryReader::openAndReadRawEntries(parent, path, buffer, boundaryDevice, listing.skipped,
                                                                opened, BulkDirectoryReader::EntryPaths::foldersOnly);
+  // Asked once the listing is complete: a cleanup that began before then
+  // finds every file of the folder in the tree where the scan saw it.
+  listing.listedWhole = context_.changeWalk != nullptr && context_.changeWalk->listsWhole(path);
 
   bool hasCargoToml = false, hasPodfile = false, hasComposerJson = false;
   size_t folderCount = 0;
@@ -52,7 +55,7 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
   // The entries stay where they are: the file records name them in place
   // until the folder's record copies the names of those it keeps.
   for (RawBulkEntry& entry : listing.entries) {
-    if (entry.isSymbolicLink || entry.isMountPointOrFirmlink) {
+    if (entry.isMountPointOrFirmlink) {
       continue;
     }
     if (entry.isDirectory) {
@@ -68,15 +71,16 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
       continue;
     }
     if (!entry.isRegularFile) {
+      listing.otherBytes = saturatingAdd(listing.otherBytes, entry.allocatedSize);
       continue;
     }
-    // A file of several names takes its blocks once: the first name the scan
-    // meets carries them, every other name only its length. Its large-file
-    // item and duplicate candidate still carry what the file itself reports.
-    const bool metBefore =
-        entry.linkCount > 1 && entry.deviceID && !context_.hardLinks.claim(*entry.deviceID, entry.inode);
-    const int64_t allocated = metBefore ? 0 : entry.allocatedSize;
-    listing.fileAllocated = saturatingAdd(listing.fileAllocated, allocated);
+    // A file of several names takes its blocks once, with the name the scan
+    // charges once the walk is done; until then each name counts its length
+    // alone. Its node carries the file's blocks until its folder has chosen
+    // the files it keeps (a crowded folder keeps the largest). Its large-file
+    // item and duplicate candidate carry what the file itself reports.
+    const bool charged = entry.linkCount > 1;
+    listing.fileAllocated = saturatingAdd(listing.fileAllocated, charged ? 0 : entry.allocatedSize);
     listing.fileLogical = saturatingAdd(listing.fileLogical, entry.logicalSize);
     listing.fileCount += 1;
     const std::optional<Date> date = dateFromInterval(entry.modificationTimeInterval);
@@ -96,22 +100,21 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
         !FastBulkDiskScanner::isIgnoredDuplicateFilename(entry.name)) {
       listing.dupCandidates.push_back({pathOf(entry), entry.logicalSize, entry.modificationTimeInterval});
     }
-    listing.files.push_back(DiskTreeBuilder::pendingFile(entry.name, allocated, entry.logicalSize, date));
-    if (entry.linkCount > 1) {
+    listing.files.push_back(
+        DiskTreeBuilder::pendingFile(entry.name, entry.allocatedSize, entry.logicalSize, date));
+    if (charged) {
       listing.holdsLinkedFile = true;
       listing.files.back().set(DiskNodeRecord::linkedFileBelow, true);
-      if (entry.deviceID) {
-        listing.linkedNames.push_back({*entry.deviceID, entry.inode, entry.linkCount, entry.allocatedSize,
-                                       entry.logicalSize, pathOf(entry), !metBefore});
-      }
+      listing.linkedNames.push_back({entry.deviceID.value_or(0), entry.inode, entry.linkCount, entry.allocatedSize,
+                                     entry.logicalSize, pathOf(entry), false});
     }
   }
   return listing;
 }
 
-DiskNodeRecord ScanTraversal::assemble(std::string_view name, std::optional<Date> modificationDate,
+DiskNodeRecord ScanTraversal::assemble(std::string_view name, std::optional<Date> modificationDate, int64_t ownBytes,
                                        FolderListing& listing, std::vector<DiskNodeRecord> subfolderNodes) const {
-  int64_t allocated = listing.fileAllocated;
+  int64_t allocated = saturatingAdd(listing.fileAllocated, saturatingAdd(ownBytes, listing.otherBytes));
   int64_t logical = listing.fileLogical;
   int64_t files = listing.fileCount;
   for (const DiskNodeRecord& child : subfolderNodes) {
@@ -120,7 +123,16 @@ DiskNodeRecord ScanTraversal::assemble(std::string_view name, std::optional<Date
     files += child.fileCount;
   }
   std::vector<DiskNodeRecord> children = std::move(subfolderNodes);
-  const std::vector<DiskNodeRecord> keptFiles = scanner_.pruneDirectFilesIfNeeded(std::move(listing.files));
+  std::vector<DiskNodeRecord> keptFiles =
+      listing.listedWhole ? std::move(listing.files) : scanner_.pruneDirectFilesIfNeeded(std::move(listing.files));
+  if (listing.holdsLinkedFile) {
+    // Kept by what the file takes; charged to one name later.
+    for (DiskNodeRecord& file : keptFiles) {
+      if (file.has(DiskNodeRecord::linkedFileBelow)) {
+        file.allocatedSize = 0;
+      }
+    }
+  }
   children.insert(children.end(), keptFiles.begin(), keptFiles.end());
   sortRecords(children);
   DiskNodeRecord folder = builder_.folder(name, allocated, logical, files, modificationDate, children);
@@ -136,7 +148,7 @@ DiskNodeRecord ScanTraversal::assemble(std::string_view name, std::optional<Date
 }
 
 DiskNodeRecord ScanTraversal::scanDirectoryParallel(const std::string& path, std::string_view name,
-                                                    std::optional<Date> modificationDate, int depth,
+                                                    std::optional<Date> modificationDate, int64_t ownBytes, int depth,
                                                     int concurrencyBudget, bool insideBuildArtifact,
                                                     std::optional<dev_t> boundaryDevice,
                                                     const OpenDirectory* parent) {
@@ -198,9 +210,11 @@ DiskNodeRecord ScanTraversal::scanDirectoryParallel(const std::string& path, std
       const std::optional<Date> date = dateFromInterval(only.entry.modificationTimeInterval);
       if (only.isCompact) {
         subfolderNodes.push_back(
-            scanOpaqueFolderFast(only.entry.path, only.entry.name, date, &*buffer, boundaryDevice, &folder));
+            scanOpaqueFolderFast(only.entry.path, only.entry.name, date, only.entry.allocatedSize, &*buffer,
+                                 boundaryDevice, &folder));
       } else {
-        subfolderNodes.push_back(scanDirectoryParallel(only.entry.path, only.entry.name, date, depth + 1,
+        subfolderNodes.push_back(scanDirectoryParallel(only.entry.path, only.entry.name, date,
+                                                       only.entry.allocatedSize, depth + 1,
                                                        concurrencyBudget, only.insideBuildArtifact,
                                                        boundaryDevice, &folder));
       }
@@ -216,10 +230,12 @@ DiskNodeRecord ScanTraversal::scanDirectoryParallel(const std::string& path, std
         const std::optional<Date> date = dateFromInterval(subfolder.entry.modificationTimeInterval);
         if (subfolder.isCompact) {
           subfolderNodes.push_back(scanOpaqueFolderFast(subfolder.entry.path, subfolder.entry.name, date,
-                                                        nullptr, boundaryDevice, &folder));
+                                                        subfolder.entry.allocatedSize, nullptr, boundaryDevice,
+                                                        &folder));
         } else {
           subfolderNodes.push_back(scanDirectorySync(subfolder.entry.path, subfolder.entry.name, date,
-                                                     subfolder.insideBuildArtifact, *buffer, batch,
+                                                     subfolder.entry.allocatedSize, subfolder.insideBuildArtifact,
+                                                     *buffer, batch,
                                                      boundaryDevice, &folder, depth + 1));
         }
         if (depth == 0) {
@@ -231,7 +247,7 @@ DiskNodeRecord ScanTraversal::scanDirectoryParallel(const std::string& path, std
       break;
     }
   }
-  return assemble(name, modificationDate, listing, std::move(subfolderNodes));
+  return assemble(name, modificationDate, ownBytes, listing, std::move(subfolderNodes));
 }
 
 DiskNodeRecord ScanTraversal::childJob(const Subfolder& subfolder, int childBudget, int parentDepth,
@@ -239,22 +255,24 @@ DiskNodeRecord ScanTraversal::childJob(const Subfolder& subfolder, int childBudg
   const RawBulkEntry& entry = subfolder.entry;
   const std::optional<Date> date = dateFromInterval(entry.modificationTimeInterval);
   if (subfolder.isCompact) {
-    return scanOpaqueFolderFast(entry.path, entry.name, date, nullptr, boundaryDevice, parent);
+    return scanOpaqueFolderFast(entry.path, entry.name, date, entry.allocatedSize, nullptr, boundaryDevice, parent);
   }
   if (childBudget > 1 && parentDepth < 3) {
-    return scanDirectoryParallel(entry.path, entry.name, date, parentDepth + 1, childBudget,
+    return scanDirectoryParallel(entry.path, entry.name, date, entry.allocatedSize, parentDepth + 1, childBudget,
                                  subfolder.insideBuildArtifact, boundaryDevice, parent);
   }
   BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
   WorkerBatchAccumulator batch;
-  const DiskNodeRecord node = scanDirectorySync(entry.path, entry.name, date, subfolder.insideBuildArtifact,
+  const DiskNodeRecord node = scanDirectorySync(entry.path, entry.name, date, entry.allocatedSize,
+                                                subfolder.insideBuildArtifact,
                                                 *buffer, batch, boundaryDevice, parent, parentDepth + 1);
   batch.flush(context_, entry.path);
   return node;
 }
 
 DiskNodeRecord ScanTraversal::scanDirectorySync(const std::string& path, std::string_view name,
-                                                std::optional<Date> modificationDate, bool insideBuildArtifact,
+                                                std::optional<Date> modificationDate, int64_t ownBytes,
+                                                bool insideBuildArtifact,
                                                 BulkReadBuffer& scratch, WorkerBatchAccumulator& batch,
                                                 std::optional<dev_t> boundaryDevice, const OpenDirectory* parent,
                                                 int level) {
@@ -280,12 +298,13 @@ DiskNodeRecord ScanTraversal::scanDirectorySync(const std::string& path, std::st
   for (const Subfolder& subfolder : listing.subfolders) {
     const std::optional<Date> date = dateFromInterval(subfolder.entry.modificationTimeInterval);
     if (subfolder.isCompact || level >= deepestWalkedLevel) {
-      subfolderNodes.push_back(scanOpaqueFolderFast(subfolder.entry.path, subfolder.entry.name, date, &scratch,
-                                                    boundaryDevice, &folder));
+      subfolderNodes.push_back(scanOpaqueFolderFast(subfolder.entry.path, subfolder.entry.name, date,
+                                                    subfolder.entry.allocatedSize, &scratch, boundaryDevice,
+                                                    &folder));
     } else {
       subfolderNodes.push_back(scanDirectorySync(subfolder.entry.path, subfolder.entry.name, date,
-                                                 subfolder.insideBuildArtifact, scratch, batch, boundaryDevice,
-                                                 &folder, level + 1));
+                                                 subfolder.entry.allocatedSize, subfolder.insideBuildArtifact,
+                                                 scratch, batch, boundaryDevice, &folder, level + 1));
     }
   }
 
@@ -294,11 +313,11 @@ DiskNodeRecord ScanTraversal::scanDirectorySync(const std::string& path, std::st
       batch.dupCandidates.size() > static_cast<size_t>(flushItemThreshold)) {
     batch.flush(context_, path);
   }
-  return assemble(name, modificationDate, listing, std::move(subfolderNodes));
+  return assemble(name, modificationDate, ownBytes, listing, std::move(subfolderNodes));
 }
 
 DiskNodeRecord ScanTraversal::scanOpaqueFolderFast(const std::string& path, std::string_view name,
-                                                   std::optional<Date> fallbackModificationDate,
+                                                   std::optional<Date> fallbackModificationDate, int64_t ownBytes,
                                                    BulkReadBuffer* scratch, std::optional<dev_t> boundaryDevice,
                                                    const OpenDirectory* parent) {
   std::optional<BulkReadBufferPool::Lease> lease;
@@ -307,6 +326,7 @@ DiskNodeRecord ScanTraversal::scanOpaqueFolderFast(const std::string& path, std:
     scratch = &**lease;
   }
   static const OpenDirectory noParent;
+  std::vector<BulkDirectoryReader::LinkedFileName> linkedFiles;
   const DirectorySizeSummary summary = BulkDirectoryReader::fastAggregateSubtreeWithOpenAt(
       parent != nullptr ? *parent : noParent, path, boundaryDevice, *scratch, context_.cancellation,
       [&](int64_t items, int64_t bytes) {
@@ -316,7 +336,8 @@ DiskNodeRecord ScanTraversal::scanOpaqueFolderFast(const std::string& path, std:
           return context_.buildProgress(state, path, false);
         });
       },
-      &context_.hardLinks);
+      &linkedFiles);
+  context_.noteSummarisedLinks(path, std::move(linkedFiles));
   if (summary.skippedEntries > 0) {
     context_.withState([&](ScanContext::MutableState& state) -> std::optional<ScanProgress> {
       state.skippedEntries += summary.skippedEntries;
@@ -324,8 +345,12 @@ DiskNodeRecord ScanTraversal::scanOpaqueFolderFast(const std::string& path, std:
       return std::nullopt;
     });
   }
+  // Its own blocks and those of every folder and other entry inside count
+  // with it, as disk-usage tools count them.
+  const int64_t allocated = saturatingAdd(
+      saturatingAdd(summary.allocatedSize, ownBytes), saturatingAdd(summary.folderBytes, summary.otherEntryBytes));
   DiskNodeRecord folder =
-      builder_.folder(name, summary.allocatedSize, summary.logicalSize, summary.fileCount,
+      builder_.folder(name, allocated, summary.logicalSize, summary.fileCount,
                       summary.latestModificationDate ? summary.latestModificationDate : fallbackModificationDate, {});
   folder.set(DiskNodeRecord::unreadable, summary.skippedEntries > 0);
   folder.set(DiskNodeRecord::linkedFileBelow, summary.linkedFileNames > 0);

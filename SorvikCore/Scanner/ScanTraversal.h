@@ -23,9 +23,14 @@ class ScanTraversal {
 
   // Walks one folder, fanning out over its subfolders where the budget allows.
   // `boundaryDevice` is the volume the walk stays on; `parent`, when given,
-  // is the open parent folder, through which this one is opened.
+  // is the open parent folder, through which this one is opened. A folder's
+  // totals count its own blocks (`ownBytes`, as its parent's listing or the
+  // caller examined it), as disk-usage tools count them; a file of several
+  // names counts no blocks where the walk meets it: the scan charges it to
+  // one of its names once every name is met (LinkedFileCharge).
   DiskNodeRecord scanDirectoryParallel(const std::string& path, std::string_view name,
-                                       std::optional<Date> modificationDate, int depth, int concurrencyBudget,
+                                       std::optional<Date> modificationDate, int64_t ownBytes, int depth,
+                                       int concurrencyBudget,
                                        bool insideBuildArtifact, std::optional<dev_t> boundaryDevice,
                                        const OpenDirectory* parent = nullptr);
 
@@ -33,7 +38,7 @@ class ScanTraversal {
   // is the folder's distance from the scan root; folders deeper than
   // `deepestWalkedLevel` are summarised instead of walked.
   DiskNodeRecord scanDirectorySync(const std::string& path, std::string_view name,
-                                   std::optional<Date> modificationDate, bool insideBuildArtifact,
+                                   std::optional<Date> modificationDate, int64_t ownBytes, bool insideBuildArtifact,
                                    BulkReadBuffer& scratch, WorkerBatchAccumulator& batch,
                                    std::optional<dev_t> boundaryDevice, const OpenDirectory* parent, int level);
 
@@ -45,7 +50,8 @@ class ScanTraversal {
 
   // Summarises a whole subtree into one childless folder node.
   DiskNodeRecord scanOpaqueFolderFast(const std::string& path, std::string_view name,
-                                      std::optional<Date> fallbackModificationDate, BulkReadBuffer* scratch,
+                                      std::optional<Date> fallbackModificationDate, int64_t ownBytes,
+                                      BulkReadBuffer* scratch,
                                       std::optional<dev_t> boundaryDevice, const OpenDirectory* parent);
 
  private:
@@ -61,8 +67,12 @@ class ScanTraversal {
     int64_t fileAllocated = 0;
     int64_t fileLogical = 0;
     int64_t fileCount = 0;
+    // The blocks of its entries that are neither files nor folders: links
+    // (whose targets are never followed), pipes, sockets and devices.
+    int64_t otherBytes = 0;
     int64_t skipped = 0;
     bool holdsLinkedFile = false;  // a file of several names
+    bool listedWhole = false;      // a node for every file: a cleanup changes the folder
     std::vector<LargeFileItem> largeFiles;
     std::vector<IndexedDuplicateCandidate> dupCandidates;
     std::vector<MetLinkedName> linkedNames;  // every name of a file of several names
@@ -74,8 +84,8 @@ class ScanTraversal {
                            const OpenDirectory* parent, OpenDirectory& opened) const;
   DiskNodeRecord childJob(const Subfolder& subfolder, int childBudget, int parentDepth,
                           std::optional<dev_t> boundaryDevice, const OpenDirectory* parent);
-  DiskNodeRecord assemble(std::string_view name, std::optional<Date> modificationDate, FolderListing& listing,
-                          std::vector<DiskNodeRecord> subfolderNodes) const;
+  DiskNodeRecord assemble(std::string_view name, std::optional<Date> modificationDate, int64_t ownBytes,
+                          FolderListing& listing, std::vector<DiskNodeRecord> subfolderNodes) const;
 
   const FastBulkDiskScanner& scanner_;
   ScanContext& context_;

@@ -113,6 +113,8 @@ void DiskOracle::walk(const std::string& folder, dev_t device) {
       file.names.push_back(path);
       byName_[path] = {info.st_dev, info.st_ino};
       ++names_;
+    } else {
+      others_[path] = static_cast<int64_t>(info.st_blocks) * 512;
     }
   }
   ::closedir(listing);
@@ -122,24 +124,9 @@ void DiskOracle::walk(const std::string& folder, dev_t device) {
   }
 }
 
-int64_t DiskOracle::bytes() const {
-  int64_t total = 0;
-  for (const auto& [key, file] : files_) {
-    total += file.bytes;
-  }
-  return total;
-}
+int64_t DiskOracle::bytes() const { return bytesUnder(std::vector<std::string>{"/"}); }
 
-int64_t DiskOracle::bytesUnder(const std::string& path) const {
-  int64_t total = 0;
-  for (const auto& [key, file] : files_) {
-    if (std::any_of(file.names.begin(), file.names.end(),
-                    [&](const std::string& name) { return liesAtOrUnder(name, path); })) {
-      total += file.bytes;
-    }
-  }
-  return total;
-}
+int64_t DiskOracle::bytesUnder(const std::string& path) const { return bytesUnder(std::vector<std::string>{path}); }
 
 int64_t DiskOracle::bytesUnder(const std::vector<std::string>& paths) const {
   int64_t total = 0;
@@ -147,6 +134,13 @@ int64_t DiskOracle::bytesUnder(const std::vector<std::string>& paths) const {
     if (std::any_of(file.names.begin(), file.names.end(),
                     [&](const std::string& name) { return liesInAny(name, paths); })) {
       total += file.bytes;
+    }
+  }
+  for (const auto* entries : {&folders_, &others_}) {
+    for (const auto& [entry, blocks] : *entries) {
+      if (liesInAny(entry, paths)) {
+        total += blocks;
+      }
     }
   }
   return total;

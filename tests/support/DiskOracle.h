@@ -3,9 +3,10 @@
 // figures the application shows: a plain walk (lstat, no link followed, no
 // other file system entered, as disk-usage tools walk with -x) that counts
 // each regular file's blocks once by (device, inode), knows every name it
-// met of a file of several names, keeps each folder's own blocks, asks the
-// file system (FIEMAP) where each file's data shared with other files lies,
-// and names the folders it could not read.
+// met of a file of several names, keeps each folder's own blocks (and those
+// of links and other entries), asks the file system (FIEMAP) where each
+// file's data shared with other files lies, and names the folders it could
+// not read.
 // It shares no code with the application's scanner or engines. A snapshot:
 // walk again after the disk changed.
 
@@ -28,12 +29,13 @@ class DiskOracle {
   // writes while it runs).
   explicit DiskOracle(const std::filesystem::path& root, std::vector<std::filesystem::path> excluded = {});
 
-  // Every regular file's blocks, once per file: what the folder takes.
+  // What the folder takes, as disk-usage tools count it (du -s -B1 -x):
+  // every regular file's blocks once per file, every folder's own blocks and
+  // those of every other entry (a link, say).
   int64_t bytes() const;
   int64_t fileCount() const { return names_; }
-  // The blocks of the files with a name at or under `path`, once each: what
-  // disk-usage tools say the folder at `path` takes, less the folders' own
-  // blocks (which a map of files does not show).
+  // The same for what lies at or under `path`: the blocks of the files with
+  // a name there, once each, and of the folders and other entries there.
   int64_t bytesUnder(const std::string& path) const;
   // The same for several folders: a file with a name in any of them, once.
   int64_t bytesUnder(const std::vector<std::string>& paths) const;
@@ -77,6 +79,7 @@ class DiskOracle {
   std::map<Key, File> files_;
   std::map<std::string, Key> byName_;
   std::map<std::string, int64_t> folders_;  // each folder's own blocks
+  std::map<std::string, int64_t> others_;   // the blocks of each entry neither file nor folder
   std::vector<std::string> unreadable_;
   int64_t names_ = 0;
 };

@@ -131,6 +131,20 @@ FindTotals findRegularFileTotals(const std::filesystem::path& folder) {
   return totals;
 }
 
+int64_t diskUsageOf(const std::filesystem::path& folder) {
+  const std::string command = "du -s -B1 -x '" + folder.string() + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return -1;
+  }
+  long long bytes = -1;
+  if (std::fscanf(pipe, "%lld", &bytes) != 1) {
+    bytes = -1;
+  }
+  ::pclose(pipe);
+  return bytes;
+}
+
 MountedTmpfs::MountedTmpfs(const std::filesystem::path& path, std::string_view size) : path_(path) {
   std::filesystem::create_directories(path);
   const std::string options = "size=" + std::string(size);
@@ -460,15 +474,20 @@ MountedBtrfsImage::MountedBtrfsImage(const std::filesystem::path& folder, const 
   mounted_ = mount(image);
 }
 
-bool MountedBtrfsImage::mount(const std::filesystem::path& image) {
+namespace {
+
+// Attaches `image` to a free loop device that detaches itself once the file
+// system is unmounted, and mounts it at `mountPoint` as `type`.
+bool mountImage(const std::filesystem::path& image, const std::filesystem::path& mountPoint, const char* type,
+                std::string& error) {
   const vorn::UniqueDescriptor control(::open("/dev/loop-control", O_RDWR | O_CLOEXEC));
   if (control.get() < 0) {
-    error_ = "no loop devices here (/dev/loop-control: " + std::string(std::strerror(errno)) + ")";
+    error = "no loop devices here (/dev/loop-control: " + std::string(std::strerror(errno)) + ")";
     return false;
   }
   const vorn::UniqueDescriptor backing(::open(image.c_str(), O_RDWR | O_CLOEXEC));
   if (backing.get() < 0) {
-    error_ = "cannot open the image: " + std::string(std::strerror(errno));
+    error = "cannot open the image: " + std::string(std::strerror(errno));
     return false;
   }
   // Another process may take the device named free before this one attaches
@@ -476,13 +495,13 @@ bool MountedBtrfsImage::mount(const std::filesystem::path& image) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     const int number = ::ioctl(control.get(), LOOP_CTL_GET_FREE);
     if (number < 0) {
-      error_ = "no free loop device: " + std::string(std::strerror(errno));
+      error = "no free loop device: " + std::string(std::strerror(errno));
       return false;
     }
     const std::string device = "/dev/loop" + std::to_string(number);
     const vorn::UniqueDescriptor loop(::open(device.c_str(), O_RDWR | O_CLOEXEC));
     if (loop.get() < 0) {
-      error_ = "cannot open " + device + ": " + std::strerror(errno);
+      error = "cannot open " + device + ": " + std::strerror(errno);
       return false;
     }
     loop_config configuration{};
@@ -492,17 +511,79 @@ bool MountedBtrfsImage::mount(const std::filesystem::path& image) {
       if (errno == EBUSY) {
         continue;
       }
-      error_ = "cannot attach the image to " + device + ": " + std::strerror(errno);
+      error = "cannot attach the image to " + device + ": " + std::strerror(errno);
       return false;
     }
-    if (::mount(device.c_str(), mountPoint_.c_str(), "btrfs", 0, nullptr) != 0) {
-      error_ = "cannot mount btrfs from " + device + ": " + std::strerror(errno);
+    if (::mount(device.c_str(), mountPoint.c_str(), type, 0, nullptr) != 0) {
+      error = "cannot mount " + std::string(type) + " from " + device + ": " + std::strerror(errno);
       return false;  // closing `loop` detaches the image again
     }
     return true;  // the mount holds the device from here on
   }
-  error_ = "every free loop device was taken by another process meanwhile";
+  error = "every free loop device was taken by another process meanwhile";
   return false;
+}
+
+// A sparse image file of `bytes` at `image`, formatted by `format` with
+// `arguments` (the image's path last).
+bool formatImage(const std::filesystem::path& image, int64_t bytes, const char* format,
+                 std::vector<std::string> arguments, std::string& error) {
+  const auto program =
+      vorn::VornBinaryLocator::locate(format, std::vector<std::filesystem::path>{"/usr/sbin", "/sbin"});
+  if (!program) {
+    error = std::string(format) + " is missing";
+    return false;
+  }
+  {
+    const vorn::UniqueDescriptor file(::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (file.get() < 0 || ::ftruncate(file.get(), bytes) != 0) {
+      error = "cannot make the image file: " + std::string(std::strerror(errno));
+      return false;
+    }
+  }
+  vorn::ChildProcessOptions options;
+  options.executable = *program;
+  options.arguments = std::move(arguments);
+  options.arguments.push_back(image.string());
+  vorn::ChildProcess run(std::move(options));
+  std::string output;
+  try {
+    if (!run.launch() ||
+        run.runToExit([&](vorn::ChildProcess::Stream, std::string_view text) { output += text; }) != 0) {
+      error = std::string(format) + " failed: " + output;
+      return false;
+    }
+  } catch (const std::system_error& failure) {
+    error = "cannot start " + std::string(format) + ": " + failure.what();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MountedBtrfsImage::mount(const std::filesystem::path& image) {
+  return mountImage(image, mountPoint_, "btrfs", error_);
+}
+
+MountedExt4Image::MountedExt4Image(const std::filesystem::path& folder, int blockSize)
+    : mountPoint_(folder / "mount") {
+  if (::geteuid() != 0) {
+    error_ = "mounting needs root";
+    return;
+  }
+  const std::filesystem::path image = folder / "ext4.img";
+  if (!formatImage(image, 64 << 20, "mkfs.ext4", {"-q", "-F", "-b", std::to_string(blockSize)}, error_)) {
+    return;
+  }
+  std::filesystem::create_directories(mountPoint_);
+  mounted_ = mountImage(image, mountPoint_, "ext4", error_);
+}
+
+MountedExt4Image::~MountedExt4Image() {
+  if (mounted_ && ::umount2(mountPoint_.c_str(), 0) != 0) {
+    ::umount2(mountPoint_.c_str(), MNT_DETACH);
+  }
 }
 
 MountedBtrfsImage::~MountedBtrfsImage() {

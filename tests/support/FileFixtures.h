@@ -64,6 +64,11 @@ struct FindTotals {
 };
 FindTotals findRegularFileTotals(const std::filesystem::path& folder);
 
+// What `du -s -B1 -x FOLDER` says the folder takes: the blocks of every
+// entry on its file system (folders, links and the folder itself included),
+// a file of several names once. -1 when du cannot be run.
+int64_t diskUsageOf(const std::filesystem::path& folder);
+
 // Mounts a small tmpfs at `path` (created if missing) and unmounts it when
 // destroyed. Mounting needs root; tests skip when `mounted()` is false.
 class MountedTmpfs {
@@ -215,6 +220,26 @@ class MountedBtrfsImage {
  private:
   bool mount(const std::filesystem::path& image);
 
+  std::filesystem::path mountPoint_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// A fresh ext4 file system of `blockSize`-byte blocks in a sparse 64 MiB
+// image file inside `folder`, mounted at `folder`/mount as MountedBtrfsImage
+// mounts its own. Needs root, loop devices and mkfs.ext4.
+class MountedExt4Image {
+ public:
+  MountedExt4Image(const std::filesystem::path& folder, int blockSize);
+  MountedExt4Image(const MountedExt4Image&) = delete;
+  MountedExt4Image& operator=(const MountedExt4Image&) = delete;
+  ~MountedExt4Image();
+
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  const std::filesystem::path& mountPoint() const { return mountPoint_; }
+
+ private:
   std::filesystem::path mountPoint_;
   bool mounted_ = false;
   std::string error_;

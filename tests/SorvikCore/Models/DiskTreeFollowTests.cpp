@@ -78,7 +78,9 @@ TEST(DiskTreeFollowTest, TheTreeAfterMovesIsTheTreeANewScanGives) {
   std::filesystem::rename(at("Crowd/f100"), at("Trash/f100"));
   std::filesystem::create_directories(at("Trash/new"));
   std::filesystem::rename(at("A/plain.txt"), at("Trash/new/plain.txt"));
-  const std::optional<FollowedTree> followed = followingMoves(scanned.root, scanned.linkedFiles, out);
+  // The folder the move made counts its own blocks.
+  const std::vector<AppearedFile> made{{at("Trash/new"), measuredFile(at("Trash/new")).allocatedSize, 0, true}};
+  const std::optional<FollowedTree> followed = followingMoves(scanned.root, scanned.linkedFiles, out, made);
   ASSERT_TRUE(followed);
   const DiskScanResult rescanned = scanner().scan(root);
   EXPECT_EQ(folderFigures(followed->root), folderFigures(rescanned.root));

@@ -19,9 +19,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -164,7 +166,9 @@ TEST(FastBulkDiskScannerTest, FoldersThatCannotBeReadStayMarked) {
     const DiskNode locked = child(root, "locked");
     EXPECT_TRUE(locked.isDirectory());
     EXPECT_TRUE(locked.isUnreadable());
-    EXPECT_EQ(locked.effectiveSize(), 0);
+    // Its own blocks, which its parent's listing gave, as disk-usage tools
+    // count a folder they cannot read.
+    EXPECT_EQ(locked.effectiveSize(), sorvik::testing::allocatedBytesOf(folder / "root/locked"));
     const DiskNode three = child(child(child(child(root, "deep"), "one"), "two"), "three");
     EXPECT_FALSE(three.isUnreadable());
     EXPECT_TRUE(child(three, "locked").isUnreadable());
@@ -261,8 +265,8 @@ TEST(FastBulkDiskScannerTest, LargeFilesAndDuplicateCandidateRules) {
 }
 
 // A file that takes no blocks (sparse, never written) takes no space in the
-// map: it and a folder holding only it measure 0, so that along every path
-// a child is never larger than its parent; it is no large file, however
+// map: a folder holding only it measures its own blocks, so that along every
+// path a child is never larger than its parent; it is no large file, however
 // long it is, and the root measures exactly the blocks of the rest.
 TEST(FastBulkDiskScannerTest, ASparseFileTakesNoSpaceAlongItsPath) {
   TemporaryFolder folder;
@@ -272,8 +276,8 @@ TEST(FastBulkDiskScannerTest, ASparseFileTakesNoSpaceAlongItsPath) {
   }
   const DiskScanResult result = scanner().scan(folder / "root");
   const int64_t dataBlocks = sorvik::testing::allocatedBytesOf(data);
-  EXPECT_EQ(result.root.effectiveSize(), dataBlocks);
-  EXPECT_EQ(child(result.root, "vm").effectiveSize(), 0);
+  EXPECT_EQ(result.root.effectiveSize(), dataBlocks + sorvik::testing::folderBlocksOf(folder / "root"));
+  EXPECT_EQ(child(result.root, "vm").effectiveSize(), sorvik::testing::allocatedBytesOf(folder / "root/vm"));
   EXPECT_EQ(child(child(result.root, "vm"), "disk.img").effectiveSize(), 0);
   EXPECT_EQ(child(child(result.root, "vm"), "disk.img").logicalSize(), int64_t{1} << 30);
   result.root.walk([](const DiskNode& node) {
@@ -606,10 +610,10 @@ class ReaddirOnlySystemCalls : public DirectorySystemCalls {
 };
 
 // A file of several names (hard links) takes its blocks once, as disk-usage
-// tools count it: the first name met carries them, every other name is
-// listed with its length and allocated 0, whichever folder it lies in and
-// whichever job meets it. Its large-file items and duplicate candidates stay
-// one per name with the file's own sizes.
+// tools count it: the name first in byte order carries them, every other
+// name is listed with its length and allocated 0, whichever folder it lies
+// in and whichever job meets it first. Its large-file items and duplicate
+// candidates stay one per name with the file's own sizes.
 TEST(FastBulkDiskScannerTest, HardLinkedFileTakesItsBlocksOnce) {
   TemporaryFolder folder;
   const auto root = folder / "root";
@@ -623,8 +627,8 @@ TEST(FastBulkDiskScannerTest, HardLinkedFileTakesItsBlocksOnce) {
   const auto plain = folder.writeFile("root/b/plain.bin", std::string(5000, 'p'));
   const int64_t linkedBlocks = allocatedOf(original);
   ASSERT_GT(linkedBlocks, 0);
-  const int64_t expectedAllocated = linkedBlocks + allocatedOf(plain);
-  ASSERT_EQ(sorvik::testing::findRegularFileTotals(root).allocated, expectedAllocated);
+  const int64_t expectedAllocated = linkedBlocks + allocatedOf(plain) + sorvik::testing::folderBlocksOf(root);
+  ASSERT_EQ(sorvik::testing::diskUsageOf(root), expectedAllocated);
 
   const struct {
     const char* name;
@@ -647,19 +651,17 @@ TEST(FastBulkDiskScannerTest, HardLinkedFileTakesItsBlocksOnce) {
     EXPECT_EQ(result.root.allocatedSize(), expectedAllocated);
 
     const std::map<std::string, DiskNode> files = fileNodes(result.root);
-    int carriers = 0;
     for (const auto& name : names) {
       ASSERT_TRUE(files.contains(name.string())) << name;
       const DiskNode& node = files.at(name.string());
       EXPECT_EQ(node.logicalSize(), 150'000) << name;
-      EXPECT_TRUE(node.allocatedSize() == 0 || node.allocatedSize() == linkedBlocks) << name;
-      carriers += node.allocatedSize() == linkedBlocks ? 1 : 0;
+      EXPECT_EQ(node.allocatedSize(), name == original ? linkedBlocks : 0) << name;
     }
-    EXPECT_EQ(carriers, 1);
-    // Every folder's total follows the name that carries the blocks.
+    // Every folder's total follows the name that carries the blocks, beside
+    // its own.
     result.root.walk([&](const DiskNode& node) {
       if (node.isDirectory()) {
-        int64_t sum = 0;
+        int64_t sum = sorvik::testing::allocatedBytesOf(node.path());
         for (const DiskNode& child : node.children()) {
           sum += child.allocatedSize();
         }
@@ -674,7 +676,7 @@ TEST(FastBulkDiskScannerTest, HardLinkedFileTakesItsBlocksOnce) {
     const LargeFileItem& item = result.largeFiles.front();
     EXPECT_EQ(item.allocatedSize, linkedBlocks);
     EXPECT_EQ(item.linkCount, 4u);
-    EXPECT_EQ(files.at(item.url).allocatedSize(), linkedBlocks);
+    EXPECT_EQ(item.url, original.string());
     std::set<std::string> listedNames(item.otherNames.begin(), item.otherNames.end());
     listedNames.insert(item.url);
     std::set<std::string> expectedNames;
@@ -692,7 +694,8 @@ TEST(FastBulkDiskScannerTest, HardLinkedFileTakesItsBlocksOnce) {
 
 // Summarised build folders and the folders of a cluster pass share the
 // scan's count of files met: a file named inside and outside a compact
-// folder, or below two cluster roots, takes its blocks once.
+// folder, or below two cluster roots, takes its blocks once, with the name
+// first in byte order (a compact folder stands for the names inside it).
 TEST(FastBulkDiskScannerTest, HardLinksAcrossCompactFoldersAndClusterRootsTakeTheirBlocksOnce) {
   TemporaryFolder folder;
   const auto root = folder / "root";
@@ -705,40 +708,245 @@ TEST(FastBulkDiskScannerTest, HardLinksAcrossCompactFoldersAndClusterRootsTakeTh
   const int64_t blocks = allocatedOf(original);
   ASSERT_GT(blocks, 0);
 
+  const auto ownBlocks = [&](const char* relative) { return sorvik::testing::allocatedBytesOf(folder / relative); };
   for (const int concurrency : {1, 16}) {
     const DiskScanResult result = scanner(concurrency).scan(root);
     EXPECT_EQ(result.root.fileCount(), 5) << concurrency;
     EXPECT_EQ(result.root.logicalSize(), 5 * 60'000) << concurrency;
-    EXPECT_EQ(result.root.allocatedSize(), blocks) << concurrency;
+    EXPECT_EQ(result.root.allocatedSize(), blocks + sorvik::testing::folderBlocksOf(root)) << concurrency;
+    EXPECT_EQ(result.root.allocatedSize(), sorvik::testing::diskUsageOf(root)) << concurrency;
     const DiskNode modules = child(result.root, "node_modules");
     EXPECT_TRUE(modules.children().empty());
     EXPECT_EQ(modules.fileCount(), 3) << concurrency;
-    EXPECT_TRUE(modules.allocatedSize() == 0 || modules.allocatedSize() == blocks) << concurrency;
+    EXPECT_EQ(modules.allocatedSize(), sorvik::testing::folderBlocksOf(root / "node_modules")) << concurrency;
+    EXPECT_EQ(child(result.root, "lib").allocatedSize(), blocks + ownBlocks("root/lib")) << concurrency;
+    EXPECT_EQ(child(result.root, "src").allocatedSize(), ownBlocks("root/src")) << concurrency;
   }
+  // Where the first name lies inside the compact folder, the folder takes
+  // the blocks.
+  std::filesystem::remove(root / "lib/four.bin");
+  const DiskScanResult inside = scanner().scan(root);
+  EXPECT_EQ(child(inside.root, "node_modules").allocatedSize(),
+            blocks + sorvik::testing::folderBlocksOf(root / "node_modules"));
+  EXPECT_EQ(inside.root.allocatedSize(), sorvik::testing::diskUsageOf(root));
+  ASSERT_TRUE(inside.linkedFiles);
+  ASSERT_EQ(inside.linkedFiles->files().size(), 1u);
+  EXPECT_FALSE(inside.linkedFiles->files().front().counted) << "no name met carries it";
+  std::filesystem::create_hard_link(root / "src/original.bin", root / "lib/four.bin");
 
   const DiskScanResult clusters =
       scanner().scanClusters("Clusters", "/clusters", {(root / "src").string(), (root / "lib").string()});
   EXPECT_EQ(clusters.root.fileCount(), 2);
   EXPECT_EQ(clusters.root.logicalSize(), 2 * 60'000);
-  EXPECT_EQ(clusters.root.allocatedSize(), blocks);
+  EXPECT_EQ(clusters.root.allocatedSize(), blocks + ownBlocks("root/src") + ownBlocks("root/lib"));
+  EXPECT_EQ(child(clusters.root, "lib").allocatedSize(), blocks + ownBlocks("root/lib"));
+}
+
+// What each folder takes by an independent walk (lstat, no link followed,
+// no other file system entered): its own blocks, those of every entry in it
+// and below it, and each file of several names once, with its name first in
+// byte order. Also which name that is, for every file of several names.
+struct RuleFigures {
+  std::map<std::string, int64_t> folders;
+  std::map<std::string, bool> carriesBlocks;  // every name of a file of several names
+};
+
+RuleFigures figuresByTheRule(const std::filesystem::path& top) {
+  RuleFigures figures;
+  struct stat rootInfo {};
+  EXPECT_EQ(::lstat(top.c_str(), &rootInfo), 0);
+  const std::string root = top.string();
+  const auto charge = [&](const std::string& path, int64_t bytes) {
+    for (std::string folder = path; folder.size() >= root.size(); folder = folder.substr(0, folder.rfind('/'))) {
+      figures.folders[folder] += bytes;
+      if (folder == root) {
+        break;
+      }
+    }
+  };
+  std::map<std::pair<dev_t, ino_t>, std::vector<std::string>> names;
+  std::map<std::pair<dev_t, ino_t>, int64_t> blocks;
+  std::vector<std::string> folders{root};
+  while (!folders.empty()) {
+    const std::string folder = folders.back();
+    folders.pop_back();
+    struct stat own {};
+    EXPECT_EQ(::lstat(folder.c_str(), &own), 0) << folder;
+    charge(folder, static_cast<int64_t>(own.st_blocks) * 512);
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string path = entry.path().string();
+      struct stat info {};
+      EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+      if (S_ISDIR(info.st_mode)) {
+        if (info.st_dev == rootInfo.st_dev) {
+          folders.push_back(path);
+        }
+      } else if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
+        names[{info.st_dev, info.st_ino}].push_back(path);
+        blocks[{info.st_dev, info.st_ino}] = static_cast<int64_t>(info.st_blocks) * 512;
+      } else {
+        charge(folder, static_cast<int64_t>(info.st_blocks) * 512);
+      }
+    }
+  }
+  for (auto& [file, paths] : names) {
+    std::sort(paths.begin(), paths.end());
+    charge(paths.front().substr(0, paths.front().rfind('/')), blocks[file]);
+    for (const std::string& path : paths) {
+      figures.carriesBlocks[path] = path == paths.front();
+    }
+  }
+  return figures;
+}
+
+// Every folder node's blocks, by path.
+std::map<std::string, int64_t> folderBlocks(const DiskNode& root) {
+  std::map<std::string, int64_t> folders;
+  root.walk([&](const DiskNode& node) {
+    if (node.isDirectory()) {
+      folders[node.path()] = node.allocatedSize();
+    }
+    return true;
+  });
+  return folders;
+}
+
+// The map counts what disk-usage tools count: each folder's own blocks
+// (many empty folders add up), those of links and other entries, a file of
+// several names once, on ext4 of 1 KiB blocks as on the disk the tests run
+// on; every folder node holds what the walk of the rule gives it (a crowded
+// folder's files left out as nodes, a compact folder measured whole).
+TEST(FastBulkDiskScannerTest, TheMapCountsWhatDiskUsageToolsCount) {
+  TemporaryFolder folder;
+  const auto makeTree = [](const std::filesystem::path& root) {
+    for (int top = 0; top < 30; ++top) {
+      for (int inner = 0; inner < 100; ++inner) {
+        std::filesystem::create_directories(root / ("empty/e" + std::to_string(top)) / ("f" + std::to_string(inner)));
+      }
+    }
+    for (int index = 0; index < 40; ++index) {
+      const std::filesystem::path file = root / ("crowd/f" + std::to_string(index));
+      std::filesystem::create_directories(file.parent_path());
+      std::ofstream(file) << std::string(static_cast<size_t>(700 * index + 1), 'c');
+    }
+    std::filesystem::create_directories(root / "web/node_modules/pkg/lib");
+    std::ofstream(root / "web/node_modules/pkg/lib/index.js") << std::string(3000, 'j');
+    std::filesystem::create_directories(root / "links");
+    std::filesystem::create_symlink(std::string(200, 'x'), root / "links/long-target");
+    std::filesystem::create_symlink("short", root / "links/short-target");
+    std::filesystem::create_hard_link(root / "crowd/f39", root / "links/twin-of-f39");
+    std::filesystem::create_hard_link(root / "crowd/f3", root / "web/node_modules/pkg/f3");
+    std::filesystem::create_hard_link(root / "web/node_modules/pkg/lib/index.js", root / "links/index.js");
+  };
+  std::optional<sorvik::testing::MountedExt4Image> smallBlocks;
+  smallBlocks.emplace(folder.makeFolder("ext4"), 1024);
+  if (!smallBlocks->mounted()) {
+    std::cerr << "ext4 of 1 KiB blocks left out: " << smallBlocks->error() << "\n";
+    smallBlocks.reset();
+  }
+  std::vector<std::filesystem::path> roots{folder / "root"};
+  if (smallBlocks) {
+    roots.push_back(smallBlocks->mountPoint() / "root");
+  }
+  for (const std::filesystem::path& root : roots) {
+    SCOPED_TRACE(root);
+    makeTree(root);
+    const RuleFigures expected = figuresByTheRule(root);
+    ASSERT_EQ(expected.folders.at(root.string()), sorvik::testing::diskUsageOf(root));
+    for (const int concurrency : {1, 16}) {
+      SCOPED_TRACE(concurrency);
+      const DiskScanResult result = scanner(concurrency, true, 16).scan(root);
+      EXPECT_EQ(result.root.allocatedSize(), sorvik::testing::diskUsageOf(root));
+      for (const auto& [path, bytes] : folderBlocks(result.root)) {
+        EXPECT_EQ(bytes, expected.folders.at(path)) << path;
+      }
+      EXPECT_EQ(child(result.root, "empty").allocatedSize(), sorvik::testing::diskUsageOf(root / "empty"));
+      EXPECT_EQ(child(result.root, "crowd").childCount(), 16u);
+    }
+  }
+}
+
+// A scan charges each file of several names to the same name every time,
+// however many threads meet its names in whatever order: the figures of
+// every node are those of the rule, scan after scan.
+TEST(FastBulkDiskScannerTest, AFileOfSeveralNamesIsChargedToTheSameNameInEveryScan) {
+  TemporaryFolder folder;
+  const std::filesystem::path root = folder / "root";
+  std::mt19937 random(11);
+  std::vector<std::filesystem::path> files;
+  for (int top = 0; top < 16; ++top) {
+    for (int file = 0; file < 12; ++file) {
+      files.push_back(folder.writeFile("root/t" + std::to_string(top) + "/m" + std::to_string(file % 3) + "/f" +
+                                           std::to_string(file),
+                                       std::string(static_cast<size_t>(1000 + 4096 * (file % 5)), 'f')));
+    }
+  }
+  // Each file takes one to three more names in other folders, some inside
+  // a compact folder, some in a folder too crowded to list them all.
+  std::filesystem::create_directories(root / "web/node_modules");
+  std::filesystem::create_directories(root / "crowd");
+  for (size_t index = 0; index < files.size(); ++index) {
+    const int more = 1 + static_cast<int>(random() % 3);
+    for (int name = 0; name < more; ++name) {
+      const std::filesystem::path where =
+          name == 0 && index % 4 == 0   ? root / "web/node_modules"
+          : name == 1 && index % 2 == 0 ? root / "crowd"
+                                        : root / ("t" + std::to_string(random() % 16)) / "links";
+      std::filesystem::create_directories(where);
+      const std::string linkName = "n" + std::to_string(index) + "-" + std::to_string(name);
+      std::filesystem::create_hard_link(files[index], where / linkName);
+    }
+  }
+  const RuleFigures expected = figuresByTheRule(root);
+  std::optional<DiskScanResult> first;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    DiskScanResult result = scanner(16, true, 16).scan(root);
+    EXPECT_EQ(result.root.allocatedSize(), sorvik::testing::diskUsageOf(root));
+    for (const auto& [path, bytes] : folderBlocks(result.root)) {
+      EXPECT_EQ(bytes, expected.folders.at(path)) << path;
+    }
+    for (const auto& [path, node] : fileNodes(result.root)) {
+      if (expected.carriesBlocks.contains(path)) {
+        EXPECT_EQ(node.allocatedSize() > 0, expected.carriesBlocks.at(path)) << path;
+      }
+    }
+    if (!first) {
+      first = std::move(result);
+      continue;
+    }
+    EXPECT_EQ(result.root, first->root);
+    EXPECT_EQ(result.largeFiles, first->largeFiles);
+    ASSERT_TRUE(result.linkedFiles && first->linkedFiles);
+    ASSERT_EQ(result.linkedFiles->files().size(), first->linkedFiles->files().size());
+    for (size_t index = 0; index < first->linkedFiles->files().size(); ++index) {
+      const LinkedFile& file = result.linkedFiles->files()[index];
+      EXPECT_EQ(file.names, first->linkedFiles->files()[index].names);
+      EXPECT_EQ(file.counted, first->linkedFiles->files()[index].counted);
+    }
+  }
 }
 
 // The scanner's root totals over a real system tree equal those disk-usage
-// tools count over find's list (/usr holds drivers of several names).
-TEST(FastBulkDiskScannerTest, UsrTotalsEqualFind) {
+// tools count: du's blocks (folders and links included; /usr holds drivers
+// of several names) and the files and lengths of find's list.
+TEST(FastBulkDiskScannerTest, UsrTotalsEqualDiskUsageTools) {
   if (!std::filesystem::is_directory("/usr")) {
     GTEST_SKIP() << "no /usr";
   }
   const auto [files, allocated, logical] = sorvik::testing::findRegularFileTotals("/usr");
+  const int64_t usage = sorvik::testing::diskUsageOf("/usr");
   const DiskScanResult result = FastBulkDiskScanner(52'428'800, 500, FastBulkDiskScanner::defaultConcurrency(),
                                                     true, 64, true, 4096)
                                     .scan("/usr");
   if (const auto after = sorvik::testing::findRegularFileTotals("/usr");
-      after.files != files || after.allocated != allocated || after.logical != logical) {
+      after.files != files || after.allocated != allocated || after.logical != logical ||
+      sorvik::testing::diskUsageOf("/usr") != usage) {
     GTEST_SKIP() << "/usr changed while it was scanned";
   }
+  ASSERT_GT(usage, 0) << "du could not be run";
   EXPECT_EQ(result.root.fileCount(), files);
-  EXPECT_EQ(result.root.allocatedSize(), allocated);
+  EXPECT_EQ(result.root.allocatedSize(), usage);
   EXPECT_EQ(result.root.logicalSize(), logical);
 }
 

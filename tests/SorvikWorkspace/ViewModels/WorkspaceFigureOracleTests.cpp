@@ -152,6 +152,39 @@ class FigureOracleBed : public ::testing::Test {
     return bytes;
   }
 
+  // Every folder's figure in the map, the application's own folders (which
+  // it writes meanwhile) left out of it and of the folders above them.
+  std::map<std::string, int64_t> folderFigures() const {
+    const DiskNode& root = viewModel->diskScanResult.get()->root;
+    const std::vector<std::filesystem::path> ownFolders = fixtureHome().ownFolders();
+    const auto isOwn = [&](const std::string& path) {
+      return std::any_of(ownFolders.begin(), ownFolders.end(), [&](const std::filesystem::path& folder) {
+        return vorn::pathLiesUnder(path, folder.native());
+      });
+    };
+    std::vector<DiskNode> own;
+    for (const std::filesystem::path& folder : ownFolders) {
+      if (std::optional<DiskNode> node = root.node(folder.native())) {
+        own.push_back(std::move(*node));
+      }
+    }
+    std::map<std::string, int64_t> figures;
+    root.walk([&](const DiskNode& node) {
+      if (!node.isDirectory() || isOwn(node.path())) {
+        return false;
+      }
+      int64_t figure = node.allocatedSize();
+      for (const DiskNode& folder : own) {
+        if (vorn::pathLiesUnder(folder.path(), node.path())) {
+          figure -= folder.allocatedSize();
+        }
+      }
+      figures[node.path()] = figure;
+      return true;
+    });
+    return figures;
+  }
+
   // Asks to move `urls` to the Trash and confirms it; the figure the
   // confirmation showed, and the outcome's.
   struct Moved {
@@ -1001,6 +1034,13 @@ TEST_F(WorkspaceFigureOracleTest, AClusterByClusterScanCountsAFileOfTwoNamesOnce
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{home.filmTwin, home.film}));
   EXPECT_EQ(rows.front()->effectiveSize(), now.freedByRemoving(names, {home.trashFiles}));
+  // Each folder shows what one scan of all of them shows: the file goes
+  // with the same name, whichever cluster met it first.
+  const std::map<std::string, int64_t> oneByOne = folderFigures();
+  viewModel->scanClusters(clusters, home.home.native(), false);
+  finishScan();
+  ASSERT_TRUE(viewModel->diskScanResult.get());
+  EXPECT_EQ(oneByOne, folderFigures());
 }
 
 // The map of the home after the name it counts a file of two names with
@@ -1029,7 +1069,8 @@ TEST_F(WorkspaceFigureOracleTest, TheMapCountsAFileWithTheNameThatStaysOutsideTh
     EXPECT_EQ(folder->effectiveSize(), DiskOracle(keptFolder).bytes());
     const std::optional<DiskNode> trash = root.node(home.trashFiles);
     ASSERT_TRUE(trash);
-    EXPECT_EQ(trash->effectiveSize(), now.bytesOnlyUnder(home.trashFiles));
+    EXPECT_EQ(trash->effectiveSize(),
+              now.bytesOnlyUnder(home.trashFiles) + sorvik::testing::allocatedBytesOf(home.trashFiles));
   };
   check("after the move");
   scanHome();
@@ -1258,6 +1299,42 @@ TEST_F(WorkspaceFigureOracleTest, TheMapAfterEmptyingTheTrashKeepsNoneOfItsRecor
   const std::optional<DiskNode> info = viewModel->diskScanResult.get()->root.node(home.path(".local/share/Trash/info"));
   if (info) {
     EXPECT_EQ(info->effectiveSize(), DiskOracle(home.path(".local/share/Trash/info")).bytes());
+  }
+}
+
+// The map that followed a cleanup gives every folder the figure a new scan
+// of the same disk gives: after the name a file of two names is counted
+// with goes to the Trash and comes back (a new scan counts it there again,
+// not with the name that stayed), and after the Trash is emptied.
+TEST_F(WorkspaceFigureOracleTest, TheMapAfterAnUndoOrEmptyingGivesEachFolderTheFigureOfANewScan) {
+  startViewModel();
+  scanHome();
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  const auto expectANewScansFigures = [&] {
+    EXPECT_EQ(mapBytes(), oracle().bytes());
+    const std::map<std::string, int64_t> followed = folderFigures();
+    scanHome();
+    EXPECT_EQ(followed, folderFigures());
+  };
+  {
+    SCOPED_TRACE("the counted name of a file of two names, moved and brought back");
+    // The name first in byte order carries the file.
+    ASSERT_LT(home.filmTwin, home.film);
+    moveToTrash({home.filmTwin}, 1);
+    EXPECT_EQ(mapBytes(), oracle().bytes());
+    undo();
+    ASSERT_TRUE(testing::isPresent(home.filmTwin));
+    expectANewScansFigures();
+  }
+  {
+    SCOPED_TRACE("a name of a file of two names and a plain file, moved, then the Trash emptied");
+    moveToTrash({home.clip, home.path("Documents/report.pdf")}, 1);
+    viewModel->confirmEmptyTrashNow();
+    bed.finishWork();
+    bed.finishWork();
+    ASSERT_TRUE(std::filesystem::is_empty(home.trashFiles));
+    expectANewScansFigures();
   }
 }
 

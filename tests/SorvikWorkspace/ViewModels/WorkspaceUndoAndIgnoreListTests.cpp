@@ -167,9 +167,10 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, EachByteCountsOnceThroughMovesUndoAndEmpt
 }
 
 // A file of no blocks (sparse, never written) frees nothing, and every
-// figure of its cleanup says so: in the map it and its folder measure 0 (a
-// row's Move to Trash offers that), it is no large file, and the
-// confirmation, the toast and the lifetime total count what the move freed.
+// figure of its cleanup says so: in the map it measures 0 and its folder
+// its own blocks (a row's Move to Trash offers that), it is no large file,
+// and the confirmation, the toast and the lifetime total count what the
+// move freed.
 TEST_F(WorkspaceUndoAndIgnoreListTest, ASparseFileIsOfferedAndFreedAtTheBlocksItTakes) {
   const fs::path work = bed.home() / "Work";
   bed.folder.writeFile("home/Work/notes.txt", std::string(5000, 'n'));
@@ -187,7 +188,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ASparseFileIsOfferedAndFreedAtTheBlocksIt
   const DiskNode& root = viewModel->diskScanResult.get()->root;
   const std::optional<DiskNode> vm = root.node((work / "vm").native());
   ASSERT_TRUE(vm);
-  EXPECT_EQ(vm->effectiveSize(), 0);
+  EXPECT_EQ(vm->effectiveSize(), sorvik::testing::folderBlocksOf(work / "vm"));
   EXPECT_LE(vm->effectiveSize(), root.effectiveSize());
   EXPECT_TRUE(viewModel->diskScanResult.get()->largeFiles.empty());
 

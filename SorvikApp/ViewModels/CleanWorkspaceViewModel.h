@@ -664,6 +664,14 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Trash" empties. The entries of a volume's Trash are junk rows of their
   // own and count in the category's statistics only.
   int64_t trashBinBytes() const { return homeTrashBinBytes_; }
+  // What the Empty Trash confirmation on show (or about to show) says
+  // emptying frees: the home Trash's entries that are not ignored, their
+  // number and size as the Trash was last measured when it was asked for.
+  struct EmptyTrashFigure {
+    int64_t items = 0;
+    int64_t bytes = 0;
+  };
+  const EmptyTrashFigure& emptyTrashFigure() const { return emptyTrashFigure_; }
   // What the views show as the junk found (header, chips, sidebar, Smart
   // Care): ignored items left out, counted with the categories' statistics.
   const JunkTotals& shownJunkTotals() const { return shownJunkTotals_; }
@@ -693,6 +701,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void setSystemJunkSelection(const std::vector<std::string>& ids, bool selected);
   // Drops the local copy of a synchronised file, keeping it in the cloud.
   void evictCloudJunkItem(const SystemJunkItem& item);
+  // Asks to empty the Trash (every road does: the junk panel, Smart Care,
+  // the maintenance chore): the confirmation shows with what emptying frees,
+  // from the junk scan's measure of the Trash, else once the Trash has been
+  // measured, on the utility queue.
   void requestEmptyTrash();
   // Empties the user's Trash for good, on the user-initiated queue.
   void confirmEmptyTrashNow();
@@ -763,6 +775,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void finishCloudEviction(const SystemJunkItem& item, const std::exception_ptr& failure);
   void finishEmptyTrash(const CleanupOutcome& outcome);
   void finishTrashBinsRefresh(uint64_t runId, std::vector<SystemJunkItem> rows);
+  void finishEmptyTrashMeasure(uint64_t runId, EmptyTrashFigure figure);
   // The Trash's rows `rows` (in the report's order) with the rows of
   // `items` that are not the Trash's, merged in the report's order (where a
   // row of the Trash and another list alike, the other first). The rows of
@@ -984,6 +997,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // trashBinBytes and shownJunkTotals, counted with the categories'
   // statistics.
   int64_t homeTrashBinBytes_ = 0;
+  int64_t homeTrashItems_ = 0;
+  EmptyTrashFigure emptyTrashFigure_;
+  // The run id of the measuring of the Trash an Empty Trash waits for.
+  std::optional<uint64_t> emptyTrashMeasureRun_;
   JunkTotals shownJunkTotals_;
   // What the junk caches were last built from (the writes of the report and
   // of the ignore list stand for their values): a search that only grows

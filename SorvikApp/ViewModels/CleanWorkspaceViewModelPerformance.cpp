@@ -178,9 +178,7 @@ void CleanWorkspaceViewModel::finishStartupAgentSwitch(const StartupAgentItem& a
 void CleanWorkspaceViewModel::executeMaintenanceTask(MaintenanceTaskKind kind) {
   // Emptying the Trash is the system-junk road's, behind its confirmation.
   if (kind == MaintenanceTaskKind::emptyUserTrash) {
-    if (!isEmptyingTrash.get()) {
-      showEmptyTrashConfirmation.set(true);
-    }
+    requestEmptyTrash();
     return;
   }
   if (runningMaintenanceKind.get()) {

@@ -73,6 +73,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   std::array<RemovalTally, categoryCount> bytes{};
   std::array<RemovalTally, categoryCount> listedBytes{};  // the sections' totals
   RemovalTally homeTrashBytes;
+  int64_t homeTrashItems = 0;
   RemovalTally shownBytes;
   RemovalTally shownSafeBytes;
   int64_t shownCount = 0;
@@ -124,6 +125,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
       }
       if (item.category == SystemJunkCategory::trashBins && !item.isInVolumeTrash()) {
         homeTrashBytes.add(item.blocks);
+        ++homeTrashItems;
       }
       const bool inCategory = !filter || *filter == item.category;
       if (inCategory && junkReportIndex_.matchesSearch(*report, index, query)) {
@@ -157,6 +159,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
     cachedJunkCategoryStats.mutate([](JunkCategoryStats&) {});
   } else {
     homeTrashBinBytes_ = homeTrashBytes.bytes();
+    homeTrashItems_ = homeTrashItems;
     shownJunkTotals_ = {shownCount, shownBytes.bytes(), shownSafeBytes.bytes()};
     cachedJunkCategoryStats.set(std::move(stats));
   }
@@ -601,9 +604,62 @@ std::vector<SystemJunkItem> CleanWorkspaceViewModel::withTrashRows(
 }
 
 void CleanWorkspaceViewModel::requestEmptyTrash() {
+  if (isEmptyingTrash.get() || showEmptyTrashConfirmation.get()) {
+    return;
+  }
+  // The junk scan measured the Trash (and keeps the measure after every
+  // move): the confirmation says that at once.
+  if (systemJunkReport.get()) {
+    emptyTrashMeasureRun_.reset();
+    emptyTrashFigure_ = {homeTrashItems_, homeTrashBinBytes_};
+    showEmptyTrashConfirmation.set(true);
+    return;
+  }
+  // Else the Trash is measured first, as the junk scan measures it (its
+  // entries that are not ignored, what removing them together frees), and
+  // the confirmation comes with the figure. A second request meanwhile
+  // waits for the same measure.
+  if (emptyTrashMeasureRun_) {
+    return;
+  }
+  const TaskHandle run = makeTaskHandle();
+  emptyTrashMeasureRun_ = run.runId;
+  services_.workQueues->startUtility([engines = services_.engines, home = homeDirectory(), workers = flowWorkerCount(),
+                                      run, back = wayBack(), ignored = ignoredPaths.get()] {
+    const std::shared_ptr<const SystemJunkEngine> engine = engines->makeSystemJunkEngine(home, workers);
+    EmptyTrashFigure figure;
+    if (engine) {
+      std::vector<SystemJunkItem> rows;
+      try {
+        rows = engine->scanTrashBins(run.cancellation());
+      } catch (const vorn::CancellationError&) {
+        return;  // stopped: the application quits
+      }
+      const IgnoredPathMatcher matcher(ignored);
+      RemovalTally bytes;
+      for (const SystemJunkItem& row : rows) {
+        if (!row.isInVolumeTrash() && !matcher.isIgnored(row.url)) {
+          bytes.add(row.blocks);
+          ++figure.items;
+        }
+      }
+      figure.bytes = bytes.bytes();
+    }
+    back.post([runId = run.runId, figure](CleanWorkspaceViewModel& viewModel) {
+      viewModel.finishEmptyTrashMeasure(runId, figure);
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishEmptyTrashMeasure(uint64_t runId, EmptyTrashFigure figure) {
+  if (emptyTrashMeasureRun_ != runId) {
+    return;
+  }
+  emptyTrashMeasureRun_.reset();
   if (isEmptyingTrash.get()) {
     return;
   }
+  emptyTrashFigure_ = figure;
   showEmptyTrashConfirmation.set(true);
 }
 

@@ -3,6 +3,8 @@
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 #include <algorithm>
 
@@ -21,7 +23,7 @@ std::string moveTitle(VornLanguage language) {
 }
 
 std::string moveButton(int64_t itemCount, int64_t estimatedBytes, VornLanguage language) {
-  const std::string count = std::to_string(itemCount);
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(itemCount), language);
   return vornText("Move " + count + " Item(s) to Trash (" + size(estimatedBytes, language) + ")",
                   count + " Öğeyi Çöpe Taşı (" + size(estimatedBytes, language) + ")", language);
 }
@@ -46,7 +48,7 @@ std::string moveMessage(const std::string& requestTitle, size_t itemCount, size_
                                      "sistem yolları her zaman engellenir.",
                                  language);
   if (removedForGood > 0) {
-    const std::string count = std::to_string(removedForGood);
+    const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(removedForGood), language);
     message += vornText(" " + count + " of them " + (removedForGood == 1 ? "is" : "are") +
                             " in the Trash of another volume and will be deleted permanently: this cannot be undone.",
                         " Bunlardan " + count +
@@ -65,8 +67,9 @@ std::string unreadableNote(const std::vector<UnreadablePlace>& unreadable, VornL
   for (size_t index = 0; index < std::min(unreadable.size(), named); ++index) {
     places += (index == 0 ? "" : ", ") + vorn::unicode::displayText(unreadable[index].path);
   }
-  const std::string count = std::to_string(unreadable.size());
-  const std::string more = std::to_string(unreadable.size() - std::min(unreadable.size(), named));
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(unreadable.size()), language);
+  const std::string more =
+      vorn::vornGroupedCount(static_cast<int64_t>(unreadable.size() - std::min(unreadable.size(), named)), language);
   if (unreadable.size() > named) {
     return vornText(" The figure leaves out what " + count + " place(s) inside hold, which could not be read: " +
                         places + " and " + more + " more.",
@@ -85,7 +88,7 @@ std::string deleteForGoodTitle(VornLanguage language) {
 }
 
 std::string deleteForGoodButton(int64_t itemCount, int64_t estimatedBytes, VornLanguage language) {
-  const std::string count = std::to_string(itemCount);
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(itemCount), language);
   return vornText("Delete " + count + " Item(s) Permanently (" + size(estimatedBytes, language) + ")",
                   count + " Öğeyi Kalıcı Olarak Sil (" + size(estimatedBytes, language) + ")", language);
 }
@@ -93,7 +96,7 @@ std::string deleteForGoodButton(int64_t itemCount, int64_t estimatedBytes, VornL
 std::string cancelButton(VornLanguage language) { return vornText("Cancel", "İptal", language); }
 
 std::string itemListCaption(size_t itemCount, size_t removedForGood, VornLanguage language) {
-  const std::string count = std::to_string(itemCount);
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(itemCount), language);
   if (removedForGood == 0) {
     return vornText(count + " item(s) to move to the Trash:", "Çöp Sepetine taşınacak " + count + " öğe:", language);
   }
@@ -101,7 +104,7 @@ std::string itemListCaption(size_t itemCount, size_t removedForGood, VornLanguag
     return vornText(count + " item(s) to delete permanently:", "Kalıcı olarak silinecek " + count + " öğe:",
                     language);
   }
-  const std::string forGood = std::to_string(removedForGood);
+  const std::string forGood = vorn::vornGroupedCount(static_cast<int64_t>(removedForGood), language);
   return vornText(count + " item(s) to remove, " + forGood + " of them permanently:",
                   "Kaldırılacak " + count + " öğe, " + forGood + " tanesi kalıcı olarak:", language);
 }
@@ -130,12 +133,19 @@ std::string emptyButton(int64_t trashBinBytes, VornLanguage language) {
                   "Çöpü Kalıcı Olarak Boşalt (" + size(trashBinBytes, language) + ")", language);
 }
 
-std::string emptyMessage(VornLanguage language) {
-  return vornText(
-      "All items currently inside ~/.local/share/Trash will be permanently deleted and cannot be restored with "
-      "Undo (Ctrl+Z).",
-      "~/.local/share/Trash içindeki tüm öğeler kalıcı olarak silinecek ve Geri Al (Ctrl+Z) ile kurtarılamayacak.",
-      language);
+std::string emptyMessage(int64_t itemCount, int64_t trashBinBytes, VornLanguage language) {
+  if (itemCount < 1) {
+    return vornText("~/.local/share/Trash holds nothing to delete: emptying it frees nothing.",
+                    "~/.local/share/Trash içinde silinecek bir şey yok: boşaltmak yer açmaz.", language);
+  }
+  const std::string count = vorn::vornGroupedCount(itemCount, language);
+  const std::string freed = size(trashBinBytes, language);
+  return vornText("The " + count + " " + vorn::englishNoun(itemCount, "item", "items") +
+                      " inside ~/.local/share/Trash will be permanently deleted, freeing " + freed +
+                      ", and cannot be restored with Undo (Ctrl+Z).",
+                  "~/.local/share/Trash içindeki " + count + " öğe kalıcı olarak silinecek, " + freed +
+                      " yer açılacak ve Geri Al (Ctrl+Z) ile kurtarılamayacak.",
+                  language);
 }
 
 std::string bannerTitle(const std::string& appName, VornLanguage language) {
@@ -146,7 +156,7 @@ std::string bannerTitle(const std::string& appName, VornLanguage language) {
 // The leftovers lie in the user's own folders (~/.config, ~/.local/share,
 // ~/.cache), not in a ~/Library.
 std::string bannerDetail(int64_t leftoverCount, int64_t totalBytes, VornLanguage language) {
-  const std::string count = std::to_string(leftoverCount);
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(leftoverCount), language);
   return vornText("Found " + count + " leftover item(s) in your home folder occupying " + size(totalBytes, language) + ".",
                   "Ana klasörünüzde " + size(totalBytes, language) + " yer kaplayan " + count + " artık öğe tespit edildi.",
                   language);

@@ -43,10 +43,11 @@ std::string itemListCaption(size_t itemCount, size_t removedForGood, vorn::VornL
 std::string itemListRow(std::string_view path, bool removedForGood, vorn::VornLanguage language);
 std::string itemListName(vorn::VornLanguage language);
 
-// Empty the Trash: the size only from one byte on.
+// Empty the Trash: the size only from one byte on; the message says what
+// emptying frees (how many items, how much), nothing where it holds none.
 std::string emptyTitle(vorn::VornLanguage language);
 std::string emptyButton(int64_t trashBinBytes, vorn::VornLanguage language);
-std::string emptyMessage(vorn::VornLanguage language);
+std::string emptyMessage(int64_t itemCount, int64_t trashBinBytes, vorn::VornLanguage language);
 
 // The App Trash Guard banner.
 std::string bannerTitle(const std::string& appName, vorn::VornLanguage language);

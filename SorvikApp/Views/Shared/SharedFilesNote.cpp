@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/Shared/SharedFilesNote.h"
 
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 namespace sorvik::SharedFilesNote {
 
@@ -14,7 +15,7 @@ std::string note(const PlaceBlocks& blocks, vorn::VornLanguage language) {
   if (shared < 1) {
     return {};
   }
-  const std::string count = std::to_string(shared);
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(shared), language);
   return vorn::vornText("shares " + count + " file(s) with other places",
                         count + " dosyayı başka yerlerle paylaşıyor", language);
 }

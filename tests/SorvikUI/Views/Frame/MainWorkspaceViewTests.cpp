@@ -63,6 +63,7 @@
 #include <functional>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 namespace sorvik {
 namespace {
@@ -1067,6 +1068,7 @@ TEST_F(MainWorkspaceViewTest, AQuitAsksFirstNamingTheProcessesItEnds) {
 TEST_F(MainWorkspaceViewTest, EmptyingTheTrashAsksFirst) {
   MainWorkspaceView& view = open();
   viewModel->requestEmptyTrash();
+  bed.finishWork();
   settle();
   ConfirmationDialog& dialog = view.emptyTrashDialog();
   ASSERT_TRUE(dialog.isVisible());
@@ -1075,6 +1077,44 @@ TEST_F(MainWorkspaceViewTest, EmptyingTheTrashAsksFirst) {
   settle();
   EXPECT_FALSE(viewModel->showEmptyTrashConfirmation.get());
   EXPECT_FALSE(dialog.isVisible());
+}
+
+// The confirmation of what cannot be undone says what it frees: how many
+// items the Trash holds and their size (the maintenance chore's road, before
+// any junk scan measured the Trash), in English and in Turkish.
+TEST_F(MainWorkspaceViewTest, TheEmptyTrashConfirmationSaysWhatItFrees) {
+  sorvik::testing::FeatureFakes fakes{bed};
+  viewModel = fakes.makeViewModel(bed);
+  bed.finishWork();
+  const std::string trash = "/h/.local/share/Trash/files/";
+  fakes.factory->junk->trashBins = {
+      SystemJunkItem(SystemJunkCategory::trashBins, "a", "a", trash + "a", 3'000'000, 1, std::nullopt,
+                     JunkSafetyLevel::safe),
+      SystemJunkItem(SystemJunkCategory::trashBins, "b", "b", trash + "b", 1'500'000, 1, std::nullopt,
+                     JunkSafetyLevel::safe)};
+  MainWorkspaceView& view = open();
+  ConfirmationDialog& dialog = view.emptyTrashDialog();
+  const std::string size = vorn::VornByteFormatter::format(4'500'000, vorn::VornLanguage::en);
+  const std::string boyut = vorn::VornByteFormatter::format(4'500'000, vorn::VornLanguage::tr);
+  for (const auto& [language, message, button] :
+       {std::tuple{vorn::VornLanguage::en,
+                   "The 2 items inside ~/.local/share/Trash will be permanently deleted, freeing " + size +
+                       ", and cannot be restored with Undo (Ctrl+Z).",
+                   "Empty Trash Permanently (" + size + ")"},
+        std::tuple{vorn::VornLanguage::tr,
+                   "~/.local/share/Trash içindeki 2 öğe kalıcı olarak silinecek, " + boyut +
+                       " yer açılacak ve Geri Al (Ctrl+Z) ile kurtarılamayacak.",
+                   "Çöpü Kalıcı Olarak Boşalt (" + boyut + ")"}}) {
+    viewModel->language.set(language);
+    viewModel->executeMaintenanceTask(MaintenanceTaskKind::emptyUserTrash);
+    bed.finishWork();
+    settle();
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.messageText().toStdString(), message);
+    EXPECT_EQ(dialog.confirmButton()->text().toStdString(), button);
+    QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+    settle();
+  }
 }
 
 // Return never confirms a destruction: every confirmation the window can

@@ -448,6 +448,7 @@ TEST_F(PerformanceViewTest, ATrashEmptiedInPartIsMarkedAsAFailure) {
   settle();
 
   QTest::mouseClick(view->runButton(MaintenanceTaskKind::emptyUserTrash), Qt::LeftButton);
+  bed.finishWork();  // the Trash measured, to say what emptying frees
   ASSERT_TRUE(viewModel->showEmptyTrashConfirmation.get());
   viewModel->confirmEmptyTrashNow();
   bed.finishWork();

@@ -8,6 +8,7 @@
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/Uuid.h"
@@ -240,7 +241,9 @@ void CleanWorkspaceViewModel::finishSystemJunkScan(WorkOutcome<PreparedJunkRepor
     return;
   }
   const SystemJunkScanReport& scanned = outcome.value->report;
-  const std::string count = std::to_string(scanned.items.size());
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(scanned.items.size()), vorn::VornLanguage::en);
+  const std::string countTr =
+      vorn::vornGroupedCount(static_cast<int64_t>(scanned.items.size()), vorn::VornLanguage::tr);
   const vorn::VornBilingualText total = vorn::VornByteFormatter::formatBilingual(scanned.totalBytes());
   const vorn::VornBilingualText safe = vorn::VornByteFormatter::formatBilingual(scanned.safeBytes());
   publishSystemJunkReport(std::move(*outcome.value));
@@ -249,7 +252,7 @@ void CleanWorkspaceViewModel::finishSystemJunkScan(WorkOutcome<PreparedJunkRepor
   showToast(t("Found " + count + " system/AI " +
                   vorn::englishNoun(static_cast<int64_t>(scanned.items.size()), "item", "items") + " (" +
                   total.english + " total · " + safe.english + " safe).",
-              count + " sistem/AI öğesi bulundu (" + total.turkish + " toplam · " + safe.turkish + " güvenli)."),
+              countTr + " sistem/AI öğesi bulundu (" + total.turkish + " toplam · " + safe.turkish + " güvenli)."),
             false);
 }
 
@@ -723,7 +726,10 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
   const TrashEmptyingSummary summary = TrashEmptyingSummary::of(outcome);
   vorn::VornBilingualText text;
   if (outcome.succeededCount() >= 1) {
-    const std::string count = std::to_string(outcome.succeededCount());
+    const std::string count =
+        vorn::vornGroupedCount(static_cast<int64_t>(outcome.succeededCount()), vorn::VornLanguage::en);
+    const std::string countTr =
+        vorn::vornGroupedCount(static_cast<int64_t>(outcome.succeededCount()), vorn::VornLanguage::tr);
     const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.reclaimedBytes);
     lastRestorableCleanup.set(std::nullopt);
     services_.workQueues->destroyOnWorker(
@@ -731,7 +737,7 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
     // (The emptying's worker recorded it in the history.)
     text = t("Emptied Trash (" + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " · " +
                  size.english + " freed).",
-             "Çöp Sepeti boşaltıldı (" + count + " öğe · " + size.turkish + " açıldı).") +
+             "Çöp Sepeti boşaltıldı (" + countTr + " öğe · " + size.turkish + " açıldı).") +
            summary.leftOver;
   } else {
     // Nothing held, or nothing removable: the summary says which. A run in

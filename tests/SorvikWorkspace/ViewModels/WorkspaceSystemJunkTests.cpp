@@ -233,6 +233,22 @@ TEST_F(WorkspaceSystemJunkTest, EmptyingTheTrashAsksWithWhatItFreesMeasuredFirst
   EXPECT_EQ(viewModel->emptyTrashFigure().bytes, 2500);
 }
 
+// The toast of a scan counts what it found as the window writes counts:
+// grouped, in English and in Turkish alike ("1,500" / "1.500").
+TEST_F(WorkspaceSystemJunkTest, AScansToastGroupsTheCountItFound) {
+  std::vector<SystemJunkItem> items;
+  for (int index = 0; index < 1500; ++index) {
+    items.push_back(junkItem(Category::userCaches, "/h/.cache/app" + std::to_string(index), 1));
+  }
+  fakes.factory->junk->report = junkReport(std::move(items));
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  const auto& toast = viewModel->toast.get();
+  ASSERT_TRUE(toast);
+  EXPECT_TRUE(toast->textIn(vorn::VornLanguage::en).starts_with("Found 1,500 ")) << toast->textIn(vorn::VornLanguage::en);
+  EXPECT_TRUE(toast->textIn(vorn::VornLanguage::tr).starts_with("1.500 ")) << toast->textIn(vorn::VornLanguage::tr);
+}
+
 // An undo brings the moved rows back as they were: those ticked at the move
 // ticked again, an unticked one (moved by its own button) unticked; the row
 // that stayed keeps its tick throughout.

@@ -687,7 +687,7 @@ TEST_F(DuplicatesWorkspaceViewTest, ASimilarPhotoSearchThatLeftPhotosOutSaysHowM
   ASSERT_TRUE(photos.comparedNote()->isVisible());
   EXPECT_TRUE(photos.emptyCard()->isVisible());
   EXPECT_EQ(photos.comparedNoteLabel()->text(),
-            "Only the first 600 of 2431 photos found (by path) were compared; choose a folder inside to compare the "
+            "Only the first 600 of 2,431 photos found (by path) were compared; choose a folder inside to compare the "
             "others.");
 
   viewModel->similarPhotoGroups.set(manySimilarGroups(2));
@@ -695,7 +695,7 @@ TEST_F(DuplicatesWorkspaceViewTest, ASimilarPhotoSearchThatLeftPhotosOutSaysHowM
   settle();
   ASSERT_TRUE(photos.comparedNote()->isVisible());
   EXPECT_EQ(photos.comparedNoteLabel()->text(),
-            QString::fromUtf8("Bulunan 2431 fotoğraftan yalnızca yol sırasıyla ilk 600 tanesi karşılaştırıldı; "
+            QString::fromUtf8("Bulunan 2.431 fotoğraftan yalnızca yol sırasıyla ilk 600 tanesi karşılaştırıldı; "
                               "diğerlerini karşılaştırmak için içindeki bir klasörü seçin."));
   EXPECT_LT(photos.comparedNote()->mapTo(view.get(), QPoint()).y(),
             photos.groupList()->mapTo(view.get(), QPoint()).y());

@@ -82,7 +82,16 @@ QDialog* makeWindow(QWidget* parent, const std::string& title, QWidget* content,
 }  // namespace
 
 AIAndFeedbackWindows::AIAndFeedbackWindows(std::function<vorn::VornLanguage()> language, QWidget* parent)
-    : QObject(parent), language_(std::move(language)), parent_(parent) {}
+    : QObject(parent),
+      language_(std::move(language)),
+      parent_(parent),
+      // Made with the window, before any work: its own thread starts here,
+      // never while the AI settings open (a thread's start waits on the
+      // memory map, which workers freeing memory hold). Results come back
+      // as one queued call each, handed over the way ThreadSanitizer can
+      // follow.
+      runtime_(std::make_shared<vorn::VornCreditsThreadRuntime>(
+          [](vorn::VornCreditsStoreRuntime::Job job) { postToGuiThread(std::move(job)); })) {}
 
 AIAndFeedbackWindows::~AIAndFeedbackWindows() {
   delete aiSettings_;
@@ -112,12 +121,6 @@ void AIAndFeedbackWindows::ensureStores() {
       }
       settingsWrite_->request();
     });
-  }
-  if (!runtime_) {
-    // Results come back as one queued call each, handed over the way
-    // ThreadSanitizer can follow.
-    runtime_ = std::make_shared<vorn::VornCreditsThreadRuntime>(
-        [](vorn::VornCreditsStoreRuntime::Job job) { postToGuiThread(std::move(job)); });
   }
   if (!credits_) {
     // One store for the whole application: the toolbar's pill, the wallet

@@ -5,7 +5,9 @@
 //
 // `start` returns at once and replaces any earlier watch, so one watch runs;
 // `stop` ends it. The handler is called on the watcher's own thread, never
-// on the GUI thread: it must hand the alert back (see WayBack). A watcher
+// on the GUI thread: it must hand the alert back (see WayBack), with the run
+// of the watch it was given to, since a call under way as `stop` returns
+// (or a restart replaces the handler) still comes back after it. A watcher
 // that cannot watch the folder keeps quiet and reports isWatching() false.
 
 #include "SorvikApp/ViewModels/PendingEngineResults.h"

@@ -48,21 +48,23 @@ void CleanWorkspaceViewModel::loadSubfolderClusters(const std::string& parentFol
   const int foldersPerCluster = static_cast<int>(std::clamp<int64_t>(clusterFoldersPerBatch.get(), 1, INT32_MAX));
   const vorn::VornLanguage clusterLanguage = language.get();
   std::set<std::string> snapshot = preserveSelection ? selectedIDs(subfolderClusters.get()) : std::set<std::string>();
-  services_.workQueues->startUserInitiated([back = wayBack(), parent = std::move(parent), foldersPerCluster,
+  const uint64_t load = ++subfolderClusterLoads_;
+  services_.workQueues->startUserInitiated([back = wayBack(), load, parent = std::move(parent), foldersPerCluster,
                                             clusterLanguage, snapshot = std::move(snapshot)] {
     std::vector<ScanCluster> clusters =
         ScanClusterPlanner::buildSubfolderClusters(parent, foldersPerCluster, clusterLanguage);
     applySelection(clusters, snapshot);
-    back.post([parent, clusters = std::move(clusters)](CleanWorkspaceViewModel& viewModel) mutable {
-      viewModel.finishSubfolderClusterLoad(parent, std::move(clusters));
+    back.post([load, clusters = std::move(clusters)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishSubfolderClusterLoad(load, std::move(clusters));
     });
   });
 }
 
-void CleanWorkspaceViewModel::finishSubfolderClusterLoad(const std::string& parentFolder,
-                                                         std::vector<ScanCluster> clusters) {
-  // The last requested parent wins over loads for other folders.
-  if (clusterParentURL.get() != parentFolder) {
+void CleanWorkspaceViewModel::finishSubfolderClusterLoad(uint64_t load, std::vector<ScanCluster> clusters) {
+  // The last load asked for wins: an older one was made for another parent,
+  // batch size or language (its titles are in the language it began in),
+  // and may end after the newer one.
+  if (load != subfolderClusterLoads_) {
     return;
   }
   subfolderClusters.set(std::move(clusters));

@@ -81,6 +81,7 @@ void CleanWorkspaceViewModel::finishPerformanceAudit(Shared<PerformanceAuditRepo
   performanceReport.set(report);
   memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(report->memory));
   isScanningPerformance.set(false);
+  followResultsInSmartCareReport();
   refreshVolumes();
   const std::string agents =
       vorn::vornGroupedCount(static_cast<int64_t>(report->startupAgents.size()), vorn::VornLanguage::en);
@@ -160,6 +161,7 @@ void CleanWorkspaceViewModel::finishStartupAgentSwitch(const StartupAgentItem& a
     }
   }
   performanceReport.set(std::move(report));
+  followResultsInSmartCareReport();
   const std::string& label = agent.label;
   if (disabledNow == !enable) {
     showToast(enable ? t("Enabled startup agent '" + label + "'.", "'" + label + "' başlangıç ajanı etkinleştirildi.")
@@ -228,6 +230,7 @@ void CleanWorkspaceViewModel::finishMaintenanceTask(MaintenanceTaskKind kind, Sh
   if (report) {
     performanceReport.set(report);
     memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(report->memory));
+    followResultsInSmartCareReport();
   }
   refreshVolumes();
   if (result) {

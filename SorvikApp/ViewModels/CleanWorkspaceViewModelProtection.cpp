@@ -141,6 +141,8 @@ void CleanWorkspaceViewModel::finishProtectionScan(Shared<ProtectionScanReport> 
   }
   selectedPrivacyTraceIDs.set(std::move(selection));
   isScanningProtection.set(false);
+  // Smart Care's security pillar, the card's score, is this scan's now.
+  followResultsInSmartCareReport();
   const std::string score = vorn::vornGroupedCount(static_cast<int64_t>(report->securityScore), vorn::VornLanguage::en);
   const std::string scoreTr =
       vorn::vornGroupedCount(static_cast<int64_t>(report->securityScore), vorn::VornLanguage::tr);

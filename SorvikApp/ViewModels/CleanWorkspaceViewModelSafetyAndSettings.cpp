@@ -55,10 +55,15 @@ void CleanWorkspaceViewModel::refreshFullDiskAccessStatus() {
 }
 
 void CleanWorkspaceViewModel::configureAppTrashGuard() {
+  // An alert on its way back from the watch before this one is dropped:
+  // the watcher's thread may hand one over while it is being stopped.
+  const uint64_t guardRun = ++appTrashGuardRun_;
   if (appTrashGuardEnabled.get()) {
     if (appTrashWatcher) {
-      appTrashWatcher->start([back = wayBack()](const TrashGuardAlert& alert) {
-        back.post([alert](CleanWorkspaceViewModel& viewModel) { viewModel.receiveTrashGuardAlert(alert); });
+      appTrashWatcher->start([back = wayBack(), guardRun](const TrashGuardAlert& alert) {
+        back.post([guardRun, alert](CleanWorkspaceViewModel& viewModel) {
+          viewModel.receiveTrashGuardAlert(guardRun, alert);
+        });
       });
     }
     return;
@@ -69,7 +74,12 @@ void CleanWorkspaceViewModel::configureAppTrashGuard() {
   trashedAppAlert.set(nullptr);
 }
 
-void CleanWorkspaceViewModel::receiveTrashGuardAlert(const TrashGuardAlert& alert) {
+void CleanWorkspaceViewModel::receiveTrashGuardAlert(uint64_t guardRun, const TrashGuardAlert& alert) {
+  // The switch as it is now, not as it was when the watch started: it is
+  // switched off at once, while the watcher stops only once it is stored.
+  if (guardRun != appTrashGuardRun_ || !appTrashGuardEnabled.get()) {
+    return;
+  }
   trashedAppAlert.set(alert.alert);
   appLogger.info("App Trash Guard detected " + std::to_string(alert.leftoverCount) + " leftover(s) for " +
                      alert.appName + " (" + vorn::VornByteFormatter::format(alert.totalLeftoverBytes) + ")",
@@ -142,6 +152,10 @@ void CleanWorkspaceViewModel::reportSettingsWriteFailure(const std::error_code& 
 
 void CleanWorkspaceViewModel::setAppTrashGuardEnabled(bool enabled) {
   appTrashGuardEnabled.set(enabled);
+  if (!enabled) {
+    // The banner goes with the switch, not once the file is written.
+    trashedAppAlert.set(nullptr);
+  }
   // The watcher follows once the switch is stored, as it always did.
   storeSetting(StoredWorkspaceSettings::trashGuardEnabledKey, enabled,
                [](CleanWorkspaceViewModel& viewModel) { viewModel.configureAppTrashGuard(); });

@@ -5,6 +5,8 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Performance/MaintenanceTaskKind.h"
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
+#include "SorvikCore/Platform/FreedesktopTrash.h"
+#include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
 #include "VornKit/Localization/VornCountText.h"
@@ -48,6 +50,8 @@ void CleanWorkspaceViewModel::systemJunkReportDidSet() {
 void CleanWorkspaceViewModel::publishSystemJunkReport(PreparedJunkReport prepared) {
   preparedJunkReportIndex_ = std::move(prepared.index);
   systemJunkReport.set(std::move(prepared.report));
+  // Smart Care's storage pillar and its safe clean take this scan's junk.
+  followResultsInSmartCareReport();
   // The worker's pre-selection stands while the ignore list is the one it
   // was worked out for; an edit during the scan means working it out here.
   if (ignoredPaths.get() != prepared.ignoredPaths) {
@@ -172,6 +176,19 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
     }
     published = std::move(sections);
   });
+}
+
+std::vector<UnreadablePlace> CleanWorkspaceViewModel::unreadableTrashPlaces(bool homeOnly) const {
+  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
+  if (!report) {
+    return {};
+  }
+  std::vector<UnreadablePlace> places = report->unreadableTrashPlaces;
+  if (homeOnly) {
+    std::erase_if(places,
+                  [](const UnreadablePlace& place) { return FreedesktopTrash::liesInVolumeTrash(place.path); });
+  }
+  return places;
 }
 
 std::vector<const SystemJunkItem*> CleanWorkspaceViewModel::safeJunk(const SystemJunkScanReport& report) const {
@@ -500,24 +517,25 @@ void CleanWorkspaceViewModel::refreshTrashBins(std::optional<RowsBesideTrash> ro
     if (!engine) {
       return;
     }
-    std::vector<SystemJunkItem> rows;
+    TrashBinScan scan;
     try {
-      rows = engine->scanTrashBins(run.cancellation());
+      scan = engine->scanTrashBins(run.cancellation());
     } catch (const vorn::CancellationError&) {
       return;  // stopped: the application quits
     }
     // In the report's order here: a Trash of many items takes long to sort
     // (names are compared as the user reads them), and the GUI thread only
     // merges them in.
-    std::stable_sort(rows.begin(), rows.end(), SystemJunkScanner::listsBefore);
-    rows.reserve(rows.size() + otherRows);
-    back.post([runId = run.runId, rows = std::move(rows)](CleanWorkspaceViewModel& viewModel) mutable {
-      viewModel.finishTrashBinsRefresh(runId, std::move(rows));
+    std::stable_sort(scan.rows.begin(), scan.rows.end(), SystemJunkScanner::listsBefore);
+    scan.rows.reserve(scan.rows.size() + otherRows);
+    back.post([runId = run.runId, scan = std::move(scan)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishTrashBinsRefresh(runId, std::move(scan));
     });
   });
 }
 
-void CleanWorkspaceViewModel::finishTrashBinsRefresh(uint64_t runId, std::vector<SystemJunkItem> rows) {
+void CleanWorkspaceViewModel::finishTrashBinsRefresh(uint64_t runId, TrashBinScan scan) {
+  std::vector<SystemJunkItem>& rows = scan.rows;
   // Only the latest measuring counts: an earlier one saw the Trash before
   // a later change. Its rows (as many as the Trash holds) are freed on a
   // worker.
@@ -548,6 +566,18 @@ void CleanWorkspaceViewModel::finishTrashBinsRefresh(uint64_t runId, std::vector
           }
         });
     before = std::exchange(report->items, std::move(merged));
+    // What could not be read of the Trash is what this measuring met: a
+    // Trash readable again is no longer named, one that became unreadable
+    // is, beside the report's other places.
+    if (report->unreadableTrashPlaces != scan.unreadablePlaces) {
+      std::erase_if(report->unreadablePlaces, [&](const UnreadablePlace& place) {
+        return std::ranges::find(report->unreadableTrashPlaces, place) != report->unreadableTrashPlaces.end();
+      });
+      report->unreadablePlaces.insert(report->unreadablePlaces.end(), scan.unreadablePlaces.begin(),
+                                      scan.unreadablePlaces.end());
+      UnreadablePlaceNotes::sortAndMerge(report->unreadablePlaces);
+      report->unreadableTrashPlaces = std::move(scan.unreadablePlaces);
+    }
   });
   std::unordered_set<std::string_view> stillThere;
   if (!leavingSelected.empty()) {
@@ -614,7 +644,7 @@ void CleanWorkspaceViewModel::requestEmptyTrash() {
   // move): the confirmation says that at once.
   if (systemJunkReport.get()) {
     emptyTrashMeasureRun_.reset();
-    emptyTrashFigure_ = {homeTrashItems_, homeTrashBinBytes_};
+    emptyTrashFigure_ = {homeTrashItems_, homeTrashBinBytes_, unreadableTrashPlaces(true)};
     showEmptyTrashConfirmation.set(true);
     return;
   }
@@ -632,24 +662,27 @@ void CleanWorkspaceViewModel::requestEmptyTrash() {
     const std::shared_ptr<const SystemJunkEngine> engine = engines->makeSystemJunkEngine(home, workers);
     EmptyTrashFigure figure;
     if (engine) {
-      std::vector<SystemJunkItem> rows;
+      TrashBinScan scan;
       try {
-        rows = engine->scanTrashBins(run.cancellation());
+        scan = engine->scanTrashBins(run.cancellation());
       } catch (const vorn::CancellationError&) {
         return;  // stopped: the application quits
       }
       const IgnoredPathMatcher matcher(ignored);
       RemovalTally bytes;
-      for (const SystemJunkItem& row : rows) {
+      for (const SystemJunkItem& row : scan.rows) {
         if (!row.isInVolumeTrash() && !matcher.isIgnored(row.url)) {
           bytes.add(row.blocks);
           ++figure.items;
         }
       }
       figure.bytes = bytes.bytes();
+      std::erase_if(scan.unreadablePlaces,
+                    [](const UnreadablePlace& place) { return FreedesktopTrash::liesInVolumeTrash(place.path); });
+      figure.unreadable = std::move(scan.unreadablePlaces);
     }
-    back.post([runId = run.runId, figure](CleanWorkspaceViewModel& viewModel) {
-      viewModel.finishEmptyTrashMeasure(runId, figure);
+    back.post([runId = run.runId, figure = std::move(figure)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishEmptyTrashMeasure(runId, std::move(figure));
     });
   });
 }
@@ -662,7 +695,7 @@ void CleanWorkspaceViewModel::finishEmptyTrashMeasure(uint64_t runId, EmptyTrash
   if (isEmptyingTrash.get()) {
     return;
   }
-  emptyTrashFigure_ = figure;
+  emptyTrashFigure_ = std::move(figure);
   showEmptyTrashConfirmation.set(true);
 }
 
@@ -715,9 +748,15 @@ void CleanWorkspaceViewModel::confirmEmptyTrashNow() {
 
 void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
   isEmptyingTrash.set(false);
+  // Each entry went with its record of where it came from: the map (of a
+  // home that holds the Trash) loses both.
   std::unordered_set<std::string> removed;
   for (const TrashedItemRecord& record : outcome.trashedItems) {
-    removed.insert(vorn::standardizedPath(record.originalURL));
+    std::string entry = vorn::standardizedPath(record.originalURL);
+    if (std::optional<std::string> info = FreedesktopTrash::infoFileForTrashedItem(entry)) {
+      removed.insert(std::move(*info));
+    }
+    removed.insert(std::move(entry));
   }
   reconcileRemovedPaths(removed);
   refreshVolumes();

@@ -4,6 +4,7 @@
 #include "SorvikCore/Platform/PhysicalItemPath.h"
 #include "SorvikCore/Platform/MountTable.h"
 #include "SorvikCore/Safety/ForGoodRemoval.h"
+#include "SorvikCore/Scanner/BulkReadBufferPool.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/FileText.h"
@@ -382,6 +383,16 @@ std::optional<uid_t> trashOwner(std::string_view root, std::string_view homeTras
 
 bool isInVolumeTrash(std::string_view trashedPath) { return volumeTopOf(trashedPath).has_value(); }
 
+bool liesInVolumeTrash(std::string_view path) {
+  for (std::string_view folder = path; folder.size() > 1; folder = vorn::deletingLastPathComponent(folder)) {
+    const std::string_view name = vorn::lastPathComponent(folder);
+    if ((name == "files" || name == "info") && volumeTrashPlace(vorn::deletingLastPathComponent(folder))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::optional<std::string> unmountedVolumeOfTrashedItem(std::string_view trashedPath) {
   const std::optional<std::string_view> top = volumeTopOf(trashedPath);
   if (!top || isMountPoint(*top).value_or(true)) {
@@ -608,9 +619,20 @@ bool isMissingIn(const RemovalFolder& folder, const std::string& name) {
 
 std::vector<std::string> removeOrphanedRecords(const RemovalFolder& files, const RemovalFolder& info,
                                                vorn::Date now,
-                                               const std::function<bool(const std::string&)>& mayRemove) {
+                                               const std::function<bool(const std::string&)>& mayRemove,
+                                               int64_t* skippedEntries) {
   std::vector<std::string> removed;
-  for (const RawBulkEntry& entry : info.entries()) {
+  int64_t skipped = 0;
+  std::vector<RawBulkEntry> entries;
+  {
+    BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
+    entries = BulkDirectoryReader::readRawEntriesOfOpenDirectory(info.descriptor(), info.path(), *buffer,
+                                                                 info.device(), skipped);
+  }
+  if (skippedEntries != nullptr) {
+    *skippedEntries = skipped;
+  }
+  for (const RawBulkEntry& entry : entries) {
     if (!entry.isRegularFile || !entry.name.ends_with(infoSuffix) || entry.name.size() == infoSuffix.size()) {
       continue;
     }

@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -126,6 +127,9 @@ std::vector<std::string> userTrashItemFoldersOn(dev_t device, std::string_view h
 // "<top>/.Trash/<uid>", any uid), by its path alone; false for the home
 // Trash and anything else.
 bool isInVolumeTrash(std::string_view trashedPath);
+// True when `path` (standardised) is the "files" or "info" folder of a Trash
+// at the top of a volume, or lies inside one, by its path alone.
+bool liesInVolumeTrash(std::string_view path);
 // The top of the volume whose Trash `trashedPath` names an item of (by its
 // path alone) when no volume is mounted there now: the item may still lie on
 // it. Nothing for the home Trash, anything else, a mounted volume, or a
@@ -178,10 +182,12 @@ inline constexpr std::chrono::hours orphanedRecordAge{1};
 // name stay; the item is looked at again right before its record goes, and
 // `mayRemove`, when given, is asked then with the record's name in `info`
 // (the road's judgement of what it may delete). Gives the names of the
-// records removed.
+// records removed; `skippedEntries`, when given, receives how many entries
+// of "info" could not be listed or examined (their records stay).
 std::vector<std::string> removeOrphanedRecords(const RemovalFolder& files, const RemovalFolder& info,
                                                vorn::Date now,
-                                               const std::function<bool(const std::string&)>& mayRemove = {});
+                                               const std::function<bool(const std::string&)>& mayRemove = {},
+                                               int64_t* skippedEntries = nullptr);
 
 struct MoveResult {
   std::optional<std::string> trashedPath;  // where the item now is

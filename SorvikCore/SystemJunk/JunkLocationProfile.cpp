@@ -185,6 +185,7 @@ LinuxHomeFolders LinuxHomeFolders::defaults(const std::string& home) {
   folders.cacheHome = below(absolute, ".cache");
   folders.configHome = below(absolute, ".config");
   folders.dataHome = below(absolute, ".local/share");
+  folders.stateHome = below(absolute, ".local/state");
   folders.downloads = below(absolute, vorn::defaultUserDirectoryName(vorn::XdgUserDirectory::downloads));
   folders.desktop = below(absolute, vorn::defaultUserDirectoryName(vorn::XdgUserDirectory::desktop));
   folders.userID = ::getuid();
@@ -198,6 +199,7 @@ LinuxHomeFolders LinuxHomeFolders::forHome(const std::string& home) {
     folders.cacheHome = vorn::standardizedPath(vorn::cacheHomeDirectory().native());
     folders.configHome = vorn::standardizedPath(vorn::configHomeDirectory().native());
     folders.dataHome = vorn::standardizedPath(vorn::dataHomeDirectory().native());
+    folders.stateHome = vorn::standardizedPath(vorn::stateHomeDirectory().native());
     folders.downloads = vorn::userDirectory(vorn::XdgUserDirectory::downloads, standardized).native();
     folders.desktop = vorn::userDirectory(vorn::XdgUserDirectory::desktop, standardized).native();
   }
@@ -372,6 +374,11 @@ JunkLocationProfile JunkLocationProfile::linuxHome(const std::string& home, cons
                                         "logs",
                                         {"Local State", "GPUCache", "Code Cache", "Session Storage"},
                                         JunkSafetyLevel::review});
+  // What a program keeps in its folder of the state home is its state by
+  // the base directory rules: "logs" there are its logs.
+  if (!folders.stateHome.empty()) {
+    profile.applicationLogRows.push_back({absolutePath(folders.stateHome), "logs", {}, std::nullopt});
+  }
 
   profile.mailAndChatRows = {
       {below(configHome, "Slack/IndexedDB"), "Slack Local Media Store"},

@@ -106,6 +106,7 @@ struct LinuxHomeFolders {
   std::string cacheHome;   // $XDG_CACHE_HOME
   std::string configHome;  // $XDG_CONFIG_HOME
   std::string dataHome;    // $XDG_DATA_HOME
+  std::string stateHome;   // $XDG_STATE_HOME, where programs keep their logs and history
   std::string downloads;   // XDG_DOWNLOAD_DIR of user-dirs.dirs
   std::string desktop;     // XDG_DESKTOP_DIR
   // The Trash roots of the user on other volumes ("<top>/.Trash/<uid>",

@@ -104,12 +104,24 @@ struct SystemJunkScanReport {
   // what they hold), ordered by path: their junk is missing from `items` or
   // counted short.
   std::vector<UnreadablePlace> unreadablePlaces;
+  // Those of them that are a folder of one of the user's Trashes ("files",
+  // "info") or lie inside one, in the same order: such a Trash is no empty
+  // one, and its rows leave out what could not be read.
+  std::vector<UnreadablePlace> unreadableTrashPlaces;
 
   // What removing the items (all, the safe ones, those of a category)
   // frees together, computed on each call.
   int64_t totalBytes() const;
   int64_t safeBytes() const;
   int64_t bytes(SystemJunkCategory category) const;
+};
+
+// The Trash rows as a scan lists them now (SystemJunkScanner::scanTrashBins).
+struct TrashBinScan {
+  std::vector<SystemJunkItem> rows;  // in no particular order
+  // The places of the Trashes that could not be read (wholly), as a scan's
+  // report has them in `unreadableTrashPlaces`, ordered by path.
+  std::vector<UnreadablePlace> unreadablePlaces;
 };
 
 }  // namespace sorvik

@@ -136,8 +136,42 @@ SystemJunkScanReport SystemJunkScanner::scan(const std::set<std::string>& runnin
   const std::vector<VolumeTelemetry> volumes = VolumeTelemetryService::currentVolumes();
   const int64_t purgeable = volumes.empty() ? 0 : volumes.front().purgeableBytes;
   const double seconds = std::chrono::duration<double>(clock() - start).count();
-  return SystemJunkScanReport(std::move(items), purgeable, std::chrono::system_clock::now(),
+  SystemJunkScanReport report(std::move(items), purgeable, std::chrono::system_clock::now(),
                               std::max(seconds, 0.001), std::move(unreadable));
+  report.unreadableTrashPlaces = trashPlacesAmong(report.unreadablePlaces);
+  return report;
+}
+
+TrashBinScan SystemJunkScanner::scanTrashBins(const vorn::CancellationToken& cancellation) const {
+  SystemJunkCollectors::Candidates candidates;
+  ClaimedJunkPaths claimed;
+  std::vector<UnreadablePlace> unreadable;
+  SystemJunkCollectors::collectTrashItems(profile, candidates, claimed, unreadable);
+  TrashBinScan scan;
+  scan.rows = measureCandidates(candidates, {}, cancellation, &unreadable);
+  UnreadablePlaceNotes::sortAndMerge(unreadable);
+  scan.unreadablePlaces = trashPlacesAmong(unreadable);
+  return scan;
+}
+
+std::vector<UnreadablePlace> SystemJunkScanner::trashPlacesAmong(const std::vector<UnreadablePlace>& places) const {
+  std::vector<std::string> folders;
+  for (const JunkTrashLocation& trash : profile.trashLocations) {
+    folders.push_back(vorn::standardizedPath(trash.itemsFolder));
+    if (trash.infoFolder) {
+      folders.push_back(vorn::standardizedPath(*trash.infoFolder));
+    }
+  }
+  std::vector<UnreadablePlace> inTrash;
+  for (const UnreadablePlace& place : places) {
+    const bool inside = std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+      return vorn::pathLiesUnder(place.path, folder);
+    });
+    if (inside) {
+      inTrash.push_back(place);
+    }
+  }
+  return inTrash;
 }
 
 std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vector<JunkCandidate>& candidates,

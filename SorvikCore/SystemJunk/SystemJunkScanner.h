@@ -67,14 +67,19 @@ struct SystemJunkScanner {
   // ForGoodRemoval). An item's bytes are what its removal frees: a file of
   // several names counts once, with the item that removes its last name,
   // and not at all while a name of it stays outside. Never throws:
-  // refusals and failures are per item. Cancellation is consulted before
-  // each item: the run stops there, and what went before is reported.
+  // refusals and failures are per item. A Trash that is not there holds
+  // nothing; a folder of it ("files", "info") that is there and cannot be
+  // read, or not wholly, is one of the outcome's unreadable places, never
+  // an empty Trash. Cancellation is consulted before each item: the run
+  // stops there, and what went before is reported.
   CleanupOutcome emptyUserTrash(const vorn::CancellationToken& cancellation = {}) const;
   // Removes the given items of the user's Trash on other volumes for good
   // (there is no Trash for a Trash), each with its ".trashinfo", judged and
   // removed and counted as emptyUserTrash does. A
   // path that is no entry of such a Trash (the home Trash's included) is
-  // refused and left as it is. Never throws.
+  // refused and left as it is; one of a Trash that cannot be read fails
+  // with that reason (and the Trash is an unreadable place of the
+  // outcome). Never throws.
   CleanupOutcome removeVolumeTrashItems(const std::vector<std::string>& paths) const;
 
   // Drops the local copy of a synchronised cloud file through the system's
@@ -83,6 +88,14 @@ struct SystemJunkScanner {
   // nothing. Also throws nonZeroExit when the tool fails, and
   // std::system_error when it cannot be started.
   static std::string evictCloudFile(std::string_view url, const std::filesystem::path& tool = "/usr/bin/brctl");
+
+  // The Trash category alone, as `scan` would list it now: the rows of the
+  // user's Trashes (home and other volumes) and the places of them that
+  // could not be read. Throws vorn::CancellationError as `scan` does.
+  TrashBinScan scanTrashBins(const vorn::CancellationToken& cancellation = {}) const;
+  // The places of `places` that are a folder of one of the profile's Trashes
+  // or lie inside one, in their order.
+  std::vector<UnreadablePlace> trashPlacesAmong(const std::vector<UnreadablePlace>& places) const;
 
   // The measuring window alone (in list order; a candidate the guard refuses
   // or that stays below its minimum gives no item; a cache holding model

@@ -44,6 +44,33 @@ struct AppTrashWatcher::Burst {
   std::thread thread;
 };
 
+// The callback of the running watch. Its lock is held only while the
+// callback is handed out or replaced, never while it runs, so that the queue
+// (and a thread waiting for it in `stop`) never waits for a callback.
+class AppTrashWatcher::Delivery {
+ public:
+  void set(AlertCallback onAlert) {
+    std::shared_ptr<const AlertCallback> callback =
+        onAlert ? std::make_shared<const AlertCallback>(std::move(onAlert)) : nullptr;
+    {
+      const std::lock_guard guard(lock_);
+      callback_.swap(callback);
+    }
+    // The callback replaced goes here, outside the lock (or on the burst
+    // that holds it last).
+  }
+  void clear() { set(nullptr); }
+  // Nothing while no watch runs.
+  std::shared_ptr<const AlertCallback> current() const {
+    const std::lock_guard guard(lock_);
+    return callback_;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::shared_ptr<const AlertCallback> callback_;
+};
+
 AppTrashWatcher::AppTrashWatcher(std::string trashDirectoryURL, std::string userLibraryURL)
     : AppTrashWatcher(std::move(trashDirectoryURL), AppLeftoverScanner(absoluteFolderPath(userLibraryURL))) {}
 
@@ -51,7 +78,8 @@ AppTrashWatcher::AppTrashWatcher(std::string trashDirectoryURL, AppLeftoverScann
     : trashDirectoryURL_(absoluteFolderPath(trashDirectoryURL)),
       scanner_(std::move(scanner)),
       sleep_(std::move(sleep)),
-      events_(FolderEventWatch::current()) {
+      events_(FolderEventWatch::current()),
+      delivery_(std::make_shared<Delivery>()) {
   wakeup_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeup_ < 0) {
     throw std::system_error(errno, std::generic_category(), "eventfd");
@@ -167,7 +195,7 @@ bool AppTrashWatcher::isWatching() const {
 
 void AppTrashWatcher::startWatching(AlertCallback onAlert) {
   stopWatching();
-  onAlert_ = std::move(onAlert);
+  delivery_->set(std::move(onAlert));
   // The watch is opened before the baseline is taken, so that nothing
   // arriving in between goes unnoticed.
   fileDescriptor_ = events_.openWatch(nearestExistingAncestor(trashDirectoryURL_));
@@ -179,7 +207,7 @@ void AppTrashWatcher::startWatching(AlertCallback onAlert) {
 
 void AppTrashWatcher::stopWatching() {
   closeWatches();
-  onAlert_ = nullptr;
+  delivery_->clear();
 }
 
 void AppTrashWatcher::closeWatches() {
@@ -253,51 +281,66 @@ void AppTrashWatcher::handleChange() {
     return true;
   });
   auto burst = std::make_unique<Burst>();
-  // The burst holds copies, never the watcher.
-  burst->thread = std::thread([scanner = scanner_, sleep = sleep_, onAlert = onAlert_, urls = std::move(urls),
+  // The burst holds copies and the delivery, never the watcher.
+  burst->thread = std::thread([scanner = scanner_, sleep = sleep_, delivery = delivery_, urls = std::move(urls),
                                finished = &burst->finished] {
-    if (sleep) {
-      sleep(pauseBeforeScanning);
-    }
-    scanApplications(scanner, urls, onAlert);
+    runBurst(scanner, sleep, urls, *delivery);
     finished->store(true, std::memory_order_release);
   });
   bursts_.push_back(std::move(burst));
 }
 
-std::vector<TrashedAppLeftoverAlert> AppTrashWatcher::scanApplications(const AppLeftoverScanner& scanner,
-                                                                        const std::vector<std::string>& urls,
-                                                                        const AlertCallback& onAlert) {
-  std::vector<TrashedAppLeftoverAlert> alerts;
-  for (const std::string& url : urls) {
-    AppBundleReport report;
-    try {
-      report = scanner.scanLeftovers(url);
-    } catch (const AppLeftoverScannerError&) {
-      continue;
-    } catch (const vorn::CancellationError&) {
-      continue;
-    }
-    // The alert cleans everything it names at one click: a place another
-    // application or a package uses too is for the inspector's review.
-    std::erase_if(report.leftovers, [](const AppLeftoverItem& leftover) { return leftover.sharedWith.has_value(); });
-    if (report.leftovers.empty()) {
-      continue;
-    }
-    TrashedAppLeftoverAlert alert(report.appName, report.bundleIdentifier, url, std::move(report.leftovers),
-                                  std::chrono::system_clock::now());
-    if (onAlert) {
-      onAlert(alert);
-    }
-    alerts.push_back(std::move(alert));
+void AppTrashWatcher::runBurst(const AppLeftoverScanner& scanner, const Sleep& sleep,
+                               const std::vector<std::string>& urls, const Delivery& delivery) {
+  if (sleep) {
+    sleep(pauseBeforeScanning);
   }
-  return alerts;
+  for (const std::string& url : urls) {
+    // The watch is asked for again at each step: one stopped during the
+    // pause or a scan gets nothing more, not even the scan.
+    if (!delivery.current()) {
+      return;
+    }
+    std::optional<TrashedAppLeftoverAlert> alert = alertFor(scanner, url);
+    if (!alert) {
+      continue;
+    }
+    if (const std::shared_ptr<const AlertCallback> onAlert = delivery.current()) {
+      (*onAlert)(*alert);
+    }
+  }
+}
+
+std::optional<TrashedAppLeftoverAlert> AppTrashWatcher::alertFor(const AppLeftoverScanner& scanner,
+                                                                 const std::string& url) {
+  AppBundleReport report;
+  try {
+    report = scanner.scanLeftovers(url);
+  } catch (const AppLeftoverScannerError&) {
+    return std::nullopt;
+  } catch (const vorn::CancellationError&) {
+    return std::nullopt;
+  }
+  // The alert cleans everything it names at one click: a place another
+  // application or a package uses too is for the inspector's review.
+  std::erase_if(report.leftovers, [](const AppLeftoverItem& leftover) { return leftover.sharedWith.has_value(); });
+  if (report.leftovers.empty()) {
+    return std::nullopt;
+  }
+  return TrashedAppLeftoverAlert(report.appName, report.bundleIdentifier, url, std::move(report.leftovers),
+                                 std::chrono::system_clock::now());
 }
 
 std::vector<TrashedAppLeftoverAlert> AppTrashWatcher::scanNewTrashedAppsNow() {
   std::vector<std::string> urls;
   runOnQueueAndWait([&] { urls = takeNewApplications(); });
-  return scanApplications(scanner_, urls, nullptr);
+  std::vector<TrashedAppLeftoverAlert> alerts;
+  for (const std::string& url : urls) {
+    if (std::optional<TrashedAppLeftoverAlert> alert = alertFor(scanner_, url)) {
+      alerts.push_back(std::move(*alert));
+    }
+  }
+  return alerts;
 }
 
 }  // namespace sorvik

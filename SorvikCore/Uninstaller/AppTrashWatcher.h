@@ -16,9 +16,16 @@
 // `scanNewTrashedAppsNow` wait for the queue, which handles every change
 // of the folder that happened before them first. The slow part (the pause
 // and the scans) runs on a thread of its own per burst of new
-// applications, which calls the callback (never on the queue); a burst
-// already started may still deliver after `stop`. Destroying the watcher
-// stops it and waits for those bursts.
+// applications, which calls the callback (never on the queue).
+//
+// A burst holds no callback of its own: it asks for the callback of the
+// watch running at each alert it hands over, so an alert goes to the watch
+// of its moment (the new one after a restart), and a burst of a stopped
+// watch scans and hands over nothing more. `stop` never waits for a burst:
+// an alert whose hand-over began before `stop` may still reach the callback
+// while `stop` returns, so a receiver on another thread drops what comes
+// back for a watch it has ended (by the run it started the watch with).
+// Destroying the watcher stops it and waits for the bursts.
 
 #include "SorvikCore/Platform/FolderEventWatch.h"
 #include "SorvikCore/Uninstaller/AppLeftoverScanner.h"
@@ -29,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -65,7 +73,7 @@ class AppTrashWatcher {
   // made again later ends watching the same way.
   void start(AlertCallback onAlert);
   // Ends watching (the descriptor is closed exactly once) and forgets the
-  // callback.
+  // callback: from its return no burst begins to hand over an alert.
   void stop();
   bool isWatching() const;
   // One look right away: the alerts for the applications new since the last
@@ -82,6 +90,7 @@ class AppTrashWatcher {
 
  private:
   struct Burst;
+  class Delivery;
 
   void runQueue();
   void post(std::function<void()> job) const;
@@ -98,10 +107,13 @@ class AppTrashWatcher {
   std::vector<std::string> takeNewApplications();
   void handleChange();
 
-  // Scans `urls` one after another; the alerts of those with leftovers.
-  static std::vector<TrashedAppLeftoverAlert> scanApplications(const AppLeftoverScanner& scanner,
-                                                               const std::vector<std::string>& urls,
-                                                               const AlertCallback& onAlert);
+  // The alert for the application at `url`: none when it cannot be read as
+  // one or left nothing behind that the alert may clean.
+  static std::optional<TrashedAppLeftoverAlert> alertFor(const AppLeftoverScanner& scanner, const std::string& url);
+  // A burst's work: the pause, then each application scanned and its alert
+  // handed to the callback of the watch running then, while one runs.
+  static void runBurst(const AppLeftoverScanner& scanner, const Sleep& sleep, const std::vector<std::string>& urls,
+                       const Delivery& delivery);
 
   const std::string trashDirectoryURL_;
   const AppLeftoverScanner scanner_;
@@ -113,8 +125,11 @@ class AppTrashWatcher {
   int folderWatch_ = -1;  // the Trash's folder, while it exists
   int anchorWatch_ = -1;  // the nearest folder above it
   std::set<std::string> knownAppNames_;
-  AlertCallback onAlert_;
   bool ending_ = false;
+
+  // The callback of the running watch, set and cleared on the queue and
+  // read by the bursts.
+  const std::shared_ptr<Delivery> delivery_;
 
   // The queue itself.
   mutable std::mutex jobsLock_;

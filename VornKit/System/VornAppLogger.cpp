@@ -3,6 +3,7 @@
 #include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/System/SecretRedaction.h"
 #include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/FolderOwner.h"
 #include "VornKit/Utilities/Iso8601.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -10,6 +11,7 @@
 #include "VornKit/Utilities/Uuid.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <thread>
 
@@ -40,6 +43,20 @@ SystemLogMirror::Type mirrorType(VornLogLevel level) {
   return SystemLogMirror::Type::info;
 }
 
+// A log file this process opened (made, perhaps) in its folder: made by
+// root among another user's files, it is theirs, so that the user's own
+// runs go on appending to it (vorn::giveToFolderOwner).
+void keepTheFolderOwners(int file, const std::filesystem::path& path) {
+  if (::geteuid() != 0) {
+    return;
+  }
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  const UniqueDescriptor place(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (place.get() >= 0) {
+    (void)giveToFolderOwner(file, place.get());
+  }
+}
+
 // Appends the whole line, or returns the error that stopped it. Only a
 // regular file is written: a FIFO or device at the path would block the open
 // (with the logger's lock held) or swallow the line, and a symbolic link
@@ -57,6 +74,7 @@ std::error_code appendLine(const std::filesystem::path& file, std::string_view b
   if (!S_ISREG(status.st_mode)) {
     return std::make_error_code(std::errc::operation_not_supported);
   }
+  keepTheFolderOwners(descriptor.get(), file);
   const int flags = ::fcntl(descriptor.get(), F_GETFL);
   if (flags < 0 || ::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     return {errno, std::generic_category()};
@@ -201,6 +219,20 @@ std::filesystem::path VornAppLogger::rotatedFileURL(int index) const {
 
 std::string VornAppLogger::redactSecrets(std::string_view text) { return secretRedaction::redact(text); }
 
+namespace {
+
+// The loggers that write off the calling thread, for a fatal signal's
+// handler: set once each, never cleared (shared loggers live as long as the
+// process).
+constexpr size_t crashLoggerSlots = 8;
+std::atomic<VornAppLogger*> crashLoggers[crashLoggerSlots];
+
+// What each fatal signal did before, to be done once the lines are written.
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+struct sigaction fatalSignalsBefore[std::size(fatalSignals)];
+
+}  // namespace
+
 void VornAppLogger::log(VornLogLevel level, VornLogCategory category, std::string_view message) {
   const VornAppVersion version = versionProvider_ ? versionProvider_() : VornAppVersion{};
   VornLogEntry entry{uuid::randomUppercase(),
@@ -211,63 +243,176 @@ void VornAppLogger::log(VornLogLevel level, VornLogCategory category, std::strin
                      version.shortVersion,
                      version.buildNumber};
 
+  PendingLine pendingLine{entry.encodedLine() + "\n", {}};
   if (const auto& mirror = services_.systemLog) {
     const auto type = mirrorType(level);
     if (mirror->isEnabled(type)) {
-      mirror->write(subsystem_, "runtime", type,
-                    showingControlCharacters("[" + entry.category + "] " + entry.message));
+      pendingLine.mirrored = {type, showingControlCharacters("[" + entry.category + "] " + entry.message)};
     }
   }
-
-  std::string line = entry.encodedLine() + "\n";
   {
     std::lock_guard pending(pendingLock_);
     if (writesOffTheCallingThread_) {
-      pendingLines_.push_back(std::move(line));
-      if (!writerRunning_) {
-        writerRunning_ = true;
-        std::thread([this] { writePendingLines(); }).detach();
-      }
+      pendingLines_.push_back(std::move(pendingLine));
+      linesQueued_.notify_one();
       return;
     }
   }
-  writeLine(line);
+  mirrorLine(pendingLine);
+  writeLine(pendingLine.line);
 }
 
-VornAppLogger::~VornAppLogger() { waitForPendingLines(); }
+void VornAppLogger::mirrorLine(const PendingLine& line) const {
+  if (line.mirrored) {
+    services_.systemLog->write(subsystem_, "runtime", line.mirrored->first, line.mirrored->second);
+  }
+}
+
+VornAppLogger::~VornAppLogger() {
+  for (std::atomic<VornAppLogger*>& slot : crashLoggers) {
+    VornAppLogger* self = this;
+    slot.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+  }
+  waitForPendingLines();
+  {
+    std::lock_guard pending(pendingLock_);
+    stopping_ = true;
+  }
+  linesQueued_.notify_all();
+  if (writer_.joinable()) {
+    writer_.join();
+  }
+}
+
+
+void writeLoggersPendingLinesInCrash() noexcept {
+  for (std::atomic<VornAppLogger*>& slot : crashLoggers) {
+    if (VornAppLogger* logger = slot.load(std::memory_order_acquire)) {
+      logger->writePendingLinesInCrash();
+    }
+  }
+}
+
+namespace {
+
+void onFatalSignal(int signal) {
+  const int saved = errno;
+  writeLoggersPendingLinesInCrash();
+  // What the signal did before (the default: end the process, with a core
+  // where that is asked for) happens once the handler returns: a fault
+  // faults again, and a raised signal waits until then.
+  for (size_t index = 0; index < std::size(fatalSignals); ++index) {
+    if (fatalSignals[index] == signal) {
+      ::sigaction(signal, &fatalSignalsBefore[index], nullptr);
+    }
+  }
+  ::raise(signal);
+  errno = saved;
+}
+
+void writeLinesOnFatalSignals() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    for (size_t index = 0; index < std::size(fatalSignals); ++index) {
+      struct sigaction action {};
+      action.sa_handler = onFatalSignal;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_ONSTACK;
+      ::sigaction(fatalSignals[index], &action, &fatalSignalsBefore[index]);
+    }
+  });
+}
+
+}  // namespace
 
 void VornAppLogger::writeOffTheCallingThread() {
-  std::lock_guard pending(pendingLock_);
-  writesOffTheCallingThread_ = true;
+  {
+    std::lock_guard pending(pendingLock_);
+    if (writesOffTheCallingThread_) {
+      return;
+    }
+    writesOffTheCallingThread_ = true;
+  }
+  writer_ = std::thread([this] { writePendingLines(); });
+  for (std::atomic<VornAppLogger*>& slot : crashLoggers) {
+    VornAppLogger* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, this, std::memory_order_acq_rel)) {
+      break;
+    }
+  }
+  writeLinesOnFatalSignals();
 }
 
 void VornAppLogger::writePendingLines() {
+  std::unique_lock pending(pendingLock_);
   while (true) {
-    std::deque<std::string> lines;
-    {
-      std::lock_guard pending(pendingLock_);
-      if (pendingLines_.empty()) {
-        writerRunning_ = false;
-        pendingWritten_.notify_all();
-        return;
-      }
-      lines.swap(pendingLines_);
+    linesQueued_.wait(pending, [this] { return !pendingLines_.empty() || stopping_; });
+    if (pendingLines_.empty()) {
+      return;  // stopping, and every line written
     }
-    for (const std::string& line : lines) {
-      writeLine(line);
+    // The line stays queued while it is written (a deque keeps its
+    // elements where they are as lines join it), so a crash meanwhile
+    // still finds it.
+    const PendingLine& line = pendingLines_.front();
+    pending.unlock();
+    mirrorLine(line);
+    writeLine(line.line);
+    firstWritten_.store(true, std::memory_order_release);
+    pending.lock();
+    pendingLines_.pop_front();
+    firstWritten_.store(false, std::memory_order_release);
+    if (pendingLines_.empty()) {
+      pendingWritten_.notify_all();
     }
   }
 }
 
 void VornAppLogger::waitForPendingLines() const {
   std::unique_lock pending(pendingLock_);
-  pendingWritten_.wait(pending, [this] { return pendingLines_.empty() && !writerRunning_; });
+  pendingWritten_.wait(pending, [this] { return pendingLines_.empty(); });
+}
+
+void VornAppLogger::writePendingLinesInCrash() noexcept {
+  // The queue changes only under its lock, held for a step at a time: a
+  // lock that stays taken belongs to the thread that crashed, and the lines
+  // are then left as they are.
+  bool locked = false;
+  for (int attempt = 0; attempt < 1000 && !locked; ++attempt) {
+    locked = pendingLock_.try_lock();
+  }
+  if (!locked) {
+    return;
+  }
+  const int file =
+      ::open(currentLogFileURL_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644);
+  if (file >= 0) {
+    size_t skip = firstWritten_.load(std::memory_order_acquire) ? 1 : 0;
+    for (const PendingLine& line : pendingLines_) {
+      if (skip > 0) {
+        --skip;
+        continue;
+      }
+      std::string_view bytes(line.line);
+      while (!bytes.empty()) {
+        const ssize_t written = ::write(file, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+          continue;
+        }
+        if (written <= 0) {
+          break;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+      }
+    }
+    ::close(file);
+  }
+  pendingLock_.unlock();
 }
 
 void VornAppLogger::writeLine(const std::string& line) {
   std::lock_guard lock(lock_);
   std::error_code error;
-  std::filesystem::create_directories(logDirectoryURL_, error);
+  createFolders(logDirectoryURL_, error);
   if (error) {
     reportWriteFailure(error.message());
     return;

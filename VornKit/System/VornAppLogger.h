@@ -3,7 +3,8 @@
 // (see VornLogEntry) appended to "<data home>/Velmora/<application>/logs/
 // <stem>.log", where the stem is the application name in lower case with
 // spaces as "-". At 2 MiB the file is rotated into "<stem>.log.1" (newest) ...
-// "<stem>.log.5" (oldest). Every line is mirrored to the system log, and
+// "<stem>.log.5" (oldest). Every line is mirrored to the system log (where
+// lines are written off the calling thread, by the writer's thread), and
 // credentials are removed from each message before it leaves the process.
 //
 // One logger per application name comes from the process-wide registry
@@ -25,6 +26,7 @@
 #include "VornKit/System/VornLogEntry.h"
 #include "VornKit/System/VornLogLevel.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -35,6 +37,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -72,10 +76,13 @@ class VornAppLogger {
   ~VornAppLogger();
 
   // From now on the file work of each line (the log's lock, the rotation,
-  // the append) runs on a thread of the logger's own, in the order the lines
-  // were logged: a caller that must never wait on the disk (the GUI thread)
-  // may log. The readers below (and clear) first wait for the lines logged
-  // before them. The application turns this on once, at start.
+  // the append) runs on a thread of the logger's own, started here and kept,
+  // in the order the lines were logged: a caller that must never wait on the
+  // disk or on a thread's start (the GUI thread) may log. The readers below
+  // (and clear) first wait for the lines logged before them. A line not yet
+  // written when the process crashes (a fatal signal: a fault, an abort) is
+  // written before it ends: the lines a crash report needs are the last
+  // ones. The application turns this on once, at start.
   void writeOffTheCallingThread();
 
   const std::string& appName() const { return appName_; }
@@ -123,9 +130,13 @@ class VornAppLogger {
   void reportWriteFailure(std::string_view reason) const;
   // The file work of one line, on the calling thread.
   void writeLine(const std::string& line);
-  // The writer thread's loop: until no line is pending.
+  // The writer thread's loop: until the logger goes.
   void writePendingLines();
   void waitForPendingLines() const;
+  // From a fatal signal's handler: appends the lines not yet written with
+  // plain system calls, taking no lock it could wait on.
+  void writePendingLinesInCrash() noexcept;
+  friend void writeLoggersPendingLinesInCrash() noexcept;
 
   std::string appName_;
   std::filesystem::path logDirectoryURL_;
@@ -136,12 +147,24 @@ class VornAppLogger {
   mutable std::mutex lock_;
   Services services_;
   VersionProvider versionProvider_;
-  // The lines the writer thread has still to write, and whether it runs.
+  // A line to write, and what goes to the system log with it.
+  struct PendingLine {
+    std::string line;
+    std::optional<std::pair<SystemLogMirror::Type, std::string>> mirrored;
+  };
+  void mirrorLine(const PendingLine& line) const;
+
+  // The lines the writer thread has still to write, oldest first: each
+  // leaves the queue once it is in the file (the first may be on its way).
   mutable std::mutex pendingLock_;
   mutable std::condition_variable pendingWritten_;
-  std::deque<std::string> pendingLines_;
+  std::condition_variable linesQueued_;
+  std::deque<PendingLine> pendingLines_;
   bool writesOffTheCallingThread_ = false;
-  bool writerRunning_ = false;
+  bool stopping_ = false;
+  // The first pending line is in the file and about to leave the queue.
+  std::atomic<bool> firstWritten_ = false;
+  std::thread writer_;
 };
 
 }  // namespace vorn

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -881,6 +883,46 @@ TEST(CreditsThreadRuntimeTest, RunsJobsAndTimersOnTheMainThread) {
   std::vector<std::string> timers;
   std::copy_if(ran.begin(), ran.end(), std::back_inserter(timers), [](const auto& name) { return name != "background"; });
   EXPECT_EQ(timers, (std::vector<std::string>{"first", "second"}));
+}
+
+// Background jobs only queue on the caller's thread (the window's, in the
+// application): each worker's thread is started by the runtime's own
+// thread, one for each job given while the others are busy.
+TEST(CreditsThreadRuntimeTest, TheCallerOfABackgroundJobStartsNoThread) {
+  TestMainThread mainThread;
+  std::mutex lock;
+  std::condition_variable started;
+  std::vector<std::thread::id> starters;
+  const auto caller = std::this_thread::get_id();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  int ran = 0;  // on the test's thread only
+  {
+    VornCreditsThreadRuntime runtime([&](VornCreditsStoreRuntime::Job job) { mainThread.post(std::move(job)); },
+                                     [&](std::function<void()> body) {
+                                       {
+                                         const std::lock_guard guard(lock);
+                                         starters.push_back(std::this_thread::get_id());
+                                       }
+                                       started.notify_all();
+                                       return std::thread(std::move(body));
+                                     });
+    for (int index = 0; index < 3; ++index) {
+      runtime.runInBackground([&, released] {
+        released.wait();
+        runtime.postToMain([&] { ++ran; });
+      });
+    }
+    {
+      std::unique_lock guard(lock);
+      EXPECT_TRUE(started.wait_for(guard, 30s, [&] { return starters.size() == 3; }));
+    }
+    release.set_value();
+    mainThread.runUntil([&] { return ran == 3; });
+  }
+  const std::lock_guard guard(lock);
+  EXPECT_EQ(starters.size(), 3u);
+  EXPECT_EQ(std::count(starters.begin(), starters.end(), caller), 0);
 }
 
 // The store, the real account manager and a fake gateway on loopback: a

@@ -452,6 +452,19 @@ QModelIndex DuplicateTreeDelegate::parentRow(const QModelIndex& index) const {
   return {};
 }
 
+std::optional<std::string> DuplicateTreeDelegate::itemKey(const QModelIndex& index) const {
+  const int row = index.row();
+  if (row < 0 || row >= model_.rowCount()) {
+    return std::nullopt;
+  }
+  std::string key = model_.treeRow(row).id;
+  if (model_.kind(row) == DuplicateTreeModel::Kind::copy) {
+    key += '\n';
+    key += model_.copyURL(row);
+  }
+  return key;
+}
+
 bool DuplicateTreeDelegate::trigger(int row, int id) {
   if (row < 0 || row >= model_.rowCount()) {
     return false;

@@ -339,7 +339,8 @@ void MainWorkspaceView::syncTrashDialog() {
   trashDialog_->present(
       id, qs(allForGood ? trashPresenter::deleteForGoodTitle(lang) : trashPresenter::moveTitle(lang)),
       qs(trashPresenter::moveMessage(pending->title, count, forGood, lang) +
-         trashPresenter::unreadableNote(pending->unreadable, lang)),
+         trashPresenter::unreadableNote(pending->unreadable, lang) +
+         trashPresenter::sharedFilesNote(pending->filesKeptElsewhere, pending->filesSharingDataCountedOnce, lang)),
       qs(allForGood ? trashPresenter::deleteForGoodButton(static_cast<int64_t>(count), pending->estimatedBytes, lang)
                     : trashPresenter::moveButton(static_cast<int64_t>(count), pending->estimatedBytes, lang)),
       qs(trashPresenter::cancelButton(lang)));
@@ -359,7 +360,7 @@ void MainWorkspaceView::syncEmptyTrashDialog() {
   const vorn::VornLanguage lang = vm.language.get();
   const CleanWorkspaceViewModel::EmptyTrashFigure& figure = vm.emptyTrashFigure();
   emptyTrashDialog_->present(QStringLiteral("emptyTrash"), qs(trashPresenter::emptyTitle(lang)),
-                             qs(trashPresenter::emptyMessage(figure.items, figure.bytes, lang)),
+                             qs(trashPresenter::emptyMessage(figure.items, figure.bytes, lang, figure.unreadable)),
                              qs(trashPresenter::emptyButton(figure.bytes, lang)),
                              qs(trashPresenter::cancelButton(lang)));
 }

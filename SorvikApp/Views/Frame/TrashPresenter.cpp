@@ -1,10 +1,10 @@
 #include "SorvikApp/Views/Frame/TrashPresenter.h"
 
+#include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
-#include "VornKit/Localization/VornCountText.h"
-#include "VornKit/Localization/VornNumberText.h"
 
 #include <algorithm>
 
@@ -83,6 +83,24 @@ std::string unreadableNote(const std::vector<UnreadablePlace>& unreadable, VornL
                   language);
 }
 
+std::string sharedFilesNote(int64_t filesKeptElsewhere, int64_t filesSharingDataCountedOnce, VornLanguage language) {
+  std::string note;
+  if (filesKeptElsewhere > 0) {
+    const std::string count = std::to_string(filesKeptElsewhere);
+    note += vornText(" The figure is less than the items take: " + count +
+                         " file(s) inside keep their data under another name or in a copy elsewhere, which stays.",
+                     " Bu rakam öğelerin kapladığından az: içerideki " + count +
+                         " dosyanın verisi başka bir adda ya da başka yerdeki bir kopyada kalır.",
+                     language);
+  }
+  if (filesSharingDataCountedOnce > 0) {
+    const std::string count = std::to_string(filesSharingDataCountedOnce);
+    note += vornText(" " + count + " file(s) inside share their data by reference; it is counted once.",
+                     " İçerideki " + count + " dosya verisini başvuruyla paylaşıyor; bir kez sayılır.", language);
+  }
+  return note;
+}
+
 std::string deleteForGoodTitle(VornLanguage language) {
   return vornText("Delete Permanently?", "Kalıcı Olarak Silinsin mi?", language);
 }
@@ -133,19 +151,38 @@ std::string emptyButton(int64_t trashBinBytes, VornLanguage language) {
                   "Çöpü Kalıcı Olarak Boşalt (" + size(trashBinBytes, language) + ")", language);
 }
 
-std::string emptyMessage(int64_t itemCount, int64_t trashBinBytes, VornLanguage language) {
-  if (itemCount < 1) {
-    return vornText("~/.local/share/Trash holds nothing to delete: emptying it frees nothing.",
-                    "~/.local/share/Trash içinde silinecek bir şey yok: boşaltmak yer açmaz.", language);
+std::string emptyMessage(int64_t itemCount, int64_t trashBinBytes, VornLanguage language,
+                         const std::vector<UnreadablePlace>& unreadableTrash) {
+  std::string message;
+  if (itemCount >= 1) {
+    const std::string count = vorn::vornGroupedCount(itemCount, language);
+    const std::string freed = size(trashBinBytes, language);
+    message = vornText("The " + count + " " + vorn::englishNoun(itemCount, "item", "items") +
+                           " inside ~/.local/share/Trash will be permanently deleted, freeing " + freed +
+                           ", and cannot be restored with Undo (Ctrl+Z).",
+                       "~/.local/share/Trash içindeki " + count + " öğe kalıcı olarak silinecek, " + freed +
+                           " yer açılacak ve Geri Al (Ctrl+Z) ile kurtarılamayacak.",
+                       language);
+  } else if (unreadableTrash.empty()) {
+    message = vornText("~/.local/share/Trash holds nothing to delete: emptying it frees nothing.",
+                       "~/.local/share/Trash içinde silinecek bir şey yok: boşaltmak yer açmaz.", language);
+  } else {
+    message = vornText("~/.local/share/Trash holds nothing that could be read to delete.",
+                       "~/.local/share/Trash içinde okunabilen silinecek bir şey yok.", language);
   }
-  const std::string count = vorn::vornGroupedCount(itemCount, language);
-  const std::string freed = size(trashBinBytes, language);
-  return vornText("The " + count + " " + vorn::englishNoun(itemCount, "item", "items") +
-                      " inside ~/.local/share/Trash will be permanently deleted, freeing " + freed +
-                      ", and cannot be restored with Undo (Ctrl+Z).",
-                  "~/.local/share/Trash içindeki " + count + " öğe kalıcı olarak silinecek, " + freed +
-                      " yer açılacak ve Geri Al (Ctrl+Z) ile kurtarılamayacak.",
-                  language);
+  if (!unreadableTrash.empty()) {
+    const UnreadablePlace& first = unreadableTrash.front();
+    const std::string place =
+        vorn::unicode::displayText(first.path) + " (" + vorn::unicode::displayText(first.reason) + ")";
+    const std::string more = vorn::vornGroupedCount(static_cast<int64_t>(unreadableTrash.size() - 1), language);
+    const bool several = unreadableTrash.size() > 1;
+    message += vornText(" The Trash could not be read: " + place + (several ? " and " + more + " more place(s)" : "") +
+                            ". What it holds is not deleted until it can be read, and the size leaves it out.",
+                        " Çöp Sepeti okunamadı: " + place + (several ? " ve " + more + " yer daha" : "") +
+                            ". İçindekiler okunabilene dek silinmez ve boyuta dahil değildir.",
+                        language);
+  }
+  return message;
 }
 
 std::string bannerTitle(const std::string& appName, VornLanguage language) {

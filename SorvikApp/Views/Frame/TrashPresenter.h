@@ -27,6 +27,12 @@ std::string moveMessage(const std::string& requestTitle, size_t itemCount, size_
 // the figure leaves out what they hold (it goes with the items all the
 // same), and the first three of them are named; empty when there are none.
 std::string unreadableNote(const std::vector<UnreadablePlace>& unreadable, vorn::VornLanguage language);
+// What the message adds where the figure departs from what the items take
+// (the size a map's row shows of them): files whose data stays with a name
+// or copy elsewhere, and files sharing data by reference with another of
+// the items, counted once; empty when neither.
+std::string sharedFilesNote(int64_t filesKeptElsewhere, int64_t filesSharingDataCountedOnce,
+                            vorn::VornLanguage language);
 // A request whose every item lies in another volume's Trash deletes them
 // all for good: its dialog's title and button say so.
 std::string deleteForGoodTitle(vorn::VornLanguage language);
@@ -43,11 +49,14 @@ std::string itemListCaption(size_t itemCount, size_t removedForGood, vorn::VornL
 std::string itemListRow(std::string_view path, bool removedForGood, vorn::VornLanguage language);
 std::string itemListName(vorn::VornLanguage language);
 
-// Empty the Trash: the size only from one byte on; the message says what
-// emptying frees (how many items, how much), nothing where it holds none.
+// Empty the Trash: the size only from one byte on. The message says what
+// emptying frees (how many items, how much; nothing where it holds none),
+// and where the Trash could not be read (`unreadableTrash`, the first place
+// named): what it holds is not deleted, and the size leaves it out.
 std::string emptyTitle(vorn::VornLanguage language);
 std::string emptyButton(int64_t trashBinBytes, vorn::VornLanguage language);
-std::string emptyMessage(int64_t itemCount, int64_t trashBinBytes, vorn::VornLanguage language);
+std::string emptyMessage(int64_t itemCount, int64_t trashBinBytes, vorn::VornLanguage language,
+                         const std::vector<UnreadablePlace>& unreadableTrash = {});
 
 // The App Trash Guard banner.
 std::string bannerTitle(const std::string& appName, vorn::VornLanguage language);

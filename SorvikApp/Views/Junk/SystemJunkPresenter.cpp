@@ -4,6 +4,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 #include "VornKit/Localization/VornNumberText.h"
 
@@ -42,6 +43,22 @@ std::string searchPlaceholder(vorn::VornLanguage language) { return vornText("Fi
 std::string scanButton(vorn::VornLanguage language) { return vornText("Scan Junk", "Çöpleri Tara", language); }
 std::string emptyTrashButton(vorn::VornLanguage language) { return vornText("Empty Trash", "Çöpü Boşalt", language); }
 bool showsEmptyTrash(int64_t trashBinBytes) { return trashBinBytes >= 1; }
+
+std::string trashNote(const std::vector<UnreadablePlace>& trashPlaces, vorn::VornLanguage language) {
+  if (trashPlaces.empty()) {
+    return {};
+  }
+  const UnreadablePlace& first = trashPlaces.front();
+  const std::string place =
+      vorn::unicode::displayText(first.path) + " (" + vorn::unicode::displayText(first.reason) + ")";
+  const std::string more = std::to_string(trashPlaces.size() - 1);
+  const bool several = trashPlaces.size() > 1;
+  return vornText("The Trash could not be read: " + place + (several ? " and " + more + " more place(s)" : "") +
+                      ". What it holds is missing from this list and is not removed until it can be read.",
+                  "Çöp Sepeti okunamadı: " + place + (several ? " ve " + more + " yer daha" : "") +
+                      ". İçindekiler bu listede yok ve okunabilene dek silinmez.",
+                  language);
+}
 
 std::string cleanButton(bool hasSelection, int64_t selectedBytes, vorn::VornLanguage language) {
   if (!hasSelection) {

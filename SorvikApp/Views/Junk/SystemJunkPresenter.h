@@ -34,6 +34,10 @@ std::string scanButton(vorn::VornLanguage language);
 std::string emptyTrashButton(vorn::VornLanguage language);
 // "Empty Trash" is offered from 1 byte in the Trash on.
 bool showsEmptyTrash(int64_t trashBinBytes);
+// What the panel says, under the chips, of the user's Trashes that could not
+// be read (wholly): the first place and why, how many more, and that what
+// they hold is neither listed nor removed; empty when every Trash was read.
+std::string trashNote(const std::vector<UnreadablePlace>& trashPlaces, vorn::VornLanguage language);
 // "Clean Selected" with nothing selected, else "Trash (<size>)".
 std::string cleanButton(bool hasSelection, int64_t selectedBytes, vorn::VornLanguage language);
 bool cleanButtonEnabled(bool hasSelection, bool isTrashing);

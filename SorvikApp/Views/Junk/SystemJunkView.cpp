@@ -121,6 +121,13 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
     strip->addWidget(button, 0, Qt::AlignTop);
   }
   column->addLayout(strip);
+  // An unreadable Trash is no empty one: said on its own line, in the
+  // notice's colour, above the list of every place not read.
+  trashNote_ = fontLabel(S::font(S::caption, QFont::Medium), S::token(Tokens::warning));
+  trashNote_->setObjectName(QStringLiteral("junkTrashNote"));
+  trashNote_->setWordWrap(true);
+  trashNote_->setTextFormat(Qt::PlainText);
+  column->addWidget(trashNote_);
   unreadable_ = new UnreadablePlacesNotice;
   column->addWidget(unreadable_);
 
@@ -288,6 +295,13 @@ void SystemJunkView::refreshNow() {
   safeOnly_->setVisible(listed);
   toggleVisible_->setVisible(listed);
   // Not while a new scan runs: its places are not known yet.
+  const QString trashNote =
+      report && !vm.isScanningSystemJunk.get() ? qs(JunkP::trashNote(vm.unreadableTrashPlaces(), language)) : QString();
+  setTextIfChanged(*trashNote_, trashNote);
+  if (trashNote_->accessibleName() != trashNote) {
+    trashNote_->setAccessibleName(trashNote);
+  }
+  trashNote_->setVisible(!trashNote.isEmpty());
   unreadable_->setPlaces(report && !vm.isScanningSystemJunk.get() ? report->unreadablePlaces
                                                                   : std::vector<UnreadablePlace>{},
                          language);

@@ -66,6 +66,9 @@ class SystemJunkView : public QWidget {
   vorn::VornGlassButton* toggleVisibleButton() const { return toggleVisible_; }
   // What the last scan could not read; hidden when it read everything.
   UnreadablePlacesNotice* unreadableNotice() const { return unreadable_; }
+  // The Trash that could not be read, said as such; hidden when every
+  // Trash was read.
+  QLabel* trashNote() const { return trashNote_; }
   QWidget* scanningCard() const { return scanningCard_; }
   QWidget* emptyCard() const { return emptyCard_; }
   QLabel* emptyTitle() const { return emptyTitle_; }
@@ -94,6 +97,7 @@ class SystemJunkView : public QWidget {
   vorn::VornGlassButton* safeOnly_ = nullptr;
   vorn::VornGlassButton* toggleVisible_ = nullptr;
   UnreadablePlacesNotice* unreadable_ = nullptr;
+  QLabel* trashNote_ = nullptr;
   QStackedWidget* lower_ = nullptr;
   QWidget* scanningCard_ = nullptr;
   QLabel* scanningText_ = nullptr;

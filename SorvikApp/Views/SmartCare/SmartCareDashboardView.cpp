@@ -339,7 +339,7 @@ void SmartCareHeroCard::setInputs(const care::HeroInputs& inputs, vorn::VornLang
   } else if (state == care::HeroState::report) {
     shellWidgets::setTextIfChanged(
         *summary_, care::summary(inputs.report->totalReclaimableBytes, inputs.report->safeAutoCleanBytes, language,
-                                 inputs.devFolder));
+                                 inputs.devFolder, inputs.trashUnreadable));
     const auto pills = care::pills(*inputs.report, language);
     for (size_t index = 0; index < pills.size(); ++index) {
       shellWidgets::setTextIfChanged(*pillTitles_[index], pills[index].title);

@@ -76,9 +76,10 @@ HeroInputs heroInputs(const CleanWorkspaceViewModel& vm) {
     inputs.report = heroReport(report->health, report->durationSeconds, vm.smartCareReclaimableBytes(),
                                vm.smartCareSafeCleanBytes());
   }
-  inputs.devFolder = vm.devArtifactsFolderShown();
+  inputs.devFolder = vm.smartCareDevFolder();
   inputs.lastHealthScore = vm.lifetimeStats.get().lastHealthScore;
   inputs.trashBinBytes = vm.trashBinBytes();
+  inputs.trashUnreadable = !vm.unreadableTrashPlaces().empty();
   inputs.isTrashing = vm.isTrashing.get();
   inputs.isReminderDue = vm.isSmartCareReminderDue();
   return inputs;
@@ -140,21 +141,28 @@ QString progressLine(int64_t completedCount, const std::string& stageText) {
 }
 
 QString summary(int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes, VornLanguage language,
-                const std::optional<std::string>& devFolder) {
+                const std::optional<std::string>& devFolder, bool trashUnreadable) {
   const std::string total = bytes(totalReclaimableBytes, language);
   const std::string safe = bytes(safeAutoCleanBytes, language);
+  // An unreadable Trash is no empty one: the figures and the score, which
+  // count the Trash, say that they leave it out.
+  const std::string unreadEnglish =
+      trashUnreadable ? " The Trash could not be read: what it holds is missing from these figures and the score."
+                      : "";
+  const std::string unreadTurkish =
+      trashUnreadable ? " Çöp Sepeti okunamadı: içindekiler bu rakamlarda ve skorda yok." : "";
   if (devFolder) {
     const std::string english = total + " total reclaimable across System & AI junk and the developer caches of " +
-                                *devFolder + " · " + safe + " ready for 1-click Safe Clean.";
+                                *devFolder + " · " + safe + " ready for 1-click Safe Clean." + unreadEnglish;
     const std::string turkish = "Sistem ve AI çöplerinde ve " + *devFolder +
                                 " içindeki geliştirici önbelleklerinde toplam " + total + " kazanılabilir · " + safe +
-                                " tek tıkla Güvenli Temizliğe hazır.";
+                                " tek tıkla Güvenli Temizliğe hazır." + unreadTurkish;
     return localized(english, turkish, language);
   }
-  const std::string english =
-      total + " total reclaimable across System, AI & Dev caches · " + safe + " ready for 1-click Safe Clean.";
+  const std::string english = total + " total reclaimable across System, AI & Dev caches · " + safe +
+                              " ready for 1-click Safe Clean." + unreadEnglish;
   const std::string turkish = "Sistem, AI ve Geliştirici önbelleklerinde toplam " + total + " kazanılabilir · " + safe +
-                              " tek tıkla Güvenli Temizliğe hazır.";
+                              " tek tıkla Güvenli Temizliğe hazır." + unreadTurkish;
   return localized(english, turkish, language);
 }
 
@@ -219,15 +227,16 @@ DashboardInputs dashboardInputs(const CleanWorkspaceViewModel& vm) {
   DashboardInputs inputs;
   if (vm.systemJunkReport.get()) {
     const JunkTotals& junk = vm.shownJunkTotals();
-    inputs.systemJunk =
-        DashboardInputs::Junk{static_cast<size_t>(junk.count), junk.bytes, junk.safeBytes, vm.trashBinBytes()};
+    inputs.systemJunk = DashboardInputs::Junk{static_cast<size_t>(junk.count), junk.bytes, junk.safeBytes,
+                                              vm.trashBinBytes(), !vm.unreadableTrashPlaces().empty()};
   }
-  // The count and the figure of one set: every artefact not ignored, not
-  // the few the sweep's panel filters to.
-  const CleanWorkspaceViewModel::DevSweepFigure dev = vm.devSweepOfAll();
+  // The count and the figure of one set: every artefact of the home not
+  // ignored, not the few the sweep's panel filters to, nor another folder's
+  // the sweep lists since.
+  const CleanWorkspaceViewModel::DevSweepFigure dev = vm.smartCareDevFigure();
   inputs.devArtifactCount = dev.count;
   inputs.devReclaimableBytes = dev.bytes;
-  inputs.devFolder = vm.devArtifactsFolderShown();
+  inputs.devFolder = vm.smartCareDevFolder();
   if (const Shared<ProtectionScanReport>& protection = vm.protectionReport.get()) {
     inputs.protection = DashboardInputs::Protection{protection->securityScore, protection->threats.size(),
                                                     protection->highRiskCount(), protection->browserExtensions.size()};
@@ -274,6 +283,10 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
     if (in.systemJunk->trashBytes > 0) {
       const std::string trash = bytes(in.systemJunk->trashBytes, language);
       junk.subtitle += localized(" (" + trash + " of it in the Trash)", " (" + trash + " Çöp Sepetinde)", language);
+    }
+    // A Trash not read is no empty Trash: the figure leaves it out.
+    if (in.systemJunk->trashUnreadable) {
+      junk.subtitle += localized(" · the Trash could not be read", " · Çöp Sepeti okunamadı", language);
     }
   }
 
@@ -324,7 +337,9 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
   PillarCard apps{localized("Apps & Ghost Leftovers", "Uygulamalar & Hayaletler", language), none,
                   localized("Complete uninstaller, App Reset & orphans", "Tam kaldırıcı, Sıfırlama ve yetim artıklar", language),
                   "square.grid.2x2.fill", hex(0xA78BFA), CleanModuleTab::uninstaller};
-  if (in.appCount > 0) {
+  // The catalogue lists the ghosts of applications no longer there on a
+  // home where it finds none installed (the system's packages are not its).
+  if (in.appCount > 0 || in.orphanCount > 0) {
     const std::string a = number(static_cast<int64_t>(in.appCount), language);
     const std::string g = number(static_cast<int64_t>(in.orphanCount), language);
     const std::string u = number(static_cast<int64_t>(in.unusedAppCount), language);

@@ -54,6 +54,9 @@ struct HeroInputs {
   std::optional<std::string> devFolder;
   std::optional<int> lastHealthScore;
   int64_t trashBinBytes = 0;
+  // A Trash of the user's that could not be read (wholly): what it holds is
+  // in neither figure nor the score.
+  bool trashUnreadable = false;
   bool isTrashing = false;
   bool isReminderDue = false;
 };
@@ -93,9 +96,11 @@ Badge badge(const HeroInputs& inputs, vorn::VornLanguage language);
 // "<completed>/5 · <stage>"
 QString progressLine(int64_t completedCount, const std::string& stageText);
 // `devFolder`: the folder the developer caches counted lie in, where that is
-// not the home (a scan of another folder found them); said as such.
+// not the home (a scan of another folder found them); said as such. A Trash
+// that could not be read (`trashUnreadable`) is said too: the figures and
+// the score leave out what it holds.
 QString summary(int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes, vorn::VornLanguage language,
-                const std::optional<std::string>& devFolder = std::nullopt);
+                const std::optional<std::string>& devFolder = std::nullopt, bool trashUnreadable = false);
 QString description(vorn::VornLanguage language);
 
 struct Pill {
@@ -123,6 +128,7 @@ struct DashboardInputs {
     int64_t totalBytes = 0;
     int64_t safeBytes = 0;
     int64_t trashBytes = 0;  // the home Trash's part, emptied rather than cleaned
+    bool trashUnreadable = false;  // a Trash that could not be read (wholly)
   };
   std::optional<Junk> systemJunk;
   size_t devArtifactCount = 0;

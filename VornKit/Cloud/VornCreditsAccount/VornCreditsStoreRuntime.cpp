@@ -3,43 +3,51 @@
 namespace vorn {
 
 VornCreditsThreadRuntime::VornCreditsThreadRuntime(std::function<void(Job)> postToMainThread)
-    : postToMainThread_(std::move(postToMainThread)), timerThread_([this] { runTimers(); }) {}
+    : VornCreditsThreadRuntime(std::move(postToMainThread),
+                               [](std::function<void()> body) { return std::thread(std::move(body)); }) {}
+
+VornCreditsThreadRuntime::VornCreditsThreadRuntime(std::function<void(Job)> postToMainThread,
+                                                   ThreadStarter startThread)
+    : postToMainThread_(std::move(postToMainThread)),
+      startThread_(std::move(startThread)),
+      ownThread_([this] { runOwnThread(); }) {}
 
 VornCreditsThreadRuntime::~VornCreditsThreadRuntime() {
-  std::list<Worker> workers;
   {
     const std::lock_guard guard(lock_);
     stopping_ = true;
     timers_.clear();
-    workers.swap(workers_);
   }
-  timersChanged_.notify_all();
-  timerThread_.join();
-  for (auto& worker : workers) {
-    worker.thread.join();
+  ownThreadWakes_.notify_all();
+  jobsQueued_.notify_all();
+  // The own thread starts the workers still asked for before it ends; they
+  // run what is queued and end.
+  ownThread_.join();
+  for (std::thread& worker : workers_) {
+    worker.join();
   }
 }
 
 void VornCreditsThreadRuntime::postToMain(Job job) { postToMainThread_(std::move(job)); }
 
 void VornCreditsThreadRuntime::runInBackground(Job job) {
-  const std::lock_guard guard(lock_);
-  // Threads that have ended are joined here, so the list stays short.
-  for (auto worker = workers_.begin(); worker != workers_.end();) {
-    if (*worker->finished) {
-      worker->thread.join();
-      worker = workers_.erase(worker);
-    } else {
-      ++worker;
+  bool startOne = false;
+  {
+    const std::lock_guard guard(lock_);
+    jobs_.push_back(std::move(job));
+    // A worker more only when the queue holds more jobs than there are
+    // workers waiting or on their way.
+    if (jobs_.size() > static_cast<size_t>(idleWorkers_ + startingWorkers_)) {
+      ++startingWorkers_;
+      ++workersToStart_;
+      startOne = true;
     }
   }
-  auto finished = std::make_shared<bool>(false);
-  workers_.push_back({std::thread([this, job = std::move(job), finished] {
-                        job();
-                        const std::lock_guard done(lock_);
-                        *finished = true;
-                      }),
-                      finished});
+  if (startOne) {
+    ownThreadWakes_.notify_one();
+  } else {
+    jobsQueued_.notify_one();
+  }
 }
 
 uint64_t VornCreditsThreadRuntime::schedule(std::chrono::milliseconds delay, Job job) {
@@ -49,7 +57,7 @@ uint64_t VornCreditsThreadRuntime::schedule(std::chrono::milliseconds delay, Job
     timer = nextTimer_++;
     timers_.emplace(std::chrono::steady_clock::now() + delay, std::make_pair(timer, std::move(job)));
   }
-  timersChanged_.notify_all();
+  ownThreadWakes_.notify_one();
   return timer;
 }
 
@@ -69,22 +77,51 @@ std::chrono::steady_clock::time_point VornCreditsThreadRuntime::steadyNow() cons
   return std::chrono::steady_clock::now();
 }
 
-void VornCreditsThreadRuntime::runTimers() {
+void VornCreditsThreadRuntime::runOwnThread() {
   std::unique_lock guard(lock_);
-  while (!stopping_) {
+  while (!stopping_ || workersToStart_ > 0) {
+    if (workersToStart_ > 0) {
+      // Started without the lock: a thread's start may wait on the memory
+      // map, which other threads freeing memory hold.
+      --workersToStart_;
+      guard.unlock();
+      std::thread worker = startThread_([this] { runWorker(); });
+      guard.lock();
+      workers_.push_back(std::move(worker));
+      continue;
+    }
     if (timers_.empty()) {
-      timersChanged_.wait(guard);
+      ownThreadWakes_.wait(guard);
       continue;
     }
     const auto due = timers_.begin()->first;
     if (std::chrono::steady_clock::now() < due) {
-      timersChanged_.wait_until(guard, due);
+      ownThreadWakes_.wait_until(guard, due);
       continue;
     }
     Job job = std::move(timers_.begin()->second.second);
     timers_.erase(timers_.begin());
     guard.unlock();
     postToMainThread_(std::move(job));
+    guard.lock();
+  }
+}
+
+void VornCreditsThreadRuntime::runWorker() {
+  std::unique_lock guard(lock_);
+  --startingWorkers_;
+  for (;;) {
+    ++idleWorkers_;
+    jobsQueued_.wait(guard, [this] { return !jobs_.empty() || stopping_; });
+    --idleWorkers_;
+    if (jobs_.empty()) {
+      return;  // stopping, and nothing left to run
+    }
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    guard.unlock();
+    job();
+    job = nullptr;  // what the job holds goes before the next one
     guard.lock();
   }
 }

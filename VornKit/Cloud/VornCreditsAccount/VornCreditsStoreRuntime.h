@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -35,13 +36,20 @@ class VornCreditsStoreRuntime {
   virtual std::chrono::steady_clock::time_point steadyNow() const = 0;
 };
 
-// A runtime on real threads and clocks. Background jobs each get a thread of
-// their own; timers wait on one thread and are then posted to the main
-// thread. Destruction waits for running background jobs (callers stop them
-// first) and drops timers not yet due.
+// A runtime on real threads and clocks. Its own thread (started when it is
+// made) waits for timers, posts them to the main thread when due, and starts
+// the threads that run background jobs; those threads stay for the next
+// jobs. The caller of runInBackground only queues the job: it never starts,
+// joins or waits for a thread, and the lock it takes is held by no one for
+// longer than a queue's step. Destruction runs the background jobs already
+// queued, waits for them (callers stop them first) and drops timers not yet
+// due.
 class VornCreditsThreadRuntime final : public VornCreditsStoreRuntime {
  public:
   explicit VornCreditsThreadRuntime(std::function<void(Job)> postToMainThread);
+  // How the workers' threads are started (tests watch where).
+  using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+  VornCreditsThreadRuntime(std::function<void(Job)> postToMainThread, ThreadStarter startThread);
   ~VornCreditsThreadRuntime() override;
 
   void postToMain(Job job) override;
@@ -52,20 +60,23 @@ class VornCreditsThreadRuntime final : public VornCreditsStoreRuntime {
   std::chrono::steady_clock::time_point steadyNow() const override;
 
  private:
-  void runTimers();
+  void runOwnThread();
+  void runWorker();
 
   std::function<void(Job)> postToMainThread_;
+  ThreadStarter startThread_;
   std::mutex lock_;
-  std::condition_variable timersChanged_;
+  std::condition_variable ownThreadWakes_;
+  std::condition_variable jobsQueued_;
   std::multimap<std::chrono::steady_clock::time_point, std::pair<uint64_t, Job>> timers_;
   uint64_t nextTimer_ = 1;
   bool stopping_ = false;
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<bool> finished;
-  };
-  std::list<Worker> workers_;
-  std::thread timerThread_;
+  std::deque<Job> jobs_;
+  int idleWorkers_ = 0;      // waiting for a job
+  int startingWorkers_ = 0;  // asked for, not yet waiting
+  int workersToStart_ = 0;   // asked for, not yet started by the own thread
+  std::list<std::thread> workers_;  // the own thread's; the destructor's once it has ended
+  std::thread ownThread_;
 };
 
 }  // namespace vorn

@@ -642,6 +642,16 @@ TEST_F(MaintenanceTaskTest, EmptiesTheTrashAndCountsWhatWasRemoved) {
   const MaintenanceTaskResult failed = run(trashOutcome(0, 2));
   EXPECT_FALSE(failed.succeeded);
   EXPECT_EQ(failed.detailOutput, "busy 0\nbusy 1");
+
+  // A Trash that could not be read is not an empty one: the chore is no
+  // success and says where and why.
+  CleanupOutcome closed = trashOutcome(0, 0);
+  closed.unreadablePlaces.push_back({"/h/.local/share/Trash/files", "Permission denied"});
+  const MaintenanceTaskResult unread = run(closed);
+  EXPECT_FALSE(unread.succeeded);
+  EXPECT_EQ(unread.summary.english,
+            "Could not empty the Trash: /h/.local/share/Trash/files cannot be read (Permission denied).");
+  EXPECT_EQ(unread.detailOutput, "/h/.local/share/Trash/files: Permission denied");
 }
 
 class FakeSibling final : public MemoryOffloadSibling {

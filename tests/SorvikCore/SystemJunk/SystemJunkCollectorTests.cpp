@@ -322,6 +322,9 @@ class LinuxLayoutCollectorTest : public ::testing::Test {
     home_.file(".config/Code/Service Worker/ScriptCache/index");
     home_.file(".config/hexchat/logs/libera/#debian.log");
     home_.file(".config/Signal/logs/app.log");
+    // What programs keep in the state home: logs, and history that is none.
+    home_.file(".local/state/someapp/logs/app.log");
+    home_.file(".local/state/nvim/shada/main.shada");
     home_.file(".config/google-chrome/Default/Service Worker/ScriptCache/index");
     // More profiles than the first, and folders of the browser that are none.
     home_.file(".config/google-chrome/Profile 1/GPUCache/data_0");
@@ -395,7 +398,8 @@ TEST_F(LinuxLayoutCollectorTest, ModelStoresOfTheWiderListAreForReview) {
 // The places of a Linux desktop beyond the fixed folders: each Flatpak
 // application's cache, the logs of Electron applications (whatever lies
 // beside them; a "logs" folder of a program without Chromium folders may be
-// the user's own history, so it is for review), the crash reports of Firefox
+// the user's own history, so it is for review), the logs programs keep in
+// the state home, the crash reports of Firefox
 // and Thunderbird, npm's logs, the Chromium family's service-worker script
 // caches and the editors' extension packages.
 TEST_F(LinuxLayoutCollectorTest, FlatpakCachesApplicationLogsAndScriptCaches) {
@@ -421,6 +425,7 @@ TEST_F(LinuxLayoutCollectorTest, FlatpakCachesApplicationLogsAndScriptCaches) {
        JunkSafetyLevel::review},
       {".config/Signal/logs", Category::systemAndAppLogs, "Signal", JunkSafetyLevel::review},
       {".config/hexchat/logs", Category::systemAndAppLogs, "hexchat", JunkSafetyLevel::review},
+      {".local/state/someapp/logs", Category::systemAndAppLogs, "someapp", JunkSafetyLevel::safe},
       {".config/Code/CachedExtensionVSIXs", Category::browserCaches, "VS Code Extension Package Cache",
        JunkSafetyLevel::review},
       {".config/VSCodium/CachedExtensionVSIXs", Category::browserCaches, "VSCodium Extension Package Cache",
@@ -442,7 +447,8 @@ TEST_F(LinuxLayoutCollectorTest, FlatpakCachesApplicationLogsAndScriptCaches) {
   EXPECT_TRUE(candidate(".var/app/org.gimp.GIMP/cache").looksForModelWeights);
   for (const char* never : {".var/app/org.example.NoCache", ".var/app/org.example.NoCache/data",
                             ".var/app/org.example.Linked/cache", ".npm/_cacache",
-                            ".var/app/org.mozilla.firefox/cache/mozilla/firefox/p.default/cache2"}) {
+                            ".var/app/org.mozilla.firefox/cache/mozilla/firefox/p.default/cache2",
+                            ".local/state/nvim", ".local/state/nvim/shada"}) {
     EXPECT_FALSE(isProposed(never)) << never;
   }
 }

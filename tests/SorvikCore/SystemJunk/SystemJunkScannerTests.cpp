@@ -8,6 +8,7 @@
 #include "SorvikCore/SystemJunk/JunkLocationWalk.h"
 #include "SorvikCore/support/FakeMountTable.h"
 #include "SorvikCore/support/RefusingSystemCalls.h"
+#include "SorvikCore/support/UnreadablePlacePrinting.h"
 #include "SorvikCore/SystemJunk/JunkFixtures.h"
 #include "support/FileFixtures.h"
 
@@ -434,6 +435,47 @@ TEST(SystemJunkScannerTest, UnreadablePlacesAreListedWithTheReason) {
   EXPECT_EQ(find(*report, home.path(".cache/partial"))->fileCount, 1);
   ASSERT_NE(find(*report, home.path(".config/google-chrome/Default/Cache")), nullptr);
   EXPECT_NE(find(*report, home.path(".cache/fine")), nullptr);
+}
+
+// A Trash that could not be read is said as the Trash's, in the scan's
+// report and in the Trash's own measuring (what the window asks after every
+// change of the Trash): the home Trash and a volume's alike, and a trashed
+// folder read only in part; places of other rows are not the Trash's.
+TEST(SystemJunkScannerTest, TheTrashsUnreadablePlacesAreSaidAsTheTrashs) {
+  JunkHome home;
+  home.file(".local/share/Trash/files/old.txt", 5'000);
+  home.file(".local/share/Trash/info/old.txt.trashinfo", 50);
+  home.file("volume/.Trash-1000/files/project/notes.txt", 5'000);
+  home.file("volume/.Trash-1000/files/project/locked/x", 5'000);
+  home.file("volume/.Trash-1000/info/project.trashinfo", 50);
+  home.file(".config/google-chrome/Default/GPUCache/data_1", 50'000);
+  LinuxHomeFolders folders = LinuxHomeFolders::defaults(home.home());
+  folders.crashReportFolder = home.path("crash");
+  folders.volumeTrashRoots = {home.path("volume/.Trash-1000")};
+  const SystemJunkScanner scanner(JunkLocationProfile::linuxHome(home.home(), folders), 2);
+
+  const RefusingSystemCalls refusing({"info", "locked", "GPUCache"});
+  std::optional<SystemJunkScanReport> report;
+  TrashBinScan trash;
+  {
+    const DirectorySystemCalls::Override installed(refusing);
+    report = scanner.scan({});
+    trash = scanner.scanTrashBins();
+  }
+  const std::string denied = std::generic_category().message(EACCES);
+  const std::vector<UnreadablePlace> trashPlaces{
+      {home.path(".local/share/Trash/info"), denied},
+      {home.path("volume/.Trash-1000/files/project"), "Part of what it holds could not be read (1 entry)"},
+      {home.path("volume/.Trash-1000/info"), denied}};
+  EXPECT_EQ(report->unreadableTrashPlaces, trashPlaces);
+  EXPECT_EQ(report->unreadablePlaces.size(), trashPlaces.size() + 1);
+  EXPECT_EQ(trash.unreadablePlaces, trashPlaces);
+  std::set<std::string> rows;
+  for (const SystemJunkItem& row : trash.rows) {
+    rows.insert(row.url);
+  }
+  EXPECT_EQ(rows, (std::set<std::string>{home.path(".local/share/Trash/files/old.txt"),
+                                         home.path("volume/.Trash-1000/files/project")}));
 }
 
 // A cache read only in part may hold anything in what could not be read:

@@ -7,7 +7,9 @@
 #include "SorvikCore/SystemJunk/JunkFixtures.h"
 #include "SorvikCore/support/CleanupPrinting.h"
 #include "SorvikCore/support/PathSwappingSystemCalls.h"
+#include "SorvikCore/support/UnreadablePlacePrinting.h"
 #include "support/AccessControlList.h"
+#include "support/ActingAsNobody.h"
 #include "support/FileFixtures.h"
 #include "support/PrivateMountNamespace.h"
 
@@ -79,6 +81,9 @@ TEST_F(FreedesktopTrashEmptyingTest, NothingIsEmptiedThroughAnotherMountNamespac
   const CleanupOutcome outcome = scanner().emptyUserTrash();
   EXPECT_TRUE(outcome.trashedItems.empty());
   EXPECT_EQ(outcome.reclaimedBytes, 0);
+  EXPECT_EQ(outcome.unreadablePlaces,
+            (std::vector<UnreadablePlace>{
+                {home_.path(".local/share/Trash/files"), "The item's real location cannot be determined."}}));
   EXPECT_EQ(sorvik::testing::contentsOf(home_.path(".ssh/ka/id_1")), "key");
 }
 
@@ -524,6 +529,85 @@ TEST_P(TrashRoadTest, RecordsLeftWithoutTheirItemGoOnceTheyAreOld) {
   EXPECT_TRUE(isPresent(moving));
 }
 
+// A Trash this user cannot read is not an empty Trash. Its items folder
+// closed to the user, or open to listing but not to a look at what it
+// lists: nothing goes, nothing is counted, and the outcome names the folder
+// and why, which makes the run no success; an item asked for by name fails
+// with that reason rather than as one no longer there. The run acts as an
+// unprivileged user (the tests run as root).
+TEST_P(TrashRoadTest, AnUnreadableTrashIsNoEmptyTrash) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"closed", 0000, std::generic_category().message(EACCES)},
+      {"listed but not looked into", 0444, "Part of what it holds could not be read (1 entry)"},
+  };
+  const std::string kept = put("kept.bin", 20'000);
+  const std::string files = home_.path(GetParam().root + "/files");
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ASSERT_EQ(::chmod(files.c_str(), test.mode), 0);
+    CleanupOutcome outcome;
+    {
+      const sorvik::testing::ActingAsNobody nobody(home_.home());
+      ASSERT_TRUE(nobody.holds()) << nobody.error();
+      outcome = run({"kept.bin"});
+    }
+    ASSERT_EQ(::chmod(files.c_str(), 0755), 0);
+
+    EXPECT_TRUE(outcome.trashedItems.empty());
+    EXPECT_EQ(outcome.reclaimedBytes, 0);
+    EXPECT_EQ(outcome.unreadablePlaces, (std::vector<UnreadablePlace>{{files, test.reason}}));
+    if (GetParam().volume) {
+      EXPECT_EQ(outcome.failures,
+                (std::vector<CleanupFailure>{
+                    {kept, "The Trash that holds it cannot be read (" + test.reason + "); it was left in place.",
+                     false}}));
+    } else {
+      EXPECT_TRUE(outcome.failures.empty()) << ::testing::PrintToString(outcome.failures);
+      const TrashEmptyingSummary summary = TrashEmptyingSummary::of(outcome);
+      EXPECT_FALSE(summary.succeeded);
+      EXPECT_EQ(summary.summary.english, "Could not empty the Trash: " + files + " cannot be read (" + test.reason + ").");
+    }
+    EXPECT_TRUE(isPresent(kept));
+    EXPECT_TRUE(isPresent(infoOf("kept.bin")));
+  }
+}
+
+// A Trash read in part reports what it read and says what it could not:
+// with its records' folder closed to the user, the items go all the same,
+// and the folder whose records stay is named.
+TEST_P(TrashRoadTest, ATrashReadInPartRemovesWhatItReadAndNamesTheRest) {
+  const std::string item = put("old.bin", 20'000);
+  const std::string files = home_.path(GetParam().root + "/files");
+  const std::string info = home_.path(GetParam().root + "/info");
+  for (const std::string& path : {files, item}) {
+    ASSERT_EQ(::chown(path.c_str(), sorvik::testing::nobodyUser, sorvik::testing::nobodyUser), 0) << path;
+  }
+  ASSERT_EQ(::chmod(info.c_str(), 0000), 0);
+  CleanupOutcome outcome;
+  {
+    const sorvik::testing::ActingAsNobody nobody(home_.home());
+    ASSERT_TRUE(nobody.holds()) << nobody.error();
+    outcome = run({"old.bin"});
+  }
+  ASSERT_EQ(::chmod(info.c_str(), 0755), 0);
+
+  EXPECT_EQ(removedPaths(outcome), std::vector<std::string>{item});
+  EXPECT_TRUE(outcome.failures.empty()) << ::testing::PrintToString(outcome.failures);
+  EXPECT_FALSE(isPresent(item));
+  const std::string denied = std::generic_category().message(EACCES);
+  EXPECT_EQ(outcome.unreadablePlaces, (std::vector<UnreadablePlace>{{info, denied}}));
+  const TrashEmptyingSummary summary = TrashEmptyingSummary::of(outcome);
+  EXPECT_FALSE(summary.succeeded);
+  EXPECT_TRUE(summary.summary.english.ends_with(" Part of the Trash could not be read, and what it holds is still "
+                                                "there: " + info + " (" + denied + ")."))
+      << summary.summary.english;
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, TrashRoadTest,
                          ::testing::Values(TrashRoadCase{"EmptyingTheHomeTrash", ".local/share/Trash", false},
                                            TrashRoadCase{"DeletingItemsOfAVolumesTrash", "volume/.Trash-1000", true}),
@@ -615,6 +699,14 @@ TEST(TrashEmptyingSummaryTest, SaysWhatHappened) {
   CleanupOutcome allFailed;
   allFailed.failures.push_back({"/t/a", "Protected folder.", true});
   allFailed.failures.push_back({"/t/b", "Operation not permitted", false});
+  CleanupOutcome unreadable;
+  unreadable.unreadablePlaces.push_back({"/h/Trash/files", "Permission denied"});
+  CleanupOutcome twoUnreadable = unreadable;
+  twoUnreadable.unreadablePlaces.push_back({"/v/.Trash-1000/files", "Permission denied"});
+  CleanupOutcome removedBesideUnread = removed(3);
+  removedBesideUnread.unreadablePlaces.push_back({"/h/Trash/info", "Permission denied"});
+  CleanupOutcome failedBesideUnread = allFailed;
+  failedBesideUnread.unreadablePlaces.push_back({"/h/Trash/files", "Part of what it holds could not be read (2 entries)"});
   const Case cases[] = {
       {"empty", CleanupOutcome{}, true, "Trash is already empty.", "Çöp Sepeti zaten boş.", ""},
       {"some failed", someFailed, false,
@@ -626,6 +718,27 @@ TEST(TrashEmptyingSummaryTest, SaysWhatHappened) {
        "Could not empty the Trash: 2 item(s) failed. First reason: Protected folder.",
        "Çöp Sepeti boşaltılamadı: 2 öğe silinemedi. İlk neden: Protected folder.",
        "Protected folder.\nOperation not permitted"},
+      // A Trash that could not be read is no empty one, nor a success.
+      {"unreadable", unreadable, false, "Could not empty the Trash: /h/Trash/files cannot be read (Permission denied).",
+       "Çöp Sepeti boşaltılamadı: /h/Trash/files okunamıyor (Permission denied).",
+       "/h/Trash/files: Permission denied"},
+      {"two unreadable", twoUnreadable, false,
+       "Could not empty the Trash: /h/Trash/files cannot be read (Permission denied) and 1 more place(s).",
+       "Çöp Sepeti boşaltılamadı: /h/Trash/files okunamıyor (Permission denied) ve 1 yer daha.",
+       "/h/Trash/files: Permission denied\n/v/.Trash-1000/files: Permission denied"},
+      {"removed beside a place not read", removedBesideUnread, false,
+       "Emptied 3 item(s) from Trash — freed 4.5 KB. Part of the Trash could not be read, and what it holds is still "
+       "there: /h/Trash/info (Permission denied).",
+       "Çöp Sepetinden 3 öğe silindi — 4,5 KB alan açıldı. Çöp Sepetinin bir kısmı okunamadı ve içindekiler yerinde "
+       "duruyor: /h/Trash/info (Permission denied).",
+       "/h/Trash/info: Permission denied"},
+      {"failed beside a place not read", failedBesideUnread, false,
+       "Could not empty the Trash: 2 item(s) failed. First reason: Protected folder. Part of the Trash could not be "
+       "read, and what it holds is still there: /h/Trash/files (Part of what it holds could not be read (2 entries)).",
+       "Çöp Sepeti boşaltılamadı: 2 öğe silinemedi. İlk neden: Protected folder. Çöp Sepetinin bir kısmı okunamadı ve "
+       "içindekiler yerinde duruyor: /h/Trash/files (Part of what it holds could not be read (2 entries)).",
+       "Protected folder.\nOperation not permitted\n/h/Trash/files: Part of what it holds could not be read (2 "
+       "entries)"},
   };
   for (const Case& test : cases) {
     const TrashEmptyingSummary summary = TrashEmptyingSummary::of(test.outcome);

@@ -101,12 +101,15 @@ class TrashHome {
   }
 
   std::unique_ptr<AppTrashWatcher> watcher(std::vector<std::chrono::milliseconds>* pauses = nullptr) const {
+    return watcher([pauses](std::chrono::milliseconds pause) {
+      if (pauses != nullptr) {
+        pauses->push_back(pause);
+      }
+    });
+  }
+  std::unique_ptr<AppTrashWatcher> watcher(AppTrashWatcher::Sleep pause) const {
     return std::make_unique<AppTrashWatcher>(trashFiles(), AppLeftoverScanner::forThisSystem(home()),
-                                             [pauses](std::chrono::milliseconds pause) {
-                                               if (pauses != nullptr) {
-                                                 pauses->push_back(pause);
-                                               }
-                                             });
+                                             std::move(pause));
   }
 
  private:
@@ -173,6 +176,25 @@ class GatedWatch : public FolderEventWatch {
 
   std::promise<void> open;
   std::shared_future<void> gate = open.get_future().share();
+};
+
+// The pause of a burst, held until the test lets it go: the test knows that
+// the burst has begun, and whatever it does meanwhile happens in the pause.
+class HeldPause {
+ public:
+  AppTrashWatcher::Sleep sleep() {
+    return [this](std::chrono::milliseconds) {
+      entered_.set_value();
+      released_.wait();
+    };
+  }
+  void awaitBurst() { entered_.get_future().wait(); }
+  void release() { release_.set_value(); }
+
+ private:
+  std::promise<void> entered_;
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
 };
 
 TEST(AppTrashWatcherTest, StartStopAndTheDescriptorClosedOnce) {
@@ -404,6 +426,78 @@ TEST(AppTrashWatcherTest, ARelativeHomeIsTakenFromTheCurrentFolder) {
   EXPECT_EQ(alert.trashedAppURL, fixture.trashFiles() + "/Tool.app");
   ASSERT_EQ(alert.leftovers.size(), 1u);
   EXPECT_EQ(alert.leftovers[0].url, fixture.home() + "/.config/com.example.tool");
+}
+
+// A burst hands each alert to the watch running when it hands it over:
+// none after `stop` (not even for the next application of the same burst),
+// and the new callback's after a restart.
+TEST(AppTrashWatcherTest, ABurstHandsItsAlertsOnlyToTheWatchRunningThen) {
+  {
+    SCOPED_TRACE("stopped in the pause");
+    TrashHome fixture;
+    fixture.bundle("Tool.app", "com.example.tool");
+    HeldPause pause;
+    AlertLog log;
+    {
+      const auto watcher = fixture.watcher(pause.sleep());
+      watcher->start(log.callback());
+      ASSERT_TRUE(watcher->isWatching());
+      fixture.moveToTrash("Tool.app");
+      pause.awaitBurst();
+      watcher->stop();
+      pause.release();
+    }  // the end of life waits for the burst
+    EXPECT_TRUE(log.ids().empty());
+  }
+  {
+    SCOPED_TRACE("restarted in the pause");
+    TrashHome fixture;
+    fixture.bundle("Tool.app", "com.example.tool");
+    HeldPause pause;
+    AlertLog before;
+    AlertLog after;
+    {
+      const auto watcher = fixture.watcher(pause.sleep());
+      watcher->start(before.callback());
+      ASSERT_TRUE(watcher->isWatching());
+      fixture.moveToTrash("Tool.app");
+      pause.awaitBurst();
+      watcher->start(after.callback());
+      ASSERT_TRUE(watcher->isWatching());  // the restart is done
+      pause.release();
+      ASSERT_TRUE(after.waitFor(1));
+    }
+    EXPECT_TRUE(before.ids().empty());
+    EXPECT_EQ(after.ids(), (std::vector<std::string>{"com.example.tool:Tool.app"}));
+  }
+  {
+    SCOPED_TRACE("stopped between two applications of one burst");
+    TrashHome fixture;
+    fixture.bundle("Able.app", "com.example.able");
+    fixture.bundle("Beta.app", "com.example.beta");
+    GatedWatch gated;
+    const FolderEventWatch::Override installed(gated);
+    AlertLog log;
+    const AppTrashWatcher::AlertCallback record = log.callback();
+    std::atomic<bool> stopped{false};
+    {
+      const auto watcher = fixture.watcher();
+      // The first alert switches the guard off, as a user might at once
+      // (recorded once stopped: the watcher lives until then).
+      watcher->start([&](const TrashedAppLeftoverAlert& alert) {
+        if (!stopped.exchange(true)) {
+          watcher->stop();
+        }
+        record(alert);
+      });
+      ASSERT_TRUE(watcher->isWatching());
+      fixture.moveToTrash("Able.app");  // the watcher wakes and waits at the gate
+      fixture.moveToTrash("Beta.app");
+      gated.open.set_value();
+      ASSERT_TRUE(log.waitFor(1));
+    }
+    EXPECT_EQ(log.ids(), (std::vector<std::string>{"com.example.able:Able.app"}));
+  }
 }
 
 }  // namespace

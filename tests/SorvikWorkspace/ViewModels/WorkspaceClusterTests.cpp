@@ -369,6 +369,30 @@ TEST_F(WorkspaceClusterTest, TheLastRequestedParentWins) {
   }
 }
 
+// A load begun before a change of language ends after it: its titles, in
+// the language before, never show, whichever load ends last.
+TEST_F(WorkspaceClusterTest, ALoadBegunInTheLanguageBeforeNeverShows) {
+  for (const char* folder : {"parent/alpha", "parent/beta"}) {
+    bed.folder.makeFolder(bed.home() / folder);
+  }
+  viewModel->clusterFoldersPerBatch.set(1);
+  viewModel->loadSubfolderClusters((bed.home() / "parent").native(), false);
+  bed.workQueues->waitForDone();  // the English titles wait on the way back
+  bed.workQueues->hold();
+  viewModel->language.set(vorn::VornLanguage::tr);  // the Turkish load waits on its queue
+  testing::deliverQueuedCalls();
+  for (const ScanCluster& shown : viewModel->subfolderClusters.get()) {
+    EXPECT_FALSE(shown.title.starts_with("Cluster ")) << shown.title;
+  }
+
+  bed.workQueues->release();
+  bed.finishWork();
+  ASSERT_EQ(viewModel->subfolderClusters.get().size(), 2u);
+  for (const ScanCluster& shown : viewModel->subfolderClusters.get()) {
+    EXPECT_TRUE(shown.title.starts_with("Küme ")) << shown.title;
+  }
+}
+
 TEST_F(WorkspaceClusterTest, TheFolderToSplitIsChosenInTheOpenPanel) {
   bed.folder.makeFolder(bed.home() / "big/a");
   viewModel->pickFolderForClusterSplit();  // cancelled

@@ -17,6 +17,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 namespace sorvik {
 namespace {
@@ -91,6 +93,66 @@ TEST_F(WorkspaceGuardTest, AnAlertLeavesByDismissalANewerAlertOrTheGuardSwitched
   bed.finishWork();  // the watcher follows the stored switch
   EXPECT_EQ(viewModel->trashedAppAlert.get(), nullptr);
   EXPECT_FALSE(bed.watch->isWatching());
+}
+
+// The watcher's thread took the handler of a watch to hand an alert over
+// while the guard was on; the alert comes back after the switch went off.
+// Whenever it comes, no banner and no log line: the switch is read as the
+// alert arrives, and an alert of a watch that has ended is dropped.
+TEST(WorkspaceGuardSwitchTest, AnAlertThatComesBackAfterTheSwitchWentOffShowsNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(WorkspaceTestBed&, CleanWorkspaceViewModel&)> meanwhile;
+    bool watchingAfter;
+  };
+  const Case cases[] = {
+      {"switched off, the switch not stored yet (the watcher still watches)",
+       [](WorkspaceTestBed& bed, CleanWorkspaceViewModel& viewModel) {
+         bed.workQueues->hold();
+         viewModel.setAppTrashGuardEnabled(false);
+       },
+       true},
+      {"switched off and the watcher stopped",
+       [](WorkspaceTestBed& bed, CleanWorkspaceViewModel& viewModel) {
+         viewModel.setAppTrashGuardEnabled(false);
+         bed.finishWork();
+       },
+       false},
+      {"switched off and on again",
+       [](WorkspaceTestBed& bed, CleanWorkspaceViewModel& viewModel) {
+         viewModel.setAppTrashGuardEnabled(false);
+         bed.finishWork();
+         viewModel.setAppTrashGuardEnabled(true);
+         bed.finishWork();
+       },
+       true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    WorkspaceTestBed bed;
+    std::unique_ptr<CleanWorkspaceViewModel> viewModel = bed.makeViewModel();
+    const Shared<TrashedAppLeftoverAlert> shown = alertWithLeftovers("Shown", bed.home(), 1);
+    bed.watch->raise({shown, "Shown", 1, 100});
+    testing::deliverQueuedCalls();
+    ASSERT_EQ(viewModel->trashedAppAlert.get(), shown);
+    const size_t linesBefore = bed.logLines().size();
+    const AppTrashWatch::AlertHandler burst = bed.watch->takeHandler();
+    ASSERT_TRUE(burst);
+
+    test.meanwhile(bed, *viewModel);
+    EXPECT_EQ(viewModel->trashedAppAlert.get(), nullptr);  // the banner goes with the switch
+    const Shared<TrashedAppLeftoverAlert> late = alertWithLeftovers("Late", bed.home(), 2);
+    std::thread watcherThread([&] { burst({late, "Late", 2, 300}); });
+    watcherThread.join();
+    testing::deliverQueuedCalls();
+
+    EXPECT_EQ(viewModel->trashedAppAlert.get(), nullptr);
+    EXPECT_EQ(bed.logLines().size(), linesBefore);
+    EXPECT_EQ(bed.watch->isWatching(), test.watchingAfter);
+    bed.workQueues->release();  // where the case held them; without a hold it does nothing
+    bed.finishWork();
+    EXPECT_EQ(viewModel->trashedAppAlert.get(), nullptr);
+  }
 }
 
 // The view model on a real autostart entry under the bed's home.

@@ -5,11 +5,13 @@
 #include "SorvikApp/ViewModels/SearchText.h"
 #include "SorvikCore/Performance/MaintenanceTaskKind.h"
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
+#include "SorvikCore/support/UnreadablePlacePrinting.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 
@@ -247,6 +249,50 @@ TEST_F(WorkspaceSystemJunkTest, AScansToastGroupsTheCountItFound) {
   ASSERT_TRUE(toast);
   EXPECT_TRUE(toast->textIn(vorn::VornLanguage::en).starts_with("Found 1,500 ")) << toast->textIn(vorn::VornLanguage::en);
   EXPECT_TRUE(toast->textIn(vorn::VornLanguage::tr).starts_with("1.500 ")) << toast->textIn(vorn::VornLanguage::tr);
+}
+
+// A Trash that could not be read is said as the Trash's wherever the Trash
+// is measured again: its places join the report's unreadable places, in
+// place of those the Trash had before, and go once it reads again. "Empty
+// Trash" hears of the home Trash's alone.
+TEST_F(WorkspaceSystemJunkTest, TheTrashsUnreadablePlacesFollowItsMeasuring) {
+  const std::string trash = (bed.home() / ".local/share/Trash/files").native();
+  const std::string volumeTrash = "/media/usb/.Trash-1000/files";
+  const UnreadablePlace elsewhere{"/h/.cache/locked", "Permission denied"};
+  const UnreadablePlace homeInfo{(bed.home() / ".local/share/Trash/info").native(), "Permission denied"};
+  SystemJunkScanReport scanned = junkReport({junkItem(Category::trashBins, trash + "/old", 2500)});
+  scanned.unreadablePlaces = {elsewhere, homeInfo};
+  scanned.unreadableTrashPlaces = {homeInfo};
+  viewModel->systemJunkReport.set(scanned);
+  EXPECT_EQ(viewModel->unreadableTrashPlaces(), std::vector<UnreadablePlace>{homeInfo});
+
+  // The Trash closed after the scan: emptying it finds it unreadable.
+  const UnreadablePlace homeFiles{trash, "Permission denied"};
+  const UnreadablePlace volumeFiles{volumeTrash, "Permission denied"};
+  fakes.factory->junk->trashBins = {};
+  fakes.factory->junk->trashBinPlaces = {homeFiles, volumeFiles};
+  fakes.factory->junk->trashOutcome = CleanupOutcome{};
+  fakes.factory->junk->trashOutcome.unreadablePlaces = {homeFiles};
+  viewModel->requestEmptyTrash();
+  viewModel->confirmEmptyTrashNow();
+  bed.finishWork();
+  bed.finishWork();
+  EXPECT_EQ(viewModel->unreadableTrashPlaces(), (std::vector<UnreadablePlace>{homeFiles, volumeFiles}));
+  EXPECT_EQ(viewModel->unreadableTrashPlaces(true), std::vector<UnreadablePlace>{homeFiles});
+  std::vector<UnreadablePlace> all{elsewhere, homeFiles, volumeFiles};
+  std::ranges::sort(all, {}, &UnreadablePlace::path);
+  EXPECT_EQ(viewModel->systemJunkReport.get()->unreadablePlaces, all);
+  EXPECT_EQ(viewModel->trashBinBytes(), 0);
+  EXPECT_TRUE(shownToast().second);
+
+  // Readable again: the Trash is no longer named; the other place stays.
+  fakes.factory->junk->trashBins = {junkItem(Category::trashBins, trash + "/old", 2500)};
+  fakes.factory->junk->trashBinPlaces = {};
+  viewModel->refreshTrashBins();
+  bed.finishWork();
+  EXPECT_EQ(viewModel->unreadableTrashPlaces(), std::vector<UnreadablePlace>{});
+  EXPECT_EQ(viewModel->systemJunkReport.get()->unreadablePlaces, std::vector<UnreadablePlace>{elsewhere});
+  EXPECT_EQ(viewModel->trashBinBytes(), 2500);
 }
 
 // An undo brings the moved rows back as they were: those ticked at the move
@@ -968,6 +1014,10 @@ TEST_F(WorkspaceSystemJunkTest, EmptyTrashOutcomeTable) {
     bool undoKept;
   };
   const std::string size = vorn::VornByteFormatter::format(2500);
+  const auto unreadable = [](CleanupOutcome outcome, const std::string& place) {
+    outcome.unreadablePlaces.push_back({place, "Permission denied"});
+    return outcome;
+  };
   const std::vector<Case> cases{
       {"some removed, some failed",
        CleanupOutcome{{TrashedItemRecord{entry, std::nullopt, 2500}},
@@ -981,6 +1031,18 @@ TEST_F(WorkspaceSystemJunkTest, EmptyTrashOutcomeTable) {
        CleanupOutcome{{}, 0, {CleanupFailure{"/h/x", "Permission denied", false}, CleanupFailure{"/h/y", "Busy", false}}},
        {"Could not empty the Trash: 2 item(s) failed. First reason: Permission denied", true}, false,
        "Permission denied\nBusy", false, true},
+      // A Trash that could not be read is no empty one: said, and no success.
+      {"the Trash could not be read", unreadable(CleanupOutcome{}, "/h/.local/share/Trash/files"),
+       {"Could not empty the Trash: /h/.local/share/Trash/files cannot be read (Permission denied).", true}, false,
+       "/h/.local/share/Trash/files: Permission denied", false, true},
+      {"removed beside a folder not read",
+       unreadable(CleanupOutcome{{TrashedItemRecord{entry, std::nullopt, 2500}}, 2500, {}},
+                  "/h/.local/share/Trash/info"),
+       {"Emptied Trash (1 item · " + size +
+            " freed). Part of the Trash could not be read, and what it holds is still there: "
+            "/h/.local/share/Trash/info (Permission denied).",
+        true},
+       false, "/h/.local/share/Trash/info: Permission denied", true, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

@@ -130,6 +130,9 @@ class FakeAppTrashWatch final : public AppTrashWatch {
   int stops() const;
   // Calls the handler of the running watch, as the watcher's thread would.
   void raise(const TrashGuardAlert& alert) const;
+  // The handler of the running watch as the watcher's thread takes it to
+  // hand an alert over: it may call it while the watch stops, or after.
+  AlertHandler takeHandler() const;
   // Called (on the caller's thread) as each start or stop begins, before
   // anything changes: a test sees what was already written by then.
   std::function<void()> onStartOrStop;

@@ -300,6 +300,38 @@ TEST_F(VornAppLoggerTest, LinesWrittenOffTheCallingThreadKeepTheirOrder) {
   EXPECT_EQ(entries[2].message, "first");
 }
 
+// A crash while lines wait for the writer thread (another process holds
+// the log): they are in the file once the process has ended, the line the
+// crash report needs last among them, and the crash still ends the process.
+TEST_F(VornAppLoggerTest, LinesNotYetWrittenReachTheFileWhenTheProcessCrashes) {
+  const std::filesystem::path logs = folder / "logs";
+  std::filesystem::create_directories(logs);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    VornAppLogger logger("Sample App", logs, 64 * 1024, 5, [this] { return version; }, {nullptr, nullptr});
+    logger.writeOffTheCallingThread();
+    const int held = ::open(logger.currentLogFileURL().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (held < 0 || ::flock(held, LOCK_EX) != 0) {
+      ::_exit(2);
+    }
+    for (const char* message : {"first", "second", "about to fail"}) {
+      logger.info(message, "workspace");
+    }
+    std::abort();
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+
+  VornAppLogger reader("Sample App", logs, 64 * 1024, 5, [this] { return version; }, {nullptr, fileManager});
+  const std::vector<VornLogEntry> entries = reader.recentEntries(10, VornLogLevel::debug);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].message, "about to fail");
+  EXPECT_EQ(entries[1].message, "second");
+  EXPECT_EQ(entries[2].message, "first");
+}
+
 TEST_F(VornAppLoggerTest, ExportAndMirrorShowControlCharactersAsEscapes) {
   auto logger = makeLogger();
   logger.info("Moved a.txt to Trash", "workspace");

@@ -1077,6 +1077,22 @@ TEST_F(MainWorkspaceViewTest, EmptyingTheTrashAsksFirst) {
   settle();
   EXPECT_FALSE(viewModel->showEmptyTrashConfirmation.get());
   EXPECT_FALSE(dialog.isVisible());
+
+  // A home Trash the last measuring could not read is said before it is
+  // emptied; a volume's Trash, which "Empty Trash" leaves, is not.
+  const UnreadablePlace files{(bed.home() / ".local/share/Trash/files").native(), "Permission denied"};
+  SystemJunkScanReport report({}, 0, {}, 1.0, {files});
+  report.unreadableTrashPlaces = {files, {"/media/usb/.Trash-1000/files", "Permission denied"}};
+  viewModel->systemJunkReport.set(report);
+  viewModel->requestEmptyTrash();
+  settle();
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.messageText().endsWith(" The Trash could not be read: " + QString::fromStdString(files.path) +
+                                            " (Permission denied). What it holds is not deleted until it can be "
+                                            "read, and the size leaves it out."))
+      << dialog.messageText().toStdString();
+  QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+  settle();
 }
 
 // The confirmation of what cannot be undone says what it frees: how many
@@ -1115,6 +1131,22 @@ TEST_F(MainWorkspaceViewTest, TheEmptyTrashConfirmationSaysWhatItFrees) {
     QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
     settle();
   }
+
+  // A part of the home Trash the measuring could not read is said too; a
+  // volume's Trash, which emptying leaves alone, is not.
+  viewModel->language.set(vorn::VornLanguage::en);
+  fakes.factory->junk->trashBinPlaces = {{"/h/.local/share/Trash/info", "Permission denied"},
+                                         {"/media/usb/.Trash-1000/files", "Permission denied"}};
+  viewModel->executeMaintenanceTask(MaintenanceTaskKind::emptyUserTrash);
+  bed.finishWork();
+  settle();
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.messageText().endsWith(
+      "The Trash could not be read: /h/.local/share/Trash/info (Permission denied). What it holds is not deleted "
+      "until it can be read, and the size leaves it out."))
+      << dialog.messageText().toStdString();
+  QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+  settle();
 }
 
 // Return never confirms a destruction: every confirmation the window can

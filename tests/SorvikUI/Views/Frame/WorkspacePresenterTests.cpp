@@ -363,6 +363,26 @@ TEST(TrashPresenterTest, DialogAndBannerTexts) {
             "Delete 2 Item(s) Permanently (2.0 MB)");
   EXPECT_EQ(trashPresenter::emptyButton(0, VornLanguage::en), "Empty Trash Permanently");
   EXPECT_EQ(trashPresenter::emptyButton(1, VornLanguage::tr), "Çöpü Kalıcı Olarak Boşalt (1 B)");
+  // Emptying says what it frees, and a Trash that could not be read is said
+  // before it is emptied.
+  const std::vector<UnreadablePlace> unread{{"/h/.local/share/Trash/files", "Permission denied"}};
+  EXPECT_EQ(trashPresenter::emptyMessage(1'200, 2'000'000, VornLanguage::en, unread),
+            "The 1,200 items inside ~/.local/share/Trash will be permanently deleted, freeing 2.0 MB, and cannot be "
+            "restored with Undo (Ctrl+Z). The Trash could not be read: /h/.local/share/Trash/files (Permission "
+            "denied). What it holds is not deleted until it can be read, and the size leaves it out.");
+  EXPECT_EQ(trashPresenter::emptyMessage(1'200, 2'000'000, VornLanguage::tr, unread),
+            "~/.local/share/Trash içindeki 1.200 öğe kalıcı olarak silinecek, 2,0 MB yer açılacak ve Geri Al "
+            "(Ctrl+Z) ile kurtarılamayacak. Çöp Sepeti okunamadı: /h/.local/share/Trash/files (Permission denied). "
+            "İçindekiler okunabilene dek silinmez ve boyuta dahil değildir.");
+  EXPECT_EQ(trashPresenter::emptyMessage(0, 0, VornLanguage::en, unread),
+            "~/.local/share/Trash holds nothing that could be read to delete. The Trash could not be read: "
+            "/h/.local/share/Trash/files (Permission denied). What it holds is not deleted until it can be read, and "
+            "the size leaves it out.");
+  EXPECT_EQ(trashPresenter::emptyMessage(1, 4'000, VornLanguage::en),
+            "The 1 item inside ~/.local/share/Trash will be permanently deleted, freeing 4.0 KB, and cannot be "
+            "restored with Undo (Ctrl+Z).");
+  EXPECT_EQ(trashPresenter::emptyMessage(0, 0, VornLanguage::en),
+            "~/.local/share/Trash holds nothing to delete: emptying it frees nothing.");
   EXPECT_EQ(trashPresenter::bannerTitle("Tool", VornLanguage::en), "App Trash Guard: 'Tool' was moved to Trash");
   EXPECT_EQ(trashPresenter::bannerTitle("Tool", VornLanguage::tr),
             "Uygulama Çöp Koruması: 'Tool' Çöp Sepetine taşındı");
@@ -372,6 +392,21 @@ TEST(TrashPresenterTest, DialogAndBannerTexts) {
   EXPECT_EQ(trashPresenter::bannerDetail(0, 0, VornLanguage::tr),
             "Ana klasörünüzde 0 B yer kaplayan 0 artık öğe tespit edildi.");
   EXPECT_EQ(trashPresenter::bannerCleanButton(4'000, VornLanguage::tr), "Artıkları Temizle (4,0 KB)");
+}
+
+// A confirmation whose figure departs from what the items take says why:
+// files whose data stays with a name or a copy elsewhere, and files that
+// share data with another of the items, counted once.
+TEST(TrashPresenterTest, AConfirmationSaysWhyItsFigureDepartsFromWhatTheItemsTake) {
+  EXPECT_EQ(trashPresenter::sharedFilesNote(0, 0, VornLanguage::en), "");
+  EXPECT_EQ(trashPresenter::sharedFilesNote(3, 0, VornLanguage::en),
+            " The figure is less than the items take: 3 file(s) inside keep their data under another name or in a "
+            "copy elsewhere, which stays.");
+  EXPECT_EQ(trashPresenter::sharedFilesNote(0, 2, VornLanguage::en),
+            " 2 file(s) inside share their data by reference; it is counted once.");
+  EXPECT_EQ(trashPresenter::sharedFilesNote(1, 2, VornLanguage::tr),
+            " Bu rakam öğelerin kapladığından az: içerideki 1 dosyanın verisi başka bir adda ya da başka yerdeki bir "
+            "kopyada kalır. İçerideki 2 dosya verisini başvuruyla paylaşıyor; bir kez sayılır.");
 }
 
 }  // namespace

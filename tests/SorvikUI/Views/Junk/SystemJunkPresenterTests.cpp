@@ -172,6 +172,20 @@ TEST(SystemJunkPresenterTest, HeaderLinesAndCommands) {
   }
 }
 
+// The Trash that could not be read: the first place and why, and how many
+// more; nothing when every Trash was read.
+TEST(SystemJunkPresenterTest, TheTrashNoteNamesTheFirstPlaceAndCountsTheRest) {
+  const UnreadablePlace files{"/h/.local/share/Trash/files", "Permission denied"};
+  const UnreadablePlace volume{"/media/usb/.Trash-1000/files", "Part of what it holds could not be read (2 entries)"};
+  EXPECT_EQ(JunkP::trashNote({}, vorn::VornLanguage::en), "");
+  EXPECT_EQ(JunkP::trashNote({files, volume}, vorn::VornLanguage::en),
+            "The Trash could not be read: /h/.local/share/Trash/files (Permission denied) and 1 more place(s). What "
+            "it holds is missing from this list and is not removed until it can be read.");
+  EXPECT_EQ(JunkP::trashNote({volume}, vorn::VornLanguage::tr),
+            "Çöp Sepeti okunamadı: /media/usb/.Trash-1000/files (Part of what it holds could not be read (2 "
+            "entries)). İçindekiler bu listede yok ve okunabilene dek silinmez.");
+}
+
 TEST(SystemJunkPresenterTest, OnlyItemsOutsideTheTrashAndTheCloudGetACheckbox) {
   struct Case {
     SystemJunkItem item;

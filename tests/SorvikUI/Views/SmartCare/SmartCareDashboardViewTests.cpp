@@ -11,6 +11,7 @@
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "support/FileFixtures.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
 #include "support/TemporaryFolder.h"
 
 #include <QGuiApplication>
@@ -542,6 +543,25 @@ TEST_F(SmartCareDashboardViewTest, TheGhostCardIsWhatCleaningEveryOrphanFrees) {
   EXPECT_EQ(care::dashboardInputs(*viewModel).orphanBytes, viewModel->selectedOrphanBytes());
 }
 
+// A home where the catalogue finds no application installed (the system's
+// packages are not its) still has ghosts: the card says what Applications
+// lists of them.
+TEST_F(SmartCareDashboardViewTest, TheGhostCardIsFilledWithoutAnInstalledApplication) {
+  const auto orphan = [&](const std::string& name, int64_t own) {
+    OrphanedLeftoverItem item(name, AppLeftoverCategory::caches, (bed.home() / ".var/app" / name).native(), own,
+                              std::nullopt);
+    item.setBlocks(PlaceBlocks::ofOwnBytes(own));
+    return std::make_shared<const OrphanedLeftoverItem>(std::move(item));
+  };
+  viewModel->orphanedLeftovers.set({orphan("org.gone.Atlas", 20'000'000), orphan("org.gone.Beacon", 7'200'000)});
+  ASSERT_TRUE(viewModel->installedApps.get().empty());
+  auto view = makeView();
+  EXPECT_EQ(view->pillarMetric(4)->text(),
+            QString::fromStdString(vorn::VornByteFormatter::format(viewModel->orphansOfAllBytes(), vorn::VornLanguage::en)));
+  EXPECT_EQ(view->pillarMetric(4)->text(), "27.2 MB");
+  EXPECT_EQ(view->pillarSubtitle(4)->text(), "0 apps · 2 ghost · 0 unused");
+}
+
 // The safe clean's figure is what the safe clean offers: the report's safe
 // junk, without what the ignore list keeps.
 TEST_F(SmartCareDashboardViewTest, TheSafeCleanFigureIsWhatTheSafeCleanOffers) {
@@ -565,6 +585,37 @@ TEST_F(SmartCareDashboardViewTest, TheSafeCleanFigureIsWhatTheSafeCleanOffers) {
   testing::WorkspaceTestBed::awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, cacheBytes);
+}
+
+// A Trash that could not be read is no empty Trash: the card and the hero
+// say that the figures and the score leave out what it holds, from the
+// junk report as the Trash was last measured.
+TEST_F(SmartCareDashboardViewTest, ATrashThatCouldNotBeReadIsSaidOnTheCardAndInTheSummary) {
+  namespace care = SmartCarePresenter;
+  SmartCareReport run = *report();
+  const UnreadablePlace files{(bed.home() / ".local/share/Trash/files").native(), "Permission denied"};
+  run.systemJunk.unreadablePlaces = {files};
+  run.systemJunk.unreadableTrashPlaces = {files};
+  viewModel->smartCareReport.set(std::make_shared<const SmartCareReport>(run));
+  viewModel->systemJunkReport.set(run.systemJunk);
+  auto view = makeView();
+  EXPECT_TRUE(care::heroInputs(*viewModel).trashUnreadable);
+  const care::DashboardInputs cards = care::dashboardInputs(*viewModel);
+  ASSERT_TRUE(cards.systemJunk);
+  EXPECT_TRUE(cards.systemJunk->trashUnreadable);
+  EXPECT_TRUE(care::pillarCards(cards, vorn::VornLanguage::en)[0].subtitle.endsWith(
+      " · the Trash could not be read"));
+  SmartCareHeroCard& hero = *view->heroCard();
+  EXPECT_TRUE(hero.summaryLabel()->text().endsWith(
+      "The Trash could not be read: what it holds is missing from these figures and the score."))
+      << hero.summaryLabel()->text().toStdString();
+  EXPECT_FALSE(hero.emptyTrashButton()->isVisible());
+
+  run.systemJunk.unreadableTrashPlaces.clear();
+  viewModel->systemJunkReport.set(run.systemJunk);
+  settle();
+  EXPECT_FALSE(care::heroInputs(*viewModel).trashUnreadable);
+  EXPECT_FALSE(hero.summaryLabel()->text().contains("Trash")) << hero.summaryLabel()->text().toStdString();
 }
 
 }  // namespace

@@ -146,6 +146,15 @@ TEST(SmartCareHeroPresenter, ButtonsSummaryAndPills) {
   EXPECT_EQ(presenter::summary(5'000'000'000, 1'500'000, en, "~/Documents/web"),
             "5.00 GB total reclaimable across System & AI junk and the developer caches of ~/Documents/web · 1.5 MB "
             "ready for 1-click Safe Clean.");
+  // A Trash that could not be read is missing from the figures and the
+  // score, which count the Trash: said as such.
+  EXPECT_EQ(presenter::summary(5'000'000'000, 1'500'000, en, std::nullopt, true),
+            "5.00 GB total reclaimable across System, AI & Dev caches · 1.5 MB ready for 1-click Safe Clean. The "
+            "Trash could not be read: what it holds is missing from these figures and the score.");
+  EXPECT_EQ(presenter::summary(5'000'000'000, 1'500'000, tr, "~/Documents/web", true),
+            "Sistem ve AI çöplerinde ve ~/Documents/web içindeki geliştirici önbelleklerinde toplam 5,00 GB "
+            "kazanılabilir · 1,5 MB tek tıkla Güvenli Temizliğe hazır. Çöp Sepeti okunamadı: içindekiler bu "
+            "rakamlarda ve skorda yok.");
   EXPECT_TRUE(presenter::description(tr).startsWith("Tek tıkla 5 katmanlı tam tarama"));
 
   EXPECT_EQ(presenter::progressLine(3, "Protection"), "3/5 · Protection");
@@ -243,6 +252,13 @@ TEST(SmartCareDashboardPresenter, PillarsWithResults) {
   const auto saidInTurkish = presenter::pillarCards(in, tr);
   EXPECT_EQ(saidInTurkish[0].subtitle, "12 öğe · 1,0 MB güvenli (400,0 KB Çöp Sepetinde)");
   EXPECT_EQ(saidInTurkish[1].subtitle, "~/Documents/web içinde 4 derleme ve paket önbelleği");
+  // A Trash not read is no empty Trash: the card says so.
+  in.systemJunk->trashUnreadable = true;
+  EXPECT_EQ(presenter::pillarCards(in, en)[0].subtitle,
+            "12 items · 1.0 MB safe (400.0 KB of it in the Trash) · the Trash could not be read");
+  EXPECT_EQ(presenter::pillarCards(in, tr)[0].subtitle,
+            "12 öğe · 1,0 MB güvenli (400,0 KB Çöp Sepetinde) · Çöp Sepeti okunamadı");
+  in.systemJunk->trashUnreadable = false;
 
   // No threats: the extension count, and the calm tint whatever the score.
   in.protection = Inputs::Protection{12, 0, 0, 4};

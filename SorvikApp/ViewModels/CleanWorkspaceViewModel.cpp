@@ -4,6 +4,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/ScanClusterPlanner.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/System/VornLaunchAtLogin.h"
 
 #include <algorithm>
@@ -112,10 +113,13 @@ void CleanWorkspaceViewModel::showStartupNotices() {
   }
   const std::string kept = *std::exchange(damagedSettingsKeptAs_, std::nullopt);
   if (damagedSettingsKeysLeftOut_ > 0) {
-    const std::string count = std::to_string(damagedSettingsKeysLeftOut_);
+    const std::string count =
+        vorn::vornGroupedCount(static_cast<int64_t>(damagedSettingsKeysLeftOut_), vorn::VornLanguage::en);
+    const std::string countTr =
+        vorn::vornGroupedCount(static_cast<int64_t>(damagedSettingsKeysLeftOut_), vorn::VornLanguage::tr);
     showToast(t("Some settings could not be read (" + count + "); the settings file was kept as " + kept +
                     ". Only those settings start afresh.",
-                "Bazı ayarlar okunamadı (" + count + "); ayarlar dosyası " + kept +
+                "Bazı ayarlar okunamadı (" + countTr + "); ayarlar dosyası " + kept +
                     " olarak saklandı. Yalnızca o ayarlar baştan başlıyor."),
               true);
     return;

@@ -689,6 +689,16 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Trash" empties. The entries of a volume's Trash are junk rows of their
   // own and count in the category's statistics only.
   int64_t trashBinBytes() const { return homeTrashBinBytes_; }
+  // What the Empty Trash confirmation on show (or about to show) says
+  // emptying frees: the home Trash's entries that are not ignored, their
+  // number and size as the Trash was last measured when it was asked for,
+  // and the places of the home Trash that measure could not read.
+  struct EmptyTrashFigure {
+    int64_t items = 0;
+    int64_t bytes = 0;
+    std::vector<UnreadablePlace> unreadable;
+  };
+  const EmptyTrashFigure& emptyTrashFigure() const { return emptyTrashFigure_; }
   // The places of the user's Trashes that the junk report could not read
   // (wholly), as the Trash was last measured; those of the home Trash
   // alone, which "Empty Trash" empties, when `homeOnly`. A Trash among them
@@ -723,6 +733,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void setSystemJunkSelection(const std::vector<std::string>& ids, bool selected);
   // Drops the local copy of a synchronised file, keeping it in the cloud.
   void evictCloudJunkItem(const SystemJunkItem& item);
+  // Asks to empty the Trash (every road does: the junk panel, Smart Care,
+  // the maintenance chore): the confirmation shows with what emptying frees,
+  // from the junk scan's measure of the Trash, else once the Trash has been
+  // measured, on the utility queue.
   void requestEmptyTrash();
   // Empties the user's Trash for good, on the user-initiated queue.
   void confirmEmptyTrashNow();
@@ -799,6 +813,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void finishCloudEviction(const SystemJunkItem& item, const std::exception_ptr& failure);
   void finishEmptyTrash(const CleanupOutcome& outcome);
   void finishTrashBinsRefresh(uint64_t runId, TrashBinScan scan);
+  void finishEmptyTrashMeasure(uint64_t runId, EmptyTrashFigure figure);
   // The Trash's rows `rows` (in the report's order) with the rows of
   // `items` that are not the Trash's, merged in the report's order (where a
   // row of the Trash and another list alike, the other first). The rows of
@@ -1069,6 +1084,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // trashBinBytes and shownJunkTotals, counted with the categories'
   // statistics.
   int64_t homeTrashBinBytes_ = 0;
+  int64_t homeTrashItems_ = 0;
+  EmptyTrashFigure emptyTrashFigure_;
+  // The run id of the measuring of the Trash an Empty Trash waits for.
+  std::optional<uint64_t> emptyTrashMeasureRun_;
   JunkTotals shownJunkTotals_;
   // What the junk caches were last built from (the writes of the report and
   // of the ignore list stand for their values): a search that only grows

@@ -5,6 +5,7 @@
 #include "SorvikCore/Uninstaller/ApplicationProcessMatch.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -152,7 +153,10 @@ void CleanWorkspaceViewModel::finishApplicationsCatalog(WorkOutcome<ApplicationC
     showEngineFailure(outcome.failure);
     return;
   }
-  const std::string apps = std::to_string(outcome.value->installedApps.size());
+  const std::string apps =
+      vorn::vornGroupedCount(static_cast<int64_t>(outcome.value->installedApps.size()), vorn::VornLanguage::en);
+  const std::string appsTr =
+      vorn::vornGroupedCount(static_cast<int64_t>(outcome.value->installedApps.size()), vorn::VornLanguage::tr);
   const std::string installed =
       vorn::englishNoun(static_cast<int64_t>(outcome.value->installedApps.size()), "app", "apps");
   installedApps.set(std::move(outcome.value->installedApps));
@@ -165,11 +169,14 @@ void CleanWorkspaceViewModel::finishApplicationsCatalog(WorkOutcome<ApplicationC
   for (const Shared<OrphanedLeftoverItem>& item : orphanedLeftovers.get()) {
     keptBytes.add(item->blocks);
   }
-  const std::string kept = std::to_string(orphanedLeftovers.get().size());
+  const std::string kept =
+      vorn::vornGroupedCount(static_cast<int64_t>(orphanedLeftovers.get().size()), vorn::VornLanguage::en);
+  const std::string keptTr =
+      vorn::vornGroupedCount(static_cast<int64_t>(orphanedLeftovers.get().size()), vorn::VornLanguage::tr);
   const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(keptBytes.bytes());
   showToast(t("Cataloged " + apps + " installed " + installed + " & " + kept + " ghost leftover(s) (" + size.english +
                   ").",
-              apps + " kurulu uygulama ve " + kept + " hayalet artık (" + size.turkish + ") listelendi."),
+              appsTr + " kurulu uygulama ve " + keptTr + " hayalet artık (" + size.turkish + ") listelendi."),
             false);
 }
 

@@ -228,14 +228,19 @@ void CleanWorkspaceViewModel::scanClusters(const std::vector<ScanCluster>& clust
                              homeDirectory());
   flow->rootPath = anchor;
   selectedFolderURL.set(anchor);
-  const std::string clusterCount = std::to_string(active.size());
-  const std::string folderCount = std::to_string(flow->folders.size());
+  const std::string clusterCount = vorn::vornGroupedCount(static_cast<int64_t>(active.size()), vorn::VornLanguage::en);
+  const std::string clusterCountTr =
+      vorn::vornGroupedCount(static_cast<int64_t>(active.size()), vorn::VornLanguage::tr);
+  const std::string folderCount =
+      vorn::vornGroupedCount(static_cast<int64_t>(flow->folders.size()), vorn::VornLanguage::en);
+  const std::string folderCountTr =
+      vorn::vornGroupedCount(static_cast<int64_t>(flow->folders.size()), vorn::VornLanguage::tr);
   const std::string folders = vorn::englishNoun(static_cast<int64_t>(flow->folders.size()), "folder", "folders");
   const std::string anchorName(vorn::lastPathComponent(anchor));
   flow->scanTitle = active.size() == 1
                         ? active.front().title
                         : t(anchorName + " (" + clusterCount + " clusters · " + folderCount + " " + folders + ")",
-                            anchorName + " (" + clusterCount + " küme · " + folderCount + " klasör)");
+                            anchorName + " (" + clusterCountTr + " küme · " + folderCountTr + " klasör)");
   activeClusterLabel.set(flow->scanTitle);
   flow->options = scanOptions.get();
   flow->caches = flow->options.includeExternalSystemCaches
@@ -251,11 +256,12 @@ void CleanWorkspaceViewModel::scanClusters(const std::vector<ScanCluster>& clust
     flow->kind = DiskScanFlow::Kind::sequentialClusters;
     flow->language = language.get();
     const std::string& firstTitle = active.front().title;
-    const std::string count = std::to_string(active.size());
+    const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(active.size()), vorn::VornLanguage::en);
+    const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(active.size()), vorn::VornLanguage::tr);
     flow->startedAt = std::chrono::steady_clock::now();
     progressMonitor.begin(t("Progressive cluster-by-cluster scan…", "Küme küme aşamalı tarama…"), anchor,
                           flow->scanTitle, flow->stageCount(), true, false,
-                          t("Cluster 1 / " + count + ": " + firstTitle, "Küme 1 / " + count + ": " + firstTitle),
+                          t("Cluster 1 / " + count + ": " + firstTitle, "Küme 1 / " + countTr + ": " + firstTitle),
                           backgroundNote);
     const double n = static_cast<double>(active.size());
     for (size_t index = 0; index < active.size(); ++index) {
@@ -267,10 +273,11 @@ void CleanWorkspaceViewModel::scanClusters(const std::vector<ScanCluster>& clust
   }
 
   flow->kind = DiskScanFlow::Kind::parallelClusters;
-  const std::string stages = std::to_string(flow->stageCount());
+  const std::string stages = vorn::vornGroupedCount(static_cast<int64_t>(flow->stageCount()), vorn::VornLanguage::en);
+  const std::string stagesTr = vorn::vornGroupedCount(static_cast<int64_t>(flow->stageCount()), vorn::VornLanguage::tr);
   flow->stage2Text = t("2/2 Extracting VadUdara caches…", "2/2 VadUdara önbellekleri çıkarılıyor…");
   progressMonitor.begin(t("1/" + stages + " Turbo scanning selected clusters…",
-                          "1/" + stages + " Seçili kümeler turbo taranıyor…"),
+                          "1/" + stagesTr + " Seçili kümeler turbo taranıyor…"),
                         anchor, flow->scanTitle, flow->stageCount(), true, false,
                         t(clusterCount + " cluster(s) · " + folderCount + " " + folders,
                           clusterCount + " küme · " + folderCount + " klasör"),

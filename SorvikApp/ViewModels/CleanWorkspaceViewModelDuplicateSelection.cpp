@@ -1,6 +1,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
@@ -41,10 +42,11 @@ void CleanWorkspaceViewModel::selectSafeCopiesInFolder(const std::string& folder
   const std::unordered_set<std::string> copies =
       DuplicateTreeBuilder::selectSafeCopiesInsideFolder(folderPath, duplicateGroups.get());
   selectedDuplicateURLs.mutate([&](std::set<std::string>& selected) { selected.insert(copies.begin(), copies.end()); });
-  const std::string count = std::to_string(copies.size());
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(copies.size()), vorn::VornLanguage::en);
+  const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(copies.size()), vorn::VornLanguage::tr);
   const std::string name(vorn::lastPathComponent(folderPath));
   showToast(t("Safely selected " + count + " duplicate copy(s) inside '" + name + "'.",
-              "'" + name + "' içindeki " + count + " kopya güvenle seçildi."),
+              "'" + name + "' içindeki " + countTr + " kopya güvenle seçildi."),
             false);
 }
 
@@ -64,10 +66,11 @@ void CleanWorkspaceViewModel::protectMasterFolderInDuplicateTree(const std::stri
   selectedDuplicateURLs.set(std::move(kept));
   selectedDuplicateURLs.mutate(
       [&](std::set<std::string>& selected) { selected.insert(outside.begin(), outside.end()); });
-  const std::string count = std::to_string(outside.size());
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(outside.size()), vorn::VornLanguage::en);
+  const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(outside.size()), vorn::VornLanguage::tr);
   const std::string name(vorn::lastPathComponent(folderPath));
   showToast(t("Protected '" + name + "' as master — selected " + count + " copy(s) in other folders.",
-              "'" + name + "' orijinal korundu — diğer klasörlerdeki " + count + " kopya seçildi."),
+              "'" + name + "' orijinal korundu — diğer klasörlerdeki " + countTr + " kopya seçildi."),
             false);
 }
 

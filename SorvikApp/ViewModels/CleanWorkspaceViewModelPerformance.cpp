@@ -1,10 +1,11 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
+#include "SorvikApp/ViewModels/EngineError.h"
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
 #include "SorvikCore/Performance/StartupAgentItem.h"
-#include "SorvikApp/ViewModels/EngineError.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <exception>
@@ -82,18 +83,25 @@ void CleanWorkspaceViewModel::finishPerformanceAudit(Shared<PerformanceAuditRepo
   isScanningPerformance.set(false);
   followResultsInSmartCareReport();
   refreshVolumes();
-  const std::string agents = std::to_string(report->startupAgents.size());
-  const std::string snapshots = std::to_string(report->localSnapshots.size());
+  const std::string agents =
+      vorn::vornGroupedCount(static_cast<int64_t>(report->startupAgents.size()), vorn::VornLanguage::en);
+  const std::string agentsTr =
+      vorn::vornGroupedCount(static_cast<int64_t>(report->startupAgents.size()), vorn::VornLanguage::tr);
+  const std::string snapshots =
+      vorn::vornGroupedCount(static_cast<int64_t>(report->localSnapshots.size()), vorn::VornLanguage::en);
+  const std::string snapshotsTr =
+      vorn::vornGroupedCount(static_cast<int64_t>(report->localSnapshots.size()), vorn::VornLanguage::tr);
   // The list may hold back the system's items or those the search leaves
   // out: the toast then says how many of the agents the list shows.
   const size_t listed = filteredStartupAgents().size();
-  const std::string shown = std::to_string(listed);
+  const std::string shown = vorn::vornGroupedCount(static_cast<int64_t>(listed), vorn::VornLanguage::en);
+  const std::string shownTr = vorn::vornGroupedCount(static_cast<int64_t>(listed), vorn::VornLanguage::tr);
   const bool allListed = listed == report->startupAgents.size();
   showToast(t("Performance audit ready — " + agents + " startup " +
                   vorn::englishNoun(static_cast<int64_t>(report->startupAgents.size()), "agent", "agents") +
                   (allListed ? "" : " (" + shown + " shown)") + " · " + snapshots + " Btrfs snapshot(s).",
-              "Performans analizi hazır — " + agents + " başlangıç ajanı" +
-                  (allListed ? "" : " (" + shown + " gösteriliyor)") + " · " + snapshots + " Btrfs anlık görüntü."),
+              "Performans analizi hazır — " + agentsTr + " başlangıç ajanı" +
+                  (allListed ? "" : " (" + shownTr + " gösteriliyor)") + " · " + snapshotsTr + " Btrfs anlık görüntü."),
             false);
 }
 
@@ -180,9 +188,7 @@ void CleanWorkspaceViewModel::finishStartupAgentSwitch(const StartupAgentItem& a
 void CleanWorkspaceViewModel::executeMaintenanceTask(MaintenanceTaskKind kind) {
   // Emptying the Trash is the system-junk road's, behind its confirmation.
   if (kind == MaintenanceTaskKind::emptyUserTrash) {
-    if (!isEmptyingTrash.get()) {
-      showEmptyTrashConfirmation.set(true);
-    }
+    requestEmptyTrash();
     return;
   }
   if (runningMaintenanceKind.get()) {

@@ -3,6 +3,7 @@
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 #include <optional>
 #include <set>
@@ -142,12 +143,20 @@ void CleanWorkspaceViewModel::finishProtectionScan(Shared<ProtectionScanReport> 
   isScanningProtection.set(false);
   // Smart Care's security pillar, the card's score, is this scan's now.
   followResultsInSmartCareReport();
-  const std::string score = std::to_string(report->securityScore);
-  const std::string threats = std::to_string(report->threats.size());
-  const std::string extensions = std::to_string(report->browserExtensions.size());
+  const std::string score = vorn::vornGroupedCount(static_cast<int64_t>(report->securityScore), vorn::VornLanguage::en);
+  const std::string scoreTr =
+      vorn::vornGroupedCount(static_cast<int64_t>(report->securityScore), vorn::VornLanguage::tr);
+  const std::string threats =
+      vorn::vornGroupedCount(static_cast<int64_t>(report->threats.size()), vorn::VornLanguage::en);
+  const std::string threatsTr =
+      vorn::vornGroupedCount(static_cast<int64_t>(report->threats.size()), vorn::VornLanguage::tr);
+  const std::string extensions =
+      vorn::vornGroupedCount(static_cast<int64_t>(report->browserExtensions.size()), vorn::VornLanguage::en);
+  const std::string extensionsTr =
+      vorn::vornGroupedCount(static_cast<int64_t>(report->browserExtensions.size()), vorn::VornLanguage::tr);
   showToast(t("Security audit complete — Score " + score + "/100 · " + threats + " finding(s) · " + extensions +
                   " extension(s).",
-              "Güvenlik denetimi tamamlandı — Skor " + score + "/100 · " + threats + " bulgu · " + extensions +
+              "Güvenlik denetimi tamamlandı — Skor " + scoreTr + "/100 · " + threatsTr + " bulgu · " + extensionsTr +
                   " eklenti."),
             false);
 }

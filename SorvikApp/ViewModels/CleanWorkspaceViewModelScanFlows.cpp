@@ -5,6 +5,7 @@
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -152,7 +153,8 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishDevArtifactScan(DevArtifa
   for (const DevArtifactItem& item : items) {
     total.add(item.blocks);
   }
-  const std::string count = std::to_string(items.size());
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(items.size()), vorn::VornLanguage::en);
+  const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(items.size()), vorn::VornLanguage::tr);
   const std::string caches = vorn::englishNoun(static_cast<int64_t>(items.size()), "cache", "caches");
   ++devArtifactScans_;
   devArtifactsFolder_ = devScanFolder_;
@@ -166,7 +168,7 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishDevArtifactScan(DevArtifa
   followResultsInSmartCareReport();
   const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(total.bytes());
   return t("Found " + count + " developer " + caches + " (" + size.english + " reclaimable).",
-           count + " geliştirici önbelleği bulundu (" + size.turkish + " kazanılabilir).");
+           countTr + " geliştirici önbelleği bulundu (" + size.turkish + " kazanılabilir).");
 }
 
 // ---- Exact duplicates ----
@@ -204,11 +206,12 @@ void CleanWorkspaceViewModel::scanDuplicates(const std::string& folder) {
 
 vorn::VornBilingualText CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFlowResult result) {
   const auto [groupCount, reclaimable] = publishDuplicateResult(std::move(result));
-  const std::string count = std::to_string(groupCount);
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(groupCount), vorn::VornLanguage::en);
+  const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(groupCount), vorn::VornLanguage::tr);
   const std::string groups = vorn::englishNoun(static_cast<int64_t>(groupCount), "group", "groups");
   const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(reclaimable);
   return t("Verified " + count + " SHA-256 duplicate " + groups + " (" + size.english + " reclaimable).",
-           count + " SHA-256 kopya grubu doğrulandı (" + size.turkish + " kazanılabilir).");
+           countTr + " SHA-256 kopya grubu doğrulandı (" + size.turkish + " kazanılabilir).");
 }
 
 std::pair<size_t, int64_t> CleanWorkspaceViewModel::publishDuplicateResult(DuplicateFlowResult result) {
@@ -313,7 +316,9 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarP
     std::erase_if(result.unreadablePlaces,
                   [&removals](const UnreadablePlace& place) { return removals.removes(place.path); });
   }
-  const std::string count = std::to_string(result.groups.size());
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(result.groups.size()), vorn::VornLanguage::en);
+  const std::string countTr =
+      vorn::vornGroupedCount(static_cast<int64_t>(result.groups.size()), vorn::VornLanguage::tr);
   const std::string found = vorn::englishNoun(static_cast<int64_t>(result.groups.size()), "group", "groups");
   const SimilarPhotoCounts counts = result.counts;
   ++similarPhotoScans_;
@@ -324,7 +329,7 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarP
   selectedSimilarPhotoURLs.set({});
   vorn::VornBilingualText text =
       t("Found " + count + " visually similar photo " + found + " by comparing their pictures.",
-        "Resimleri karşılaştırılarak " + count + " benzer fotoğraf grubu bulundu.");
+        "Resimleri karşılaştırılarak " + countTr + " benzer fotoğraf grubu bulundu.");
   if (counts.leftPhotosOut()) {
     // The groups speak only of the photos compared.
     text += " ";
@@ -348,11 +353,13 @@ void CleanWorkspaceViewModel::forgetSimilarPhotosOutside(const std::string& root
 }
 
 vorn::VornBilingualText CleanWorkspaceViewModel::similarPhotosComparedNote(const SimilarPhotoCounts& counts) {
-  const std::string compared = std::to_string(counts.compared);
-  const std::string found = std::to_string(counts.found);
+  const std::string compared = vorn::vornGroupedCount(static_cast<int64_t>(counts.compared), vorn::VornLanguage::en);
+  const std::string found = vorn::vornGroupedCount(static_cast<int64_t>(counts.found), vorn::VornLanguage::en);
+  const std::string comparedTr = vorn::vornGroupedCount(static_cast<int64_t>(counts.compared), vorn::VornLanguage::tr);
+  const std::string foundTr = vorn::vornGroupedCount(static_cast<int64_t>(counts.found), vorn::VornLanguage::tr);
   return {"Only the first " + compared + " of " + found +
               " photos found (by path) were compared; choose a folder inside to compare the others.",
-          "Bulunan " + found + " fotoğraftan yalnızca yol sırasıyla ilk " + compared +
+          "Bulunan " + foundTr + " fotoğraftan yalnızca yol sırasıyla ilk " + comparedTr +
               " tanesi karşılaştırıldı; diğerlerini karşılaştırmak için içindeki bir klasörü seçin."};
 }
 
@@ -398,7 +405,8 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishAppLeftoverScan(AppLeftov
       everyLeftover.erase(entry);
     }
   }
-  const std::string count = std::to_string(result.report.leftovers.size());
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(result.report.leftovers.size()), vorn::VornLanguage::en);
+  const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(result.report.leftovers.size()), vorn::VornLanguage::tr);
   const std::string items = vorn::englishNoun(static_cast<int64_t>(result.report.leftovers.size()), "item", "items");
   const std::string name = result.report.appName;
   appReport.set(std::move(result.report));
@@ -406,13 +414,13 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishAppLeftoverScan(AppLeftov
   includeAppBundleInTrash.set(result.mode == LeftoverScanMode::completeUninstall);
   if (result.mode == LeftoverScanMode::leftovers) {
     return t("Found " + count + " leftover " + items + " for " + name + ".",
-             name + " için " + count + " artık öğe bulundu.");
+             name + " için " + countTr + " artık öğe bulundu.");
   }
   const vorn::VornBilingualText mode = result.mode == LeftoverScanMode::completeUninstall
                                            ? t("Complete Uninstall", "Tam Kaldırma")
                                            : t("App Reset", "Uygulama Sıfırlama");
   return mode + t(": " + count + " related item(s) found for " + name + ".",
-                  ": " + name + " için " + count + " ilişkili öğe bulundu.");
+                  ": " + name + " için " + countTr + " ilişkili öğe bulundu.");
 }
 
 }  // namespace sorvik

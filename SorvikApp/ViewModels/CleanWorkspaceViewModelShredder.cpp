@@ -4,6 +4,7 @@
 #include "SorvikApp/ViewModels/FilePicker.h"
 #include "SorvikCore/Safety/IgnoredPlaces.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -65,19 +66,22 @@ void CleanWorkspaceViewModel::addURLsToShredQueue(const std::vector<std::string>
   // One toast: a refusal of the guard before one of the ignore list before
   // the count queued; what passed is queued whatever the toast says.
   if (blocked > 0) {
-    const std::string count = std::to_string(blocked);
+    const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(blocked), vorn::VornLanguage::en);
+    const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(blocked), vorn::VornLanguage::tr);
     showToast(t("Blocked " + count + " protected system path(s) from File Shredder.",
-                count + " korumalı sistem yolu Dosya Öğütücü tarafından engellendi."),
+                countTr + " korumalı sistem yolu Dosya Öğütücü tarafından engellendi."),
               true);
   } else if (ignored > 0) {
-    const std::string count = std::to_string(ignored);
+    const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(ignored), vorn::VornLanguage::en);
+    const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(ignored), vorn::VornLanguage::tr);
     showToast(t("Blocked " + count + " Ignore List path(s) from permanent shredding.",
-                "Yoksayılanlar Listesindeki " + count + " yol kalıcı öğütmeden korundu."),
+                "Yoksayılanlar Listesindeki " + countTr + " yol kalıcı öğütmeden korundu."),
               true);
   } else if (!added.empty()) {
-    const std::string count = std::to_string(added.size());
+    const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(added.size()), vorn::VornLanguage::en);
+    const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(added.size()), vorn::VornLanguage::tr);
     showToast(t("Queued " + count + " item(s) for secure shredding.",
-                count + " öğe güvenli öğütme kuyruğuna eklendi."),
+                countTr + " öğe güvenli öğütme kuyruğuna eklendi."),
               false);
   }
 }
@@ -204,11 +208,12 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
   // result with the rest (it is in `removed`), and is said plainly.
   vorn::VornBilingualText goneText;
   if (const auto gone = static_cast<int64_t>(outcome.alreadyGone.size()); gone > 0) {
-    const std::string number = std::to_string(gone);
+    const std::string number = vorn::vornGroupedCount(static_cast<int64_t>(gone), vorn::VornLanguage::en);
+    const std::string numberTr = vorn::vornGroupedCount(static_cast<int64_t>(gone), vorn::VornLanguage::tr);
     goneText = gone == 1 ? t("1 queued item was already gone from the disk; it was taken out of the queue.",
                              "Kuyruktaki 1 öğe zaten diskte yoktu; kuyruktan çıkarıldı.")
                          : t(number + " queued items were already gone from the disk; they were taken out of the queue.",
-                             "Kuyruktaki " + number + " öğe zaten diskte yoktu; kuyruktan çıkarıldı.");
+                             "Kuyruktaki " + numberTr + " öğe zaten diskte yoktu; kuyruktan çıkarıldı.");
   }
   if (outcome.shreddedFiles < 1 && unlinkedOnly < 1) {
     if (!outcome.failures.empty()) {
@@ -222,45 +227,52 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
     }
     return;
   }
-  const std::string files = std::to_string(outcome.shreddedFiles);
+  const std::string files = vorn::vornGroupedCount(static_cast<int64_t>(outcome.shreddedFiles), vorn::VornLanguage::en);
+  const std::string filesTr = vorn::vornGroupedCount(static_cast<int64_t>(outcome.shreddedFiles), vorn::VornLanguage::tr);
   const std::string passes = std::to_string(passCount(mode));
   // What the disk got back (blocks, a file of several names only with its
   // last name), not the lengths overwritten.
   const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.freedBytes);
-  const std::string unlinked = std::to_string(unlinkedOnly);
+  const std::string unlinked = vorn::vornGroupedCount(static_cast<int64_t>(unlinkedOnly), vorn::VornLanguage::en);
+  const std::string unlinkedTr = vorn::vornGroupedCount(static_cast<int64_t>(unlinkedOnly), vorn::VornLanguage::tr);
   // (The run's worker recorded it in the history.)
 
   // Some items survived: say how many, and that what holds them is still
   // queued, rather than report the run as a clean success. A folder that
   // stayed only because of what stays inside it is not counted again.
-  const std::string failures = std::to_string(outcome.itemsLeft());
-  const std::string kept = std::to_string(survivingItems);
+  const std::string failures = vorn::vornGroupedCount(static_cast<int64_t>(outcome.itemsLeft()), vorn::VornLanguage::en);
+  const std::string failuresTr = vorn::vornGroupedCount(static_cast<int64_t>(outcome.itemsLeft()), vorn::VornLanguage::tr);
+  const std::string kept = vorn::vornGroupedCount(static_cast<int64_t>(survivingItems), vorn::VornLanguage::en);
+  const std::string keptTr = vorn::vornGroupedCount(static_cast<int64_t>(survivingItems), vorn::VornLanguage::tr);
   vorn::VornBilingualText text;
   if (outcome.shreddedFiles >= 1 && outcome.failures.empty()) {
     text = t("Permanently shredded " + files + " file(s) (" + size.english + ") with " + passes + "-pass overwrite.",
-             files + " dosya (" + size.turkish + ") " + passes + " geçişli üzerine yazma ile kalıcı silindi.");
+             filesTr + " dosya (" + size.turkish + ") " + passes + " geçişli üzerine yazma ile kalıcı silindi.");
   } else if (outcome.shreddedFiles >= 1) {
     text = t("Shredded " + files + " file(s) (" + size.english + "), but " + failures +
                  " item(s) could not be shredded; " + kept + " item(s) stay in the queue.",
-             files + " dosya (" + size.turkish + ") öğütüldü, ancak " + failures + " öğe öğütülemedi; " + kept +
+             filesTr + " dosya (" + size.turkish + ") öğütüldü, ancak " + failuresTr + " öğe öğütülemedi; " + keptTr +
                  " öğe kuyrukta kalıyor.");
   }
   // Chosen items inside a shredded folder went with it; their files are
   // counted above.
   if (!outcome.removedWithFolder.empty()) {
-    const std::string within = std::to_string(outcome.removedWithFolder.size());
+    const std::string within =
+        vorn::vornGroupedCount(static_cast<int64_t>(outcome.removedWithFolder.size()), vorn::VornLanguage::en);
+    const std::string withinTr =
+        vorn::vornGroupedCount(static_cast<int64_t>(outcome.removedWithFolder.size()), vorn::VornLanguage::tr);
     text += (text.empty() ? "" : " ") +
             t(within + " chosen item(s) lay inside a shredded folder and went with it.",
-              "Seçilen " + within + " öğe öğütülen bir klasörün içindeydi ve onunla birlikte gitti.");
+              "Seçilen " + withinTr + " öğe öğütülen bir klasörün içindeydi ve onunla birlikte gitti.");
   }
   if (unlinkedOnly > 0) {
     text += (text.empty() ? "" : " ") +
             t(unlinked + " file(s) were removed but not overwritten: other names (hard links) still hold their data.",
-              unlinked + " dosya silindi ama üzerine yazılmadı: verileri başka adlar (sabit bağlantılar) altında "
+              unlinkedTr + " dosya silindi ama üzerine yazılmadı: verileri başka adlar (sabit bağlantılar) altında "
                          "duruyor.");
     if (outcome.shreddedFiles < 1 && !outcome.failures.empty()) {
       text += t(" " + failures + " item(s) could not be shredded; " + kept + " item(s) stay in the queue.",
-                " " + failures + " öğe öğütülemedi; " + kept + " öğe kuyrukta kalıyor.");
+                " " + failuresTr + " öğe öğütülemedi; " + keptTr + " öğe kuyrukta kalıyor.");
     }
   }
   if (!goneText.empty()) {

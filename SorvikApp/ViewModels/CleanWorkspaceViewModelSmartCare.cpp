@@ -158,12 +158,15 @@ void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared
   });
   refreshVolumes();
 
-  const std::string score = std::to_string(report->health.overallScore);
+  const std::string score =
+      vorn::vornGroupedCount(static_cast<int64_t>(report->health.overallScore), vorn::VornLanguage::en);
+  const std::string scoreTr =
+      vorn::vornGroupedCount(static_cast<int64_t>(report->health.overallScore), vorn::VornLanguage::tr);
   const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(smartCareReclaimableBytes());
   showToast(t("Smart Care complete in " + oneDecimal(report->durationSeconds, vorn::VornLanguage::en) + "s — Score " +
                   score + "/100 · " + size.english + " reclaimable.",
               "Akıllı Bakım " + oneDecimal(report->durationSeconds, vorn::VornLanguage::tr) +
-                  "s içinde tamamlandı — Skor " + score + "/100 · " + size.turkish + " kazanılabilir."),
+                  "s içinde tamamlandı — Skor " + scoreTr + "/100 · " + size.turkish + " kazanılabilir."),
             false);
 }
 

@@ -10,6 +10,7 @@
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/Uuid.h"
@@ -77,6 +78,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   std::array<RemovalTally, categoryCount> bytes{};
   std::array<RemovalTally, categoryCount> listedBytes{};  // the sections' totals
   RemovalTally homeTrashBytes;
+  int64_t homeTrashItems = 0;
   RemovalTally shownBytes;
   RemovalTally shownSafeBytes;
   int64_t shownCount = 0;
@@ -128,6 +130,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
       }
       if (item.category == SystemJunkCategory::trashBins && !item.isInVolumeTrash()) {
         homeTrashBytes.add(item.blocks);
+        ++homeTrashItems;
       }
       const bool inCategory = !filter || *filter == item.category;
       if (inCategory && junkReportIndex_.matchesSearch(*report, index, query)) {
@@ -161,6 +164,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
     cachedJunkCategoryStats.mutate([](JunkCategoryStats&) {});
   } else {
     homeTrashBinBytes_ = homeTrashBytes.bytes();
+    homeTrashItems_ = homeTrashItems;
     shownJunkTotals_ = {shownCount, shownBytes.bytes(), shownSafeBytes.bytes()};
     cachedJunkCategoryStats.set(std::move(stats));
   }
@@ -254,7 +258,9 @@ void CleanWorkspaceViewModel::finishSystemJunkScan(WorkOutcome<PreparedJunkRepor
     return;
   }
   const SystemJunkScanReport& scanned = outcome.value->report;
-  const std::string count = std::to_string(scanned.items.size());
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(scanned.items.size()), vorn::VornLanguage::en);
+  const std::string countTr =
+      vorn::vornGroupedCount(static_cast<int64_t>(scanned.items.size()), vorn::VornLanguage::tr);
   const vorn::VornBilingualText total = vorn::VornByteFormatter::formatBilingual(scanned.totalBytes());
   const vorn::VornBilingualText safe = vorn::VornByteFormatter::formatBilingual(scanned.safeBytes());
   publishSystemJunkReport(std::move(*outcome.value));
@@ -263,7 +269,7 @@ void CleanWorkspaceViewModel::finishSystemJunkScan(WorkOutcome<PreparedJunkRepor
   showToast(t("Found " + count + " system/AI " +
                   vorn::englishNoun(static_cast<int64_t>(scanned.items.size()), "item", "items") + " (" +
                   total.english + " total · " + safe.english + " safe).",
-              count + " sistem/AI öğesi bulundu (" + total.turkish + " toplam · " + safe.turkish + " güvenli)."),
+              countTr + " sistem/AI öğesi bulundu (" + total.turkish + " toplam · " + safe.turkish + " güvenli)."),
             false);
 }
 
@@ -631,9 +637,65 @@ std::vector<SystemJunkItem> CleanWorkspaceViewModel::withTrashRows(
 }
 
 void CleanWorkspaceViewModel::requestEmptyTrash() {
+  if (isEmptyingTrash.get() || showEmptyTrashConfirmation.get()) {
+    return;
+  }
+  // The junk scan measured the Trash (and keeps the measure after every
+  // move): the confirmation says that at once.
+  if (systemJunkReport.get()) {
+    emptyTrashMeasureRun_.reset();
+    emptyTrashFigure_ = {homeTrashItems_, homeTrashBinBytes_, unreadableTrashPlaces(true)};
+    showEmptyTrashConfirmation.set(true);
+    return;
+  }
+  // Else the Trash is measured first, as the junk scan measures it (its
+  // entries that are not ignored, what removing them together frees), and
+  // the confirmation comes with the figure. A second request meanwhile
+  // waits for the same measure.
+  if (emptyTrashMeasureRun_) {
+    return;
+  }
+  const TaskHandle run = makeTaskHandle();
+  emptyTrashMeasureRun_ = run.runId;
+  services_.workQueues->startUtility([engines = services_.engines, home = homeDirectory(), workers = flowWorkerCount(),
+                                      run, back = wayBack(), ignored = ignoredPaths.get()] {
+    const std::shared_ptr<const SystemJunkEngine> engine = engines->makeSystemJunkEngine(home, workers);
+    EmptyTrashFigure figure;
+    if (engine) {
+      TrashBinScan scan;
+      try {
+        scan = engine->scanTrashBins(run.cancellation());
+      } catch (const vorn::CancellationError&) {
+        return;  // stopped: the application quits
+      }
+      const IgnoredPathMatcher matcher(ignored);
+      RemovalTally bytes;
+      for (const SystemJunkItem& row : scan.rows) {
+        if (!row.isInVolumeTrash() && !matcher.isIgnored(row.url)) {
+          bytes.add(row.blocks);
+          ++figure.items;
+        }
+      }
+      figure.bytes = bytes.bytes();
+      std::erase_if(scan.unreadablePlaces,
+                    [](const UnreadablePlace& place) { return FreedesktopTrash::liesInVolumeTrash(place.path); });
+      figure.unreadable = std::move(scan.unreadablePlaces);
+    }
+    back.post([runId = run.runId, figure = std::move(figure)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishEmptyTrashMeasure(runId, std::move(figure));
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishEmptyTrashMeasure(uint64_t runId, EmptyTrashFigure figure) {
+  if (emptyTrashMeasureRun_ != runId) {
+    return;
+  }
+  emptyTrashMeasureRun_.reset();
   if (isEmptyingTrash.get()) {
     return;
   }
+  emptyTrashFigure_ = std::move(figure);
   showEmptyTrashConfirmation.set(true);
 }
 
@@ -720,7 +782,10 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
   const TrashEmptyingSummary summary = TrashEmptyingSummary::of(outcome);
   vorn::VornBilingualText text;
   if (outcome.succeededCount() >= 1) {
-    const std::string count = std::to_string(outcome.succeededCount());
+    const std::string count =
+        vorn::vornGroupedCount(static_cast<int64_t>(outcome.succeededCount()), vorn::VornLanguage::en);
+    const std::string countTr =
+        vorn::vornGroupedCount(static_cast<int64_t>(outcome.succeededCount()), vorn::VornLanguage::tr);
     const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.reclaimedBytes);
     lastRestorableCleanup.set(std::nullopt);
     services_.workQueues->destroyOnWorker(
@@ -728,7 +793,7 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
     // (The emptying's worker recorded it in the history.)
     text = t("Emptied Trash (" + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " · " +
                  size.english + " freed).",
-             "Çöp Sepeti boşaltıldı (" + count + " öğe · " + size.turkish + " açıldı).") +
+             "Çöp Sepeti boşaltıldı (" + countTr + " öğe · " + size.turkish + " açıldı).") +
            summary.leftOver;
   } else {
     // Nothing held, or nothing removable: the summary says which. A run in

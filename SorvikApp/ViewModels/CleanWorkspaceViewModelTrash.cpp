@@ -9,6 +9,7 @@
 #include "SorvikCore/Safety/IgnoredPlaces.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/Uuid.h"
@@ -258,9 +259,10 @@ void CleanWorkspaceViewModel::finishTrashRequest(uint64_t runId, TrashRequestScr
                            "Güvenlik koruması engelledi: korumalı sistem veya kök yolu silinemez.")),
                 true);
     } else if (skipped > 0) {
-      const std::string count = std::to_string(skipped);
+      const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(skipped), vorn::VornLanguage::en);
+      const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(skipped), vorn::VornLanguage::tr);
       showToast(withGone(t("Skipped " + count + " path(s) protected by your Ignore List.",
-                           "Yoksayılanlar Listesindeki " + count + " yol temizlikten korundu.")),
+                           "Yoksayılanlar Listesindeki " + countTr + " yol temizlikten korundu.")),
                 false);
     } else {
       showToast(gone, false);
@@ -269,14 +271,16 @@ void CleanWorkspaceViewModel::finishTrashRequest(uint64_t runId, TrashRequestScr
     return;
   }
   if (refused > 0) {
-    const std::string count = std::to_string(refused);
+    const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(refused), vorn::VornLanguage::en);
+    const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(refused), vorn::VornLanguage::tr);
     showToast(withGone(t("Skipped " + count + " protected system path(s) from selection.",
-                         "Seçimdeki " + count + " korumalı sistem yolu atlandı.")),
+                         "Seçimdeki " + countTr + " korumalı sistem yolu atlandı.")),
               true);
   } else if (skipped > 0) {
-    const std::string count = std::to_string(skipped);
+    const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(skipped), vorn::VornLanguage::en);
+    const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(skipped), vorn::VornLanguage::tr);
     showToast(withGone(t("Skipped " + count + " whitelisted Ignore List path(s) from selection.",
-                         "Seçimdeki " + count + " Yoksayılanlar Listesi yolu atlandı.")),
+                         "Seçimdeki " + countTr + " Yoksayılanlar Listesi yolu atlandı.")),
               false);
   } else if (!gone.empty()) {
     showToast(gone, false);
@@ -603,11 +607,12 @@ vorn::VornBilingualText CleanWorkspaceViewModel::pruneItemsFoundGone(const std::
   }
   reconcileRemovedPaths(RemovedPathSet(std::unordered_set<std::string>(gone.begin(), gone.end())), nullptr, nullptr);
   const auto count = static_cast<int64_t>(gone.size());
-  const std::string number = std::to_string(count);
+  const std::string number = vorn::vornGroupedCount(static_cast<int64_t>(count), vorn::VornLanguage::en);
+  const std::string numberTr = vorn::vornGroupedCount(static_cast<int64_t>(count), vorn::VornLanguage::tr);
   return count == 1 ? t("1 item was already gone from the disk; it was taken out of the list.",
                         "1 öğe zaten diskte yoktu; listeden çıkarıldı.")
                     : t(number + " items were already gone from the disk; they were taken out of the list.",
-                        number + " öğe zaten diskte yoktu; listeden çıkarıldı.");
+                        numberTr + " öğe zaten diskte yoktu; listeden çıkarıldı.");
 }
 
 CleanWorkspaceViewModel::MovedItems CleanWorkspaceViewModel::movedItemsOf(const CleanupOutcome& moved,
@@ -666,15 +671,21 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
     if (outcome.succeededCount() >= 1) {
       // The items lie in the Trash: the space comes free when it is emptied.
       const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.reclaimedBytes);
-      const std::string count = std::to_string(outcome.succeededCount());
+      const std::string count =
+          vorn::vornGroupedCount(static_cast<int64_t>(outcome.succeededCount()), vorn::VornLanguage::en);
+      const std::string countTr =
+          vorn::vornGroupedCount(static_cast<int64_t>(outcome.succeededCount()), vorn::VornLanguage::tr);
       text = t("Moved " + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " (" +
                    size.english + ") to the Trash.",
-               count + " öğe (" + size.turkish + ") Çöp Sepetine taşındı.");
+               countTr + " öğe (" + size.turkish + ") Çöp Sepetine taşındı.");
       // The chosen items inside a moved folder went too: said, not left out.
       if (!outcome.removedWithFolder.empty()) {
-        const std::string within = std::to_string(outcome.removedWithFolder.size());
+        const std::string within =
+            vorn::vornGroupedCount(static_cast<int64_t>(outcome.removedWithFolder.size()), vorn::VornLanguage::en);
+        const std::string withinTr =
+            vorn::vornGroupedCount(static_cast<int64_t>(outcome.removedWithFolder.size()), vorn::VornLanguage::tr);
         text += t(" " + within + " chosen item(s) lay inside a moved folder and went with it.",
-                  " Seçilen " + within + " öğe taşınan bir klasörün içindeydi ve onunla birlikte gitti.");
+                  " Seçilen " + withinTr + " öğe taşınan bir klasörün içindeydi ve onunla birlikte gitti.");
       }
       // The memories of the cleanup before are freed on a worker.
       std::optional<TrashedDuplicateCopies> previousCopies =
@@ -695,15 +706,19 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
     }
     if (removedForGood.succeededCount() >= 1) {
       const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(removedForGood.reclaimedBytes);
-      const std::string count = std::to_string(removedForGood.succeededCount());
+      const std::string count =
+          vorn::vornGroupedCount(static_cast<int64_t>(removedForGood.succeededCount()), vorn::VornLanguage::en);
+      const std::string countTr =
+          vorn::vornGroupedCount(static_cast<int64_t>(removedForGood.succeededCount()), vorn::VornLanguage::tr);
       text += (text.empty() ? "" : " ") +
               t("Deleted " + count + " " + vorn::englishNoun(removedForGood.succeededCount(), "item", "items") +
                     " of a volume's Trash for good — freed " + size.english + ".",
-                "Bir birimin Çöp Sepetindeki " + count + " öğe kalıcı olarak silindi — " + size.turkish +
+                "Bir birimin Çöp Sepetindeki " + countTr + " öğe kalıcı olarak silindi — " + size.turkish +
                     " alan açıldı.");
     }
     if (failures > 0) {
-      text += " (" + std::to_string(failures) + " " + t("failed", "başarısız") + ")";
+      text += t(" (" + vorn::vornGroupedCount(static_cast<int64_t>(failures), vorn::VornLanguage::en) + " failed)",
+                " (" + vorn::vornGroupedCount(static_cast<int64_t>(failures), vorn::VornLanguage::tr) + " başarısız)");
     }
     if (!gone.empty()) {
       text += " " + gone;

@@ -188,9 +188,10 @@ void CleanWorkspaceViewModel::scanUnifiedWorkspace(const std::string& folder) {
   flow->kind = DiskScanFlow::Kind::turbo;
   flow->rootPath = folder;
   flow->options = scanOptions.get();
-  const std::string stages = std::to_string(flow->stageCount());
+  const std::string stages = vorn::vornGroupedCount(static_cast<int64_t>(flow->stageCount()), vorn::VornLanguage::en);
+  const std::string stagesTr = vorn::vornGroupedCount(static_cast<int64_t>(flow->stageCount()), vorn::VornLanguage::tr);
   const std::string stage1 = t("1/" + stages + " Turbo scanning disk tree & large files…",
-                               "1/" + stages + " Disk ağacı ve büyük dosyalar turbo taranıyor…");
+                               "1/" + stagesTr + " Disk ağacı ve büyük dosyalar turbo taranıyor…");
   flow->stage2Text = t("2/2 Extracting VadUdara caches…", "2/2 VadUdara önbellekleri çıkarılıyor…");
   std::optional<std::string> backgroundNote;
   if (flow->options.includeDuplicatesInBackground) {
@@ -425,10 +426,11 @@ void CleanWorkspaceViewModel::showDiskScanReadyToast(const std::string& englishR
     showToast(t(englishReady, turkishReady), false);
     return;
   }
-  const std::string count = std::to_string(skippedEntries);
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(skippedEntries), vorn::VornLanguage::en);
+  const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(skippedEntries), vorn::VornLanguage::tr);
   showToast(t(englishReady + " Some folders could not be read (" + count +
                   (skippedEntries == 1 ? " entry" : " entries") + " skipped); the map marks them.",
-              turkishReady + " Bazı klasörler okunamadı (" + count + " öğe atlandı); haritada işaretli."),
+              turkishReady + " Bazı klasörler okunamadı (" + countTr + " öğe atlandı); haritada işaretli."),
             true);
 }
 
@@ -546,12 +548,13 @@ void CleanWorkspaceViewModel::finishBackgroundDuplicates(uint64_t runId, const s
     progressMonitor.finish();
   }
   if (groupCount > 0) {
-    const std::string count = std::to_string(groupCount);
+    const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(groupCount), vorn::VornLanguage::en);
+    const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(groupCount), vorn::VornLanguage::tr);
     const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(reclaimable);
     showToast(t("Background SHA-256 ready: " + count + " duplicate " +
                     vorn::englishNoun(static_cast<int64_t>(groupCount), "group", "groups") + " (" + size.english +
                     " reclaimable).",
-                "Arka plan SHA-256 hazır: " + count + " kopya grubu (" + size.turkish + " kazanılabilir)."),
+                "Arka plan SHA-256 hazır: " + countTr + " kopya grubu (" + size.turkish + " kazanılabilir)."),
               false);
   }
 }

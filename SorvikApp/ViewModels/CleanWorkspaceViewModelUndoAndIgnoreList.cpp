@@ -11,6 +11,7 @@
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/RemovalFigure.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -523,17 +524,21 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId,
   refreshTrashBins(junkRowsBesideTrash);
 
   // (The undo's worker recorded it in the history.)
-  const std::string count = std::to_string(outcome.restoredCount());
+  const std::string count =
+      vorn::vornGroupedCount(static_cast<int64_t>(outcome.restoredCount()), vorn::VornLanguage::en);
+  const std::string countTr =
+      vorn::vornGroupedCount(static_cast<int64_t>(outcome.restoredCount()), vorn::VornLanguage::tr);
 
   const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.restoredBytes);
   vorn::VornBilingualText text = t("Restored " + count + " item(s) (" + size.english + ") back to original locations.",
-                                   count + " öğe (" + size.turkish + ") orijinal konumlarına geri yüklendi.");
+                                   countTr + " öğe (" + size.turkish + ") orijinal konumlarına geri yüklendi.");
   if (notRestored > 0) {
-    const std::string failed = std::to_string(notRestored);
+    const std::string failed = vorn::vornGroupedCount(static_cast<int64_t>(notRestored), vorn::VornLanguage::en);
+    const std::string failedTr = vorn::vornGroupedCount(static_cast<int64_t>(notRestored), vorn::VornLanguage::tr);
     text += outcome.failures.empty()
-                ? t(" " + failed + " item(s) could not be restored.", " " + failed + " öğe geri yüklenemedi.")
+                ? t(" " + failed + " item(s) could not be restored.", " " + failedTr + " öğe geri yüklenemedi.")
                 : t(" " + failed + " item(s) could not be restored: " + outcome.failures.front().reason,
-                    " " + failed + " öğe geri yüklenemedi: " + outcome.failures.front().reason);
+                    " " + failedTr + " öğe geri yüklenemedi: " + outcome.failures.front().reason);
   }
   showToast(text, notRestored > 0);
   // The receipts of what came back and their paths, tens of thousands of
@@ -717,12 +722,15 @@ std::optional<vorn::VornBilingualText> CleanWorkspaceViewModel::ignoreListProble
                  "kapalı kalıyor (bir yol eklemek yeni bir liste başlatır ve eski dosyayı kenara ayırır).");
   }
   if (ignoreListSkippedEntries_ > 0) {
-    const std::string count = std::to_string(ignoreListSkippedEntries_);
+    const std::string count =
+        vorn::vornGroupedCount(static_cast<int64_t>(ignoreListSkippedEntries_), vorn::VornLanguage::en);
+    const std::string countTr =
+        vorn::vornGroupedCount(static_cast<int64_t>(ignoreListSkippedEntries_), vorn::VornLanguage::tr);
     const bool one = ignoreListSkippedEntries_ == 1;
     return t((one ? "1 entry" : count + " entries") + " of the Ignore List file (" + file +
                  ") could not be read and " + (one ? "protects" : "protect") +
                  " nothing; the file is kept aside at the next change.",
-             "Yoksayılanlar Listesi dosyasındaki (" + file + ") " + count +
+             "Yoksayılanlar Listesi dosyasındaki (" + file + ") " + countTr +
                  " kayıt okunamadı ve hiçbir şeyi korumuyor; dosya bir sonraki değişiklikte kenara ayrılır.");
   }
   return std::nullopt;

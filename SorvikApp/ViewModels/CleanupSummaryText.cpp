@@ -1,13 +1,16 @@
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
 
+#include "VornKit/Localization/VornNumberText.h"
+
+#include <algorithm>
 #include <array>
 #include <optional>
 
 namespace sorvik::cleanupSummary {
 namespace {
 
-// "{n}" is a count (digits only), "{name}" any text of at least one
-// character. `englishOne` is empty where the English form has no singular.
+// "{n}" is a count (written with its digits grouped in each language, read
+// grouped or not), "{name}" any text of at least one character. `englishOne` is empty where the English form has no singular.
 struct Wording {
   std::string_view englishOne;
   std::string_view englishOther;
@@ -66,9 +69,39 @@ const Wording& wordingOf(const std::array<std::pair<Key, Wording>, count>& table
 
 bool startsWithPlace(std::string_view pattern, std::string_view place) { return pattern.substr(0, place.size()) == place; }
 
-// The pattern with its places filled in order; a place without a value is
-// left empty.
-std::string filled(std::string_view pattern, const std::vector<std::string>& values) {
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A count's digits grouped as `language` writes its counts ("1,024" /
+// "1.024"); a value that is not a plain count is written as it is.
+std::string countText(const std::string& value, vorn::VornLanguage language) {
+  if (value.empty() || value.size() > 18 || !std::all_of(value.begin(), value.end(), isDigit)) {
+    return value;
+  }
+  return vorn::vornGroupedCount(std::stoll(value), language);
+}
+
+// The length of the digit-group separator `text` starts with, as the
+// languages and their regions group counts: a comma, a point, an
+// apostrophe, a space, a no-break, narrow no-break or thin space; else 0.
+size_t separatorLength(std::string_view text) {
+  if (text.empty()) {
+    return 0;
+  }
+  if (text.front() == ',' || text.front() == '.' || text.front() == '\'' || text.front() == ' ') {
+    return 1;
+  }
+  for (const std::string_view space : {std::string_view("\xC2\xA0"), std::string_view("\xE2\x80\xAF"),
+                                       std::string_view("\xE2\x80\x89")}) {
+    if (text.substr(0, space.size()) == space) {
+      return space.size();
+    }
+  }
+  return 0;
+}
+
+// The pattern with its places filled in order, its counts grouped as
+// `language` writes them; a place without a value is left empty.
+std::string filled(std::string_view pattern, const std::vector<std::string>& values, vorn::VornLanguage language) {
   std::string result;
   size_t next = 0;
   while (!pattern.empty()) {
@@ -84,7 +117,7 @@ std::string filled(std::string_view pattern, const std::vector<std::string>& val
       continue;
     }
     if (next < values.size()) {
-      result += values[next];
+      result += place == countPlace ? countText(values[next], language) : values[next];
     }
     ++next;
     pattern.remove_prefix(place.size());
@@ -115,7 +148,8 @@ std::optional<std::string_view> firstCount(std::string_view pattern, const std::
 // exactly 1.
 vorn::VornBilingualText rendered(const Wording& wording, const std::vector<std::string>& values) {
   const bool one = !wording.englishOne.empty() && firstCount(wording.englishOther, values) == "1";
-  return {filled(one ? wording.englishOne : wording.englishOther, values), filled(wording.turkish, values)};
+  return {filled(one ? wording.englishOne : wording.englishOther, values, vorn::VornLanguage::en),
+          filled(wording.turkish, values, vorn::VornLanguage::tr)};
 }
 
 // Whether all of `text` is `pattern` with its places filled; the values of
@@ -127,13 +161,29 @@ bool matches(std::string_view pattern, std::string_view text, std::vector<std::s
   }
   if (startsWithPlace(pattern, countPlace)) {
     const std::string_view rest = pattern.substr(countPlace.size());
-    size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-      ++digits;
+    // A count may be grouped (as written since counts are, in either
+    // language) or not (as recorded before): its digits, a separator only
+    // between two of them. Each place it may end is tried, the longest
+    // first; its value is the digits alone.
+    std::vector<std::pair<size_t, std::string>> ends;
+    std::string digits;
+    size_t at = 0;
+    while (at < text.size()) {
+      if (isDigit(text[at])) {
+        digits += text[at];
+        ++at;
+        ends.emplace_back(at, digits);
+        continue;
+      }
+      const size_t separator = digits.empty() ? 0 : separatorLength(text.substr(at));
+      if (separator == 0 || at + separator >= text.size() || !isDigit(text[at + separator])) {
+        break;
+      }
+      at += separator;
     }
-    for (size_t length = digits; length >= 1; --length) {
-      values.emplace_back(text.substr(0, length));
-      if (matches(rest, text.substr(length), values)) {
+    for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+      values.push_back(end->second);
+      if (matches(rest, text.substr(end->first), values)) {
         return true;
       }
       values.pop_back();

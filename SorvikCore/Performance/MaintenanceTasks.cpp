@@ -18,14 +18,15 @@
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
 #include "VornKit/Localization/VornBilingualText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/System/VornBinaryLocator.h"
 #include "VornKit/System/VornProcessError.h"
 #include "VornKit/System/VornProcessTimeLimit.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
-#include "VornKit/Utilities/UniqueDescriptor.h"
 #include "VornKit/Utilities/UnicodeText.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
 #include "VornKit/Utilities/Uuid.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -119,16 +120,16 @@ struct CacheClearing {
 
   // "3 file(s) deleted for good (12 KB)" and its Turkish.
   VornBilingualText deleted() const {
-    const std::string count = std::to_string(files);
     const VornBilingualText size = vorn::VornByteFormatter::formatBilingual(bytes);
-    return {count + " file(s) deleted for good (" + size.english + ")",
-            count + " dosya kalıcı olarak silindi (" + size.turkish + ")"};
+    return {vorn::vornGroupedCount(files, vorn::VornLanguage::en) + " file(s) deleted for good (" + size.english + ")",
+            vorn::vornGroupedCount(files, vorn::VornLanguage::tr) + " dosya kalıcı olarak silindi (" + size.turkish +
+                ")"};
   }
   // "; 2 item(s) left. First: <path>: <reason>" and its Turkish.
   VornBilingualText leftOver() const {
-    const std::string count = std::to_string(left.size());
-    return {"; " + count + " item(s) left. First: " + left.front(),
-            "; " + count + " öğe bırakıldı. İlk: " + left.front()};
+    const auto count = static_cast<int64_t>(left.size());
+    return {"; " + vorn::vornGroupedCount(count, vorn::VornLanguage::en) + " item(s) left. First: " + left.front(),
+            "; " + vorn::vornGroupedCount(count, vorn::VornLanguage::tr) + " öğe bırakıldı. İlk: " + left.front()};
   }
   // The tool-like record of the run, in English as a tool's output would be.
   std::string record(std::string_view what) const {

@@ -1,18 +1,25 @@
 #include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
 
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 namespace sorvik {
 namespace {
 
+// `count` grouped as each language writes its counts ("1,024" / "1.024").
+vorn::VornBilingualText grouped(size_t count) {
+  return {vorn::vornGroupedCount(static_cast<int64_t>(count), vorn::VornLanguage::en),
+          vorn::vornGroupedCount(static_cast<int64_t>(count), vorn::VornLanguage::tr)};
+}
+
 // " and 2 more place(s)" after the first of `count` places, if any more.
 vorn::VornBilingualText morePlaces(size_t count) {
   if (count < 2) {
     return {};
   }
-  const std::string more = std::to_string(count - 1);
-  return {" and " + more + " more place(s)", " ve " + more + " yer daha"};
+  const vorn::VornBilingualText more = grouped(count - 1);
+  return {" and " + more.english + " more place(s)", " ve " + more.turkish + " yer daha"};
 }
 
 // "<path> (<reason>)", as text to show.
@@ -46,27 +53,28 @@ TrashEmptyingSummary TrashEmptyingSummary::of(const CleanupOutcome& outcome) {
                                      " Çöp Sepetinin bir kısmı okunamadı ve içindekiler yerinde duruyor: " + first) +
              morePlaces(outcome.unreadablePlaces.size()) + ".";
   }
-  const std::string removed = std::to_string(outcome.succeededCount());
+  const vorn::VornBilingualText removed = grouped(static_cast<size_t>(outcome.succeededCount()));
   if (outcome.succeededCount() > 0) {
     const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(outcome.reclaimedBytes);
     if (!outcome.failures.empty()) {
-      const std::string failed = std::to_string(outcome.failures.size());
+      const vorn::VornBilingualText failed = grouped(outcome.failures.size());
       const std::string& reason = outcome.failures.front().reason;
-      result.leftOver = {" " + failed + " item(s) could not be removed; first reason: " + reason,
-                         " " + failed + " öğe silinemedi; ilk neden: " + reason};
+      result.leftOver = {" " + failed.english + " item(s) could not be removed; first reason: " + reason,
+                         " " + failed.turkish + " öğe silinemedi; ilk neden: " + reason};
     }
     result.leftOver = result.leftOver + unread;
-    result.summary = vorn::VornBilingualText("Emptied " + removed + " item(s) from Trash — freed " + size.english + ".",
-                                             "Çöp Sepetinden " + removed + " öğe silindi — " + size.turkish +
+    result.summary = vorn::VornBilingualText("Emptied " + removed.english + " item(s) from Trash — freed " +
+                                                 size.english + ".",
+                                             "Çöp Sepetinden " + removed.turkish + " öğe silindi — " + size.turkish +
                                                  " alan açıldı.") +
                      result.leftOver;
   } else if (!outcome.failures.empty()) {
-    const std::string failed = std::to_string(outcome.failures.size());
+    const vorn::VornBilingualText failed = grouped(outcome.failures.size());
     const std::string& reason = outcome.failures.front().reason;
-    result.summary = vorn::VornBilingualText("Could not empty the Trash: " + failed + " item(s) failed. First reason: " +
-                                                 reason,
-                                             "Çöp Sepeti boşaltılamadı: " + failed + " öğe silinemedi. İlk neden: " +
-                                                 reason) +
+    result.summary = vorn::VornBilingualText("Could not empty the Trash: " + failed.english +
+                                                 " item(s) failed. First reason: " + reason,
+                                             "Çöp Sepeti boşaltılamadı: " + failed.turkish +
+                                                 " öğe silinemedi. İlk neden: " + reason) +
                      unread;
   } else if (!outcome.unreadablePlaces.empty()) {
     const UnreadablePlace& first = outcome.unreadablePlaces.front();

@@ -2,6 +2,7 @@
 
 #include "VornKit/Design/VornFeedbackService.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 
 namespace vorn {
@@ -26,7 +27,7 @@ VornFeedbackError VornFeedbackError::invalidEmail() { return {Kind::invalidEmail
 VornFeedbackError VornFeedbackError::messageTooShort() { return {Kind::messageTooShort, 0, {}}; }
 
 std::string VornFeedbackError::localizedDescription(VornLanguage language) const {
-  const std::string n = std::to_string(number_);
+  const std::string n = vornGroupedCount(number_, language);
   const std::string domain(VornFeedbackService::webDomain);
   switch (kind_) {
     case Kind::tooManyScreenshots:

@@ -4,6 +4,7 @@
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Applications/ApplicationIconView.h"
+#include "SorvikApp/Views/Shared/FocusPlace.h"
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
@@ -404,6 +405,10 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
   listColumn->addWidget(listStack_, 1);
   reportColumn->addWidget(new vorn::VornGlassCard(14, 16, listBody), 1);
   pages_->addWidget(reportPage_);
+  // The leftovers right after the header, what moves the selection to the
+  // Trash the stop after them, and beside it the switch that adds the
+  // application itself to the move.
+  focusPlace::chainInOrder({list_, trash_, include_, inspectAnother_});
 
   refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
   connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);

@@ -6,6 +6,7 @@
 #include "SorvikApp/Views/Applications/AppLeftoverUninstallerView.h"
 #include "SorvikApp/Views/Applications/ApplicationIconView.h"
 #include "SorvikApp/Views/Applications/ApplicationsPresenter.h"
+#include "SorvikApp/Views/Shared/FocusPlace.h"
 #include "SorvikApp/Views/Shared/SharedFilesNote.h"
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/ModeHeader.h"
@@ -543,6 +544,7 @@ QWidget* ApplicationsCenterView::buildInstalledPage() {
   placeholderText_->setAlignment(Qt::AlignCenter);
   placeholderColumn->addWidget(placeholderText_, 0, Qt::AlignHCenter);
   placeholder_ = new vorn::VornGlassCard(36, 16, placeholderBody);
+  focusPlace::takesKeysWhileBusy(*placeholder_);
   auto* placeholderHolder = new QWidget;
   auto* holderColumn = new QVBoxLayout(placeholderHolder);
   holderColumn->setContentsMargins(0, 0, 0, 0);
@@ -633,6 +635,8 @@ QWidget* ApplicationsCenterView::buildGhostPage() {
   holderColumn->addStretch(1);
   ghostStack_->addWidget(emptyHolder);
   column->addWidget(ghostStack_, 1);
+  // What moves the selected leftovers to the Trash is the stop after them.
+  focusPlace::chainInOrder({ghostList_, cleanSelected_});
   return page;
 }
 
@@ -700,13 +704,14 @@ void ApplicationsCenterView::readViewModel() {
                                  "ELF Mimarileri, Boyutlar ve Son Kullanım Tarihleri Okunuyor…"));
   const bool placeholder = vm.isScanningAppsCatalog.get() && vm.installedApps.get().empty();
   appModel_->refresh();
-  appsEmptyText_->setText(
-      vm.installedApps.get().empty()
-          ? text("No applications found. Refresh Apps reads the applications installed on this system and in your "
-                 "home folder.",
-                 "Uygulama bulunamadı. Uygulamaları Tara, bu sistemde ve ev klasörünüzde kurulu uygulamaları okur.")
-          : text("No applications match this filter or search.", "Bu filtreye ya da aramaya uyan uygulama yok."));
-  listStack_->setCurrentIndex(placeholder ? 0 : appModel_->rowCount() == 0 ? 2 : 1);
+  appsEmptyText_->setText(P::appsEmptyText(!vm.installedApps.get().empty(), language));
+  placeholder_->setAccessibleName(placeholderText_->text());
+  {
+    // Keys in the list stay on the card in its place while the catalogue
+    // is read.
+    const focusPlace::KeysInStack keysInList(*listStack_);
+    listStack_->setCurrentIndex(placeholder ? 0 : appModel_->rowCount() == 0 ? 2 : 1);
+  }
   appsUnreadable_->setPlaces(placeholder ? std::vector<UnreadablePlace>{} : vm.installedAppUnreadablePlaces(), language);
   appList_->setAccessibleName(text("Installed applications", "Kurulu uygulamalar"));
 

@@ -6,6 +6,7 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 #include <QStringView>
 
@@ -29,9 +30,9 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
 QString modeButtonLabel(ApplicationsSubMode mode, size_t apps, size_t ghosts, vorn::VornLanguage language) {
   switch (mode) {
     case ApplicationsSubMode::installedApps:
-      return localized("Installed Apps", "Kurulu Uygulamalar", language) + QStringLiteral(" (%1)").arg(apps);
+      return localized("Installed Apps", "Kurulu Uygulamalar", language) + QStringLiteral(" (%1)").arg(qs(vorn::vornGroupedCount(static_cast<int64_t>(apps), language)));
     case ApplicationsSubMode::ghostLeftovers:
-      return localized("Ghost Leftovers", "Hayalet Artıklar", language) + QStringLiteral(" (%1)").arg(ghosts);
+      return localized("Ghost Leftovers", "Hayalet Artıklar", language) + QStringLiteral(" (%1)").arg(qs(vorn::vornGroupedCount(static_cast<int64_t>(ghosts), language)));
     case ApplicationsSubMode::bundleInspector:
       return localized("App Inspector / Reset", "Paket İnceleyici / Sıfırla", language);
   }
@@ -98,7 +99,7 @@ std::optional<LastUse> lastUse(const InstalledAppInfo& app, vorn::Date now, vorn
   if (*days == 0) {
     return LastUse{localized("Used today", "Bugün kullanıldı", language), warning};
   }
-  const std::string count = std::to_string(*days);
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(*days), language);
   return LastUse{qs(vorn::vornText("Last used " + count + "d ago", count + " gün önce kullanıldı", language)), warning};
 }
 
@@ -120,8 +121,8 @@ QString quitMessage(const QuitConfirmationRequest& request, vorn::VornLanguage l
     turkish += line;
   }
   if (const size_t more = request.processes.size() - listed; more > 0) {
-    english += "\n• and " + std::to_string(more) + " more";
-    turkish += "\n• ve " + std::to_string(more) + " tane daha";
+    english += "\n• and " + vorn::vornGroupedCount(static_cast<int64_t>(more), vorn::VornLanguage::en) + " more";
+    turkish += "\n• ve " + vorn::vornGroupedCount(static_cast<int64_t>(more), vorn::VornLanguage::tr) + " tane daha";
   }
   english += one ? "\nWork not saved in it may be lost." : "\nWork not saved in them may be lost.";
   turkish += one ? "\nOnda kaydedilmemiş çalışmalar kaybolabilir." : "\nBunlarda kaydedilmemiş çalışmalar kaybolabilir.";
@@ -182,6 +183,21 @@ QString includeApplicationLabel(int64_t appSizeBytes, vorn::VornLanguage languag
          qs(vorn::VornByteFormatter::format(appSizeBytes, language)) + QStringLiteral(")");
 }
 
+QString appsEmptyText(bool anyApplication, vorn::VornLanguage language) {
+  if (anyApplication) {
+    return localized("No applications match this filter or search.", "Bu filtreye ya da aramaya uyan uygulama yok.",
+                     language);
+  }
+  return localized(
+      "No applications found. Refresh Apps reads the Flatpak applications, the AppImages in ~/Applications and "
+      "~/.local/bin, and the programs in your home folder that your desktop entries start; the system's own "
+      "packages are not listed.",
+      "Uygulama bulunamadı. Uygulamaları Tara; Flatpak uygulamalarını, ~/Applications ve ~/.local/bin içindeki "
+      "AppImage'ları ve ev klasörünüzde masaüstü girdilerinizin başlattığı programları okur; sistemin kendi "
+      "paketleri listelenmez.",
+      language);
+}
+
 // What the inspector reads here: an AppImage file or an installed Flatpak
 // application's folder (no application bundles on this system).
 QString inspectorDropText(vorn::VornLanguage language) {
@@ -194,7 +210,8 @@ QString inspectorDropText(vorn::VornLanguage language) {
 }
 
 QString leftoverSummary(const AppBundleReport& report, vorn::VornLanguage language) {
-  return QString::number(report.leftovers.size()) + QStringLiteral(" ") + localized("item(s)", "öğe", language) +
+  return qs(vorn::vornGroupedCount(static_cast<int64_t>(report.leftovers.size()), language)) + QStringLiteral(" ") +
+         localized("item(s)", "öğe", language) +
          QStringLiteral(" • ") + qs(vorn::VornByteFormatter::format(report.totalLeftoverBytes(), language));
 }
 
@@ -264,7 +281,7 @@ std::vector<LeftoverGroup> leftoverGroups(const AppBundleReport& report) {
 }
 
 QString groupTitle(const LeftoverGroup& group, vorn::VornLanguage language) {
-  const std::string count = std::to_string(group.items.size());
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(group.items.size()), language);
   return qs(displayName(group.category, language)) + QStringLiteral(" — ") +
          qs(vorn::vornText(count + " item(s)", count + " öğe", language));
 }

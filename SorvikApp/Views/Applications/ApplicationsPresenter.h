@@ -92,6 +92,11 @@ TrashRequest inspectorTrashRequest(const AppBundleReport& report, const std::set
 // "Move Selected to Trash" for an empty list, else "Trash (<estimate>)".
 QString inspectorTrashLabel(const TrashRequest& request, vorn::VornLanguage language);
 QString includeApplicationLabel(int64_t appSizeBytes, vorn::VornLanguage language);
+// What the list of applications says while it is empty: with none read,
+// what the catalogue reads here (Flatpak applications, AppImages, the
+// programs the user's desktop entries start; not the system's packages),
+// else that the filter or search leaves none.
+QString appsEmptyText(bool anyApplication, vorn::VornLanguage language);
 // The inspector's invitation before an application is dropped on it: the
 // kinds of application it reads here and the folders it looks in.
 QString inspectorDropText(vorn::VornLanguage language);

@@ -38,7 +38,7 @@ DiskBreakdownRowPresentation present(const DiskNode& child, long long colorIndex
     row.actions = {DiskBreakdownAction::quickLook, DiskBreakdownAction::reveal, DiskBreakdownAction::trash};
   }
   if (!child.isDirectory() && linkCount > 1) {
-    const std::string names = std::to_string(linkCount);
+    const std::string names = vorn::vornGroupedCount(static_cast<int64_t>(linkCount), language);
     row.note = vorn::vornText("one file of " + names + " names: freed only with its last name",
                               names + " adlı tek dosya: yalnızca son adıyla boşalır", language);
   }

@@ -247,7 +247,8 @@ void DiskBreakdownDelegate::paintRow(QPainter& painter, const QRect& rect, const
     painter.setFont(noteFont);
     painter.setPen(vorn::withAlpha(row.color, 1));
     painter.drawText(noteLine, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(noteFont).elidedText(qs(row.note), Qt::ElideRight, noteLine.width()));
+                     shellWidgets::elidedAtWord(QFontMetrics(noteFont), qs(row.note),
+                                                static_cast<int>(noteLine.width())));
   } else {
     painter.setPen(Qt::NoPen);
     painter.setBrush(vorn::qColor(vorn::vornWhite(0.08)));

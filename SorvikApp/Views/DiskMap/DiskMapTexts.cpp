@@ -14,7 +14,13 @@ std::string fileCount(int64_t count, vorn::VornLanguage language) {
 }
 
 std::string entryCount(int64_t count, vorn::VornLanguage language) {
-  return vorn::number::integer(count) + " " + vorn::vornCountNoun(count, "entry", "entries", "öğe", language);
+  return vorn::vornGroupedCount(count, language) + " " +
+         vorn::vornCountNoun(count, "entry", "entries", "öğe", language);
+}
+
+std::string styleName(DiskMapVisualStyle style, vorn::VornLanguage language) {
+  return style == DiskMapVisualStyle::sunburst ? vorn::vornText("Sunburst", "Halkalar", language)
+                                               : vorn::vornText("Treemap", "Kareler", language);
 }
 
 std::string largestItems(const DiskNode& folder, vorn::VornLanguage language, size_t count) {

@@ -3,6 +3,7 @@
 // thousands in the interface language's way (vornGroupedCount), and the unit
 // words joined to them with one space. Stateless; any thread.
 
+#include "SorvikApp/ViewModels/WorkspaceModes.h"
 #include "SorvikCore/Models/DiskNode.h"
 #include "VornKit/Localization/VornLanguage.h"
 
@@ -14,8 +15,11 @@ namespace sorvik::DiskMapTexts {
 
 // "<grouped count> files" / "<grouped count> dosya".
 std::string fileCount(int64_t count, vorn::VornLanguage language);
-// "<count> entries" / "<count> öğe", the count without grouping.
+// "<grouped count> entries" / "<grouped count> öğe".
 std::string entryCount(int64_t count, vorn::VornLanguage language);
+// The name of a way the map is drawn, on its switch: "Sunburst" / "Halkalar"
+// (rings), "Treemap" / "Kareler" (tiles).
+std::string styleName(DiskMapVisualStyle style, vorn::VornLanguage language);
 // What a map of `folder` shows first, for a screen reader: "Largest items:
 // <name>, <size>; ..." of its first `count` children (the folder's order is
 // largest first); empty for a folder without children.

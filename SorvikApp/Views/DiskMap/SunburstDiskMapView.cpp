@@ -10,6 +10,7 @@
 #include "SorvikApp/Views/DiskMap/TreemapDiskMapView.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -190,9 +191,14 @@ QWidget* SunburstDiskMapView::makeEmptyState() {
   chipCaption_ = fontLabel(PanelStyle::font(PanelStyle::caption), vorn::qColor(vorn::VornGlassTokens::textMuted));
   chipCaption_->setAlignment(Qt::AlignCenter);
   chipColumn->addWidget(chipCaption_, 0, Qt::AlignHCenter);
-  chipRow_ = new QHBoxLayout;
-  chipRow_->setSpacing(8);
-  chipColumn->addLayout(chipRow_);
+  // The chips wrap onto more lines rather than run out of a narrow window
+  // (an 800 x 600 screen): a line of them as wide as the panel asked the
+  // panel for that width even while a scan's map stood in their place, and
+  // the map and its list scrolled sideways.
+  auto* chipHolder = new QWidget;
+  chipRow_ = new vorn::VornFlowLayout(8, 8, chipHolder);
+  chipRow_->setContentsMargins(0, 0, 0, 0);
+  chipColumn->addWidget(chipHolder);
   column->addWidget(chipBlock_, 0, Qt::AlignHCenter);
   column->addStretch(1);
   return new vorn::VornGlassCard(36, 18, inner);
@@ -220,16 +226,16 @@ QWidget* SunburstDiskMapView::makeContent() {
   crumbScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   crumbScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   crumbScroll->setFixedHeight(26);
+  // The crumbs are the keyboard's stops, not the strip that holds them.
+  crumbScroll->setFocusPolicy(Qt::NoFocus);
   barRow->addWidget(crumbScroll, 1);
   barRow->addSpacing(8);
   auto* styles = new QHBoxLayout;
   styles->setSpacing(3);
-  sunburstStyle_ = new vorn::VornGlassButton("chart.pie.fill", "Sunburst");
-  treemapStyle_ = new vorn::VornGlassButton("square.grid.3x2.fill", "Treemap");
+  sunburstStyle_ = new vorn::VornGlassButton("chart.pie.fill", QString());
+  treemapStyle_ = new vorn::VornGlassButton("square.grid.3x2.fill", QString());
   for (vorn::VornGlassButton* button : {sunburstStyle_, treemapStyle_}) {
     button->setLabelFont(PanelStyle::font(PanelStyle::caption2, QFont::DemiBold));
-    // The map styles keep their names in every language.
-    button->setAccessibleName(button->label());
     styles->addWidget(button);
   }
   connect(sunburstStyle_, &QAbstractButton::clicked, this, [this] { vm_.diskMapStyle.set(DiskMapVisualStyle::sunburst); });
@@ -338,14 +344,12 @@ void SunburstDiskMapView::readEmptyState(vorn::VornLanguage language) {
   while (QLayoutItem* item = chipRow_->takeAt(0)) {
     delete item;
   }
-  chipRow_->addStretch(1);
   for (const ScanCluster& cluster : clusters) {
     auto* chip = new ClusterChip(cluster);
     connect(chip, &QAbstractButton::clicked, this, [this, cluster] { vm_.scanSingleSmartCluster(cluster); });
     chipRow_->addWidget(chip);
     chips_.push_back(chip);
   }
-  chipRow_->addStretch(1);
   chipBlock_->setVisible(!clusters.empty());
 }
 
@@ -398,6 +402,8 @@ void SunburstDiskMapView::readViewModel() {
   if (!sameNode || !sameLanguage || chain.size() != shownChain_) {
     readBreadcrumbs(chain, language);
     up_->setLabel(qs(std::string(vm_.t("Up", "Yukarı"))));
+    PanelStyle::setButtonText(sunburstStyle_, qs(DiskMapTexts::styleName(DiskMapVisualStyle::sunburst, language)));
+    PanelStyle::setButtonText(treemapStyle_, qs(DiskMapTexts::styleName(DiskMapVisualStyle::treemap, language)));
     up_->setAccessibleName(up_->label());
     size_->setText(qs(vorn::VornByteFormatter::format(active->effectiveSize(), language)));
     files_->setText(qs(DiskMapTexts::fileCount(active->fileCount(), language)));

@@ -37,6 +37,7 @@ class QStackedLayout;
 class QStackedWidget;
 
 namespace vorn {
+class VornFlowLayout;
 class VornGlassButton;
 class VornPrimaryButton;
 }  // namespace vorn
@@ -112,7 +113,7 @@ class SunburstDiskMapView : public QWidget {
   vorn::VornGlassButton* split_ = nullptr;
   QWidget* chipBlock_ = nullptr;
   QLabel* chipCaption_ = nullptr;
-  QHBoxLayout* chipRow_ = nullptr;
+  vorn::VornFlowLayout* chipRow_ = nullptr;
   std::vector<QAbstractButton*> chips_;
   std::vector<ScanCluster> shownClusters_;
 

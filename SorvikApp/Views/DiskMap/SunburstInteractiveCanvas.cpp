@@ -83,7 +83,7 @@ void SunburstInteractiveCanvas::setContent(const DiskNode& activeNode, Segments 
   segments_ = std::move(segments);
   canDrillUp_ = canDrillUp;
   language_ = language;
-  setAccessibleName(qs(vorn::vornText("Sunburst disk map of ", "Sunburst disk haritası: ", language)) +
+  setAccessibleName(qs(vorn::vornText("Sunburst disk map of ", "Halkalı disk haritası: ", language)) +
                     nodeName(activeNode));
   diskMapAccessibility::announceNewLayout(*this);
   update();

@@ -498,11 +498,11 @@ void TreemapDiskMapView::setActiveNode(const DiskNode& activeNode) { canvas_->se
 
 void TreemapDiskMapView::setLanguage(vorn::VornLanguage language) {
   canvas_->setLanguage(language);
-  title_->setText(QString::fromStdString(vorn::vornText("Squarified Treemap", "Kareli Treemap Haritası", language)));
+  title_->setText(QString::fromStdString(vorn::vornText("Squarified Treemap", "Kareli Alan Haritası", language)));
   static_cast<shellWidgets::ElidedLabel*>(hint_)->setFullText(QString::fromStdString(
       vorn::vornText("Click folder tile to drill in", "İçine girmek için klasör kutusuna tıklayın", language)));
   canvas_->setAccessibleName(
-      QString::fromStdString(vorn::vornText("Treemap disk map", "Treemap disk haritası", language)));
+      QString::fromStdString(vorn::vornText("Treemap disk map", "Kareli disk haritası", language)));
 }
 
 }  // namespace sorvik

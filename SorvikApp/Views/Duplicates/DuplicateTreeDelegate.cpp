@@ -411,6 +411,47 @@ std::optional<std::string> DuplicateTreeDelegate::itemPath(const QModelIndex& in
   return model_.treeRow(row).node->path();
 }
 
+std::optional<bool> DuplicateTreeDelegate::isRowOpen(const QModelIndex& index) const {
+  const int row = index.row();
+  if (!index.isValid() || row >= model_.rowCount() || model_.kind(row) != DuplicateTreeModel::Kind::folder) {
+    return std::nullopt;
+  }
+  return model_.treeRow(row).isExpanded;
+}
+
+bool DuplicateTreeDelegate::openRow(const QModelIndex& index, bool open) {
+  const std::optional<bool> shown = isRowOpen(index);
+  if (!shown) {
+    return false;
+  }
+  // Already so (a filter shows every folder open): nothing to do, the key
+  // is still the tree's.
+  return *shown == open || activate(index, static_cast<int>(Part::toggle));
+}
+
+QModelIndex DuplicateTreeDelegate::parentRow(const QModelIndex& index) const {
+  const int row = index.row();
+  if (!index.isValid() || row >= model_.rowCount()) {
+    return {};
+  }
+  if (model_.kind(row) == DuplicateTreeModel::Kind::copy) {
+    // The file row whose copies it lists stands above its copy lines.
+    for (int above = row - 1; above >= 0; --above) {
+      if (model_.kind(above) != DuplicateTreeModel::Kind::copy) {
+        return index.siblingAtRow(above);
+      }
+    }
+    return {};
+  }
+  const int64_t depth = model_.treeRow(row).depth;
+  for (int above = row - 1; above >= 0; --above) {
+    if (model_.kind(above) == DuplicateTreeModel::Kind::folder && model_.treeRow(above).depth < depth) {
+      return index.siblingAtRow(above);
+    }
+  }
+  return {};
+}
+
 std::optional<std::string> DuplicateTreeDelegate::itemKey(const QModelIndex& index) const {
   const int row = index.row();
   if (row < 0 || row >= model_.rowCount()) {

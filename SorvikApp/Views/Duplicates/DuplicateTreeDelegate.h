@@ -83,6 +83,11 @@ class DuplicateTreeDelegate : public RowActionDelegate {
   // own elsewhere in the tree).
   std::optional<std::string> itemKey(const QModelIndex& index) const override;
   QString dynamicName(const QModelIndex& index, int id) const override;
+  // A folder opens and closes; every row lies in the folder above it (a
+  // copy line in its file's row).
+  std::optional<bool> isRowOpen(const QModelIndex& index) const override;
+  bool openRow(const QModelIndex& index, bool open) override;
+  QModelIndex parentRow(const QModelIndex& index) const override;
 
  private:
   void paintFolder(QPainter& painter, const Layout& layout, int row) const;

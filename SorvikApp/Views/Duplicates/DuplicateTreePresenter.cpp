@@ -60,16 +60,17 @@ QString rowCountText(int64_t count, vorn::VornLanguage language) {
 }
 
 QString duplicateCountText(int64_t count, vorn::VornLanguage language) {
-  return QString::number(count) + QLatin1Char(' ') + qs(vorn::vornCountNoun(count, "dup", "dups", "kopya", language));
+  return qs(vorn::vornGroupedCount(count, language) + " " +
+            vorn::vornCountNoun(count, "dup", "dups", "kopya", language));
 }
 
 QString otherCopiesText(int64_t count, vorn::VornLanguage language) {
-  const std::string n = std::to_string(count);
+  const std::string n = vorn::vornGroupedCount(count, language);
   return qs(vorn::vornText(n + " other " + vorn::englishNoun(count, "copy", "copies"), n + " diğer kopya", language));
 }
 
 QString overSelectionWarning(int64_t groupCount, vorn::VornLanguage language) {
-  const std::string n = std::to_string(groupCount);
+  const std::string n = vorn::vornGroupedCount(groupCount, language);
   return qs(vorn::vornText(
       "Warning: All copies of " + n + " duplicate group(s) are selected. Keep at least 1 original to avoid data loss.",
       "Uyarı: " + n + " kopya grubunun TÜM kopyaları seçili. Veri kaybını önlemek için en az 1 orijinal koruyun.",

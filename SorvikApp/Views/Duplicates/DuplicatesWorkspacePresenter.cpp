@@ -151,7 +151,8 @@ FunnelValues funnelValues(const DuplicateScanStats& stats, const std::vector<Dup
       qs(vorn::vornGroupedCount(stats.totalFilesScanned, language)),
       qs(vorn::vornGroupedCount(stats.stage1SizeCandidates, language)),
       qs(vorn::vornGroupedCount(stats.stage2PartialCandidates, language)),
-      QString::number(groups.size()) + QStringLiteral(" (") + qs(bytes(reclaimable.value(), language)) +
+      qs(vorn::vornGroupedCount(static_cast<int64_t>(groups.size()), language)) + QStringLiteral(" (") +
+          qs(bytes(reclaimable.value(), language)) +
           QStringLiteral(")"),
   };
 }
@@ -169,7 +170,7 @@ QString minimumSizeNote(int64_t minimumBytes, vorn::VornLanguage language) {
 }
 
 QString copiesLabel(size_t copies, vorn::VornLanguage language) {
-  return QString::number(copies) + QLatin1Char(' ') +
+  return qs(vorn::vornGroupedCount(static_cast<int64_t>(copies), language)) + QLatin1Char(' ') +
          qs(vorn::vornCountNoun(static_cast<int64_t>(copies), "identical copy", "identical copies", "birebir kopya",
                                 language));
 }
@@ -207,7 +208,7 @@ QString hiddenCopiesNote(int64_t hiddenCount, vorn::VornLanguage language) {
   if (hiddenCount <= 0) {
     return {};
   }
-  const std::string count = std::to_string(hiddenCount);
+  const std::string count = vorn::vornGroupedCount(hiddenCount, language);
   return qs(vorn::vornText("Only the copies the filter shows are moved: " + count + " selected " +
                                (hiddenCount == 1 ? "copy" : "copies") + " it hides " +
                                (hiddenCount == 1 ? "stays" : "stay") + ".",

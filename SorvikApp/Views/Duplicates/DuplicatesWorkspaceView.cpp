@@ -22,8 +22,11 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -175,6 +178,7 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
   progress->setPalette(progressPalette);
   const shellWidgets::StateCard analysis = makeStateCard(progress);
   analysisCard_ = analysis.card;
+  focusPlace::takesKeysWhileBusy(*analysisCard_);
   analysisTitle_ = analysis.title;
   analysisText_ = analysis.text;
   auto* emptySymbol = new QLabel;
@@ -234,9 +238,31 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
   refresh_->setRepaintsWholeView(false);
   connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
   refresh_->runNow();
+  orderKeys();
 }
 
 DuplicatesWorkspaceView::~DuplicatesWorkspaceView() = default;
+
+void DuplicatesWorkspaceView::orderKeys() {
+  // Made after the panel, a list's controls would come after all of the
+  // window's. The list comes right after the mode switch (and the filter
+  // that narrows it), the Trash of its selection the stop after it, then
+  // how it is shown (folders or groups); the rest of the tree's bar and the
+  // header's other commands follow.
+  std::vector<QWidget*> parts{exactMode_, similarMode_};
+  const auto add = [&parts](std::initializer_list<QWidget*> more) { parts.insert(parts.end(), more); };
+  if (treeView_ != nullptr) {
+    add({treeView_->filterField(), treeView_->clearFilterButton(), treeView_->list()});
+  }
+  add({groupList_, trash_, folderTree_, hashGroups_});
+  if (treeView_ != nullptr) {
+    add({treeView_->expandAllButton(), treeView_->collapseButton(), treeView_->clearSelectionButton(),
+         treeView_->keepOneButton()});
+  }
+  add({buildArtifacts_, keepOldest_, keepNewest_, scanDuplicates_, keepLargest_, findSimilar_, similarTrash_,
+       similarPhotos_});
+  focusPlace::chainInOrder(parts);
+}
 
 void DuplicatesWorkspaceView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -351,6 +377,7 @@ void DuplicatesWorkspaceView::readViewModel() {
   if (!exact && similarPhotos_ == nullptr) {
     similarPhotos_ = new SimilarPhotosView(viewModel_, nullptr, &thumbnails_);
     sides_->addWidget(similarPhotos_);
+    orderKeys();
   }
   sides_->setCurrentWidget(exact ? exactSide_ : static_cast<QWidget*>(similarPhotos_));
 
@@ -428,7 +455,9 @@ void DuplicatesWorkspaceView::readViewModel() {
   unreadable_->setPlaces(vm.duplicateUnreadablePlaces.get(), language);
 
   // The content. The groups' folder tree is built when the module first
-  // shows it, and with every pass from then on.
+  // shows it, and with every pass from then on. Keys in the content stay
+  // in it while the tree is made anew (on the card that says so).
+  const focusPlace::KeysInStack keysInContent(*exactContent_);
   if (exact && treeStyle) {
     viewModel_.requestDuplicateTree();
   }
@@ -448,6 +477,8 @@ void DuplicatesWorkspaceView::readViewModel() {
         "Disk Haritası, Büyük Dosyalar ve VadUdara şimdiden kullanıma hazır. Hash doğrulaması biter bitmez kopya "
         "grupları otomatik görünecektir."));
   }
+  analysisCard_->setAccessibleName(analysisTitle_->text());
+  analysisCard_->setAccessibleDescription(analysisText_->text());
   emptyTitle_->setText(W::emptyTitle(stats.has_value(), language));
   emptyText_->setText(text(
       "Automatically shares the single unified folder scan: eliminates unique sizes in O(N), filters via 4KB partial "
@@ -460,9 +491,7 @@ void DuplicatesWorkspaceView::readViewModel() {
       treeHolder_->layout()->addWidget(treeView_);
       // Its filter decides what the Trash button counts.
       connect(&treeView_->state(), &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
-      // Made after the panel, its controls would come after all of the
-      // window's: they come right after the mode switch.
-      focusPlace::placeKeysAfter(*similarMode_, *treeView_);
+      orderKeys();
     } else {
       treeView_->setRoot(*root);
     }
@@ -474,7 +503,7 @@ void DuplicatesWorkspaceView::readViewModel() {
   if (content == W::ExactContent::hashGroups && groupList_ == nullptr) {
     groupList_ = new DuplicateGroupListView(viewModel_, nullptr, &thumbnails_);
     exactContent_->addWidget(groupList_);
-    focusPlace::placeKeysAfter(*similarMode_, *groupList_);
+    orderKeys();
   }
   switch (content) {
     case W::ExactContent::backgroundAnalysis:

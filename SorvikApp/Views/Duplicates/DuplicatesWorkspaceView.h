@@ -100,6 +100,9 @@ class DuplicatesWorkspaceView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Puts the panel's controls in the window's tab order (a list made later
+  // joins it where it belongs).
+  void orderKeys();
   void readViewModel();
   void placeActions();
   void requestExactTrash();

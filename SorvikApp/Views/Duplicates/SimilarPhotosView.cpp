@@ -11,9 +11,12 @@
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,6 +52,42 @@ QScrollArea* transparentScroll(QWidget* parent) {
   return scroll;
 }
 
+// What assistive technology reads of a tile: a check box named after its
+// photo, checked while the photo is selected, that a client toggles as a
+// click does.
+class PhotoTileInterface : public QAccessibleWidget {
+ public:
+  explicit PhotoTileInterface(SimilarPhotoTile* tile) : QAccessibleWidget(tile, QAccessible::CheckBox) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.checkable = true;
+    state.checked = tile().isSelected();
+    return state;
+  }
+  QStringList actionNames() const override { return QStringList{toggleAction()} + QAccessibleWidget::actionNames(); }
+  void doAction(const QString& action) override {
+    if (action == toggleAction() || action == pressAction()) {
+      tile().toggle();
+    } else {
+      QAccessibleWidget::doAction(action);
+    }
+  }
+  QStringList keyBindingsForAction(const QString& action) const override {
+    return action == toggleAction() ? QStringList{QStringLiteral("Space")} : QStringList{};
+  }
+
+ private:
+  SimilarPhotoTile& tile() const { return *static_cast<SimilarPhotoTile*>(widget()); }
+};
+
+QAccessibleInterface* photoTileInterface(const QString& className, QObject* object) {
+  if (className == QLatin1String(SimilarPhotoTile::staticMetaObject.className()) && object->isWidgetType()) {
+    return new PhotoTileInterface(static_cast<SimilarPhotoTile*>(object));
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- Tile ----
@@ -56,6 +95,11 @@ QScrollArea* transparentScroll(QWidget* parent) {
 SimilarPhotoTile::SimilarPhotoTile(CleanWorkspaceViewModel& viewModel, const std::string& path, int64_t bytes,
                                    ThumbnailRequests& thumbnails, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel), path_(path) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(photoTileInterface);
+    return true;
+  }();
+  (void)factoryInstalled;
   setAttribute(Qt::WA_TranslucentBackground);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
@@ -88,13 +132,20 @@ void SimilarPhotoTile::refresh() {
   const bool selected = viewModel_.selectedSimilarPhotoURLs.get().contains(path_);
   const QString name = sorvik::displayText(fileName(path_));
   setAccessibleName(name);
-  const QString state = qs(selected ? vorn::vornText("Selected", "Seçili", viewModel_.language.get())
-                                     : vorn::vornText("Not selected", "Seçili değil", viewModel_.language.get()));
-  setAccessibleDescription(sharedNote_.isEmpty() ? state : state + QStringLiteral(". ") + sharedNote_);
+  // Its check is its state to assistive technology; the note says why it
+  // frees nothing, where it does.
+  setAccessibleDescription(sharedNote_);
   if (selected == selected_ && !mark_->pixmap().isNull()) {
     return;
   }
+  const bool changed = selected != selected_;
   selected_ = selected;
+  if (changed) {
+    QAccessible::State checked;
+    checked.checked = true;
+    QAccessibleStateChangeEvent event(this, checked);
+    QAccessible::updateAccessibility(&event);
+  }
   const QColor tint = selected ? S::token(Tokens::danger) : QColor::fromRgbF(1, 1, 1, 0.85F);
   mark_->setPixmap(vorn::VornSymbolIcon::pixmap(selected ? "checkmark.circle.fill" : "circle", 18, tint,
                                                 devicePixelRatioF()));
@@ -126,9 +177,23 @@ void SimilarPhotoTile::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
+bool SimilarPhotoTile::event(QEvent* event) {
+  // Space and Return are the tile's while it has the keys, not a menu
+  // command's shortcut.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
+      key->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
 void SimilarPhotoTile::keyPressEvent(QKeyEvent* event) {
   // Space presses a focused control; it previews only in item views.
-  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
+  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     toggle();
     return;
   }
@@ -283,7 +348,7 @@ void SimilarPhotosView::nameHolders() {
   for (size_t index = 0; index < groupCards_.size(); ++index) {
     const size_t photos = shownGroups_[index].files.size();
     groupCards_[index].holder->setAccessibleName(
-        QString::number(photos) + QLatin1Char(' ') +
+        qs(vorn::vornGroupedCount(static_cast<int64_t>(photos), language)) + QLatin1Char(' ') +
         qs(vorn::vornCountNoun(static_cast<int64_t>(photos), "similar photo", "similar photos", "benzer fotoğraf",
                                language)));
   }

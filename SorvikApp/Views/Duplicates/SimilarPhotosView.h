@@ -3,8 +3,10 @@
 // the view model holds no similar-photo group, else one card per group (the
 // number of photos, the match badge, what keeping only the largest would
 // give back) over a row of photo tiles. A tile shows the thumbnail, the
-// file's name and size and whether it is selected; a click anywhere on it
-// selects or deselects the photo in the view model.
+// file's name and size and whether it is selected; a click anywhere on it,
+// Space or Return with the keys on it, or a screen reader's toggle (a tile
+// is a check box to assistive technology) selects or deselects the photo in
+// the view model.
 //
 // Cards and tiles are widgets, but a scan may find hundreds of groups: a
 // card is built only when it comes within a margin of the visible part of
@@ -50,6 +52,9 @@ class SimilarPhotoTile : public QWidget {
 
   const std::string& path() const { return path_; }
   bool isSelected() const { return selected_; }
+  // Selects or deselects the photo, as a click, Space or a screen reader's
+  // toggle does (the tile is a check box to assistive technology).
+  void toggle();
   // Reads the selection and the language again.
   void refresh();
   PhotoThumbnailView* thumbnail() const { return thumbnail_; }
@@ -58,9 +63,9 @@ class SimilarPhotoTile : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
-  void toggle();
 
   CleanWorkspaceViewModel& viewModel_;
   std::string path_;

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <vector>
 
 namespace sorvik {
 namespace {
@@ -113,21 +114,23 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
   column->addWidget(offloadBanner_);
   column->addLayout(workspaceRow_, 1);
   setTitlebarMetrics(titlebarMetrics_);
+  // Tab walks the window as it reads: the header, the banners below it,
+  // the sidebar, then the module's panel (each panel joins the chain's end).
+  focusPlace::chainInOrder({toolbar_, bannerRow_, offloadBanner_, sidebar_});
 
   overlay_ = new ScanOverlayView(viewModel_.progressMonitor, viewModel_.language.get(),
                                  [this] { viewModel_.cancelActiveScan(); }, this);
   overlay_->setFocusArea([this] { return panel_; });
   // A scan's button, disabled while its scan runs, has the keys back after.
   new focusPlace::GoneControlKeeper(*this);
-  // F6, in every module, puts the keys on the module's list: its first row,
-  // however many controls the frame and the panel's header hold before it.
-  auto* toList = new QShortcut(QKeySequence(Qt::Key_F6), this, [this] {
-    QAbstractItemView* list = panel_ != nullptr ? focusPlace::firstList(*panel_) : nullptr;
-    if (list != nullptr) {
-      list->setFocus(Qt::ShortcutFocusReason);
-    }
-  });
-  toList->setContext(Qt::WindowShortcut);
+  // F6 moves the keys between the window's regions, however many controls
+  // each holds: from the toolbar to the module's content, on to the sidebar
+  // and back to the toolbar; Shift+F6 the other way.
+  auto* nextRegion = new QShortcut(QKeySequence(Qt::Key_F6), this, [this] { moveKeysToRegion(true); });
+  nextRegion->setContext(Qt::WindowShortcut);
+  auto* previousRegion =
+      new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this, [this] { moveKeysToRegion(false); });
+  previousRegion->setContext(Qt::WindowShortcut);
   highlight_ = new DropHighlight(this);
   toast_ = new ToastLayer(viewModel_, this);
 
@@ -261,6 +264,55 @@ void MainWorkspaceView::showPanel(CleanModuleTab tab) {
   }
 }
 
+void MainWorkspaceView::moveKeysToRegion(bool forwards) {
+  // Where the keys go in each region: the module's list (its first row), or
+  // where its list is empty or hidden its first control; the selected
+  // module's button; the toolbar's first control.
+  const auto place = [this](Region region) -> QWidget* {
+    switch (region) {
+      case Region::toolbar:
+        return focusPlace::firstControl(*toolbar_);
+      case Region::content:
+        if (panel_ == nullptr) {
+          return nullptr;
+        }
+        if (QAbstractItemView* list = focusPlace::firstList(*panel_)) {
+          return list;
+        }
+        return focusPlace::firstControl(*panel_);
+      case Region::sidebar: {
+        QWidget* selected = sidebar_->tabButton(viewModel_.selectedTab.get());
+        return selected != nullptr && focusPlace::takesFocus(*selected) ? selected : focusPlace::firstControl(*sidebar_);
+      }
+    }
+    return nullptr;
+  };
+  constexpr Region order[] = {Region::toolbar, Region::content, Region::sidebar};
+  const QWidget* focused = QApplication::focusWidget();
+  // Outside every region (a banner, nothing), the content comes first.
+  int at = -1;
+  if (focused != nullptr && toolbar_->isAncestorOf(focused)) {
+    at = 0;
+  } else if (focused != nullptr && panel_ != nullptr && panel_->isAncestorOf(focused)) {
+    at = 1;
+  } else if (focused != nullptr && sidebar_->isAncestorOf(focused)) {
+    at = 2;
+  }
+  // The other regions in turn; from outside them all, the content first.
+  std::vector<int> turns;
+  if (at < 0) {
+    turns = {1, forwards ? 2 : 0, forwards ? 0 : 2};
+  } else {
+    turns = {(at + (forwards ? 1 : 2)) % 3, (at + (forwards ? 2 : 1)) % 3};
+  }
+  for (const int next : turns) {
+    if (QWidget* target = place(order[next])) {
+      target->setFocus(Qt::ShortcutFocusReason);
+      return;
+    }
+  }
+}
+
 void MainWorkspaceView::syncTrashDialog() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const std::optional<TrashConfirmationRequest>& pending = vm.pendingTrashRequest.get();
@@ -306,9 +358,10 @@ void MainWorkspaceView::syncEmptyTrashDialog() {
     return;  // the size stays as it was when the dialog was made
   }
   const vorn::VornLanguage lang = vm.language.get();
+  const CleanWorkspaceViewModel::EmptyTrashFigure& figure = vm.emptyTrashFigure();
   emptyTrashDialog_->present(QStringLiteral("emptyTrash"), qs(trashPresenter::emptyTitle(lang)),
-                             qs(trashPresenter::emptyMessage(lang, vm.unreadableTrashPlaces(true))),
-                             qs(trashPresenter::emptyButton(vm.trashBinBytes(), lang)),
+                             qs(trashPresenter::emptyMessage(figure.items, figure.bytes, lang, figure.unreadable)),
+                             qs(trashPresenter::emptyButton(figure.bytes, lang)),
                              qs(trashPresenter::cancelButton(lang)));
 }
 

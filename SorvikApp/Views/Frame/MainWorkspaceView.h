@@ -100,8 +100,13 @@ class MainWorkspaceView : public QWidget {
  private:
   class DropHighlight;
 
+  enum class Region { toolbar, content, sidebar };
+
   void readViewModel();
   void showPanel(CleanModuleTab tab);
+  // F6 and Shift+F6: the keys to the next region (or the one before) that
+  // has a control to take them.
+  void moveKeysToRegion(bool forwards);
   void syncTrashDialog();
   void syncEmptyTrashDialog();
   void syncQuitDialog();

@@ -442,6 +442,9 @@ ModuleSidebar::ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Its rows are the keyboard's stops, and a row Tab reaches is scrolled
+  // into view: the area itself is none.
+  scroll->setFocusPolicy(Qt::NoFocus);
   // A window too short for every row shows the scroll bar: without one
   // nothing would say that the shredder and the folders lie below.
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

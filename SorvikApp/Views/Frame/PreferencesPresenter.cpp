@@ -4,6 +4,7 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 #include <algorithm>
 
@@ -48,7 +49,7 @@ AccessBadge accessBadge(bool hasFullDiskAccess, vorn::VornLanguage language) {
 
 QString ignoreListHeading(size_t count, vorn::VornLanguage language) {
   return localized("IGNORE LIST / WHITELIST", "YOKSAYILANLAR LİSTESİ", language) + QStringLiteral(" (") +
-         QString::number(count) + QLatin1Char(')');
+         QString::fromStdString(vorn::vornGroupedCount(static_cast<int64_t>(count), language)) + QLatin1Char(')');
 }
 
 QColor ignoreListProblemColour(bool unreadable) {

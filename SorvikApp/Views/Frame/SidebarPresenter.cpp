@@ -7,6 +7,7 @@
 #include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +101,7 @@ std::optional<std::string> badgeText(const SidebarBadgeInput& in, CleanModuleTab
       return std::nullopt;
     case CleanModuleTab::largeFiles:
       if (in.largeFileCount > 0) {
-        return std::to_string(in.largeFileCount);
+        return vorn::vornGroupedCount(in.largeFileCount, in.language);
       }
       return std::nullopt;
     case CleanModuleTab::protection:
@@ -108,7 +109,7 @@ std::optional<std::string> badgeText(const SidebarBadgeInput& in, CleanModuleTab
         return std::nullopt;
       }
       if (*in.threatCount > 0) {
-        return std::to_string(*in.threatCount) + "!";
+        return vorn::vornGroupedCount(*in.threatCount, in.language) + "!";
       }
       // Without threats the score says how safe: "OK" only in the band the
       // panel and the dashboard show as safe, else the score as they show it.
@@ -122,15 +123,15 @@ std::optional<std::string> badgeText(const SidebarBadgeInput& in, CleanModuleTab
     }
     case CleanModuleTab::uninstaller:
       if (in.orphanCount > 0) {
-        return std::to_string(in.orphanCount);
+        return vorn::vornGroupedCount(in.orphanCount, in.language);
       }
       if (in.installedAppCount > 0) {
-        return std::to_string(in.installedAppCount);
+        return vorn::vornGroupedCount(in.installedAppCount, in.language);
       }
       return std::nullopt;
     case CleanModuleTab::shredder:
       if (in.shredQueueCount > 0) {
-        return std::to_string(in.shredQueueCount);
+        return vorn::vornGroupedCount(in.shredQueueCount, in.language);
       }
       return std::nullopt;
   }

@@ -1,5 +1,7 @@
 #include "SorvikApp/Views/Frame/TrashPresenter.h"
 
+#include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -21,7 +23,7 @@ std::string moveTitle(VornLanguage language) {
 }
 
 std::string moveButton(int64_t itemCount, int64_t estimatedBytes, VornLanguage language) {
-  const std::string count = std::to_string(itemCount);
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(itemCount), language);
   return vornText("Move " + count + " Item(s) to Trash (" + size(estimatedBytes, language) + ")",
                   count + " Öğeyi Çöpe Taşı (" + size(estimatedBytes, language) + ")", language);
 }
@@ -46,7 +48,7 @@ std::string moveMessage(const std::string& requestTitle, size_t itemCount, size_
                                      "sistem yolları her zaman engellenir.",
                                  language);
   if (removedForGood > 0) {
-    const std::string count = std::to_string(removedForGood);
+    const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(removedForGood), language);
     message += vornText(" " + count + " of them " + (removedForGood == 1 ? "is" : "are") +
                             " in the Trash of another volume and will be deleted permanently: this cannot be undone.",
                         " Bunlardan " + count +
@@ -65,8 +67,9 @@ std::string unreadableNote(const std::vector<UnreadablePlace>& unreadable, VornL
   for (size_t index = 0; index < std::min(unreadable.size(), named); ++index) {
     places += (index == 0 ? "" : ", ") + vorn::unicode::displayText(unreadable[index].path);
   }
-  const std::string count = std::to_string(unreadable.size());
-  const std::string more = std::to_string(unreadable.size() - std::min(unreadable.size(), named));
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(unreadable.size()), language);
+  const std::string more =
+      vorn::vornGroupedCount(static_cast<int64_t>(unreadable.size() - std::min(unreadable.size(), named)), language);
   if (unreadable.size() > named) {
     return vornText(" The figure leaves out what " + count + " place(s) inside hold, which could not be read: " +
                         places + " and " + more + " more.",
@@ -103,7 +106,7 @@ std::string deleteForGoodTitle(VornLanguage language) {
 }
 
 std::string deleteForGoodButton(int64_t itemCount, int64_t estimatedBytes, VornLanguage language) {
-  const std::string count = std::to_string(itemCount);
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(itemCount), language);
   return vornText("Delete " + count + " Item(s) Permanently (" + size(estimatedBytes, language) + ")",
                   count + " Öğeyi Kalıcı Olarak Sil (" + size(estimatedBytes, language) + ")", language);
 }
@@ -111,7 +114,7 @@ std::string deleteForGoodButton(int64_t itemCount, int64_t estimatedBytes, VornL
 std::string cancelButton(VornLanguage language) { return vornText("Cancel", "İptal", language); }
 
 std::string itemListCaption(size_t itemCount, size_t removedForGood, VornLanguage language) {
-  const std::string count = std::to_string(itemCount);
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(itemCount), language);
   if (removedForGood == 0) {
     return vornText(count + " item(s) to move to the Trash:", "Çöp Sepetine taşınacak " + count + " öğe:", language);
   }
@@ -119,7 +122,7 @@ std::string itemListCaption(size_t itemCount, size_t removedForGood, VornLanguag
     return vornText(count + " item(s) to delete permanently:", "Kalıcı olarak silinecek " + count + " öğe:",
                     language);
   }
-  const std::string forGood = std::to_string(removedForGood);
+  const std::string forGood = vorn::vornGroupedCount(static_cast<int64_t>(removedForGood), language);
   return vornText(count + " item(s) to remove, " + forGood + " of them permanently:",
                   "Kaldırılacak " + count + " öğe, " + forGood + " tanesi kalıcı olarak:", language);
 }
@@ -148,17 +151,30 @@ std::string emptyButton(int64_t trashBinBytes, VornLanguage language) {
                   "Çöpü Kalıcı Olarak Boşalt (" + size(trashBinBytes, language) + ")", language);
 }
 
-std::string emptyMessage(VornLanguage language, const std::vector<UnreadablePlace>& unreadableTrash) {
-  std::string message = vornText(
-      "All items currently inside ~/.local/share/Trash will be permanently deleted and cannot be restored with "
-      "Undo (Ctrl+Z).",
-      "~/.local/share/Trash içindeki tüm öğeler kalıcı olarak silinecek ve Geri Al (Ctrl+Z) ile kurtarılamayacak.",
-      language);
+std::string emptyMessage(int64_t itemCount, int64_t trashBinBytes, VornLanguage language,
+                         const std::vector<UnreadablePlace>& unreadableTrash) {
+  std::string message;
+  if (itemCount >= 1) {
+    const std::string count = vorn::vornGroupedCount(itemCount, language);
+    const std::string freed = size(trashBinBytes, language);
+    message = vornText("The " + count + " " + vorn::englishNoun(itemCount, "item", "items") +
+                           " inside ~/.local/share/Trash will be permanently deleted, freeing " + freed +
+                           ", and cannot be restored with Undo (Ctrl+Z).",
+                       "~/.local/share/Trash içindeki " + count + " öğe kalıcı olarak silinecek, " + freed +
+                           " yer açılacak ve Geri Al (Ctrl+Z) ile kurtarılamayacak.",
+                       language);
+  } else if (unreadableTrash.empty()) {
+    message = vornText("~/.local/share/Trash holds nothing to delete: emptying it frees nothing.",
+                       "~/.local/share/Trash içinde silinecek bir şey yok: boşaltmak yer açmaz.", language);
+  } else {
+    message = vornText("~/.local/share/Trash holds nothing that could be read to delete.",
+                       "~/.local/share/Trash içinde okunabilen silinecek bir şey yok.", language);
+  }
   if (!unreadableTrash.empty()) {
     const UnreadablePlace& first = unreadableTrash.front();
     const std::string place =
         vorn::unicode::displayText(first.path) + " (" + vorn::unicode::displayText(first.reason) + ")";
-    const std::string more = std::to_string(unreadableTrash.size() - 1);
+    const std::string more = vorn::vornGroupedCount(static_cast<int64_t>(unreadableTrash.size() - 1), language);
     const bool several = unreadableTrash.size() > 1;
     message += vornText(" The Trash could not be read: " + place + (several ? " and " + more + " more place(s)" : "") +
                             ". What it holds is not deleted until it can be read, and the size leaves it out.",
@@ -177,7 +193,7 @@ std::string bannerTitle(const std::string& appName, VornLanguage language) {
 // The leftovers lie in the user's own folders (~/.config, ~/.local/share,
 // ~/.cache), not in a ~/Library.
 std::string bannerDetail(int64_t leftoverCount, int64_t totalBytes, VornLanguage language) {
-  const std::string count = std::to_string(leftoverCount);
+  const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(leftoverCount), language);
   return vornText("Found " + count + " leftover item(s) in your home folder occupying " + size(totalBytes, language) + ".",
                   "Ana klasörünüzde " + size(totalBytes, language) + " yer kaplayan " + count + " artık öğe tespit edildi.",
                   language);

@@ -49,12 +49,14 @@ std::string itemListCaption(size_t itemCount, size_t removedForGood, vorn::VornL
 std::string itemListRow(std::string_view path, bool removedForGood, vorn::VornLanguage language);
 std::string itemListName(vorn::VornLanguage language);
 
-// Empty the Trash: the size only from one byte on. The message says where
-// the Trash could not be read (`unreadableTrash`, the first place named):
-// what it holds is not deleted, and the size leaves it out.
+// Empty the Trash: the size only from one byte on. The message says what
+// emptying frees (how many items, how much; nothing where it holds none),
+// and where the Trash could not be read (`unreadableTrash`, the first place
+// named): what it holds is not deleted, and the size leaves it out.
 std::string emptyTitle(vorn::VornLanguage language);
 std::string emptyButton(int64_t trashBinBytes, vorn::VornLanguage language);
-std::string emptyMessage(vorn::VornLanguage language, const std::vector<UnreadablePlace>& unreadableTrash = {});
+std::string emptyMessage(int64_t itemCount, int64_t trashBinBytes, vorn::VornLanguage language,
+                         const std::vector<UnreadablePlace>& unreadableTrash = {});
 
 // The App Trash Guard banner.
 std::string bannerTitle(const std::string& appName, vorn::VornLanguage language);

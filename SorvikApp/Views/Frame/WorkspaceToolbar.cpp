@@ -3,6 +3,7 @@
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Frame/LiveScanPill.h"
+#include "SorvikApp/Views/Shared/FocusPlace.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "SorvikApp/Views/Shared/YieldingRowLayout.h"
 #include "VornKit/Design/VornBrandMark.h"
@@ -228,6 +229,7 @@ void WorkspaceToolbar::setAccountWidget(QWidget* widget) {
   if (account_ != nullptr) {
     row_->insertWidget(row_->indexOf(pill_), account_);
   }
+  orderKeys();
 }
 
 void WorkspaceToolbar::setStatusWidget(QWidget* widget) {
@@ -239,6 +241,16 @@ void WorkspaceToolbar::setStatusWidget(QWidget* widget) {
   if (status_ != nullptr) {
     row_->insertWidget(row_->indexOf(pill_), status_);
   }
+  orderKeys();
+}
+
+void WorkspaceToolbar::orderKeys() {
+  // Tab walks the row as it reads, whenever a control joined it: one given
+  // or made anew after the window was (the account pill, the status pill,
+  // the feedback button of a new language) would otherwise come after
+  // everything of the window, the sidebar and the panel included.
+  focusPlace::chainInOrder({version_, feedback_, account_, status_, pill_, undo_, smartCare_, clusters_, scanFolder_,
+                            rescan_, export_, preferences_, language_});
 }
 
 void WorkspaceToolbar::refresh() { refresh_->runNow(); }
@@ -387,6 +399,7 @@ void WorkspaceToolbar::rebuildFeedbackButton() {
   delete feedback_;
   feedback_ = button;
   titleRow_->addWidget(feedback_, 0);
+  orderKeys();
 }
 
 void WorkspaceToolbar::readViewModel() {
@@ -400,6 +413,9 @@ void WorkspaceToolbar::readViewModel() {
   pill_->setLanguage(lang);
   const ToolbarInput input = ToolbarInput::from(vm);
   const ToolbarState state = present::state(input);
+  // A folder's path keeps its start and its last folder; the modules' line
+  // and a cluster's name lose their last words whole.
+  subtitle_->setElideMode(input.selectedFolder && !input.activeClusterLabel ? Qt::ElideMiddle : Qt::ElideRight);
   subtitle_->setFullText(qs(present::subtitle(input, lang)));
   version_->setToolTip(qs(present::versionBadgeHelp(lang)));
   version_->setAccessibleName(version_->toolTip());

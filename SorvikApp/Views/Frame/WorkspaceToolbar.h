@@ -83,6 +83,8 @@ class WorkspaceToolbar : public QWidget {
   void fitLabels();
   void applyLabels();
   void rebuildFeedbackButton();
+  // Puts the row's controls in the window's tab order as they stand.
+  void orderKeys();
   void applyHeaderPadding();
 
   CleanWorkspaceViewModel& viewModel_;

@@ -356,7 +356,7 @@ void SystemJunkRowDelegate::paintHeader(QPainter& painter, const QRect& rect, in
   RowPaint::paintTextLine(
       painter, QRect(textLeft, top - 2 + titleMetrics.height() + 1, textWidth, subtitleMetrics.height()),
       Qt::AlignLeft | Qt::AlignVCenter,
-      subtitleMetrics.elidedText(qs(subtitle(section->category, language)), Qt::ElideRight, textWidth));
+      shellWidgets::elidedAtWord(subtitleMetrics, qs(subtitle(section->category, language)), textWidth));
   // The divider under the header.
   painter.setPen(QPen(S::token(Tokens::borderSubtle), 1));
   const int dividerY = top + junkHeaderLine + 8;

@@ -6,6 +6,7 @@
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 namespace sorvik::SystemJunkPresenter {
 
@@ -27,7 +28,7 @@ std::string headerSubtitle(vorn::VornLanguage language) {
 }
 
 std::string countLine(const JunkTotals& shown, vorn::VornLanguage language) {
-  return std::to_string(shown.count) + " " + vorn::vornCountNoun(shown.count, "item", "items", "öğe", language) +
+  return vorn::vornGroupedCount(shown.count, language) + " " + vorn::vornCountNoun(shown.count, "item", "items", "öğe", language) +
          " · " + format(shown.bytes, language);
 }
 
@@ -72,7 +73,7 @@ std::string hiddenSelectionNote(int64_t hiddenCount, vorn::VornLanguage language
   if (hiddenCount <= 0) {
     return {};
   }
-  const std::string count = std::to_string(hiddenCount);
+  const std::string count = vorn::vornGroupedCount(hiddenCount, language);
   return vornText("Only the rows shown are cleaned: " + count + " selected " + (hiddenCount == 1 ? "row" : "rows") +
                       " hidden by the filter " + (hiddenCount == 1 ? "stays" : "stay") + ".",
                   "Yalnızca gösterilen satırlar temizlenir: filtrenin gizlediği " + count + " seçili satır kalır.",
@@ -86,7 +87,7 @@ std::vector<Chip> chips(const std::map<SystemJunkCategory, JunkCategoryStat>& st
   for (const auto& [category, stat] : stats) {
     count += stat.count;
   }
-  result.push_back({std::nullopt, vornText("All", "Tümü", language) + " (" + std::to_string(count) + ")",
+  result.push_back({std::nullopt, vornText("All", "Tümü", language) + " (" + vorn::vornGroupedCount(count, language) + ")",
                     !activeFilter.has_value()});
   for (const SystemJunkCategory category : allSystemJunkCategories()) {
     const auto found = stats.find(category);

@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/Junk/SystemJunkItemList.h"
 #include "SorvikApp/Views/Junk/SystemJunkPresenter.h"
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
+#include "SorvikApp/Views/Shared/FocusPlace.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
@@ -70,7 +71,7 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   secondLine->setSpacing(8);
   // Longer than the header leaves it beside the search and the commands:
   // shortened to its width, whole in its tooltip.
-  subtitle_ = new shellWidgets::ElidedLabel(headerBody);
+  subtitle_ = new shellWidgets::ElidedLabel(Qt::ElideRight, headerBody);
   subtitle_->setFont(S::font(S::caption));
   subtitle_->setTextFormat(Qt::PlainText);
   shellWidgets::setTextColor(*subtitle_, S::token(Tokens::textSecondary));
@@ -135,6 +136,7 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   auto* spinner = new vorn::VornActivitySpinner(32, S::accent());
   const StateCard scanning = stateCard(spinner, false, nullptr, S::font(13, QFont::DemiBold));
   scanningCard_ = scanning.card;
+  focusPlace::takesKeysWhileBusy(*scanningCard_);
   scanningText_ = scanning.title;
   auto* emptySymbol = new QLabel;
   emptySymbol->setPixmap(vorn::VornSymbolIcon::pixmap("wand.and.stars", 42, S::accent(), devicePixelRatioF()));
@@ -149,9 +151,7 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   lower_->addWidget(list_);
   lower_->addWidget(emptyCard_);
   column->addWidget(lower_, 1);
-  // The list is the next stop after the search that narrows it; the
-  // commands and the chips follow it.
-  QWidget::setTabOrder(search_, list_);
+  orderKeys();
 
   // ---- Commands ----
   connect(search_, &QLineEdit::textEdited, this,
@@ -232,10 +232,19 @@ void SystemJunkView::rebuildChips() {
       chips_.push_back(button);
     }
     chipTexts_ = std::move(texts);
+    orderKeys();
   }
   for (size_t index = 0; index < chips.size(); ++index) {
     chips_[index]->setActive(chips[index].active);
   }
+}
+
+void SystemJunkView::orderKeys() {
+  // The list is the next stop after the search that narrows it (or, while
+  // it is empty, the card in its place), and what cleans its selection the
+  // stop after it; the other commands and the chips follow.
+  focusPlace::chainInOrder({search_, list_, emptyCard_, clean_, scan_, emptyTrash_, chipRow_->parentWidget(),
+                            safeOnly_, toggleVisible_});
 }
 
 void SystemJunkView::refreshNow() {
@@ -297,9 +306,12 @@ void SystemJunkView::refreshNow() {
                                                                   : std::vector<UnreadablePlace>{},
                          language);
 
+  // Keys in the list stay on the card in its place while a scan runs.
+  const focusPlace::KeysInStack keysInLower(*lower_);
   switch (JunkP::lowerArea(vm.isScanningSystemJunk.get(), report.has_value(), listed)) {
     case JunkP::LowerArea::scanning:
       setTextIfChanged(*scanningText_, qs(JunkP::scanningText(language)));
+      scanningCard_->setAccessibleName(scanningText_->text());
       lower_->setCurrentWidget(scanningCard_);
       break;
     case JunkP::LowerArea::list:

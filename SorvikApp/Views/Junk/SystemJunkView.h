@@ -77,6 +77,7 @@ class SystemJunkView : public QWidget {
 
  private:
   void rebuildChips();
+  void orderKeys();
   void tapChip(std::optional<SystemJunkCategory> category);
 
   CleanWorkspaceViewModel& viewModel_;

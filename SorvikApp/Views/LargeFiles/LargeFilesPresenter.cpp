@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 namespace sorvik::LargeFilesPresenter {
 namespace {
@@ -30,7 +31,7 @@ AgeBadge ageBadge(int64_t daysSinceModified, vorn::VornLanguage language) {
   if (daysSinceModified <= 0) {
     return {qs(vorn::vornText("Today", "Bugün", language)), false};
   }
-  return {qs(std::to_string(daysSinceModified) + vorn::vornText("d old", "g eski", language)),
+  return {qs(vorn::vornGroupedCount(static_cast<int64_t>(daysSinceModified), language) + vorn::vornText("d old", "g eski", language)),
           daysSinceModified >= ageWarningDays};
 }
 
@@ -40,7 +41,7 @@ EmptyCard emptyCard(bool hasScanResult, int64_t thresholdMB, vorn::VornLanguage 
                               "Büyük ve Unutulmuş Dosyaları görmek için bir klasör tarayın", language)),
             true};
   }
-  const std::string mb = std::to_string(thresholdMB);
+  const std::string mb = vorn::vornGroupedCount(static_cast<int64_t>(thresholdMB), language);
   return {
       qs(vorn::vornText("No files larger than " + mb + " MB found", mb + " MB üzerinde dosya bulunamadı", language)),
       false};
@@ -103,11 +104,11 @@ QString namesNote(const LargeFileItem& item, vorn::VornLanguage language, bool s
   if (item.linkCount < 2) {
     return {};
   }
-  const std::string names = std::to_string(item.linkCount);
+  const std::string names = vorn::vornGroupedCount(static_cast<int64_t>(item.linkCount), language);
   std::string note = vorn::vornText("one file of " + names + " names", names + " adlı tek dosya", language);
   const uint64_t met = item.otherNames.size() + 1;
   if (item.linkCount > met) {
-    const std::string elsewhere = std::to_string(item.linkCount - met);
+    const std::string elsewhere = vorn::vornGroupedCount(static_cast<int64_t>(item.linkCount - met), language);
     note += scanMissedPlaces
                 ? vorn::vornText(", " + elsewhere + " of them outside this folder or where the scan could not read",
                                  ", " + elsewhere + " tanesi bu klasörün dışında ya da taramanın okuyamadığı yerde",

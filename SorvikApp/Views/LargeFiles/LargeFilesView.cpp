@@ -5,6 +5,7 @@
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/LargeFiles/LargeFilesPresenter.h"
+#include "SorvikApp/Views/Shared/FocusPlace.h"
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
@@ -406,6 +407,9 @@ LargeFilesView::LargeFilesView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   emptyCard_ = new vorn::VornGlassCard(36, 16, emptyBody);
   content_->addWidget(emptyCard_);
   column->addWidget(content_, 1);
+  // The list (or the card in its place) is the stop after the filter that
+  // narrows it, and the Trash of its selection the stop after it.
+  focusPlace::chainInOrder({chips_[0], chips_[1], chips_[2], chips_[3], filter_, list_, emptyCard_, trash_, sort_});
 
   refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
   connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);

@@ -6,6 +6,7 @@
 #include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 #include <algorithm>
 
@@ -63,12 +64,12 @@ Tile tile(MaintenanceTaskKind kind, const std::optional<MaintenanceTaskKind>& ru
 
 QString snapshotsTitle(size_t count, vorn::VornLanguage language) {
   return localized("Local btrfs Snapshots", "Yerel btrfs Anlık Görüntüleri", language) + QStringLiteral(" (") +
-         QString::number(count) + QLatin1Char(')');
+         QString::fromStdString(vorn::vornGroupedCount(static_cast<int64_t>(count), language)) + QLatin1Char(')');
 }
 
 QString agentsTitle(size_t count, vorn::VornLanguage language) {
   return localized("Startup & Background Agents", "Başlangıç & Arka Plan Ajanları", language) + QStringLiteral(" (") +
-         QString::number(count) + QLatin1Char(')');
+         QString::fromStdString(vorn::vornGroupedCount(static_cast<int64_t>(count), language)) + QLatin1Char(')');
 }
 
 bool hasChoreCard(MaintenanceTaskKind kind) {

@@ -4,6 +4,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Protection/ProtectionLists.h"
 #include "SorvikApp/Views/Protection/ProtectionPresenter.h"
+#include "SorvikApp/Views/Shared/FocusPlace.h"
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/ModeHeader.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
@@ -197,6 +198,7 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
       stateCard(new vorn::VornActivitySpinner(32, QColor(0x38, 0xBD, 0xF8)), false, nullptr,
                     S::font(13, QFont::DemiBold));
   scanningCard_ = scanning.card;
+  focusPlace::takesKeysWhileBusy(*scanningCard_);
   scanningText_ = scanning.title;
   emptyButton_ = new vorn::VornPrimaryButton(QString());
   emptyButton_->setSymbolName("shield.fill");
@@ -305,6 +307,12 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   tracesColumn->addWidget(traceList_, 1);
   privacyColumn->addWidget(new vorn::VornGlassCard(14, 14, tracesBody), 1);
   content_->addWidget(privacyPage_);
+
+  // The keys reach each page's list right after the header, and what
+  // clears the traces' selection the stop after their list.
+  std::vector<QWidget*> keys(modes_.begin(), modes_.end());
+  keys.insert(keys.end(), std::initializer_list<QWidget*>{scan_, emptyButton_, extensionList_, traceList_, clear_, chipsBody});
+  focusPlace::chainInOrder(keys);
 
   // ---- Commands ----
   connect(scan_, &QAbstractButton::clicked, this, [this] { viewModel_.scanProtectionAndPrivacy(); });
@@ -474,6 +482,9 @@ void ProtectionAndPrivacyView::refreshNow() {
                                                                   : std::vector<UnreadablePlace>{},
                          language);
 
+  // Keys in the content stay in it while a scan runs (on the card that
+  // says so) and while its rows are made anew.
+  const focusPlace::KeysInStack keysInContent(*content_);
   if (report != shownReport_ || shownLanguage_ != language) {
     rebuildReportWidgets(report, language);
     shownReport_ = report;
@@ -483,6 +494,7 @@ void ProtectionAndPrivacyView::refreshNow() {
   switch (ProtP::content(vm.isScanningProtection.get(), report != nullptr, vm.protectionSubMode.get())) {
     case ProtP::Content::scanning:
       setTextIfChanged(*scanningText_, qs(ProtP::scanningText(language)));
+      scanningCard_->setAccessibleName(scanningText_->text());
       content_->setCurrentWidget(scanningCard_);
       break;
     case ProtP::Content::empty:

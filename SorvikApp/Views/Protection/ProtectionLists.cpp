@@ -187,7 +187,7 @@ void BrowserExtensionDelegate::paintRow(QPainter& p, const QStyleOptionViewItem&
   RowPaint::paintTextLine(
       p, QRect(inner.left(), inner.top() + lineHeight + 3, width, lineMetrics.height()),
       Qt::AlignLeft | Qt::AlignVCenter,
-      lineMetrics.elidedText(qs(permissions.value_or(ProtP::noRiskyPermissions(language))), Qt::ElideRight, width));
+      shellWidgets::elidedAtWord(lineMetrics, qs(permissions.value_or(ProtP::noRiskyPermissions(language))), width));
 }
 
 BrowserExtensionListView::BrowserExtensionListView(CleanWorkspaceViewModel& viewModel, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ std::string modeButton(ProtectionSubMode mode, size_t extensionCount, vorn::Vorn
     case ProtectionSubMode::threatsAndPosture:
       return vornText("Threat Radar & Posture", "Tehdit Radarı & Güvenlik", language);
     case ProtectionSubMode::browserExtensions:
-      return vornText("Extensions", "Eklentiler", language) + " (" + std::to_string(extensionCount) + ")";
+      return vornText("Extensions", "Eklentiler", language) + " (" + vorn::vornGroupedCount(static_cast<int64_t>(extensionCount), language) + ")";
     case ProtectionSubMode::privacyTraces:
       return vornText("Privacy Traces", "Gizlilik İzleri", language);
   }
@@ -35,7 +36,7 @@ std::string_view modeSymbol(ProtectionSubMode mode) {
 }
 
 std::string scoreLabel(int score, vorn::VornLanguage language) {
-  return vornText("Security Score", "Güvenlik Skoru", language) + ": " + std::to_string(score) + "/100";
+  return vornText("Security Score", "Güvenlik Skoru", language) + ": " + vorn::vornGroupedCount(static_cast<int64_t>(score), language) + "/100";
 }
 
 ScoreBand scoreBand(int score) { return score < 80 ? ScoreBand::warning : ScoreBand::success; }
@@ -99,7 +100,7 @@ std::string threatsTitle(vorn::VornLanguage language) {
 }
 
 std::string threatCount(size_t count, vorn::VornLanguage language) {
-  return std::to_string(count) + " " + vornText("finding(s)", "bulgu", language);
+  return vorn::vornGroupedCount(static_cast<int64_t>(count), language) + " " + vornText("finding(s)", "bulgu", language);
 }
 
 std::string noThreatsHeadline(vorn::VornLanguage language) {

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -56,6 +57,54 @@ void placeKeysAfter(QWidget& anchor, const QWidget& area) {
   }
 }
 
+void chainInOrder(const std::vector<QWidget*>& parts) {
+  QWidget* window = nullptr;
+  for (QWidget* part : parts) {
+    if (part != nullptr) {
+      window = part->window();
+      break;
+    }
+  }
+  if (window == nullptr) {
+    return;
+  }
+  std::vector<QWidget*> controls;
+  for (QWidget* part : parts) {
+    if (part == nullptr) {
+      continue;
+    }
+    for (QWidget* next = window;;) {
+      // A widget that hands its focus to another (a compound one) has its
+      // place through that one.
+      if ((next == part || part->isAncestorOf(next)) && (next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+          next->focusProxy() == nullptr) {
+        controls.push_back(next);
+      }
+      next = next->nextInFocusChain();
+      if (next == window) {
+        break;
+      }
+    }
+  }
+  // Qt judges "already after" by walking back from the second control over
+  // everything that takes no focus, the window included, round the end of
+  // the chain: the window's last control then counts as before its first,
+  // and the move is left out. The order must hold from the window's start
+  // (a widget made apart joins another window's chain in that order), so
+  // the window stops that walk while the controls are chained.
+  const Qt::FocusPolicy windowPolicy = window->focusPolicy();
+  const bool stopAtWindow = windowPolicy == Qt::NoFocus && window->focusProxy() == nullptr;
+  if (stopAtWindow) {
+    window->setFocusPolicy(Qt::TabFocus);
+  }
+  for (size_t at = 1; at < controls.size(); ++at) {
+    QWidget::setTabOrder(controls[at - 1], controls[at]);
+  }
+  if (stopAtWindow) {
+    window->setFocusPolicy(windowPolicy);
+  }
+}
+
 QWidget* replacement(const QWidget* before, QWidget* area) {
   if (before != nullptr) {
     for (const QWidget* lying = before; lying->parentWidget() != nullptr; lying = lying->parentWidget()) {
@@ -76,6 +125,72 @@ QWidget* replacement(const QWidget* before, QWidget* area) {
   QWidget* control = firstControl(*area);
   return control != nullptr ? control : area;
 }
+
+KeysInStack::KeysInStack(QStackedWidget& stack) : stack_(&stack), before_(QApplication::focusWidget()) {
+  held_ = before_ != nullptr && stack.isAncestorOf(before_);
+}
+
+namespace {
+
+// The list of `page`, else its first control, else the page itself where it
+// takes the keys: shown or to be shown with it (a widget added to a page on
+// show is shown a turn later).
+QWidget* placeInPage(QWidget& page) {
+  const auto canTake = [&page](const QWidget& widget) {
+    return widget.isVisibleTo(&page) && widget.isEnabled() &&
+           (widget.focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget.focusProxy() == nullptr;
+  };
+  QWidget* control = nullptr;
+  for (QWidget* next = page.nextInFocusChain(); next != &page; next = next->nextInFocusChain()) {
+    if (!page.isAncestorOf(next) || !canTake(*next)) {
+      continue;
+    }
+    if (qobject_cast<QAbstractItemView*>(next) != nullptr) {
+      return next;
+    }
+    if (control == nullptr) {
+      control = next;
+    }
+  }
+  if (control != nullptr) {
+    return control;
+  }
+  return (page.focusPolicy() & Qt::TabFocus) == Qt::TabFocus && page.isEnabled() ? &page : nullptr;
+}
+
+}  // namespace
+
+KeysInStack::~KeysInStack() {
+  if (!held_ || stack_ == nullptr || !stack_->isVisible()) {
+    return;
+  }
+  QWidget* page = stack_->currentWidget();
+  const QWidget* focused = QApplication::focusWidget();
+  // Still where they were: the page did not change under them. Moved on by
+  // Qt as what held them went (to whatever came next in the chain): placed
+  // anew.
+  if (page == nullptr || (focused != nullptr && focused == before_ && (focused == page || page->isAncestorOf(focused)))) {
+    return;
+  }
+  QWidget* place = placeInPage(*page);
+  if (place == nullptr) {
+    return;
+  }
+  if (place->isVisible()) {
+    place->setFocus(movedFocusReason());
+    return;
+  }
+  // Shown in the next turn: the keys go once it is, unless the user put
+  // them elsewhere meanwhile.
+  QTimer::singleShot(0, place, [place, stack = stack_] {
+    const QWidget* now = QApplication::focusWidget();
+    if (stack != nullptr && (now == nullptr || !now->isVisible() || stack->isAncestorOf(now)) && place->isVisible()) {
+      place->setFocus(movedFocusReason());
+    }
+  });
+}
+
+void takesKeysWhileBusy(QWidget& card) { card.setFocusPolicy(Qt::TabFocus); }
 
 Qt::FocusReason movedFocusReason() {
   return vorn::VornFocusRingTracker::showsRings() ? Qt::OtherFocusReason : Qt::MouseFocusReason;

@@ -537,6 +537,37 @@ bool RowActionDelegate::stepFocus(int step) {
   return true;
 }
 
+bool RowActionDelegate::moveInTree(const QModelIndex& current, bool inwards) {
+  const std::optional<bool> open = isRowOpen(current);
+  const auto goTo = [this](const QModelIndex& row) {
+    view()->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+    view()->scrollTo(row);
+  };
+  if (inwards) {
+    if (!open) {
+      return false;
+    }
+    if (!*open) {
+      return openRow(current, true);
+    }
+    // An open row with nothing in it keeps the keys where they are.
+    const QModelIndex first = current.siblingAtRow(current.row() + 1);
+    if (first.isValid() && parentRow(first) == current) {
+      goTo(first);
+    }
+    return true;
+  }
+  if (open && *open) {
+    return openRow(current, false);
+  }
+  const QModelIndex parent = parentRow(current);
+  if (!parent.isValid()) {
+    return false;
+  }
+  goTo(parent);
+  return true;
+}
+
 std::optional<RowActionDelegate::NamedTarget> RowActionDelegate::nameTarget(const QModelIndex& index, int id) const {
   std::optional<std::string> row = index.isValid() ? itemKey(index) : std::nullopt;
   std::optional<std::string> item = row ? targetItemKey(index, id) : std::nullopt;
@@ -769,13 +800,21 @@ bool RowActionDelegate::takeKey(QKeyEvent& event) {
   if ((modifiers & commandModifiers) != 0) {
     return false;
   }
+  const bool backwards = event.key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier) != 0;
   switch (event.key()) {
     case Qt::Key_Tab:
-      return stepFocus(modifiers & Qt::ShiftModifier ? -1 : 1);
     case Qt::Key_Backtab:
-      return stepFocus(-1);
+      // The row stands before its controls: from the row itself Shift+Tab
+      // leaves the list backwards, as from its first control.
+      if (backwards && ringOnRow_) {
+        return false;
+      }
+      return stepFocus(backwards ? -1 : 1);
     case Qt::Key_Right:
     case Qt::Key_Left:
+      if (ringOnRow_ && moveInTree(current, event.key() == Qt::Key_Right)) {
+        return true;
+      }
       stepFocus(event.key() == Qt::Key_Right ? 1 : -1);
       return !shownTargets(current).empty();
     case Qt::Key_Space:

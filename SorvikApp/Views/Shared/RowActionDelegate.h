@@ -11,7 +11,8 @@
 //   rows (the view's own keys), Tab and Shift+Tab or Left and Right between
 //   the current row's controls (Tab leaves the list past its last one),
 //   Space and Return work the control that has the focus (Space toggles a
-//   check box), the Menu key or Shift+F10 lists the row's controls in a
+//   check box); in a tree, Right and Left open, close and walk the rows as
+//   a tree view's keys do while the keys stand on a row itself, the Menu key or Shift+F10 lists the row's controls in a
 //   menu, Delete asks for the Trash where the row offers it;
 // - the keyboard's place when the list is made anew (a removal, an undo, a
 //   new scan, a new folder): the row of the same item where it is still
@@ -230,6 +231,17 @@ class RowActionDelegate : public QStyledItemDelegate {
   // Space previews, and what the keyboard's place follows when the list is
   // made anew.
   virtual std::optional<std::string> itemPath(const QModelIndex&) const { return std::nullopt; }
+  // Rows that open and close (a folder of a tree), as the keys know them:
+  // whether the row is open now, none for a row that does not open. With
+  // the keys on the row itself, Right opens a closed row and goes on to the
+  // first row inside an open one, Left closes an open row and goes from any
+  // other up to the row it lies in (parentRow); the row's controls stay
+  // Tab's.
+  virtual std::optional<bool> isRowOpen(const QModelIndex&) const { return std::nullopt; }
+  // Opens or closes the row as its own control does; false where it cannot.
+  virtual bool openRow(const QModelIndex&, bool /*open*/) { return false; }
+  // The row that `index` lies in; invalid at the top.
+  virtual QModelIndex parentRow(const QModelIndex&) const { return {}; }
   // What names the row's item across a reset or a reorder of the list, for
   // the menu, the tooltip, the click and assistive technology: the item's id
   // where paths may repeat or be missing, by default itemPath. Every row
@@ -298,6 +310,9 @@ class RowActionDelegate : public QStyledItemDelegate {
   bool takeKey(QKeyEvent& event);
   // Moves the focus `step` controls along the current row; false at its end.
   bool stepFocus(int step);
+  // Right (`inwards`) or Left on a row of a tree, the keys on the row
+  // itself; false where the row neither opens nor lies in another.
+  bool moveInTree(const QModelIndex& current, bool inwards);
   void showRowMenu(const QModelIndex& index, const QPoint& globalPosition);
   // After the rows changed (a reset, a reorder, rows removed or rewritten):
   // the open menu closes where its item left the list, and the tooltip

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/Shared/SharedFilesNote.h"
 
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 
 namespace sorvik::SharedFilesNote {
@@ -17,12 +18,12 @@ std::string note(const PlaceBlocks& blocks, vorn::VornLanguage language) {
   const int64_t once = alone.filesSharingDataCountedOnce();
   std::string note;
   if (shared >= 1) {
-    const std::string count = std::to_string(shared);
+    const std::string count = vorn::vornGroupedCount(shared, language);
     note = vorn::vornText("shares " + count + " file(s) with other places",
                           count + " dosyayı başka yerlerle paylaşıyor", language);
   }
   if (once >= 1) {
-    const std::string count = std::to_string(once);
+    const std::string count = vorn::vornGroupedCount(once, language);
     note += (note.empty() ? "" : " · ") + vorn::vornText("counts the data " + count + " file(s) share by reference once",
                                                           count + " dosyanın başvuruyla paylaştığı veriyi bir kez sayar",
                                                           language);

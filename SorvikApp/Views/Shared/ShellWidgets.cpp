@@ -169,12 +169,49 @@ void ElidedLabel::changeEvent(QEvent* event) {
   }
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
+  if (mode_ != mode) {
+    mode_ = mode;
+    elide();
+  }
+}
+
 void ElidedLabel::elide() {
-  setTextIfChanged(*this, fontMetrics().elidedText(full_, mode_, contentsRect().width()));
+  const int width = contentsRect().width();
+  setTextIfChanged(*this, mode_ == Qt::ElideRight ? elidedAtWord(fontMetrics(), full_, width)
+                                                  : fontMetrics().elidedText(full_, mode_, width));
   const QString tip = isElided() ? full_ : QString();
   if (toolTip() != tip) {
     setToolTip(tip);
   }
+}
+
+QString elidedAtWord(const QFontMetrics& metrics, const QString& text, int width) {
+  if (metrics.horizontalAdvance(text) <= width) {
+    return text;
+  }
+  const QString cut = metrics.elidedText(text, Qt::ElideRight, width);
+  if (!cut.endsWith(QChar(0x2026))) {
+    return cut;
+  }
+  QString kept = cut.left(cut.size() - 1);
+  const auto endsAWord = [](QChar next) { return next.isSpace() || next.isPunct(); };
+  // Cut within a word: back to the end of the last word that fits whole.
+  if (kept.size() < text.size() && !endsAWord(text.at(kept.size())) && !kept.isEmpty() &&
+      !endsAWord(kept.back())) {
+    qsizetype end = kept.size();
+    while (end > 0 && !kept.at(end - 1).isSpace()) {
+      --end;
+    }
+    if (end > 0) {
+      kept.truncate(end);
+    }
+  }
+  // No space nor a dangling separator before the ellipsis.
+  while (!kept.isEmpty() && (kept.back().isSpace() || QStringLiteral(",;:·-–—/&").contains(kept.back()))) {
+    kept.chop(1);
+  }
+  return kept.isEmpty() ? cut : kept + QChar(0x2026);
 }
 
 StackingRow::StackingRow(QWidget* texts, QWidget* actions, const QWidget* whole, int spacing, QWidget* parent)

@@ -111,15 +111,24 @@ class DropZoneCard : public vorn::VornGlassCard {
   std::function<Border()> border_;
 };
 
+// `text` shortened to `width` at its end, at a word's boundary: the words
+// that fit whole and an ellipsis, never part of a word ("i…ers" of
+// "installers"); a first word wider than `width` is cut within. The whole
+// text where it fits.
+QString elidedAtWord(const QFontMetrics& metrics, const QString& text, int width);
+
 // A one-line label that shortens its text to its width with an ellipsis:
-// at the end for a title (`Qt::ElideRight`), in the middle for a path
-// (`Qt::ElideMiddle`, which keeps its start and its last folder). While
-// shortened, its tooltip holds the whole text. It asks for the width of the
-// whole text but is content with none.
+// at the end for a title or a sentence (`Qt::ElideRight`, at a word's
+// boundary), in the middle for a path (`Qt::ElideMiddle`, which keeps its
+// start and its last folder). While shortened, its tooltip holds the whole
+// text. It asks for the width of the whole text but is content with none.
 class ElidedLabel : public QLabel {
  public:
   explicit ElidedLabel(Qt::TextElideMode mode = Qt::ElideMiddle, QWidget* parent = nullptr);
   explicit ElidedLabel(QWidget* parent) : ElidedLabel(Qt::ElideMiddle, parent) {}
+  // A label that shows a path at one time and a sentence at another (the
+  // toolbar's subtitle) shortens each as it reads.
+  void setElideMode(Qt::TextElideMode mode);
   void setFullText(const QString& text);
   const QString& fullText() const { return full_; }
   bool isElided() const { return text() != inColumnDirection(full_, layoutDirection()); }

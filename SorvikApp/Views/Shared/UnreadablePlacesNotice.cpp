@@ -6,6 +6,7 @@
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/UnicodeText.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,7 @@ namespace UnreadablePlacesTexts {
 using vorn::vornText;
 
 std::string summary(size_t count, vorn::VornLanguage language) {
-  const std::string number = std::to_string(count);
+  const std::string number = vorn::vornGroupedCount(static_cast<int64_t>(count), language);
   if (count == 1) {
     return vornText("1 place could not be read — what it holds is missing from these results.",
                     "1 yer okunamadı — içindekiler bu sonuçlarda yok.", language);
@@ -52,7 +53,7 @@ std::string placeList(const std::vector<UnreadablePlace>& places, size_t limit, 
     text += placeLine(places[index]);
   }
   if (places.size() > listed) {
-    const std::string more = std::to_string(places.size() - listed);
+    const std::string more = vorn::vornGroupedCount(static_cast<int64_t>(places.size() - listed), language);
     text += "\n" + vornText("…and " + more + " more (the exported report lists them all)",
                             "…ve " + more + " yer daha (dışa aktarılan rapor hepsini listeler)", language);
   }

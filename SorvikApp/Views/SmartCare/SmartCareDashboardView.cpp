@@ -374,11 +374,7 @@ SmartCareDashboardView::SmartCareDashboardView(CleanWorkspaceViewModel& viewMode
   hero_ = new SmartCareHeroCard;
   hero_->onScan = [this] { viewModel_.runSmartCareScan(); };
   hero_->onSafeClean = [this] { viewModel_.requestSmartCareSafeClean(); };
-  hero_->onEmptyTrash = [this] {
-    if (!viewModel_.isEmptyingTrash.get()) {
-      viewModel_.showEmptyTrashConfirmation.set(true);
-    }
-  };
+  hero_->onEmptyTrash = [this] { viewModel_.requestEmptyTrash(); };
 
   auto* content = new QWidget;
   auto* layout = column(content, 14);

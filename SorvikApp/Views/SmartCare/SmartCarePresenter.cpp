@@ -12,6 +12,7 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornDateText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -31,7 +32,8 @@ using vorn::VornLanguage;
 using vorn::vornText;
 
 std::string bytes(int64_t value, vorn::VornLanguage language) { return vorn::VornByteFormatter::format(value, language); }
-std::string number(int64_t value) { return std::to_string(value); }
+// A count as the interface writes counts: its digits grouped ("1,024").
+std::string number(int64_t value, vorn::VornLanguage language) { return vorn::vornGroupedCount(value, language); }
 QColor hex(uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 QColor accent() { return vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)); }
 
@@ -135,7 +137,7 @@ Badge badge(const HeroInputs& inputs, VornLanguage language) {
 }
 
 QString progressLine(int64_t completedCount, const std::string& stageText) {
-  return qs(number(completedCount) + "/5 · " + stageText);
+  return qs(std::to_string(completedCount) + "/5 · " + stageText);
 }
 
 QString summary(int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes, VornLanguage language,
@@ -270,7 +272,7 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
                   localized("Caches, logs, installers, AI models", "Önbellek, log, kurucu, AI modelleri", language),
                   "wand.and.stars", hex(0x47E6C1), CleanModuleTab::systemJunk};
   if (in.systemJunk) {
-    const std::string n = number(static_cast<int64_t>(in.systemJunk->itemCount));
+    const std::string n = number(static_cast<int64_t>(in.systemJunk->itemCount), language);
     const std::string safe = bytes(in.systemJunk->safeBytes, language);
     junk.metric = qs(bytes(in.systemJunk->totalBytes, language));
     junk.subtitle = localized(n + " " + vorn::englishNoun(static_cast<int64_t>(in.systemJunk->itemCount), "item", "items") +
@@ -288,7 +290,7 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
     }
   }
 
-  const std::string devCount = number(static_cast<int64_t>(in.devArtifactCount));
+  const std::string devCount = number(static_cast<int64_t>(in.devArtifactCount), language);
   PillarCard dev{localized("VadUdara Pro", "VadUdara Pro", language),
                  in.devArtifactCount == 0 ? none : qs(bytes(in.devReclaimableBytes, language)),
                  // What the sweep finds here: build folders and package caches.
@@ -307,10 +309,10 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
   if (in.protection) {
     protection.metric = QString::number(in.protection->score) + QStringLiteral("/100");
     if (in.protection->threatCount > 0) {
-      const std::string t = number(static_cast<int64_t>(in.protection->threatCount));
+      const std::string t = number(static_cast<int64_t>(in.protection->threatCount), language);
       protection.subtitle = localized(t + " finding(s) require review", t + " bulgu inceleme bekliyor", language);
     } else {
-      const std::string e = number(static_cast<int64_t>(in.protection->extensionCount));
+      const std::string e = number(static_cast<int64_t>(in.protection->extensionCount), language);
       protection.subtitle = localized("No active threats · " + e + " ext.", "Tehdit yok · " + e + " eklenti", language);
     }
     if (in.protection->highRiskCount > 0) {
@@ -324,8 +326,8 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
                          "gauge.with.dots.needle.67percent", hex(accentHex(in.memoryPressure)),
                          CleanModuleTab::performance};
   if (in.performance) {
-    const std::string a = number(in.performance->agents);
-    const std::string s = number(static_cast<int64_t>(in.performance->snapshots));
+    const std::string a = number(in.performance->agents, language);
+    const std::string s = number(static_cast<int64_t>(in.performance->snapshots), language);
     performance.subtitle =
         localized(a + " " + vorn::englishNoun(in.performance->agents, "agent", "agents") + " · " + s + " btrfs " +
                  vorn::englishNoun(static_cast<int64_t>(in.performance->snapshots), "snapshot", "snapshots"),
@@ -338,9 +340,9 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
   // The catalogue lists the ghosts of applications no longer there on a
   // home where it finds none installed (the system's packages are not its).
   if (in.appCount > 0 || in.orphanCount > 0) {
-    const std::string a = number(static_cast<int64_t>(in.appCount));
-    const std::string g = number(static_cast<int64_t>(in.orphanCount));
-    const std::string u = number(static_cast<int64_t>(in.unusedAppCount));
+    const std::string a = number(static_cast<int64_t>(in.appCount), language);
+    const std::string g = number(static_cast<int64_t>(in.orphanCount), language);
+    const std::string u = number(static_cast<int64_t>(in.unusedAppCount), language);
     apps.metric = qs(bytes(in.orphanBytes, language));
     apps.subtitle = localized(a + " " + vorn::englishNoun(static_cast<int64_t>(in.appCount), "app", "apps") + " · " + g +
                              " ghost · " + u + " unused",
@@ -350,7 +352,7 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
   PillarCard disk{localized("Disk Map & Duplicates", "Disk Haritası & Kopyalar", language),
                   in.diskRootBytes ? qs(bytes(*in.diskRootBytes, language)) : localized("Turbo", "Turbo", language),
                   localized("60fps Sunburst/Treemap + SHA-256 & Similar Photos",
-                       "60fps Sunburst/Treemap + SHA-256 & Benzer Foto", language),
+                       "60fps Halka/Kare Harita + SHA-256 & Benzer Foto", language),
                   "chart.pie.fill", hex(0x2DD4BF), CleanModuleTab::diskMap};
 
   return {junk, dev, protection, performance, apps, disk};

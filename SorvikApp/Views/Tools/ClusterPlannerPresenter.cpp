@@ -2,6 +2,7 @@
 
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 namespace sorvik::ClusterPlannerPresenter {
 namespace {
@@ -30,8 +31,8 @@ QString selectionSummary(const std::vector<ScanCluster>& selected, vorn::VornLan
   for (const ScanCluster& cluster : selected) {
     folders += cluster.urls.size();
   }
-  const std::string n = std::to_string(selected.size());
-  const std::string f = std::to_string(folders);
+  const std::string n = vorn::vornGroupedCount(static_cast<int64_t>(selected.size()), language);
+  const std::string f = vorn::vornGroupedCount(static_cast<int64_t>(folders), language);
   return qs(vorn::vornText("Selected: " + n + " cluster(s) · " + f + " folder(s)",
                            "Seçili: " + n + " küme · " + f + " klasör", language));
 }

@@ -202,7 +202,8 @@ void ClusterRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem&
   painter.setPen(S::token(Tokens::textSecondary));
   ListRowPainting::paintTextLine(
       painter, layout.subtitle, Qt::AlignVCenter | Qt::AlignLeft,
-      QFontMetricsF(subtitleFont).elidedText(qs(cluster->subtitle), Qt::ElideRight, layout.subtitle.width()));
+      shellWidgets::elidedAtWord(QFontMetrics(subtitleFont), qs(cluster->subtitle),
+                                 static_cast<int>(layout.subtitle.width())));
   // "Scan Now" drawn as the glass button draws itself.
   vorn::glassShape::fillAndStrokeInside(painter, layout.scanNow, vorn::VornGlassButton::cornerRadius,
                                         S::token(Tokens::surface2), S::token(Tokens::borderSubtle));

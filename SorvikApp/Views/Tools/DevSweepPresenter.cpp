@@ -6,6 +6,7 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 #include <QStringList>
 
@@ -51,7 +52,7 @@ QString ageOptionLabel(const AgeOption& option, vorn::VornLanguage language) {
 std::vector<KindChip> kindChips(size_t allCount, const std::map<DevArtifactKind, int64_t>& counts,
                                 const std::optional<DevArtifactKind>& filter, vorn::VornLanguage language) {
   std::vector<KindChip> chips;
-  chips.push_back({std::nullopt, qs(vorn::vornText("All", "Tümü", language) + " (" + std::to_string(allCount) + ")"),
+  chips.push_back({std::nullopt, qs(vorn::vornText("All", "Tümü", language) + " (" + vorn::vornGroupedCount(static_cast<int64_t>(allCount), language) + ")"),
                    !filter.has_value()});
   for (const DevArtifactKind kind : allDevArtifactKinds()) {
     const auto found = counts.find(kind);
@@ -59,7 +60,7 @@ std::vector<KindChip> kindChips(size_t allCount, const std::map<DevArtifactKind,
       continue;
     }
     chips.push_back(
-        {kind, qs(ecosystemDisplayName(kind, language) + " (" + std::to_string(found->second) + ")"), filter == kind});
+        {kind, qs(ecosystemDisplayName(kind, language) + " (" + vorn::vornGroupedCount(static_cast<int64_t>(found->second), language) + ")"), filter == kind});
   }
   return chips;
 }
@@ -102,7 +103,7 @@ AgeBadge ageBadge(int64_t daysSinceModified, vorn::VornLanguage language) {
   if (daysSinceModified <= 0) {
     return {qs(vorn::vornText("Today", "Bugün", language)), false};
   }
-  return {qs(std::to_string(daysSinceModified) + vorn::vornText("d ago", "g önce", language)),
+  return {qs(vorn::vornGroupedCount(static_cast<int64_t>(daysSinceModified), language) + vorn::vornText("d ago", "g önce", language)),
           daysSinceModified >= ageWarningDays};
 }
 
@@ -120,7 +121,7 @@ QString groupTitle(DevArtifactKind kind, vorn::VornLanguage language) {
 }
 
 QString groupSubtitle(DevArtifactKind kind, size_t count, vorn::VornLanguage language) {
-  return qs(std::to_string(count) + " " + vorn::vornText("folder(s)", "klasör", language) + " • " +
+  return qs(vorn::vornGroupedCount(static_cast<int64_t>(count), language) + " " + vorn::vornText("folder(s)", "klasör", language) + " • " +
             std::string(folderPattern(kind)));
 }
 

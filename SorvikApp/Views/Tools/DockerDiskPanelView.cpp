@@ -100,7 +100,8 @@ DockerDiskPanelView::DockerDiskPanelView(CleanWorkspaceViewModel& viewModel, QWi
 DockerDiskPanelView::~DockerDiskPanelView() = default;
 
 void DockerDiskPanelView::askToPrune(DockerPruneTarget target) {
-  const D::PruneConfirmation texts = D::pruneConfirmation(target, viewModel_.language.get());
+  const D::PruneConfirmation texts =
+      D::pruneConfirmation(target, viewModel_.dockerReport.get(), viewModel_.language.get());
   pendingPrune_ = target;
   ++presentation_;
   confirmation_->present(QString::number(presentation_), texts.title, texts.message, texts.confirm, texts.cancel);

@@ -45,7 +45,8 @@ CardState cardState(const std::optional<DockerDiskReport>& report, bool isChecki
   return state;
 }
 
-PruneConfirmation pruneConfirmation(DockerPruneTarget target, vorn::VornLanguage language) {
+PruneConfirmation pruneConfirmation(DockerPruneTarget target, const std::optional<DockerDiskReport>& report,
+                                    vorn::VornLanguage language) {
   const auto text = [language](std::string_view en, std::string_view tr) { return shellWidgets::localized(en, tr, language); };
   PruneConfirmation confirmation;
   confirmation.cancel = text("Cancel", "İptal");
@@ -66,6 +67,26 @@ PruneConfirmation pruneConfirmation(DockerPruneTarget target, vorn::VornLanguage
         "Docker, hiçbir etiketin ve konteynerin başvurmadığı imajları siler. Çalışan konteynerlere, etiketli "
         "imajlara ve volume'lara dokunulmaz. Bu işlem Çöp Sepetinden geçmez ve geri alınamaz.");
     confirmation.confirm = text("Prune Dangling", "Atıl İmajları Temizle");
+  }
+  // What it frees, as the inspection reported it (the engine's "Type" of
+  // the row: "Build Cache", "Images").
+  const std::string_view type = target == DockerPruneTarget::buildCache ? "Build Cache" : "Images";
+  const DockerDiskCategory* category = nullptr;
+  if (report) {
+    for (const DockerDiskCategory& each : report->categories) {
+      if (each.type == type) {
+        category = &each;
+      }
+    }
+  }
+  if (category != nullptr) {
+    const std::string size = vorn::VornByteFormatter::format(category->reclaimableBytes, language);
+    confirmation.message +=
+        target == DockerPruneTarget::buildCache
+            ? text(" It frees " + size + ", the build cache Docker reports reclaimable.",
+                   " Docker'ın kazanılabilir dediği build önbelleği, " + size + " yer açar.")
+            : text(" It frees at most " + size + ", the part of its images Docker reports reclaimable.",
+                   " En fazla " + size + " yer açar: Docker'ın imajlarından kazanılabilir dediği kadar.");
   }
   return confirmation;
 }

@@ -42,14 +42,17 @@ struct CardState {
 CardState cardState(const std::optional<DockerDiskReport>& report, bool isChecking, bool isPruning,
                     vorn::VornLanguage language);
 
-// The confirmation of a prune: what it removes and that running containers
-// and volumes are left alone.
+// The confirmation of a prune: what it removes, that running containers
+// and volumes are left alone, and what it frees as Docker's inspection
+// reported it (the build cache's reclaimable size; the images' reclaimable
+// size, of which the dangling images are a part), where `report` holds it.
 struct PruneConfirmation {
   QString title;
   QString message;
   QString confirm;
   QString cancel;
 };
-PruneConfirmation pruneConfirmation(DockerPruneTarget target, vorn::VornLanguage language);
+PruneConfirmation pruneConfirmation(DockerPruneTarget target, const std::optional<DockerDiskReport>& report,
+                                    vorn::VornLanguage language);
 
 }  // namespace sorvik::DockerDiskPresenter

@@ -2,6 +2,7 @@
 
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 #include <string>
 
@@ -20,11 +21,11 @@ QString shredButtonLabel(bool isShredding, vorn::VornLanguage language) {
 bool canShred(size_t queued, bool isShredding) { return queued > 0 && !isShredding; }
 
 QString queueHeading(size_t queued, vorn::VornLanguage language) {
-  return qs(vorn::vornText("Shred Queue", "Öğütme Kuyruğu", language) + " (" + std::to_string(queued) + ")");
+  return qs(vorn::vornText("Shred Queue", "Öğütme Kuyruğu", language) + " (" + vorn::vornGroupedCount(static_cast<int64_t>(queued), language) + ")");
 }
 
 QString confirmButton(size_t queued, ShredPassMode mode, vorn::VornLanguage language) {
-  const std::string n = std::to_string(queued);
+  const std::string n = vorn::vornGroupedCount(static_cast<int64_t>(queued), language);
   const std::string p = std::to_string(passCount(mode));
   return qs(vorn::vornText("Shred " + n + " Item(s) Permanently (" + p + "-Pass)",
                            n + " Öğeyi Kalıcı Öğüt (" + p + " Geçiş)", language));
@@ -41,7 +42,7 @@ std::optional<QString> partialShredWarning(const std::optional<ShredOutcome>& la
   }
   // A folder that stayed only because of what stays inside it is not
   // counted again.
-  const std::string failed = std::to_string(last->itemsLeft());
+  const std::string failed = vorn::vornGroupedCount(static_cast<int64_t>(last->itemsLeft()), language);
   const std::string& reason = last->failures.front().reason;
   return qs(
       vorn::vornText("The last shred left " + failed +

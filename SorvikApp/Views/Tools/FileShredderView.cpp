@@ -5,6 +5,7 @@
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/LargeFiles/LargeFilesPresenter.h"
+#include "SorvikApp/Views/Shared/FocusPlace.h"
 #include "SorvikApp/Views/Shared/ConfirmationDialog.h"
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
@@ -288,6 +289,10 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   queueCard_ = new vorn::VornGlassCard(14, 16, queueBody);
   content_->addWidget(queueCard_);
   column->addWidget(content_, 1);
+  // The queue (or the drop zone in its place) after how it is shredded,
+  // and what shreds it the stop after it; then the queue's other commands.
+  focusPlace::chainInOrder({passModes_[0], passModes_[1], passModes_[2], forceUnlock_, list_, dropZone_, shred_,
+                            addFiles_, clear_});
 
   // ---- The note on what an overwrite reaches ----
   auto* notePanel = new shellWidgets::ShapeBackground(S::token(Tokens::surface1), S::token(Tokens::borderSubtle), 10, this);

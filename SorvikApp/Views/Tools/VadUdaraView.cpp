@@ -2,6 +2,7 @@
 
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/Shared/FocusPlace.h"
 #include "SorvikApp/Views/Shared/SharedFilesNote.h"
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
@@ -486,9 +487,20 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
   connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
   refresh_->runNow();
+  orderKeys();
 }
 
 VadUdaraView::~VadUdaraView() = default;
+
+void VadUdaraView::orderKeys() {
+  // The list (or, while it is empty, the card in its place) a few stops
+  // from the panel's start, after the switch that widens it and its scan;
+  // what moves its selection to the Trash the stop after it; then Docker and
+  // the filters that narrow the list.
+  focusPlace::chainInOrder({switches_[0], switches_[1], switches_[2], switches_[3], scan_, list_, emptyCard_, trash_,
+                            docker_, ageButtons_[0], ageButtons_[1], ageButtons_[2], ageButtons_[3],
+                            chipRow_->parentWidget(), selectVisible_});
+}
 
 void VadUdaraView::rebuildChips() {
   const CleanWorkspaceViewModel& vm = viewModel_;
@@ -515,6 +527,7 @@ void VadUdaraView::rebuildChips() {
       chips_.push_back(button);
     }
     chipKinds_ = std::move(kinds);
+    orderKeys();
   }
   for (size_t index = 0; index < chips.size(); ++index) {
     S::setButtonText(chips_[index], chips[index].label);

@@ -148,6 +148,7 @@ class VadUdaraView : public QWidget {
  private:
   void readViewModel();
   void rebuildChips();
+  void orderKeys();
 
   CleanWorkspaceViewModel& viewModel_;
   QLabel* title_ = nullptr;

@@ -3,6 +3,7 @@
 #include "VornKit/Cloud/VornAI/VornAIEndpoints.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountManager.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsUIFormatter.h"
 #include "VornKit/Utilities/NumberText.h"
@@ -175,10 +176,10 @@ std::string title(VornLanguage language) {
 
 std::string headerSubtitle(std::string_view catalogVersion, size_t rowCount, size_t discoveredCount,
                            VornLanguage language) {
-  return std::string(catalogVersion) + " · " + number::integer(static_cast<int64_t>(rowCount)) + " " +
+  return std::string(catalogVersion) + " · " + vornGroupedCount(static_cast<int64_t>(rowCount), language) + " " +
          vornCountNoun(static_cast<int64_t>(rowCount), "model", "models", "model", language) + " · " +
-         number::integer(static_cast<int64_t>(discoveredCount)) +
-         " " + vornText("local installed", "yerel yüklü", language);
+         vornGroupedCount(static_cast<int64_t>(discoveredCount), language) + " " +
+         vornText("local installed", "yerel yüklü", language);
 }
 
 std::string updateButtonText(VornLanguage language) {

@@ -26,6 +26,14 @@ TEST(CleanupSummaryTextTest, ARecordedSummaryReadsInTheLanguageShown) {
        "Geri alma: 1 öğe Çöp Sepetinden geri yüklendi"},
       {"3 duplicate file(s)", "3 duplicate file(s)", "3 kopya dosya"},
       {"12 kopya dosya", "12 duplicate file(s)", "12 kopya dosya"},
+      // Counts of thousands grouped as each language writes them, read
+      // back grouped or as recorded before they were.
+      {"60000 duplicate file(s)", "60,000 duplicate file(s)", "60.000 kopya dosya"},
+      {"60,000 duplicate file(s)", "60,000 duplicate file(s)", "60.000 kopya dosya"},
+      {"1.234.567 kopya dosya", "1,234,567 duplicate file(s)", "1.234.567 kopya dosya"},
+      {"Undo: 1,024 items restored from the Trash", "Undo: 1,024 items restored from the Trash",
+       "Geri alma: 1.024 öğe Çöp Sepetinden geri yüklendi"},
+      {"Zed 2 (1,500 items)", "Zed 2 (1,500 items)", "Zed 2 (1.500 öğe)"},
       {"3 system junk item(s)", "3 system junk item(s)", "3 sistem çöpü öğesi"},
       {"Securely shredded 1 file(s) (3-pass)", "Securely shredded 1 file(s) (3-pass)",
        "1 dosya kalıcı öğütüldü (3 geçiş)"},
@@ -63,12 +71,13 @@ TEST(CleanupSummaryTextTest, ARecordedSummaryReadsInTheLanguageShown) {
 // written in; what counts no items taken, and free text, stay as they are.
 TEST(CleanupSummaryTextTest, ASummaryOfItemsTakenIsToldWithTheCountTaken) {
   const std::pair<std::string, std::string> cases[] = {
-      {"4731 duplicate file(s)", "1024 duplicate file(s)"},
-      {"4731 kopya dosya", "1024 kopya dosya"},
-      {"Smart Care safe cleanup (7 items)", "Smart Care safe cleanup (1024 items)"},
-      {"Editor leftovers (12 items)", "Editor leftovers (1024 items)"},
-      {"Editor 3 (12 items)", "Editor 3 (1024 items)"},
-      {"12 developer cache folders", "1024 developer cache folders"},
+      {"4731 duplicate file(s)", "1,024 duplicate file(s)"},
+      {"4,731 duplicate file(s)", "1,024 duplicate file(s)"},
+      {"4731 kopya dosya", "1.024 kopya dosya"},
+      {"Smart Care safe cleanup (7 items)", "Smart Care safe cleanup (1,024 items)"},
+      {"Editor leftovers (12 items)", "Editor leftovers (1,024 items)"},
+      {"Editor 3 (12 items)", "Editor 3 (1,024 items)"},
+      {"12 developer cache folders", "1,024 developer cache folders"},
       {"Empty the Trash", "Empty the Trash"},
       {"Undo: 4 items restored from the Trash", "Undo: 4 items restored from the Trash"},
       {"Securely shredded 3 file(s) (7-pass)", "Securely shredded 3 file(s) (7-pass)"},
@@ -79,6 +88,15 @@ TEST(CleanupSummaryTextTest, ASummaryOfItemsTakenIsToldWithTheCountTaken) {
   }
   EXPECT_EQ(withCount("Editor leftovers (12 items)", 1), "Editor leftovers (1 item)");
   EXPECT_EQ(withCount("5 developer cache folders", 1), "1 developer cache folder");
+}
+
+// A count of thousands is written with its digits grouped, as each language
+// groups them, beside the other counts of the window ("120,000").
+TEST(CleanupSummaryTextTest, ACountOfThousandsIsGroupedInEachLanguage) {
+  EXPECT_EQ(std::string(text(Form::duplicateFiles, {"60000"}, VornLanguage::en)), "60,000 duplicate file(s)");
+  EXPECT_EQ(std::string(text(Form::duplicateFiles, {"60000"}, VornLanguage::tr)), "60.000 kopya dosya");
+  EXPECT_EQ(std::string(text(Form::appLeftovers, {"Zed", "1024"}, VornLanguage::en)), "Zed leftovers (1,024 items)");
+  EXPECT_EQ(std::string(text(Form::duplicateFiles, {"999"}, VornLanguage::en)), "999 duplicate file(s)");
 }
 
 TEST(CleanupSummaryTextTest, EveryFormBuiltInOneLanguageReadsBackInTheOther) {
@@ -92,6 +110,8 @@ TEST(CleanupSummaryTextTest, EveryFormBuiltInOneLanguageReadsBackInTheOther) {
       {Form::developerCacheFolders, {"2"}}, {Form::threatFindings, {"2"}},   {Form::smartCareSafeCleanup, {"1"}},
       {Form::appLeftovers, {"Foo (Beta)", "3"}}, {Form::appItems, {"Foo", "1"}}, {Form::undoRestored, {"9"}},
       {Form::shredded, {"2", "35"}},       {Form::emptiedTrash, {}},
+      // Counts of thousands, grouped in each language.
+      {Form::duplicateFiles, {"60000"}},   {Form::shredded, {"1500", "35"}}, {Form::appItems, {"Foo 2", "2500"}},
   };
   for (const Case& test : cases) {
     const std::string english = text(test.form, test.values, VornLanguage::en);

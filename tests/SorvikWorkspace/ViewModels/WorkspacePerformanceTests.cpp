@@ -300,9 +300,10 @@ TEST_F(WorkspacePerformanceTest, EmptyingTheTrashOnlyAsksForConfirmationAndNotWh
 
   viewModel->isEmptyingTrash.set(false);
   viewModel->executeMaintenanceTask(MaintenanceTaskKind::emptyUserTrash);
+  // Once the Trash has been measured, to say what emptying it frees.
+  bed.finishWork();
   EXPECT_TRUE(viewModel->showEmptyTrashConfirmation.get());
   EXPECT_EQ(viewModel->runningMaintenanceKind.get(), std::nullopt);
-  bed.finishWork();
   EXPECT_TRUE(bed.features->calls().empty());
 }
 

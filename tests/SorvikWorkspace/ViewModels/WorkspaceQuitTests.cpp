@@ -9,6 +9,8 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 #include "support/FileFixtures.h"
 
+#include "VornKit/Localization/VornNumberText.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -146,7 +148,9 @@ TEST_F(WorkspaceQuitTest, AMoveAQuitCutShortIsRecordedAndCanBeUndoneAfterARestar
   const CleanupLifetimeStats& stats = next->lifetimeStats.get();
   ASSERT_EQ(stats.entries.size(), 1u);
   EXPECT_EQ(stats.entries[0].itemCount, static_cast<int64_t>(moved.size()));
-  EXPECT_EQ(stats.entries[0].summary, std::to_string(moved.size()) + " duplicate file(s)");
+  // The count it took, grouped as the window writes counts ("1,024").
+  EXPECT_EQ(stats.entries[0].summary,
+            vorn::vornGroupedCount(static_cast<int64_t>(moved.size()), vorn::VornLanguage::en) + " duplicate file(s)");
   EXPECT_EQ(stats.entries[0].reclaimedBytes, movedBytes);
   EXPECT_EQ(stats.totalItemsCleaned, static_cast<int64_t>(moved.size()));
   EXPECT_EQ(stats.totalReclaimedBytes, movedBytes);

@@ -174,10 +174,10 @@ TEST_F(WorkspaceScanFlowTest, ASimilarPhotoScanThatLeftPhotosOutSaysHowManyItCom
       {"every photo compared", vorn::VornLanguage::en, {12, 12},
        "Found 1 visually similar photo group by comparing their pictures."},
       {"capped", vorn::VornLanguage::en, {2431, 600},
-       "Found 1 visually similar photo group by comparing their pictures. Only the first 600 of 2431 photos found "
+       "Found 1 visually similar photo group by comparing their pictures. Only the first 600 of 2,431 photos found "
        "(by path) were compared; choose a folder inside to compare the others."},
       {"capped, in Turkish", vorn::VornLanguage::tr, {2431, 600},
-       "Resimleri karşılaştırılarak 1 benzer fotoğraf grubu bulundu. Bulunan 2431 fotoğraftan yalnızca yol sırasıyla "
+       "Resimleri karşılaştırılarak 1 benzer fotoğraf grubu bulundu. Bulunan 2.431 fotoğraftan yalnızca yol sırasıyla "
        "ilk 600 tanesi karşılaştırıldı; diğerlerini karşılaştırmak için içindeki bir klasörü seçin."},
   };
   engines.photos = {SimilarPhotoGroup("g", {"/p/1.jpg", "/p/2.jpg"}, {}, 0)};

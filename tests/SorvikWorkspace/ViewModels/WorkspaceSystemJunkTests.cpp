@@ -198,6 +198,59 @@ TEST_F(WorkspaceSystemJunkTest, TheTrashRowsFollowEveryChangeOfTheTrash) {
   EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{"userCaches:" + cache});
 }
 
+// Emptying the Trash asks with what it frees: the Trash's entries that are
+// not ignored and lie in the home Trash (another volume's Trash is no part
+// of it), their number and size. Measured by the junk scan where one ran,
+// else measured first (on a worker), the confirmation coming with it. The
+// maintenance chore and the junk panel ask alike.
+TEST_F(WorkspaceSystemJunkTest, EmptyingTheTrashAsksWithWhatItFreesMeasuredFirstWithoutAScan) {
+  const std::string trash = "/h/.local/share/Trash/files/";
+  fakes.factory->junk->trashBins = {junkItem(Category::trashBins, trash + "film.mkv", 5000),
+                                    junkItem(Category::trashBins, trash + "notes", 3000),
+                                    junkItem(Category::trashBins, trash + "kept", 900),
+                                    junkItem(Category::trashBins, "/media/usb/.Trash-1000/files/old", 700)};
+  ASSERT_TRUE(fakes.factory->junk->trashBins.back().isInVolumeTrash());
+  viewModel->ignoredPaths.set({trash + "kept"});
+  for (const bool chore : {true, false}) {
+    SCOPED_TRACE(chore ? "the maintenance chore" : "the junk panel");
+    if (chore) {
+      viewModel->executeMaintenanceTask(MaintenanceTaskKind::emptyUserTrash);
+    } else {
+      viewModel->requestEmptyTrash();
+    }
+    EXPECT_FALSE(viewModel->showEmptyTrashConfirmation.get()) << "asked before the Trash was measured";
+    bed.finishWork();
+    ASSERT_TRUE(viewModel->showEmptyTrashConfirmation.get());
+    EXPECT_EQ(viewModel->emptyTrashFigure().items, 2);
+    EXPECT_EQ(viewModel->emptyTrashFigure().bytes, 8000);
+    viewModel->showEmptyTrashConfirmation.set(false);
+  }
+
+  // After a junk scan, its measure at once.
+  viewModel->systemJunkReport.set(mixedReport());
+  bed.finishWork();
+  viewModel->requestEmptyTrash();
+  ASSERT_TRUE(viewModel->showEmptyTrashConfirmation.get());
+  EXPECT_EQ(viewModel->emptyTrashFigure().items, 1);
+  EXPECT_EQ(viewModel->emptyTrashFigure().bytes, 2500);
+}
+
+// The toast of a scan counts what it found as the window writes counts:
+// grouped, in English and in Turkish alike ("1,500" / "1.500").
+TEST_F(WorkspaceSystemJunkTest, AScansToastGroupsTheCountItFound) {
+  std::vector<SystemJunkItem> items;
+  for (int index = 0; index < 1500; ++index) {
+    items.push_back(junkItem(Category::userCaches, "/h/.cache/app" + std::to_string(index), 1));
+  }
+  fakes.factory->junk->report = junkReport(std::move(items));
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  const auto& toast = viewModel->toast.get();
+  ASSERT_TRUE(toast);
+  EXPECT_TRUE(toast->textIn(vorn::VornLanguage::en).starts_with("Found 1,500 ")) << toast->textIn(vorn::VornLanguage::en);
+  EXPECT_TRUE(toast->textIn(vorn::VornLanguage::tr).starts_with("1.500 ")) << toast->textIn(vorn::VornLanguage::tr);
+}
+
 // A Trash that could not be read is said as the Trash's wherever the Trash
 // is measured again: its places join the report's unreadable places, in
 // place of those the Trash had before, and go once it reads again. "Empty

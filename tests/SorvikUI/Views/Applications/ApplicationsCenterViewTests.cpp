@@ -328,16 +328,22 @@ TEST_F(ApplicationsViewTest, FiltersSearchAndTheNinetyDayEdge) {
 }
 
 // Without any application (none found, or before the first reading) the
-// list's place says so, in the interface language.
-TEST_F(ApplicationsViewTest, AnEmptyCatalogueSaysSo) {
+// list's place says so, in the interface language, and says what the
+// catalogue reads here: Flatpak applications, AppImages and the programs the
+// user's desktop entries start, not the system's own packages.
+TEST_F(ApplicationsViewTest, AnEmptyCatalogueSaysSoAndWhatItReadsHere) {
   auto view = makeView();
   viewModel->installedApps.set({});
   viewModel->isScanningAppsCatalog.set(false);
   for (const auto& [language, text] :
-       {std::pair{vorn::VornLanguage::en, "No applications found. Refresh Apps reads the applications installed on "
-                                          "this system and in your home folder."},
+       {std::pair{vorn::VornLanguage::en,
+                  "No applications found. Refresh Apps reads the Flatpak applications, the AppImages in "
+                  "~/Applications and ~/.local/bin, and the programs in your home folder that your desktop entries "
+                  "start; the system's own packages are not listed."},
         std::pair{vorn::VornLanguage::tr,
-                  "Uygulama bulunamadı. Uygulamaları Tara, bu sistemde ve ev klasörünüzde kurulu uygulamaları okur."}}) {
+                  "Uygulama bulunamadı. Uygulamaları Tara; Flatpak uygulamalarını, ~/Applications ve ~/.local/bin "
+                  "içindeki AppImage'ları ve ev klasörünüzde masaüstü girdilerinizin başlattığı programları okur; "
+                  "sistemin kendi paketleri listelenmez."}}) {
     viewModel->language.set(language);
     settle();
     EXPECT_FALSE(view->appList()->isVisible());

@@ -1702,8 +1702,8 @@ TEST_F(DiskMapPanelTest, TurkishLeavesNoEnglishBehind) {
   scan(diskFolder("/r", {diskFolderOfFiles("/r/a", 1200, 1), diskFolder("/r/e", {})}));
   QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
   settle();
-  const std::set<QString> englishContent{"Up", "Largest Items", "Empty folder", "Squarified Treemap",
-                                         "Click folder tile to drill in"};
+  const std::set<QString> englishContent{"Up",       "Largest Items", "Empty folder", "Squarified Treemap",
+                                         "Sunburst", "Treemap",       "Click folder tile to drill in"};
   for (const QString& text : visibleTexts(*panel)) {
     EXPECT_FALSE(englishContent.contains(text)) << text.toStdString();
     EXPECT_FALSE(text.contains("files") || text.contains("entries")) << text.toStdString();
@@ -1712,9 +1712,16 @@ TEST_F(DiskMapPanelTest, TurkishLeavesNoEnglishBehind) {
   EXPECT_EQ(panel->listTitle()->text(), "En Büyük Öğeler");
   EXPECT_EQ(panel->fileCountLabel()->text(), "1.200 dosya");
   EXPECT_EQ(panel->listCount()->text(), "2 öğe");
-  EXPECT_EQ(panel->treemap()->titleLabel()->text(), "Kareli Treemap Haritası");
-  // The map styles keep their names.
-  EXPECT_EQ(panel->sunburstButton()->label(), "Sunburst");
+  EXPECT_EQ(panel->treemap()->titleLabel()->text(), "Kareli Alan Haritası");
+  // The map styles are named in Turkish too, on their switch and to a screen
+  // reader, and no name of a map is left in English.
+  EXPECT_EQ(panel->sunburstButton()->label(), "Halkalar");
+  EXPECT_EQ(panel->treemapButton()->label(), "Kareler");
+  EXPECT_EQ(panel->treemapButton()->accessibleName(), "Kareler");
+  for (const QWidget* widget : panel->findChildren<QWidget*>()) {
+    EXPECT_FALSE(widget->accessibleName().contains("Treemap") || widget->accessibleName().contains("Sunburst"))
+        << widget->accessibleName().toStdString();
+  }
 }
 
 }  // namespace

@@ -150,7 +150,8 @@ TEST(DiskMapTextsTest, CountsGroupByTheInterfaceLanguage) {
   EXPECT_EQ(DiskMapTexts::fileCount(1234567, VornLanguage::en), "1,234,567 files");
   EXPECT_EQ(DiskMapTexts::fileCount(1234567, VornLanguage::tr), "1.234.567 dosya");
   EXPECT_EQ(vorn::vornGroupedCount(-12345, VornLanguage::en), "-12,345");
-  EXPECT_EQ(DiskMapTexts::entryCount(12345, VornLanguage::en), "12345 entries");
+  EXPECT_EQ(DiskMapTexts::entryCount(12345, VornLanguage::en), "12,345 entries");
+  EXPECT_EQ(DiskMapTexts::entryCount(12345, VornLanguage::tr), "12.345 öğe");
   EXPECT_EQ(DiskMapTexts::entryCount(200, VornLanguage::tr), "200 öğe");
 }
 

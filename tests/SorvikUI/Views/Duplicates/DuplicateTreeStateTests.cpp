@@ -234,7 +234,10 @@ TEST(DuplicateTreePresenterTest, TextsInEnglishAndTurkish) {
   EXPECT_EQ(DuplicateTreePresenter::overSelectionWarning(2, en),
             "Warning: All copies of 2 duplicate group(s) are selected. Keep at least 1 original to avoid data loss.");
   EXPECT_EQ(DuplicateTreePresenter::overSelectionWarning(12345, tr),
-            "Uyarı: 12345 kopya grubunun TÜM kopyaları seçili. Veri kaybını önlemek için en az 1 orijinal koruyun.");
+            "Uyarı: 12.345 kopya grubunun TÜM kopyaları seçili. Veri kaybını önlemek için en az 1 orijinal koruyun.");
+  // A count of thousands grouped as beside it in the window ("120,000").
+  EXPECT_EQ(DuplicateTreePresenter::duplicateCountText(60000, en), "60,000 dups");
+  EXPECT_EQ(DuplicateTreePresenter::duplicateCountText(60000, tr), "60.000 kopya");
   EXPECT_EQ(DuplicateTreePresenter::rowCountText(42, en), "42 rows");
   EXPECT_EQ(DuplicateTreePresenter::rowCountText(42, tr), "42 satır");
   // Grouped as the interface language groups, as the disk map's counts are.

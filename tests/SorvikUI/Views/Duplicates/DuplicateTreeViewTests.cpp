@@ -417,6 +417,57 @@ TEST_F(DuplicateTreeViewTest, FolderButtonsOpenAndCloseSelectAndProtect) {
   EXPECT_EQ(view->model().rowCount(), 10);
 }
 
+// With the keys on a row itself, Right and Left walk the tree as a tree
+// view's keys do: Right opens a closed folder and goes into an open one,
+// Left closes an open folder and goes up from anything else. The folder's
+// own toggle is no stop of Right: Space after a Right never closes the
+// folder it came from, and on a file's check box it ticks the file.
+TEST_F(DuplicateTreeViewTest, RightAndLeftOpenCloseAndWalkTheTreeAndSpaceTicks) {
+  publishPlantedGroups();
+  DuplicateTreeView* view = makeView();
+  host->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+  QListView& list = *view->list();
+  list.setFocus(Qt::ShortcutFocusReason);
+  settle();
+  const auto current = [&] {
+    const int row = list.currentIndex().row();
+    return view->model().kind(row) == DuplicateTreeModel::Kind::copy ? std::string("copy")
+                                                                     : view->model().treeRow(row).id;
+  };
+  const auto press = [&](Qt::Key key) {
+    QTest::keyClick(&list, key);
+    settle();
+  };
+  list.setCurrentIndex(view->model().index(rowOf(*view, "dir:/r/backup/old")));
+  ASSERT_EQ(view->model().rowCount(), 9);
+  press(Qt::Key_Right);
+  EXPECT_EQ(view->model().rowCount(), 10) << "Right opens a closed folder";
+  EXPECT_EQ(current(), "dir:/r/backup/old");
+  press(Qt::Key_Right);
+  EXPECT_EQ(current(), "file:/r/backup/old/a.jpg") << "Right on an open folder goes to its first row";
+  EXPECT_EQ(view->delegate().focusedTarget(), RowActionDelegate::noTarget);
+  press(Qt::Key_Left);
+  EXPECT_EQ(current(), "dir:/r/backup/old") << "Left goes up to the folder";
+  press(Qt::Key_Left);
+  EXPECT_EQ(view->model().rowCount(), 9) << "Left closes an open folder";
+  press(Qt::Key_Left);
+  EXPECT_EQ(current(), "dir:/r/backup");
+
+  // The user's road: a folder, Right, Space; then Right onto the check box
+  // and Space.
+  list.setCurrentIndex(view->model().index(rowOf(*view, "dir:/r/photos")));
+  press(Qt::Key_Right);
+  EXPECT_EQ(current(), "file:/r/photos/a.jpg");
+  press(Qt::Key_Space);
+  EXPECT_EQ(view->model().rowCount(), 9) << "Space closed the folder";
+  press(Qt::Key_Right);
+  EXPECT_EQ(view->delegate().focusedTarget(), static_cast<int>(DuplicateTreeDelegate::Part::checkBox));
+  press(Qt::Key_Space);
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), (std::set<std::string>{"/r/photos/a.jpg"}));
+  EXPECT_EQ(view->model().rowCount(), 9);
+}
+
 TEST_F(DuplicateTreeViewTest, OtherCopiesOpenAsRowsOfTheirOwnAndRevealEachCopy) {
   publishPlantedGroups();
   DuplicateTreeView* view = makeView();

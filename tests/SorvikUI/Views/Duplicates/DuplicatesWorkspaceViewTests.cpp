@@ -19,6 +19,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QAccessible>
+#include <QAction>
 #include <QTest>
 
 #include <fcntl.h>
@@ -219,6 +223,97 @@ TEST_F(DuplicatesWorkspaceViewTest, TheFolderTreeAPassLeftUnmadeIsMadeWhenThePan
   EXPECT_TRUE(view->treeView()->isVisible());
   EXPECT_FALSE(view->analysisCard()->isVisible());
   EXPECT_EQ(*viewModel->duplicateTreeRoot.get(), testing::treeOf(testing::plantedGroups()));
+}
+
+// Keys in the groups' list while the folder tree is being made in its place
+// stay in the panel: on the card that says the groups are being arranged
+// by folder (its keys reach nothing under it), then in the tree's rows once
+// it comes; never on whatever Qt finds next in the window.
+TEST_F(DuplicatesWorkspaceViewTest, KeysStayOnTheCardWhileTheFolderTreeIsArrangedAndComeToItsRows) {
+  bed.engines->scans->duplicates.groups = testing::plantedGroups();
+  bed.engines->disk->resultFor = [](const std::string&, const std::string& rootPath, const std::vector<std::string>&) {
+    std::vector<IndexedDuplicateCandidate> candidates{{rootPath + "/c.txt", 1000, std::nullopt}};
+    return DiskScanResult{DiskNode(std::nullopt, "r", rootPath, true, 12'288, 12, 3), {}, candidates, 0, 1.0};
+  };
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  viewModel->scanUnifiedWorkspace("/r");
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->isDuplicateTreeDeferred());
+
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* before = new QPushButton(QStringLiteral("Before"), &window);
+  layout->addWidget(before);
+  auto* view = new DuplicatesWorkspaceView(*viewModel, &window, &thumbnails);
+  layout->addWidget(view);
+  window.resize(1200, 760);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  settle();
+  ASSERT_NE(view->groupList(), nullptr);
+  view->groupList()->list()->setFocus(Qt::ShortcutFocusReason);
+
+  bed.workQueues->hold();  // the tree waits
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::tree);
+  settle();
+  ASSERT_TRUE(view->analysisCard()->isVisible());
+  ASSERT_TRUE(shownTexts(*view).contains("Arranging Duplicates by Folder…"));
+  EXPECT_EQ(QApplication::focusWidget(), view->analysisCard());
+  EXPECT_EQ(view->analysisCard()->accessibleName(), QStringLiteral("Arranging Duplicates by Folder…"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(QApplication::focusWidget(), view->analysisCard()) << "a key moved the keys off the card";
+
+  bed.workQueues->release();
+  bed.finishWork();
+  settle();
+  ASSERT_NE(view->treeView(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), view->treeView()->list())
+      << QApplication::focusWidget()->metaObject()->className() << " "
+      << QApplication::focusWidget()->accessibleName().toStdString();
+}
+
+// A photo tile's mark is a check box to the keys and to assistive
+// technology, not to the mouse alone: Space (also where a command of the
+// window's menus takes Space) and a screen reader's toggle tick it, and it
+// says whether it is ticked.
+TEST_F(DuplicatesWorkspaceViewTest, APhotoTileIsACheckBoxToTheKeysAndToAScreenReader) {
+  viewModel->similarPhotoGroups.set({SimilarPhotoGroup(std::nullopt, {"/p/a.jpg", "/p/b.jpg"}, {}, 0.1F)});
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  auto view = makeView();
+  // A menu command of the window bound to Space, as a preview command is.
+  auto* spaceCommand = new QAction(view.get());
+  spaceCommand->setShortcut(QKeySequence(Qt::Key_Space));
+  int commandRuns = 0;
+  QObject::connect(spaceCommand, &QAction::triggered, [&commandRuns] { ++commandRuns; });
+  view->addAction(spaceCommand);
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  ASSERT_NE(view->similarPhotos(), nullptr);
+  const std::vector<SimilarPhotoTile*> tiles = view->similarPhotos()->tiles();
+  ASSERT_EQ(tiles.size(), 2u);
+  SimilarPhotoTile& tile = *tiles[1];
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&tile);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->role(), QAccessible::CheckBox);
+  EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("b.jpg"));
+  EXPECT_TRUE(face->state().checkable);
+  EXPECT_FALSE(face->state().checked);
+
+  tile.setFocus(Qt::TabFocusReason);
+  QTest::keyClick(&tile, Qt::Key_Space);
+  settle();
+  EXPECT_EQ(viewModel->selectedSimilarPhotoURLs.get(), (std::set<std::string>{"/p/b.jpg"}));
+  EXPECT_EQ(commandRuns, 0);
+  EXPECT_TRUE(face->state().checked);
+
+  ASSERT_NE(face->actionInterface(), nullptr);
+  ASSERT_TRUE(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  settle();
+  EXPECT_TRUE(viewModel->selectedSimilarPhotoURLs.get().empty());
+  EXPECT_FALSE(face->state().checked);
 }
 
 TEST_F(DuplicatesWorkspaceViewTest, TheCardsAndTheSimilarSideAreMadeWhenFirstShownAndShowTheirContent) {
@@ -739,7 +834,7 @@ TEST_F(DuplicatesWorkspaceViewTest, ASimilarPhotoSearchThatLeftPhotosOutSaysHowM
   ASSERT_TRUE(photos.comparedNote()->isVisible());
   EXPECT_TRUE(photos.emptyCard()->isVisible());
   EXPECT_EQ(photos.comparedNoteLabel()->text(),
-            "Only the first 600 of 2431 photos found (by path) were compared; choose a folder inside to compare the "
+            "Only the first 600 of 2,431 photos found (by path) were compared; choose a folder inside to compare the "
             "others.");
 
   viewModel->similarPhotoGroups.set(manySimilarGroups(2));
@@ -747,7 +842,7 @@ TEST_F(DuplicatesWorkspaceViewTest, ASimilarPhotoSearchThatLeftPhotosOutSaysHowM
   settle();
   ASSERT_TRUE(photos.comparedNote()->isVisible());
   EXPECT_EQ(photos.comparedNoteLabel()->text(),
-            QString::fromUtf8("Bulunan 2431 fotoğraftan yalnızca yol sırasıyla ilk 600 tanesi karşılaştırıldı; "
+            QString::fromUtf8("Bulunan 2.431 fotoğraftan yalnızca yol sırasıyla ilk 600 tanesi karşılaştırıldı; "
                               "diğerlerini karşılaştırmak için içindeki bir klasörü seçin."));
   EXPECT_LT(photos.comparedNote()->mapTo(view.get(), QPoint()).y(),
             photos.groupList()->mapTo(view.get(), QPoint()).y());

@@ -134,6 +134,12 @@ class LayoutFitTest : public ::testing::Test {
       std::ofstream(applications() / (std::string("com.velmora.") + sibling + ".desktop"))
           << "[Desktop Entry]\nType=Application\nName=" << sibling << "\nExec=/bin/true\n";
     }
+    // A home with the folders a user's holds: the disk map offers a smart
+    // cluster of each kind (as wide as their names make them) before a scan,
+    // and keeps them in the page a scan's map stands over.
+    for (const char* folder : {"Downloads", "Desktop", "Documents", "Pictures", "Projects"}) {
+      std::filesystem::create_directories(bed.home() / folder);
+    }
     viewModel = bed.makeViewModel();
     bed.finishWork();
   }

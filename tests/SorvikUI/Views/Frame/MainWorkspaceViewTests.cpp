@@ -63,6 +63,7 @@
 #include <functional>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 namespace sorvik {
 namespace {
@@ -1067,6 +1068,7 @@ TEST_F(MainWorkspaceViewTest, AQuitAsksFirstNamingTheProcessesItEnds) {
 TEST_F(MainWorkspaceViewTest, EmptyingTheTrashAsksFirst) {
   MainWorkspaceView& view = open();
   viewModel->requestEmptyTrash();
+  bed.finishWork();
   settle();
   ConfirmationDialog& dialog = view.emptyTrashDialog();
   ASSERT_TRUE(dialog.isVisible());
@@ -1088,6 +1090,60 @@ TEST_F(MainWorkspaceViewTest, EmptyingTheTrashAsksFirst) {
   EXPECT_TRUE(dialog.messageText().endsWith(" The Trash could not be read: " + QString::fromStdString(files.path) +
                                             " (Permission denied). What it holds is not deleted until it can be "
                                             "read, and the size leaves it out."))
+      << dialog.messageText().toStdString();
+  QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+  settle();
+}
+
+// The confirmation of what cannot be undone says what it frees: how many
+// items the Trash holds and their size (the maintenance chore's road, before
+// any junk scan measured the Trash), in English and in Turkish.
+TEST_F(MainWorkspaceViewTest, TheEmptyTrashConfirmationSaysWhatItFrees) {
+  sorvik::testing::FeatureFakes fakes{bed};
+  viewModel = fakes.makeViewModel(bed);
+  bed.finishWork();
+  const std::string trash = "/h/.local/share/Trash/files/";
+  fakes.factory->junk->trashBins = {
+      SystemJunkItem(SystemJunkCategory::trashBins, "a", "a", trash + "a", 3'000'000, 1, std::nullopt,
+                     JunkSafetyLevel::safe),
+      SystemJunkItem(SystemJunkCategory::trashBins, "b", "b", trash + "b", 1'500'000, 1, std::nullopt,
+                     JunkSafetyLevel::safe)};
+  MainWorkspaceView& view = open();
+  ConfirmationDialog& dialog = view.emptyTrashDialog();
+  const std::string size = vorn::VornByteFormatter::format(4'500'000, vorn::VornLanguage::en);
+  const std::string boyut = vorn::VornByteFormatter::format(4'500'000, vorn::VornLanguage::tr);
+  for (const auto& [language, message, button] :
+       {std::tuple{vorn::VornLanguage::en,
+                   "The 2 items inside ~/.local/share/Trash will be permanently deleted, freeing " + size +
+                       ", and cannot be restored with Undo (Ctrl+Z).",
+                   "Empty Trash Permanently (" + size + ")"},
+        std::tuple{vorn::VornLanguage::tr,
+                   "~/.local/share/Trash içindeki 2 öğe kalıcı olarak silinecek, " + boyut +
+                       " yer açılacak ve Geri Al (Ctrl+Z) ile kurtarılamayacak.",
+                   "Çöpü Kalıcı Olarak Boşalt (" + boyut + ")"}}) {
+    viewModel->language.set(language);
+    viewModel->executeMaintenanceTask(MaintenanceTaskKind::emptyUserTrash);
+    bed.finishWork();
+    settle();
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.messageText().toStdString(), message);
+    EXPECT_EQ(dialog.confirmButton()->text().toStdString(), button);
+    QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+    settle();
+  }
+
+  // A part of the home Trash the measuring could not read is said too; a
+  // volume's Trash, which emptying leaves alone, is not.
+  viewModel->language.set(vorn::VornLanguage::en);
+  fakes.factory->junk->trashBinPlaces = {{"/h/.local/share/Trash/info", "Permission denied"},
+                                         {"/media/usb/.Trash-1000/files", "Permission denied"}};
+  viewModel->executeMaintenanceTask(MaintenanceTaskKind::emptyUserTrash);
+  bed.finishWork();
+  settle();
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.messageText().endsWith(
+      "The Trash could not be read: /h/.local/share/Trash/info (Permission denied). What it holds is not deleted "
+      "until it can be read, and the size leaves it out."))
       << dialog.messageText().toStdString();
   QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
   settle();

@@ -158,7 +158,9 @@ TEST_F(PointFontsWalkTest, BothTrashConfirmationsDrawInPixels) {
   QTest::mouseClick(view.trashDialog().cancelButton(), Qt::LeftButton);
   settle();
 
+  // (It asks once the Trash is measured.)
   viewModel->requestEmptyTrash();
+  bed.finishWork();
   settle();
   ASSERT_TRUE(view.emptyTrashDialog().isVisible());
   found = pointSizedWidgets(view.emptyTrashDialog());

@@ -363,19 +363,26 @@ TEST(TrashPresenterTest, DialogAndBannerTexts) {
             "Delete 2 Item(s) Permanently (2.0 MB)");
   EXPECT_EQ(trashPresenter::emptyButton(0, VornLanguage::en), "Empty Trash Permanently");
   EXPECT_EQ(trashPresenter::emptyButton(1, VornLanguage::tr), "Çöpü Kalıcı Olarak Boşalt (1 B)");
-  // A Trash that could not be read is said before it is emptied.
+  // Emptying says what it frees, and a Trash that could not be read is said
+  // before it is emptied.
   const std::vector<UnreadablePlace> unread{{"/h/.local/share/Trash/files", "Permission denied"}};
-  EXPECT_EQ(trashPresenter::emptyMessage(VornLanguage::en, unread),
-            "All items currently inside ~/.local/share/Trash will be permanently deleted and cannot be restored with "
-            "Undo (Ctrl+Z). The Trash could not be read: /h/.local/share/Trash/files (Permission denied). What it "
-            "holds is not deleted until it can be read, and the size leaves it out.");
-  EXPECT_EQ(trashPresenter::emptyMessage(VornLanguage::tr, unread),
-            "~/.local/share/Trash içindeki tüm öğeler kalıcı olarak silinecek ve Geri Al (Ctrl+Z) ile "
-            "kurtarılamayacak. Çöp Sepeti okunamadı: /h/.local/share/Trash/files (Permission denied). İçindekiler "
-            "okunabilene dek silinmez ve boyuta dahil değildir.");
-  EXPECT_EQ(trashPresenter::emptyMessage(VornLanguage::en),
-            "All items currently inside ~/.local/share/Trash will be permanently deleted and cannot be restored with "
-            "Undo (Ctrl+Z).");
+  EXPECT_EQ(trashPresenter::emptyMessage(1'200, 2'000'000, VornLanguage::en, unread),
+            "The 1,200 items inside ~/.local/share/Trash will be permanently deleted, freeing 2.0 MB, and cannot be "
+            "restored with Undo (Ctrl+Z). The Trash could not be read: /h/.local/share/Trash/files (Permission "
+            "denied). What it holds is not deleted until it can be read, and the size leaves it out.");
+  EXPECT_EQ(trashPresenter::emptyMessage(1'200, 2'000'000, VornLanguage::tr, unread),
+            "~/.local/share/Trash içindeki 1.200 öğe kalıcı olarak silinecek, 2,0 MB yer açılacak ve Geri Al "
+            "(Ctrl+Z) ile kurtarılamayacak. Çöp Sepeti okunamadı: /h/.local/share/Trash/files (Permission denied). "
+            "İçindekiler okunabilene dek silinmez ve boyuta dahil değildir.");
+  EXPECT_EQ(trashPresenter::emptyMessage(0, 0, VornLanguage::en, unread),
+            "~/.local/share/Trash holds nothing that could be read to delete. The Trash could not be read: "
+            "/h/.local/share/Trash/files (Permission denied). What it holds is not deleted until it can be read, and "
+            "the size leaves it out.");
+  EXPECT_EQ(trashPresenter::emptyMessage(1, 4'000, VornLanguage::en),
+            "The 1 item inside ~/.local/share/Trash will be permanently deleted, freeing 4.0 KB, and cannot be "
+            "restored with Undo (Ctrl+Z).");
+  EXPECT_EQ(trashPresenter::emptyMessage(0, 0, VornLanguage::en),
+            "~/.local/share/Trash holds nothing to delete: emptying it frees nothing.");
   EXPECT_EQ(trashPresenter::bannerTitle("Tool", VornLanguage::en), "App Trash Guard: 'Tool' was moved to Trash");
   EXPECT_EQ(trashPresenter::bannerTitle("Tool", VornLanguage::tr),
             "Uygulama Çöp Koruması: 'Tool' Çöp Sepetine taşındı");

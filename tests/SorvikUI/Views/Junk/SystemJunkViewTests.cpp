@@ -132,6 +132,23 @@ TEST_F(SystemJunkViewTest, NoStyleSheetStylesThePanelAndThePurgeablePillKeepsIts
   EXPECT_LE(subtitle.fontMetrics().horizontalAdvance(subtitle.text()), subtitle.width());
   EXPECT_TRUE(subtitle.toolTip().startsWith(QStringLiteral("Includes User/Browser/Electron caches")));
   EXPECT_TRUE(subtitle.toolTip().endsWith(QStringLiteral("crash reports")));
+  // Shortened at a word's end, at every width it can be given (never
+  // "logs, i…ers, Trash"): what it shows is the whole text's first words
+  // and an ellipsis.
+  for (int width = 560; width <= 1100; width += 7) {
+    view->resize(width, 700);
+    settle();
+    const QString shown = subtitle.text();
+    if (shown == subtitle.toolTip() || subtitle.toolTip().isEmpty()) {
+      continue;
+    }
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    const QString kept = shown.chopped(1);
+    EXPECT_TRUE(subtitle.toolTip().startsWith(kept)) << shown.toStdString();
+    const QChar after = subtitle.toolTip().at(kept.size());
+    EXPECT_TRUE(after.isSpace() || after == QLatin1Char(',') || after == QLatin1Char('/') || after == QLatin1Char('&'))
+        << "cut within a word at " << width << ": " << shown.toStdString();
+  }
 }
 
 TEST_F(SystemJunkViewTest, AReportListsItsSectionsWithCommandsAndChips) {

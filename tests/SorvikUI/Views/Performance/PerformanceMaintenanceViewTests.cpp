@@ -409,8 +409,10 @@ TEST_F(PerformanceViewTest, AChoreRunsAloneAndKeepsItsResult) {
   EXPECT_FALSE(view->tileResultText(MaintenanceTaskKind::flushDNSCache)->text().isEmpty());
   EXPECT_FALSE(view->tileResult(MaintenanceTaskKind::optimizeRAM)->isVisible());
 
-  // Emptying the Trash only asks for the window's confirmation.
+  // Emptying the Trash only asks for the window's confirmation, once the
+  // Trash is measured.
   QTest::mouseClick(view->runButton(MaintenanceTaskKind::emptyUserTrash), Qt::LeftButton);
+  bed.finishWork();
   settle();
   EXPECT_TRUE(viewModel->showEmptyTrashConfirmation.get());
   EXPECT_FALSE(view->tileSpinner(MaintenanceTaskKind::emptyUserTrash)->isVisible());
@@ -448,6 +450,7 @@ TEST_F(PerformanceViewTest, ATrashEmptiedInPartIsMarkedAsAFailure) {
   settle();
 
   QTest::mouseClick(view->runButton(MaintenanceTaskKind::emptyUserTrash), Qt::LeftButton);
+  bed.finishWork();  // the Trash measured, to say what emptying frees
   ASSERT_TRUE(viewModel->showEmptyTrashConfirmation.get());
   viewModel->confirmEmptyTrashNow();
   bed.finishWork();

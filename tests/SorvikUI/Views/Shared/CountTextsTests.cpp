@@ -49,16 +49,17 @@ SmartCarePresenter::PillarCard pillar(size_t index, int64_t count, VornLanguage 
   return SmartCarePresenter::pillarCards(in, language)[index];
 }
 
-TEST(CountTextsTest, EveryCountTextAgreesWithItsCountInEnglishAndTurkish) {
-  struct Case {
-    const char* name;
-    std::function<QString(int64_t count, VornLanguage language)> text;
-    const char* englishOne;
-    const char* englishTwo;
-    const char* turkishOne;
-    const char* turkishTwo;
-  };
-  const std::vector<Case> cases{
+struct Case {
+  const char* name;
+  std::function<QString(int64_t count, VornLanguage language)> text;
+  const char* englishOne;
+  const char* englishTwo;
+  const char* turkishOne;
+  const char* turkishTwo;
+};
+
+std::vector<Case> countTexts() {
+  return {
       {"tree rows", DuplicateTreePresenter::rowCountText, "1 row", "2 rows", "1 satır", "2 satır"},
       {"tree duplicates", DuplicateTreePresenter::duplicateCountText, "1 dup", "2 dups", "1 kopya", "2 kopya"},
       {"a row's other copies", DuplicateTreePresenter::otherCopiesText, "1 other copy", "2 other copies",
@@ -109,12 +110,29 @@ TEST(CountTextsTest, EveryCountTextAgreesWithItsCountInEnglishAndTurkish) {
        "You can attach up to 1 screenshot.", "You can attach up to 2 screenshots.",
        "En fazla 1 ekran görüntüsü ekleyebilirsiniz.", "En fazla 2 ekran görüntüsü ekleyebilirsiniz."},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(CountTextsTest, EveryCountTextAgreesWithItsCountInEnglishAndTurkish) {
+  for (const Case& c : countTexts()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.text(1, VornLanguage::en), QString::fromUtf8(c.englishOne));
     EXPECT_EQ(c.text(2, VornLanguage::en), QString::fromUtf8(c.englishTwo));
     EXPECT_EQ(c.text(1, VornLanguage::tr), QString::fromUtf8(c.turkishOne));
     EXPECT_EQ(c.text(2, VornLanguage::tr), QString::fromUtf8(c.turkishTwo));
+  }
+}
+
+// A count of thousands is written with its digits grouped as the language
+// groups them ("60,000" / "60.000"), as the window's other counts are
+// ("120,000"): never "60000".
+TEST(CountTextsTest, ACountOfThousandsIsGroupedInEveryCountText) {
+  for (const Case& c : countTexts()) {
+    SCOPED_TRACE(c.name);
+    const QString english = c.text(60000, VornLanguage::en);
+    const QString turkish = c.text(60000, VornLanguage::tr);
+    EXPECT_TRUE(english.contains(QStringLiteral("60,000"))) << english.toStdString();
+    EXPECT_TRUE(turkish.contains(QStringLiteral("60.000"))) << turkish.toStdString();
+    EXPECT_FALSE(english.contains(QStringLiteral("60000")) || turkish.contains(QStringLiteral("60000")));
   }
 }
 

@@ -307,6 +307,28 @@ TEST_F(RowActionDelegateTest, TheKeysWalkTheRowsControlsAndWorkTheOneWithTheFocu
   EXPECT_EQ(delegate->focusedTarget(), Id::drop);
 }
 
+// The row stands before its controls: with the keys on the row itself (as
+// F6 or a new list leaves them), Shift+Tab leaves the list backwards rather
+// than going through the row's controls from its last.
+TEST_F(RowActionDelegateTest, ShiftTabFromTheRowItselfLeavesTheListBackwards) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  view->setFocus(Qt::ShortcutFocusReason);
+  ASSERT_EQ(delegate->focusedTarget(), RowActionDelegate::noTarget);
+  QTest::keyClick(view, Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), before);
+  view->setFocus(Qt::ShortcutFocusReason);
+  QTest::keyClick(view, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), before);
+  // From a control, Shift+Tab goes back along the row first.
+  QTest::keyClick(before, Qt::Key_Tab);
+  QTest::keyClick(view, Qt::Key_Tab);
+  ASSERT_EQ(delegate->focusedTarget(), SampleDelegate::keep);
+  QTest::keyClick(view, Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), view);
+  EXPECT_EQ(delegate->focusedTarget(), SampleDelegate::checkBox);
+}
+
 TEST_F(RowActionDelegateTest, TheMenuKeyListsTheRowsControlsByNameAndAChoiceWorksIt) {
   using Id = SampleDelegate::Id;
   window->activateWindow();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -88,6 +89,39 @@ TEST(ShellWidgetsTest, WrappedLabelsInACentredColumnShowEveryLine) {
       QCoreApplication::processEvents();
       expectWholeAndCentred(window, *made);
     }
+  }
+}
+
+// A text shortened at its end keeps its first words whole: the ellipsis
+// never stands within a word, nor after a space or a separator; a first
+// word wider than the room is cut within, as nothing else fits.
+TEST(ShellWidgetsTest, ATextShortenedAtItsEndKeepsWholeWords) {
+  sorvik::testing::qtApplication();
+  const QFontMetrics metrics(vorn::VornFonts::system(12));
+  const QString text = QStringLiteral("Includes caches, logs, installers, Trash & crash reports");
+  const auto widthOf = [&](const QString& part) { return metrics.horizontalAdvance(part); };
+  const QString ellipsis(QChar(0x2026));
+  const struct {
+    const char* name;
+    QString text;
+    int width;
+    QString shown;
+  } cases[] = {
+      {"fits whole", text, widthOf(text), text},
+      {"cut within \"installers\"", text, widthOf(QStringLiteral("Includes caches, logs, insta") + ellipsis),
+       QStringLiteral("Includes caches, logs") + ellipsis},
+      {"cut just after a comma", text, widthOf(QStringLiteral("Includes caches,") + ellipsis),
+       QStringLiteral("Includes caches") + ellipsis},
+      {"cut within the first word", QStringLiteral("Supercalifragilistic words"),
+       widthOf(QStringLiteral("Supercali") + ellipsis),
+       metrics.elidedText(QStringLiteral("Supercalifragilistic words"), Qt::ElideRight,
+                          widthOf(QStringLiteral("Supercali") + ellipsis))},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const QString shown = shellWidgets::elidedAtWord(metrics, test.text, test.width);
+    EXPECT_EQ(shown, test.shown);
+    EXPECT_LE(metrics.horizontalAdvance(shown), test.width);
   }
 }
 

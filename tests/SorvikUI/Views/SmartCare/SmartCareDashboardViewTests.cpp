@@ -143,6 +143,7 @@ TEST_F(SmartCareDashboardViewTest, ActionsReachTheViewModel) {
   EXPECT_FALSE(viewModel->showEmptyTrashConfirmation.get());
   viewModel->isEmptyingTrash.set(false);
   hero.onEmptyTrash();
+  bed.finishWork();  // the Trash measured, to say what emptying frees
   EXPECT_TRUE(viewModel->showEmptyTrashConfirmation.get());
 
   // A pillar card opens its module.

@@ -217,16 +217,33 @@ TEST(DockerDiskPresenterTest, CardStatesFollowTheReportAndFlags) {
 TEST(DockerDiskPresenterTest, PruneConfirmationNamesWhatGoesForGood) {
   for (const VornLanguage language : {VornLanguage::en, VornLanguage::tr}) {
     for (const DockerPruneTarget target : {DockerPruneTarget::buildCache, DockerPruneTarget::danglingImages}) {
-      const D::PruneConfirmation texts = D::pruneConfirmation(target, language);
+      const D::PruneConfirmation texts = D::pruneConfirmation(target, std::nullopt, language);
       EXPECT_FALSE(texts.title.isEmpty());
       EXPECT_FALSE(texts.message.isEmpty());
       EXPECT_NE(texts.confirm, texts.cancel);
     }
   }
-  EXPECT_EQ(D::pruneConfirmation(DockerPruneTarget::buildCache, VornLanguage::en).confirm, "Prune Build Cache");
-  EXPECT_EQ(D::pruneConfirmation(DockerPruneTarget::danglingImages, VornLanguage::tr).confirm,
+  EXPECT_EQ(D::pruneConfirmation(DockerPruneTarget::buildCache, std::nullopt, VornLanguage::en).confirm, "Prune Build Cache");
+  EXPECT_EQ(D::pruneConfirmation(DockerPruneTarget::danglingImages, std::nullopt, VornLanguage::tr).confirm,
             QString::fromUtf8("Atıl İmajları Temizle"));
-  EXPECT_TRUE(D::pruneConfirmation(DockerPruneTarget::danglingImages, VornLanguage::en).message.contains("cannot be undone"));
+  EXPECT_TRUE(D::pruneConfirmation(DockerPruneTarget::danglingImages, std::nullopt, VornLanguage::en).message.contains("cannot be undone"));
+}
+
+// A prune cannot be undone: its confirmation says what it frees, as
+// Docker's inspection reported it, in either language.
+TEST(DockerDiskPresenterTest, PruneConfirmationSaysWhatItFrees) {
+  DockerDiskReport report;
+  report.isDockerInstalled = report.isDaemonRunning = true;
+  report.categories = {{"Images", "Images", 5, 2, "2.1GB", "1.2GB (57%)", 2'100'000'000, 1'200'000'000},
+                       {"Build Cache", "Build Cache", 9, 0, "800MB", "800MB", 800'000'000, 800'000'000}};
+  const std::string cache = vorn::VornByteFormatter::format(800'000'000, VornLanguage::en);
+  const std::string images = vorn::VornByteFormatter::format(1'200'000'000, VornLanguage::tr);
+  EXPECT_TRUE(D::pruneConfirmation(DockerPruneTarget::buildCache, report, VornLanguage::en)
+                  .message.endsWith(QString::fromStdString(" It frees " + cache +
+                                                           ", the build cache Docker reports reclaimable.")));
+  EXPECT_TRUE(D::pruneConfirmation(DockerPruneTarget::danglingImages, report, VornLanguage::tr)
+                  .message.endsWith(QString::fromStdString(" En fazla " + images +
+                                                           " yer açar: Docker'ın imajlarından kazanılabilir dediği kadar.")));
 }
 
 }  // namespace

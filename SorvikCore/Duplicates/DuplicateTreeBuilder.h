@@ -55,10 +55,11 @@ std::optional<DuplicateTreeNodeRef> prunedInPlace(const DuplicateTreeNode& tree,
 // The rows the list shows: the root's children depth first, descending into
 // the folders whose ids are in `expandedDirIDs`. With a search text (trimmed,
 // not empty) the filtered tree is shown with every folder open, and the set
-// of open folders is not consulted.
-std::vector<FlattenedDuplicateRow> flattenVisibleRows(const DuplicateTreeNode& root,
-                                                      const std::unordered_set<std::string>& expandedDirIDs,
-                                                      std::string_view searchQuery);
+// of open folders is not consulted. The rows hold the tree they lie in (the
+// root's, or the filtered one).
+FlattenedDuplicateRows flattenVisibleRows(const DuplicateTreeNode& root,
+                                          const std::unordered_set<std::string>& expandedDirIDs,
+                                          std::string_view searchQuery);
 
 // The copies outside the master folder of every group that has a copy inside it.
 std::unordered_set<std::string> selectCopiesOutsideMasterFolder(std::string_view masterFolderPath,

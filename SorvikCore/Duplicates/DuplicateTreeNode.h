@@ -130,6 +130,10 @@ struct DuplicateTreeNode {
   }
 
   std::string id() const;
+  // The same into `buffer`, whose room is reused (a folder's own id or a
+  // copy's given id is read where it is): for a reader of many, as the
+  // flattening of a tree's rows.
+  const std::string& id(std::string& buffer) const;
   std::string name() const;
   // A copy's path is made as it is read.
   std::string path() const;

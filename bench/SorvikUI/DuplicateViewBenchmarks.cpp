@@ -88,7 +88,7 @@ void BM_FlattenRowsOnly(benchmark::State& state) {
   const std::unordered_set<std::string> open = root.allDirectoryIDs();
   size_t rows = 0;
   for (auto _ : state) {
-    const std::vector<FlattenedDuplicateRow> flattened = DuplicateTreeBuilder::flattenVisibleRows(root, open, "");
+    const FlattenedDuplicateRows flattened = DuplicateTreeBuilder::flattenVisibleRows(root, open, "");
     rows = flattened.size();
   }
   state.counters["rows"] = static_cast<double>(rows);

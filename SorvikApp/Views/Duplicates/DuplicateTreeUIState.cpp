@@ -67,11 +67,11 @@ void DuplicateTreeUIState::toggleSiblingList(const std::string& fileID) {
 }
 
 void DuplicateTreeUIState::reflatten(const DuplicateTreeNode& root) {
-  visibleRows.mutate([&](std::vector<FlattenedDuplicateRow>& rows) {
+  visibleRows.mutate([&](FlattenedDuplicateRows& rows) {
     // The old rows go before the new ones are made, so the new ones take
     // their memory at once: with both sets alive, 200,000 rows took eight
     // times as long, most of it in the allocator and in page faults.
-    std::vector<FlattenedDuplicateRow>().swap(rows);
+    rows = {};
     rows = DuplicateTreeBuilder::flattenVisibleRows(root, expandedDirIDs.get(), searchText.get());
   });
 }

@@ -39,7 +39,7 @@ class DuplicateTreeUIState : public ObservableObject {
   Published<std::unordered_set<std::string>> expandedDirIDs{*this, std::in_place};
   Published<std::unordered_set<std::string>> expandedSiblingFileIDs{*this, std::in_place};
   Published<std::string> searchText{*this, std::in_place};
-  Published<std::vector<FlattenedDuplicateRow>> visibleRows{*this, std::in_place};
+  Published<FlattenedDuplicateRows> visibleRows{*this, std::in_place};
 
   // The tree met by the last synchronisation that remembered one; a count
   // of -1 means none yet.

@@ -818,9 +818,11 @@ class DuplicateRowsTest : public ::testing::Test {
 
   std::vector<Row> rows(const std::unordered_set<std::string>& open, std::string_view query) const {
     std::vector<Row> result;
-    for (const auto& row : DuplicateTreeBuilder::flattenVisibleRows(*root, open, query)) {
-      EXPECT_EQ(row.id, row.node->id());
-      result.push_back({row.id, row.depth, row.isExpanded});
+    const FlattenedDuplicateRows flattened = DuplicateTreeBuilder::flattenVisibleRows(*root, open, query);
+    // The rows hold the tree their nodes lie in.
+    EXPECT_EQ(flattened.tree() != nullptr, !flattened.empty());
+    for (const auto& row : flattened) {
+      result.push_back({row.id(), row.depth, row.isExpanded});
     }
     return result;
   }
@@ -860,7 +862,7 @@ TEST_F(DuplicateRowsTest, SearchMatchesCopiesByPathOrHashAndFoldersByName) {
   std::vector<std::string> copies;
   for (const auto& row : byHash) {
     if (!row.node->isDirectory()) {
-      copies.push_back(row.id);
+      copies.push_back(row.id());
     }
   }
   EXPECT_EQ(copies, (std::vector<std::string>{"file:/r/Backup/doc.pdf", "file:/r/doc.pdf"}));

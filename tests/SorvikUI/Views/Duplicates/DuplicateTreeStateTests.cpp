@@ -14,7 +14,7 @@ using testing::folderNode;
 std::vector<std::string> rowIDs(const DuplicateTreeUIState& state) {
   std::vector<std::string> ids;
   for (const FlattenedDuplicateRow& row : state.visibleRows.get()) {
-    ids.push_back(row.id + "@" + std::to_string(row.depth) + (row.isExpanded ? "+" : ""));
+    ids.push_back(row.id() + "@" + std::to_string(row.depth) + (row.isExpanded ? "+" : ""));
   }
   return ids;
 }

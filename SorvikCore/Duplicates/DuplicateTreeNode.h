@@ -158,6 +158,12 @@ struct DuplicateTreeNode {
   // An empty query keeps everything. Matching subtrees are shared, not copied.
   DuplicateTreeNodeRef filtered(std::string_view query) const;
 
+  // Whether `other` is this very node (a copy of it shares its values):
+  // the same subtree, told without comparing it.
+  bool isSameNode(const DuplicateTreeNode& other) const {
+    return values_ == other.values_ && fileIndex_ == other.fileIndex_ && kind_ == other.kind_;
+  }
+
   friend bool operator==(const DuplicateTreeNode& left, const DuplicateTreeNode& right);
 
  private:

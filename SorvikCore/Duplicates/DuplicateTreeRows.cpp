@@ -3,6 +3,7 @@
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <memory>
+#include <utility>
 
 namespace sorvik::DuplicateTreeBuilder {
 namespace {
@@ -12,10 +13,10 @@ namespace {
 // their exact size: a fully open tree of a large scan lists hundreds of
 // thousands of them, and a vector grown by doubling would hold up to twice
 // their room, and both its old and new room while it grows.
+template <typename IsOpen>
 class RowCollector {
  public:
-  RowCollector(const std::unordered_set<std::string>& expandedDirIDs, bool forceExpansion)
-      : expandedDirIDs_(expandedDirIDs), forceExpansion_(forceExpansion) {}
+  explicit RowCollector(IsOpen isOpen) : isOpen_(std::move(isOpen)) {}
 
   // The first pass: how many rows, and whether each folder met is open (in
   // the order met, for the second).
@@ -23,7 +24,7 @@ class RowCollector {
     size_t rows = children.size();
     for (const DuplicateTreeNodeRef& child : children) {
       if (child->isDirectory()) {
-        const bool open = isOpen(*child);
+        const bool open = isOpen_(*child);
         opened_.push_back(open);
         if (open) {
           rows += count(child->children());
@@ -50,23 +51,16 @@ class RowCollector {
   std::vector<FlattenedDuplicateRow> rows;
 
  private:
-  bool isOpen(const DuplicateTreeNode& folder) {
-    // Each folder's id is made in one reused buffer, not a text of its own.
-    return forceExpansion_ || (!expandedDirIDs_.empty() && expandedDirIDs_.contains(folder.id(idBuffer_)));
-  }
-
-  const std::unordered_set<std::string>& expandedDirIDs_;
-  const bool forceExpansion_;
+  IsOpen isOpen_;
   std::vector<bool> opened_;
   size_t nextFolder_ = 0;
-  std::string idBuffer_;
 };
 
-}  // namespace
-
-FlattenedDuplicateRows flattenVisibleRows(const DuplicateTreeNode& root,
-                                          const std::unordered_set<std::string>& expandedDirIDs,
-                                          std::string_view searchQuery) {
+// The rows of `root` (of the filtered tree with a search text), the open
+// folders told by `isOpen(folder, tree)`, where `tree` is the tree the
+// folder lies in.
+template <typename IsOpen>
+FlattenedDuplicateRows flatten(const DuplicateTreeNode& root, std::string_view searchQuery, IsOpen isOpen) {
   const std::string_view query = vorn::unicode::trimmingWhitespace(searchQuery);
   DuplicateTreeNodeRef shown;
   if (!query.empty()) {
@@ -80,10 +74,23 @@ FlattenedDuplicateRows flattenVisibleRows(const DuplicateTreeNode& root,
     // The rows' hold on the tree: the root's values, shared, not copied.
     shown = std::make_shared<const DuplicateTreeNode>(root);
   }
-  RowCollector collector(expandedDirIDs, !query.empty());
+  // A search opens every folder of the filtered tree.
+  const bool everyFolder = !query.empty();
+  RowCollector collector([&](const DuplicateTreeNode& folder) { return everyFolder || isOpen(folder, root); });
   collector.rows.reserve(collector.count(shown->children()));
   collector.collect(shown->children(), 0);
   return {std::move(shown), std::move(collector.rows)};
+}
+
+}  // namespace
+
+FlattenedDuplicateRows flattenVisibleRows(const DuplicateTreeNode& root, const DuplicateOpenFolders& expandedDirIDs,
+                                          std::string_view searchQuery) {
+  // Each folder's id, where one is read, is made in one reused buffer.
+  std::string buffer;
+  return flatten(root, searchQuery, [&](const DuplicateTreeNode& folder, const DuplicateTreeNode& tree) {
+    return expandedDirIDs.isOpen(folder, tree, buffer);
+  });
 }
 
 }  // namespace sorvik::DuplicateTreeBuilder

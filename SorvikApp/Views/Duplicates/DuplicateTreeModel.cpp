@@ -304,7 +304,7 @@ std::shared_ptr<const void> DuplicateTreeModel::takeStorage() {
   struct Storage {
     std::optional<DuplicateTreeNode> root;
     FlattenedDuplicateRows rows;
-    std::unordered_set<std::string> expandedDirIDs;
+    DuplicateOpenFolders expandedDirIDs;
     std::unordered_set<std::string> expandedSiblingFileIDs;
     std::vector<OpenList> openLists;
     std::unordered_map<int, Marks> paintedMarks;
@@ -318,7 +318,7 @@ std::shared_ptr<const void> DuplicateTreeModel::takeStorage() {
   // or read them again.
   const QSignalBlocker quiet(&state_);
   state_.visibleRows.mutate([&](FlattenedDuplicateRows& rows) { storage->rows = std::exchange(rows, {}); });
-  state_.expandedDirIDs.mutate([&](std::unordered_set<std::string>& ids) { storage->expandedDirIDs.swap(ids); });
+  state_.expandedDirIDs.mutate([&](DuplicateOpenFolders& ids) { storage->expandedDirIDs = std::exchange(ids, {}); });
   state_.expandedSiblingFileIDs.mutate(
       [&](std::unordered_set<std::string>& ids) { storage->expandedSiblingFileIDs.swap(ids); });
   return storage;

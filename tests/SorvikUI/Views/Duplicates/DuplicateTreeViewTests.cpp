@@ -573,7 +573,8 @@ TEST_F(DuplicateTreeViewTest, APrunedTreeKeepsTheOpenFoldersAndANewTreeResetsThe
   // Another tree: the open folders are the new root's first folders only.
   view->setRoot(testing::treeOf({testing::group("eeee", 10, {"/s/x/a", "/s/y/a"})}, "/s"));
   settle();
-  EXPECT_EQ(view->state().expandedDirIDs.get(), (std::unordered_set<std::string>{"dir:/s", "dir:/s/x", "dir:/s/y"}));
+  EXPECT_EQ(view->state().expandedDirIDs.get().ids(),
+            (std::unordered_set<std::string>{"dir:/s", "dir:/s/x", "dir:/s/y"}));
   EXPECT_EQ(view->model().rowCount(), 4);
 }
 

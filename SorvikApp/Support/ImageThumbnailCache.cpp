@@ -1,11 +1,13 @@
 #include "SorvikApp/Support/ImageThumbnailCache.h"
 
-#include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
 #include "VornKit/Vision/VornImage.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -52,20 +54,19 @@ QImage qtImage(const vorn::VornImage& picture) {
   return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// The one decoding of both roads: the kit's decoder, which knows the
-// photos' formats (HEIF included) and picks by the first bytes; Qt only for
-// what the kit does not read.
-QImage decodeEncoded(std::string_view bytes, int maxPixelSize) {
-  if (maxPixelSize < 1 || bytes.empty()) {
+// The one decoding of every road: the kit's decoder, which knows the
+// photos' formats (HEIF included), picks by the first bytes and decodes at
+// the size asked for within its decoding allowance; Qt only for what the
+// kit does not read at all (a picture the kit refused, too large or
+// damaged, is not handed to Qt, which would decode it whole).
+QImage fromKit(const vorn::VornImage::ThumbnailRead& read, QIODevice& device, int maxPixelSize) {
+  if (read.image) {
+    return qtImage(*read.image);
+  }
+  if (read.outcome != vorn::VornImage::ThumbnailRead::Outcome::unknownFormat || !device.seek(0)) {
     return {};
   }
-  if (const std::optional<vorn::VornImage> picture = vorn::VornImage::decodeThumbnail(bytes, maxPixelSize)) {
-    return qtImage(*picture);
-  }
-  QByteArray encoded = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&encoded);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+  QImageReader reader(&device);
   return decodeWith(reader, maxPixelSize);
 }
 
@@ -133,16 +134,49 @@ ImageThumbnailCache::Load ImageThumbnailCache::load(const QString& path, int max
 }
 
 QImage ImageThumbnailCache::decode(const QString& path, int maxPixelSize) {
-  // A regular file only: a FIFO named like a photo must not hold the worker.
-  std::error_code error;
-  const std::optional<std::string> bytes =
-      vorn::readWholeFile(QFile::encodeName(path).toStdString(), error, vorn::VornImage::maximumFileBytes);
-  return bytes ? decodeEncoded(*bytes, maxPixelSize) : QImage();
+  if (maxPixelSize < 1) {
+    return {};
+  }
+  // A regular file only, opened without blocking: a FIFO named like a photo
+  // must not hold the worker.
+  const vorn::UniqueDescriptor descriptor(
+      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (descriptor.get() < 0) {
+    return {};
+  }
+  const vorn::VornImage::ThumbnailRead read =
+      vorn::VornImage::readThumbnailOfOpenFile(descriptor.get(), maxPixelSize);
+  if (read.outcome == vorn::VornImage::ThumbnailRead::Outcome::unreadable) {
+    return {};  // no regular file, or one that cannot be read
+  }
+  QFile file;
+  if (!read.image && !file.open(descriptor.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+    return {};
+  }
+  return fromKit(read, file, maxPixelSize);
 }
 
 QImage ImageThumbnailCache::decode(QIODevice& device, int maxPixelSize) {
+  if (maxPixelSize < 1) {
+    return {};
+  }
+  // A file is read as the decoder asks; other devices whole.
+  if (auto* file = qobject_cast<QFileDevice*>(&device); file != nullptr && file->handle() >= 0) {
+    const vorn::VornImage::ThumbnailRead read = vorn::VornImage::readThumbnailOfOpenFile(file->handle(), maxPixelSize);
+    if (read.outcome != vorn::VornImage::ThumbnailRead::Outcome::unreadable) {
+      return fromKit(read, device, maxPixelSize);
+    }
+  }
   const QByteArray bytes = readBounded(device);
-  return decodeEncoded(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), maxPixelSize);
+  if (bytes.isEmpty()) {
+    return {};
+  }
+  const vorn::VornImage::ThumbnailRead read = vorn::VornImage::readThumbnailOfBytes(
+      std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), maxPixelSize);
+  QByteArray encoded = QByteArray::fromRawData(bytes.constData(), bytes.size());
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::ReadOnly);
+  return fromKit(read, buffer, maxPixelSize);
 }
 
 size_t ImageThumbnailCache::count() const {

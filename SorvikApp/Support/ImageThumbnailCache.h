@@ -2,14 +2,16 @@
 // Downscaled pictures for the similar-photo views, kept per path and size:
 // "<path>|<max pixel size>". A thumbnail is decoded by the kit's own image
 // decoder, the one the photo finder reads photos with (so a HEIF photo it
-// groups has a thumbnail too): at its final size (JPEG scales while
-// decoding), turned upright as its EXIF orientation says, its longer side at
-// most the size asked for; smaller pictures are not enlarged, save a drawing
-// (SVG), which has no pixels of its own and is drawn at the size asked for.
-// Formats only Qt reads (icons, say) fall back to Qt, whose decoding may
-// allocate at most `allocationLimitMegabytes`; the kit's decoder has limits
-// of its own, so a small file that unpacks to gigabytes cannot exhaust
-// memory. At most 256 thumbnails and 64 MiB of pixels (width × height × 4
+// groups has a thumbnail too): read from the file as it decodes, at its
+// final size (JPEG and PNG scale while decoding, within the kit's decoding
+// allowance, VornImage::readThumbnail), turned upright as its EXIF
+// orientation says, its longer side at most the size asked for; smaller
+// pictures are not enlarged, save a drawing (SVG), which has no pixels of
+// its own and is drawn at the size asked for. Formats only Qt reads (icons,
+// say) fall back to Qt, whose decoding may allocate at most
+// `allocationLimitMegabytes`; a picture the kit refused (too large within
+// its allowance, or damaged) is not handed to Qt, so a small file that
+// unpacks to gigabytes cannot exhaust memory. At most 256 thumbnails and 64 MiB of pixels (width × height × 4
 // each) are kept, least recently used first out. A picture that gives no
 // thumbnail is remembered as such (up to 4096 of them, apart from the
 // thumbnails), so that a card asking again at every repaint does not read

@@ -252,8 +252,16 @@ class CleanWorkspaceViewModel : public ObservableObject {
   DevSweepFigure devSweepOfAll() const { return devSweepOfAll_; }
   // The folder the developer artefacts listed were found in, as the user
   // knows it ("~/Documents/web"), when that is not the home (a scan of
-  // another folder): Smart Care's figures then say what they measure.
+  // another folder), also when it held none.
   std::optional<std::string> devArtifactsFolderShown() const;
+  // Smart Care's developer card, counted as devSweepOfAll counts the
+  // sweep's list: the home's artefacts, whichever list holds them (the
+  // sweep's when it lists the home's, else the report's), so that a scan of
+  // another folder changes neither the card, nor the reclaimable total, nor
+  // the score. Before any report and while the sweep lists another
+  // folder's, that folder's, which smartCareDevFolder names.
+  DevSweepFigure smartCareDevFigure() const;
+  std::optional<std::string> smartCareDevFolder() const;
   // What cleaning every orphaned leftover listed frees together.
   int64_t orphansOfAllBytes() const;
   // Rewrites the developer-sweep caches from devArtifacts, the kind filter,
@@ -276,8 +284,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // row is one file (its names gathered), freed where every name of it is
   // among the row's names or lies in a Trash already; a file with a name
   // the scan did not meet (outside the folder, or where it could not read)
-  // keeps its blocks.
-  static int64_t freedByTrashingLargeFiles(const std::vector<const LargeFileItem*>& rows);
+  // keeps its blocks. Data a file shares with other files (a copy by
+  // reference) is freed once the rows hold a second holder of it: of the
+  // scan's other large files (`scanned`), those in a Trash hold it no more
+  // and the others keep it.
+  static int64_t freedByTrashingLargeFiles(const std::vector<const LargeFileItem*>& rows,
+                                           const std::vector<LargeFileItem>* scanned = nullptr);
   // The names a move of the row asks for: its own and its other names, but
   // those lying in a Trash, which are gone already.
   static std::vector<std::string> namesToTrash(const LargeFileItem& row);
@@ -288,7 +300,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // (those its filters hide stay, as the ignored ones do), and how many.
   int64_t selectedDevReclaimableBytes() const;
   int64_t shownSelectedDevArtifactCount() const;
-  // What removing every copy but one of every duplicate group frees.
+  // What every duplicate group's default keep frees (DuplicateGroup::
+  // reclaimableBytes: every copy but the oldest), added up: the sidebar's
+  // and the pill's figure.
   int64_t totalDuplicateReclaimableBytes() const;
   // The selected duplicate copies' bytes (a copy outside every group counts
   // 0); worked out again, with the fully selected groups, only after the
@@ -303,7 +317,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
     size_t copies = 0;
   };
   DuplicateTrashFigure duplicateTrashFigure() const;
-  // The selected similar photos' bytes (a photo without a size counts 0).
+  // What removing the selected similar photos frees, group by group by the
+  // one rule (a photo without a size counts 0).
   int64_t selectedSimilarPhotoBytes() const;
 
   // The first mounted volume, if any.
@@ -770,6 +785,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // there is gone from the user's view, and a file that keeps a name
   // outside counts with it (followingMoves).
   static TrashPathRule trashPaths();
+  // The files the results know to hold data they share by reference (the
+  // scan's large files, duplicate copies, similar photos; not those in a
+  // Trash), with their paths: a removal that does not take one leaves that
+  // data with it. Read on the GUI thread from what the results keep; the
+  // Trash's workers take it with a request.
+  std::shared_ptr<const std::vector<KnownHolder>> knownSharedDataHolders() const;
 
  private:
   void finishSystemJunkScan(WorkOutcome<PreparedJunkReport> outcome);
@@ -819,6 +840,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::unordered_set<std::string> backPaths;
   };
   static RestoreRemainder remainderOf(const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome);
+  // Counts the items an undo in part left in the Trash again, as they lie
+  // now (RemovalFigure::freedInTrash), into their records in `remainder`;
+  // gives those records. Reads the disk: the undo's worker.
+  static std::vector<TrashedItemRecord> recountLeftInTrash(RestoreRemainder& remainder);
   // The largest results an undo puts back into, as they were when it
   // began, for its worker to put back what it brings back: the junk report
   // and the disk result (a shared value and a handle: taking them copies
@@ -876,16 +901,28 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void tickReturningJunk(const std::set<std::string>& ticked);
   // The Smart Care report made again from the pillars' results as they
   // stand now, with its health score: what every removal and every undo
-  // ends with, so that its figures follow the files. Nothing without a
-  // report (or without a junk report).
+  // ends with, so that its figures follow the files, and every module's own
+  // new scan of a pillar (junk, the home's developer artefacts, protection,
+  // the audit, the catalogue), so that the score is that of what the cards
+  // show. Nothing without a report (or without a junk report).
   // `removed`: what a move just took, which Smart Care's own list of the
   // home's developer artefacts loses where the list shown is of another
   // folder (a scan of it), whose artefacts never enter the report.
   void followResultsInSmartCareReport(const RemovedPathSet* removed = nullptr, PrunedResults* pruned = nullptr,
                                       const PrunedResults* back = nullptr);
   // Whether the developer artefacts listed are the home's (Smart Care's
-  // sweep, or a scan of the home), not another folder's.
+  // sweep, or a whole scan of the home), not another folder's, nor those
+  // of some folders of the home (a cluster scan), nor those of a scan that
+  // looked for none.
   bool devArtifactsAreOfTheHome() const;
+  // The home's developer artefacts Smart Care's figures count (see
+  // smartCareDevFigure); null before any report while the list is another
+  // folder's.
+  const std::vector<DevArtifactItem>* smartCareDevArtifacts() const;
+  // What a Smart Care run found of the home's developer artefacts becomes
+  // the sweep's list.
+  void publishSmartCareDevArtifacts(const std::vector<DevArtifactItem>& items,
+                                    const std::vector<UnreadablePlace>& unreadablePlaces);
   // The protection report with these findings and traces, its score
   // computed from them; the traces' selection keeps only what is listed.
   void publishProtectionFindings(const ProtectionScanReport& report, std::vector<ThreatFinding> threats,
@@ -989,9 +1026,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // smartCareReclaimableBytes and smartCareSafeCleanBytes with the writes
   // of the fields they were counted from.
   struct CountedFigure {
-    std::array<uint64_t, 3> writes{};
+    std::array<uint64_t, 4> writes{};
     int64_t bytes = 0;
   };
+  mutable std::optional<std::pair<std::array<uint64_t, 2>, DevSweepFigure>> smartCareDevFigure_;
   mutable std::optional<CountedFigure> smartCareReclaimable_;
   mutable std::optional<CountedFigure> smartCareSafeClean_;
   // trashBinBytes and shownJunkTotals, counted with the categories'
@@ -1094,9 +1132,16 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // of one goes back only into that one.
   uint64_t smartCareReports_ = 0;
   // The folder the developer artefacts were found in (nothing: the home,
-  // as Smart Care's sweep), and that of the sweep under way.
+  // as Smart Care's sweep), and that of the sweep under way; whether the
+  // list is what the sweep finds there (not so for a cluster scan, which
+  // looked in some of its folders, a scan that looked for none, nor for a
+  // sweep of the tool caches alone).
   std::optional<std::string> devArtifactsFolder_;
+  bool devArtifactsAnswerWhole_ = true;
   std::optional<std::string> devScanFolder_;
+  // Whether the disk scan result is of some folders only (a cluster scan):
+  // its tree is then no tree of its root for the sweep.
+  bool diskResultIsClusters_ = false;
   // The folder whose similar photos are published, if any.
   std::optional<std::string> similarPhotosFolder_;
   // The memory of the cleanup a running undo puts back, taken when it
@@ -1208,6 +1253,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
     // them that could not be read, whose contents are not in it.
     int64_t freedBytes = 0;
     std::vector<UnreadablePlace> unreadable;
+    int64_t filesKeptElsewhere = 0;
+    int64_t filesSharingDataCountedOnce = 0;
     int64_t refused = 0;
     int64_t skipped = 0;
     // The items no longer on the disk (standardised), left out of `kept`:

@@ -158,6 +158,8 @@ void CleanWorkspaceViewModel::finishApplicationsCatalog(WorkOutcome<ApplicationC
   installedApps.set(std::move(outcome.value->installedApps));
   publishOrphans(outcome.value->orphanedLeftovers, std::move(outcome.value->orphanUnreadablePlaces));
   isScanningAppsCatalog.set(false);
+  // Smart Care's hygiene pillar counts these orphans now.
+  followResultsInSmartCareReport();
   // What removing every ghost leftover frees, as their cleanup counts it.
   RemovalTally keptBytes;
   for (const Shared<OrphanedLeftoverItem>& item : orphanedLeftovers.get()) {

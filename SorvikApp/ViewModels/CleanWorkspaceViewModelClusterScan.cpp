@@ -360,12 +360,14 @@ void CleanWorkspaceViewModel::publishMergedClusters(uint64_t runId, const DiskSc
   }
   const std::string anchor = merged.root.path();
   diskScanResult.set(std::move(merged));
+  diskResultIsClusters_ = true;
   keptResultGaveCandidatesAway_ = flow.options.includeDuplicatesInBackground;
   if (first || !activeDrillNodePath.get()) {
     activeDrillNodePath.set(anchor);
   }
   ++devArtifactScans_;
   devArtifactsFolder_ = anchor;
+  devArtifactsAnswerWhole_ = false;  // the clusters' folders, not the anchor's whole
   devArtifactUnreadablePlaces.set(std::move(artifacts.unreadablePlaces));
   devArtifacts.set(std::move(artifacts.items));
 }

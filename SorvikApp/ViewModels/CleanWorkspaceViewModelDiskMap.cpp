@@ -13,6 +13,7 @@
 #include <iterator>
 #include <limits>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -96,14 +97,25 @@ ItemRefs<LargeFileItem> CleanWorkspaceViewModel::filteredLargeFiles() const {
   return ItemRefs<LargeFileItem>(std::move(listed));
 }
 
-int64_t CleanWorkspaceViewModel::freedByTrashingLargeFiles(const std::vector<const LargeFileItem*>& rows) {
+int64_t CleanWorkspaceViewModel::freedByTrashingLargeFiles(const std::vector<const LargeFileItem*>& rows,
+                                                          const std::vector<LargeFileItem>* scanned) {
   const TrashPathRule inTrash = trashPaths();
   RemovalTally tally;
   ino_t row = 0;
   for (const LargeFileItem* item : rows) {
     ++row;
+    // The data it shares with other files is freed only with them.
+    uint64_t sharedBytes = 0;
+    for (const SharedExtent& extent : item->sharedExtents) {
+      sharedBytes += extent.length;
+    }
+    const auto blocks = static_cast<uint64_t>(std::max<int64_t>(0, item->effectiveSize()));
+    const auto own = static_cast<int64_t>(blocks - std::min(blocks, sharedBytes));
+    PlaceBlocks place;
+    place.sharedExtents = item->sharedExtents;
     if (item->linkCount <= 1) {
-      tally.add(PlaceBlocks::ofOwnBytes(item->effectiveSize()));
+      place.ownBytes = own;
+      tally.add(place);
       continue;
     }
     // The row's names, each a name of one file (a file of its own per row:
@@ -118,11 +130,31 @@ int64_t CleanWorkspaceViewModel::freedByTrashingLargeFiles(const std::vector<con
         ++held;
       }
     }
-    PlaceBlocks blocks;
-    const BulkDirectoryReader::LinkedFileName name{0, row, item->linkCount, item->effectiveSize(), item->logicalSize,
-                                                   gone, false};
-    blocks.linkedNames.assign(held, name);
-    tally.add(blocks);
+    // Known by the file's own identity where its shared data names it.
+    const dev_t device = item->sharedExtents.empty() ? 0 : item->sharedExtents.front().deviceID;
+    const ino_t inode = item->sharedExtents.empty() ? row : item->sharedExtents.front().inode;
+    const BulkDirectoryReader::LinkedFileName name{device, inode, item->linkCount, own, item->logicalSize, gone,
+                                                   false};
+    place.linkedNames.assign(held, name);
+    tally.add(place);
+  }
+  if (scanned != nullptr) {
+    // The other large files the scan met that share data with these: those
+    // in a Trash are gone already, the others stay and keep it.
+    const std::unordered_set<const LargeFileItem*> asked(rows.begin(), rows.end());
+    PlaceBlocks inATrash;
+    for (const LargeFileItem& item : *scanned) {
+      if (item.sharedExtents.empty() || asked.contains(&item)) {
+        continue;
+      }
+      if (inTrash(item.id)) {
+        inATrash.sharedExtentsGone.insert(inATrash.sharedExtentsGone.end(), item.sharedExtents.begin(),
+                                          item.sharedExtents.end());
+      } else {
+        tally.keep(item.sharedExtents);
+      }
+    }
+    tally.add(inATrash);
   }
   return tally.bytes();
 }
@@ -176,15 +208,20 @@ int64_t CleanWorkspaceViewModel::totalDuplicateReclaimableBytes() const {
 }
 
 int64_t CleanWorkspaceViewModel::selectedSimilarPhotoBytes() const {
+  // Group by group by the one rule: a photo's data shared by reference
+  // with a photo that stays, stays.
   const std::set<std::string>& selected = selectedSimilarPhotoURLs.get();
   ByteCountTotal total;
+  std::set<std::string> going;
   for (const SimilarPhotoGroup& group : similarPhotoGroups.get()) {
+    going.clear();
     for (const std::string& file : group.files) {
-      if (!selected.contains(file)) {
-        continue;
+      if (selected.contains(file)) {
+        going.insert(file);
       }
-      const auto size = group.fileSizes.find(file);
-      total.add(size == group.fileSizes.end() ? 0 : size->second);
+    }
+    if (!going.empty()) {
+      total.add(group.freedRemoving(going));
     }
   }
   return total.value();
@@ -352,20 +389,19 @@ std::set<std::string> CleanWorkspaceViewModel::duplicatesChosenByDate(const std:
 }
 
 void CleanWorkspaceViewModel::autoSelectSimilarPhotosKeepLargest() {
+  // Each group keeps the photo it was formed around, its first largest:
+  // every other photo of it lies within the threshold of that one.
   std::set<std::string> chosen;
   for (const SimilarPhotoGroup& group : similarPhotoGroups.get()) {
-    if (group.files.size() < 2) {
+    const std::optional<std::string> kept = group.keptFile();
+    if (group.files.size() < 2 || !kept) {
       continue;
     }
-    const auto sizeOf = [&group](const std::string& file) {
-      const auto found = group.fileSizes.find(file);
-      return found == group.fileSizes.end() ? int64_t{0} : found->second;
-    };
-    std::vector<std::string> files = group.files;
-    std::stable_sort(files.begin(), files.end(), [&](const std::string& left, const std::string& right) {
-      return sizeOf(left) > sizeOf(right);
-    });
-    chosen.insert(std::next(files.begin()), files.end());
+    for (const std::string& file : group.files) {
+      if (file != *kept) {
+        chosen.insert(file);
+      }
+    }
   }
   selectedSimilarPhotoURLs.set(std::move(chosen));
 }

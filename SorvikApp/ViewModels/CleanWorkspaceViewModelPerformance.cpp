@@ -80,6 +80,7 @@ void CleanWorkspaceViewModel::finishPerformanceAudit(Shared<PerformanceAuditRepo
   performanceReport.set(report);
   memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(report->memory));
   isScanningPerformance.set(false);
+  followResultsInSmartCareReport();
   refreshVolumes();
   const std::string agents = std::to_string(report->startupAgents.size());
   const std::string snapshots = std::to_string(report->localSnapshots.size());
@@ -152,6 +153,7 @@ void CleanWorkspaceViewModel::finishStartupAgentSwitch(const StartupAgentItem& a
     }
   }
   performanceReport.set(std::move(report));
+  followResultsInSmartCareReport();
   const std::string& label = agent.label;
   if (disabledNow == !enable) {
     showToast(enable ? t("Enabled startup agent '" + label + "'.", "'" + label + "' başlangıç ajanı etkinleştirildi.")
@@ -222,6 +224,7 @@ void CleanWorkspaceViewModel::finishMaintenanceTask(MaintenanceTaskKind kind, Sh
   if (report) {
     performanceReport.set(report);
     memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(report->memory));
+    followResultsInSmartCareReport();
   }
   refreshVolumes();
   if (result) {

@@ -140,6 +140,8 @@ void CleanWorkspaceViewModel::finishProtectionScan(Shared<ProtectionScanReport> 
   }
   selectedPrivacyTraceIDs.set(std::move(selection));
   isScanningProtection.set(false);
+  // Smart Care's security pillar, the card's score, is this scan's now.
+  followResultsInSmartCareReport();
   const std::string score = std::to_string(report->securityScore);
   const std::string threats = std::to_string(report->threats.size());
   const std::string extensions = std::to_string(report->browserExtensions.size());

@@ -694,9 +694,11 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
       }
     }
   }
+  // A group that lost the photo it was formed around goes whole: its other
+  // photos were each near that one, not necessarily near each other.
   similarPhotoGroups.mutate([&](std::vector<SimilarPhotoGroup>& groups) {
     std::erase_if(groups, [&](SimilarPhotoGroup& group) {
-      std::erase_if(group.files, standardizedRemoves);
+      group.removeFiles(standardizedRemoves);
       return group.files.size() < 2;
     });
   });

@@ -124,9 +124,11 @@ void CleanWorkspaceViewModel::scanDevArtifacts() {
   }
   const TaskHandle run = beginForegroundScan(folder.value_or("~/Library"));
   devScanFolder_ = folder;
+  // The map's tree when it is the folder's whole (a cluster scan's holds
+  // only the clusters' folders).
   std::optional<DiskNode> tree;
   if (const std::optional<DiskScanResult>& result = diskScanResult.get();
-      result && folder && result->root.path() == vorn::standardizedPath(*folder)) {
+      result && folder && !diskResultIsClusters_ && result->root.path() == vorn::standardizedPath(*folder)) {
     tree = result->root;
   }
   std::vector<std::string> roots;
@@ -154,10 +156,14 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishDevArtifactScan(DevArtifa
   const std::string caches = vorn::englishNoun(static_cast<int64_t>(items.size()), "cache", "caches");
   ++devArtifactScans_;
   devArtifactsFolder_ = devScanFolder_;
+  // Without a folder the sweep looked at the tool caches alone.
+  devArtifactsAnswerWhole_ = devScanFolder_.has_value();
   devArtifactUnreadablePlaces.set(std::move(result.unreadablePlaces));
   devArtifacts.set(std::move(items));
   rebuildVadUdaraDisplayCaches();
   selectedDevArtifactIDs.set({});
+  // A sweep of the home is Smart Care's developer pillar, and its score's.
+  followResultsInSmartCareReport();
   const vorn::VornBilingualText size = vorn::VornByteFormatter::formatBilingual(total.bytes());
   return t("Found " + count + " developer " + caches + " (" + size.english + " reclaimable).",
            count + " geliştirici önbelleği bulundu (" + size.turkish + " kazanılabilir).");
@@ -296,11 +302,12 @@ void CleanWorkspaceViewModel::scanSimilarPhotos(const std::string& folder) {
 vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarPhotoFlowResult flow) {
   SimilarPhotoScanResult& result = flow.found;
   // A photo the search read before a cleanup took it away (see
-  // publishDuplicateResult); a group left with one photo is none.
+  // publishDuplicateResult); a group left with one photo is none, and so is
+  // one that lost the photo it was formed around.
   if (flow.removals && !flow.removals->empty()) {
     const PassRemovalWatch& removals = *flow.removals;
     std::erase_if(result.groups, [&removals](SimilarPhotoGroup& group) {
-      std::erase_if(group.files, [&removals](const std::string& file) { return removals.removes(file); });
+      group.removeFiles([&removals](const std::string& file) { return removals.removes(file); });
       return group.files.size() < 2;
     });
     std::erase_if(result.unreadablePlaces,

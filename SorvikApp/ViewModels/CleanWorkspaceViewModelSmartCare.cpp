@@ -51,7 +51,13 @@ void CleanWorkspaceViewModel::runSmartCareScan() {
   const TaskHandle run = makeTaskHandle();
   activeTask_ = run;
   smartCareRun_ = run.runId;
-  services_.workQueues->startUserInitiated([engine, run, folder = selectedFolderURL.get(), runLanguage,
+  // The developer pillar is the sweep's answer for the home, as its own scan
+  // of the home gives it: the whole home walked, with the tool caches its
+  // switches choose. A folder opened since is the disk map's, not the
+  // check-up's: its artefacts are not the home's.
+  const DevArtifactCacheSelection caches{includeXcodeDerivedData.get(), includeHomebrewCache.get(),
+                                         includeXcodeDeepCaches.get(), includePackageManagerCaches.get()};
+  services_.workQueues->startUserInitiated([engine, run, folder = homeDirectory(), caches, runLanguage,
                                             back = wayBack(), watch = passRemovals_.start()] {
     const uint64_t runId = run.runId;
     const auto onProgress = [back, runId](int completed, int total, const std::string& stageText) {
@@ -65,7 +71,8 @@ void CleanWorkspaceViewModel::runSmartCareScan() {
       back.post([runId, update](CleanWorkspaceViewModel& viewModel) { viewModel.applySmartCarePillar(runId, update); });
     };
     WorkOutcome<Shared<SmartCareReport>> outcome = WorkOutcome<Shared<SmartCareReport>>::capture([&] {
-      Shared<SmartCareReport> report = engine->run(folder, runLanguage, onProgress, onPillar, run.cancellation());
+      Shared<SmartCareReport> report =
+          engine->run(folder, caches, runLanguage, onProgress, onPillar, run.cancellation());
       if (run.isCancelled()) {
         throw vorn::CancellationError{};
       }
@@ -107,13 +114,11 @@ void CleanWorkspaceViewModel::applySmartCarePillar(uint64_t runId, const SmartCa
         } else if constexpr (std::is_same_v<Result, SystemJunkScanReport>) {
           systemJunkReport.set(result);
           selectSafeSystemJunk();
-        } else if (!result.items.empty() || devArtifacts.get().empty()) {
-          // Found nothing, it leaves the artefacts of an earlier scan with
-          // what that one could not read.
-          ++devArtifactScans_;
-          devArtifactsFolder_.reset();
-          devArtifactUnreadablePlaces.set(result.unreadablePlaces);
-          devArtifacts.set(result.items);
+        } else {
+          // The home's answer, an empty one too: a list left from before
+          // (another folder's, or the home's with other switches) would be
+          // one the card no longer counts.
+          publishSmartCareDevArtifacts(result.items, result.unreadablePlaces);
         }
       },
       update.result);
@@ -135,12 +140,7 @@ void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared
   smartCareReport.set(report);
   systemJunkReport.set(report->systemJunk);
   selectSafeSystemJunk();
-  if (!report->devArtifacts.empty() || devArtifacts.get().empty()) {
-    devArtifactUnreadablePlaces.set(report->devArtifactUnreadablePlaces);
-    ++devArtifactScans_;
-    devArtifactsFolder_.reset();
-    devArtifacts.set(report->devArtifacts);
-  }
+  publishSmartCareDevArtifacts(report->devArtifacts, report->devArtifactUnreadablePlaces);
   protectionReport.set(std::make_shared<const ProtectionScanReport>(report->protection));
   performanceReport.set(std::make_shared<const PerformanceAuditReport>(report->performance));
   memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(report->performance.memory));
@@ -167,13 +167,63 @@ void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared
             false);
 }
 
+void CleanWorkspaceViewModel::publishSmartCareDevArtifacts(const std::vector<DevArtifactItem>& items,
+                                                           const std::vector<UnreadablePlace>& unreadablePlaces) {
+  ++devArtifactScans_;
+  devArtifactsFolder_.reset();
+  devArtifactsAnswerWhole_ = true;
+  devArtifactUnreadablePlaces.set(unreadablePlaces);
+  devArtifacts.set(items);
+}
+
 bool CleanWorkspaceViewModel::devArtifactsAreOfTheHome() const {
-  return !devArtifactsFolder_ ||
-         vorn::standardizedPath(*devArtifactsFolder_) == vorn::standardizedPath(homeDirectory());
+  return devArtifactsAnswerWhole_ &&
+         (!devArtifactsFolder_ ||
+          vorn::standardizedPath(*devArtifactsFolder_) == vorn::standardizedPath(homeDirectory()));
+}
+
+const std::vector<DevArtifactItem>* CleanWorkspaceViewModel::smartCareDevArtifacts() const {
+  if (devArtifactsAreOfTheHome()) {
+    return &devArtifacts.get();
+  }
+  if (const Shared<SmartCareReport>& report = smartCareReport.get()) {
+    return &report->devArtifacts;
+  }
+  return nullptr;
+}
+
+CleanWorkspaceViewModel::DevSweepFigure CleanWorkspaceViewModel::smartCareDevFigure() const {
+  const std::vector<DevArtifactItem>* home = smartCareDevArtifacts();
+  if (home == nullptr || home == &devArtifacts.get()) {
+    return devSweepOfAll_;
+  }
+  // The report's list of the home, while the sweep lists another folder's:
+  // counted as the sweep counts its own, every artefact not ignored.
+  const std::array<uint64_t, 2> writes{smartCareReport.writes(), ignoredPaths.writes()};
+  if (!smartCareDevFigure_ || smartCareDevFigure_->first != writes) {
+    const IgnoredPathMatcher ignored(ignoredPaths.get());
+    DevSweepFigure figure;
+    RemovalTally bytes;  // what removing them together frees
+    for (const DevArtifactItem& item : *home) {
+      if (!ignored.isIgnored(item.url)) {
+        ++figure.count;
+        bytes.add(item.blocks);
+      }
+    }
+    figure.bytes = bytes.bytes();
+    smartCareDevFigure_.emplace(writes, figure);
+  }
+  return smartCareDevFigure_->second;
+}
+
+std::optional<std::string> CleanWorkspaceViewModel::smartCareDevFolder() const {
+  return smartCareDevArtifacts() != nullptr ? std::nullopt : devArtifactsFolderShown();
 }
 
 std::optional<std::string> CleanWorkspaceViewModel::devArtifactsFolderShown() const {
-  if (devArtifactsAreOfTheHome() || devArtifacts.get().empty()) {
+  // An empty list of another folder is said as that folder's too: its
+  // "nothing found" is no answer for the home.
+  if (devArtifactsAreOfTheHome() || !devArtifactsFolder_) {
     return std::nullopt;
   }
   const std::string folder = vorn::standardizedPath(*devArtifactsFolder_);
@@ -188,7 +238,8 @@ std::optional<std::string> CleanWorkspaceViewModel::devArtifactsFolderShown() co
 }
 
 int64_t CleanWorkspaceViewModel::smartCareReclaimableBytes() const {
-  const std::array<uint64_t, 3> writes{systemJunkReport.writes(), ignoredPaths.writes(), devArtifacts.writes()};
+  const std::array<uint64_t, 4> writes{systemJunkReport.writes(), ignoredPaths.writes(), devArtifacts.writes(),
+                                       smartCareReport.writes()};
   if (!smartCareReclaimable_ || smartCareReclaimable_->writes != writes) {
     // The junk figure's items: the report's, the ignored ones left out.
     std::vector<const SystemJunkItem*> junk;
@@ -202,10 +253,11 @@ int64_t CleanWorkspaceViewModel::smartCareReclaimableBytes() const {
       }
     }
     // The developer figure's: every artefact not ignored, whatever the
-    // sweep's panel filters its list to, as the card counts them.
+    // sweep's panel filters its list to, of the list the card counts.
     std::vector<const DevArtifactItem*> artefacts;
     const IgnoredPathMatcher ignoredArtefacts(ignoredPaths.get());
-    for (const DevArtifactItem& item : devArtifacts.get()) {
+    const std::vector<DevArtifactItem>* home = smartCareDevArtifacts();
+    for (const DevArtifactItem& item : home != nullptr ? *home : devArtifacts.get()) {
       if (!ignoredArtefacts.isIgnored(item.url)) {
         artefacts.push_back(&item);
       }
@@ -216,7 +268,7 @@ int64_t CleanWorkspaceViewModel::smartCareReclaimableBytes() const {
 }
 
 int64_t CleanWorkspaceViewModel::smartCareSafeCleanBytes() const {
-  const std::array<uint64_t, 3> writes{smartCareReport.writes(), ignoredPaths.writes(), 0};
+  const std::array<uint64_t, 4> writes{smartCareReport.writes(), ignoredPaths.writes(), 0, 0};
   if (!smartCareSafeClean_ || smartCareSafeClean_->writes != writes) {
     RemovalTally bytes;  // what removing them together frees, as the move's confirmation counts it
     if (const Shared<SmartCareReport>& report = smartCareReport.get()) {

@@ -49,6 +49,8 @@ void CleanWorkspaceViewModel::systemJunkReportDidSet() {
 void CleanWorkspaceViewModel::publishSystemJunkReport(PreparedJunkReport prepared) {
   preparedJunkReportIndex_ = std::move(prepared.index);
   systemJunkReport.set(std::move(prepared.report));
+  // Smart Care's storage pillar and its safe clean take this scan's junk.
+  followResultsInSmartCareReport();
   // The worker's pre-selection stands while the ignore list is the one it
   // was worked out for; an edit during the scan means working it out here.
   if (ignoredPaths.get() != prepared.ignoredPaths) {
@@ -684,9 +686,15 @@ void CleanWorkspaceViewModel::confirmEmptyTrashNow() {
 
 void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
   isEmptyingTrash.set(false);
+  // Each entry went with its record of where it came from: the map (of a
+  // home that holds the Trash) loses both.
   std::unordered_set<std::string> removed;
   for (const TrashedItemRecord& record : outcome.trashedItems) {
-    removed.insert(vorn::standardizedPath(record.originalURL));
+    std::string entry = vorn::standardizedPath(record.originalURL);
+    if (std::optional<std::string> info = FreedesktopTrash::infoFileForTrashedItem(entry)) {
+      removed.insert(std::move(*info));
+    }
+    removed.insert(std::move(entry));
   }
   reconcileRemovedPaths(removed);
   refreshVolumes();

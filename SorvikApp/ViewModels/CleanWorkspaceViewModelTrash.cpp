@@ -150,7 +150,8 @@ void CleanWorkspaceViewModel::requestTrash(std::function<TrashRequestDraft()> dr
   // go of on the GUI thread, never while that thread may change them.
   services_.workQueues->startUserInitiated([run, back = wayBack(), draft = std::move(draft),
                                             trash = services_.engines->makeTrashEngine(homeDirectory()),
-                                            ignoredList = ignoredPaths.get(), home = homeDirectory()]() mutable {
+                                            ignoredList = ignoredPaths.get(), home = homeDirectory(),
+                                            staying = knownSharedDataHolders()]() mutable {
     if (run.isCancelled()) {
       back.post([draft = std::move(draft)](CleanWorkspaceViewModel&) {});
       return;
@@ -170,9 +171,11 @@ void CleanWorkspaceViewModel::requestTrash(std::function<TrashRequestDraft()> dr
       std::copy_if(screening.kept.begin(), screening.kept.end(), std::back_inserter(moved),
                    [&forGood](const std::string& url) { return !forGood.contains(url); });
       SafeTrashExecutor::MoveFigure figure =
-          trash->figureOfRemoving(moved, screening.keptForGood, run.cancellation());
+          trash->figureOfRemoving(moved, screening.keptForGood, run.cancellation(), *staying);
       screening.freedBytes = figure.bytes;
       screening.unreadable = std::move(figure.unreadable);
+      screening.filesKeptElsewhere = figure.filesKeptElsewhere;
+      screening.filesSharingDataCountedOnce = figure.filesSharingDataCountedOnce;
     }
     if (run.isCancelled()) {
       back.post([draft = std::move(draft)](CleanWorkspaceViewModel&) {});
@@ -280,6 +283,8 @@ void CleanWorkspaceViewModel::finishTrashRequest(uint64_t runId, TrashRequestScr
       TrashConfirmationRequest::make(std::move(screening.kept), screening.freedBytes, title);
   request.removedForGood = std::move(screening.keptForGood);
   request.unreadable = std::move(screening.unreadable);
+  request.filesKeptElsewhere = screening.filesKeptElsewhere;
+  request.filesSharingDataCountedOnce = screening.filesSharingDataCountedOnce;
   pendingTrashRequest.set(std::move(request));
   warnOfUnreadableIgnoreListOnce();
 }
@@ -335,7 +340,8 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
                                             forGood = std::move(request.removedForGood), back = wayBack(), run,
                                             title = request.title, module = std::move(module),
                                             results = resultsAtMove(), recording = std::move(recording),
-                                            queues = services_.workQueues.get(), store = historyStore]() mutable {
+                                            queues = services_.workQueues.get(), store = historyStore,
+                                            staying = knownSharedDataHolders()]() mutable {
     // What the map counts of the files it lists no node for, while they
     // are still where it counts them.
     std::unordered_map<std::string, MovedItem::File> unlisted = unlistedFilesOf(results.tree, urls);
@@ -345,8 +351,9 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
     }
     CleanupOutcome outcome =
         urls.empty() ? CleanupOutcome()
-                     : trash->trashItems(urls, run.cancellation(),
-                                         [&recording](std::span<const TrashedItemRecord> part) { recording->add(part); });
+                     : trash->trashItems(
+                           urls, run.cancellation(),
+                           [&recording](std::span<const TrashedItemRecord> part) { recording->add(part); }, *staying);
     std::unordered_set<std::string> heldByMap = pathsHeldBy(results.tree, outcome.trashedItems);
     CleanupOutcome removed;
     if (!forGood.empty() && junk && !run.cancellation().isCancelled()) {
@@ -391,6 +398,29 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
                             std::move(atMove));
     });
   });
+}
+
+std::shared_ptr<const std::vector<KnownHolder>> CleanWorkspaceViewModel::knownSharedDataHolders() const {
+  auto holders = std::make_shared<std::vector<KnownHolder>>();
+  const TrashPathRule inTrash = trashPaths();
+  if (const std::optional<DiskScanResult>& result = diskScanResult.get()) {
+    for (const LargeFileItem& file : result->largeFiles) {
+      if (!file.sharedExtents.empty() && !inTrash(file.id)) {
+        holders->push_back({file.url, file.sharedExtents});
+      }
+    }
+  }
+  for (const DuplicateGroup& group : duplicateGroups.get()) {
+    for (const DuplicateGroup::SharedCopy& copy : group.sharedCopies) {
+      holders->push_back({group.files[copy.copy], copy.held});
+    }
+  }
+  for (const SimilarPhotoGroup& group : similarPhotoGroups.get()) {
+    for (const auto& [photo, shared] : group.sharedPhotos) {
+      holders->push_back({photo, shared.held});
+    }
+  }
+  return holders;
 }
 
 std::unordered_map<std::string, MovedItem::File> CleanWorkspaceViewModel::unlistedFilesOf(

@@ -281,6 +281,7 @@ void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow
   vorn::timelineMarks::mark("scan handed over");
   const DiskNode root = result.root;
   diskScanResult.set(std::move(result));
+  diskResultIsClusters_ = flow.kind != DiskScanFlow::Kind::turbo;
   resultAwaitsShowing_ = resultShowingMap_ && resultShowingMap_();
   keptResultGaveCandidatesAway_ = flow.options.includeDuplicatesInBackground;
   activeDrillNodePath.set(root.path());
@@ -314,9 +315,14 @@ void CleanWorkspaceViewModel::finishDiskScan(uint64_t runId, const DiskScanFlow&
   const int64_t artifactSize = artifactBytes(artifacts.items);
   ++devArtifactScans_;
   devArtifactsFolder_ = flow.rootPath;
+  // Only the turbo scan's pass is the sweep of its folder: a scan of
+  // clusters looked in some of its folders, and a scan without the pass in
+  // none.
+  devArtifactsAnswerWhole_ = flow.kind == DiskScanFlow::Kind::turbo && flow.withArtifactPass();
   devArtifactUnreadablePlaces.set(std::move(artifacts.unreadablePlaces));
   devArtifacts.set(std::move(artifacts.items));
   selectedDevArtifactIDs.set({});
+  followResultsInSmartCareReport();
   endForegroundScan(runId, nullptr);
   refreshVolumes();
 
@@ -395,6 +401,7 @@ void CleanWorkspaceViewModel::failDiskScan(uint64_t runId, const std::exception_
   // Artefacts of the previous tree must not stand beside the new one.
   if (duringArtifactPass && !isCancellation(failure)) {
     ++devArtifactScans_;
+    devArtifactsAnswerWhole_ = false;
     devArtifacts.set({});
     devArtifactUnreadablePlaces.set({});
     selectedDevArtifactIDs.set({});

@@ -9,6 +9,7 @@
 #include "SorvikCore/Models/DiskNodePaths.h"
 #include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -65,6 +66,7 @@ CleanWorkspaceViewModel::RestoredTreeParts CleanWorkspaceViewModel::measureResto
                                 std::optional<Date> date) {
     if (isLargeFile(allocated, largeFileThresholdBytes)) {
       parts.largeFiles.emplace_back(path, std::string(name), allocated, logical, date);
+      parts.largeFiles.back().sharedExtents = RemovalFigure::sharedExtentsAt(path);
     }
   };
   for (const TrashedItemRecord& record : restored) {
@@ -178,16 +180,26 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
     }
     RestoreOutcome outcome = trash->restoreItems(*records, run.cancellation());
     RestoreRemainder remainder = remainderOf(*records, outcome);
+    // An undo in part: what came back may hold another name of a file an
+    // item left in the Trash holds, or a copy sharing its data, which then
+    // frees less than its move counted (or, the other way, more). Those
+    // items are counted again as they lie now.
+    std::vector<TrashedItemRecord> recounted;
+    if (outcome.restoredCount() >= 1 && !remainder.notRestored.empty()) {
+      recounted = recountLeftInTrash(remainder);
+    }
     // What came back is no longer reclaimed: the totals give it up, and the
     // history's entry of the undo says how much. Asked for here, not on the
     // way back, which a quit during the undo never delivers.
     if (outcome.restoredCount() >= 1) {
       recordInHistory(
           *queues, store, back,
-          [items = remainder.restored,
+          [items = remainder.restored, recounted = std::move(recounted),
            entry = std::string(cleanupSummary::text(cleanupSummary::Form::undoRestored,
                                                     {std::to_string(outcome.restoredCount())}, language))](
-              const CleanupHistoryStore& history) { return history.recordRestore("undo", *items, entry); });
+              const CleanupHistoryStore& history) {
+            return history.recordRestore("undo", *items, entry, recounted);
+          });
     }
     RestoredTreeParts parts;
     if (results.diskResult && !outcome.restoredItems.empty()) {
@@ -320,6 +332,31 @@ void CleanWorkspaceViewModel::putRestoredItemsBack(RestoredTreeParts parts, PutB
   }
   diskScanResult.mutate([&](std::optional<DiskScanResult>& next) { std::swap(*next, *grown); });
   services_.workQueues->destroyOnWorker(std::move(grown));
+}
+
+std::vector<TrashedItemRecord> CleanWorkspaceViewModel::recountLeftInTrash(RestoreRemainder& remainder) {
+  std::vector<std::string> left;
+  std::vector<size_t> at;
+  for (size_t index = 0; index < remainder.notRestored.size(); ++index) {
+    if (const std::optional<std::string>& trashed = remainder.notRestored[index].resultingTrashURL) {
+      left.push_back(vorn::standardizedPath(*trashed));
+      at.push_back(index);
+    }
+  }
+  TrashedNames trashedNames;
+  const std::vector<int64_t> freed = RemovalFigure::freedInTrash(left, trashedNames.count());
+  std::vector<TrashedItemRecord> recounted;
+  ByteCountTotal notRestoredBytes;
+  for (size_t index = 0; index < at.size(); ++index) {
+    TrashedItemRecord& record = remainder.notRestored[at[index]];
+    record.reclaimedBytes = freed[index];
+    recounted.push_back(record);
+  }
+  for (const TrashedItemRecord& record : remainder.notRestored) {
+    notRestoredBytes.add(record.reclaimedBytes);
+  }
+  remainder.notRestoredBytes = notRestoredBytes.value();
+  return recounted;
 }
 
 CleanWorkspaceViewModel::RestoreRemainder CleanWorkspaceViewModel::remainderOf(
@@ -512,34 +549,43 @@ void CleanWorkspaceViewModel::restoreTrashedDuplicateCopies(const TrashedDuplica
     }
     const auto listed = listedAt.find(before.hash);
     const DuplicateGroup* now = listed == listedAt.end() ? nullptr : &groups[listed->second];
-    // Each copy keeps its date and what removing it frees.
+    // Each copy keeps its date, what removing it frees and the data it
+    // shares by reference.
     std::vector<std::string> files;
     std::vector<std::optional<Date>> dates;
     std::vector<int64_t> freed;
+    std::vector<DuplicateGroup::SharedCopy> shared;
+    const auto take = [&](const DuplicateGroup& group, size_t index, const std::string& file) {
+      if (const DuplicateGroup::SharedCopy* copy = group.sharedCopy(index)) {
+        shared.push_back(*copy);
+        shared.back().copy = static_cast<uint32_t>(files.size());
+      }
+      files.push_back(file);
+      dates.push_back(index < group.fileDates.size() ? group.fileDates[index] : std::nullopt);
+      freed.push_back(group.freedBytes(index));
+    };
     for (size_t index = 0; index < before.files.size(); ++index) {
       const std::string file = before.files[index];
       const bool stays = now != nullptr ? std::ranges::find(now->files, file) != now->files.end()
                                         : !trashed.removesStandardized(file);
       if (stays || isBack(file)) {
-        files.push_back(file);
-        dates.push_back(index < before.fileDates.size() ? before.fileDates[index] : std::nullopt);
-        freed.push_back(before.freedBytes(index));
+        take(before, index, file);
       }
     }
     if (now != nullptr) {
       for (size_t index = 0; index < now->files.size(); ++index) {
         const std::string file = now->files[index];
         if (std::ranges::find(before.files, file) == before.files.end()) {
-          files.push_back(file);
-          dates.push_back(index < now->fileDates.size() ? now->fileDates[index] : std::nullopt);
-          freed.push_back(now->freedBytes(index));
+          take(*now, index, file);
         }
       }
       grown.emplace_back(listed->second, DuplicateGroup::withCopies(before.hash, before.fileSize, std::move(files),
-                                                                    std::move(dates), std::move(freed)));
+                                                                    std::move(dates), std::move(freed),
+                                                                    std::move(shared)));
     } else if (files.size() >= 2) {
       remade.emplace_back(indexBefore, DuplicateGroup::withCopies(before.hash, before.fileSize, std::move(files),
-                                                                  std::move(dates), std::move(freed)));
+                                                                  std::move(dates), std::move(freed),
+                                                                  std::move(shared)));
     }
   }
   if (grown.empty() && remade.empty()) {
@@ -573,7 +619,7 @@ void CleanWorkspaceViewModel::recordInHistory(WorkQueues& queues, const CleanupH
     StoreUpdate<CleanupLifetimeStats> update = record(store);
     back.post([update = std::move(update)](CleanWorkspaceViewModel& viewModel) mutable {
       if (!update.saved()) {
-        viewModel.sayHistoryNotSaved(update.writeError.message());
+        viewModel.sayHistoryNotSaved(update.reason());
       }
       // The statistics they replace count the items of the last move (a
       // cleanup of 100,000 copies): freed on a worker, not here.
@@ -668,7 +714,7 @@ void CleanWorkspaceViewModel::finishIgnoreListChange(StoreUpdate<IgnoreListStore
   if (update.writeError) {
     // Not stored means the roads read something else: the list shown is
     // what the file holds, read again, and the toast says what failed.
-    const std::string reason = update.writeError.message();
+    const std::string reason = update.reason();
     appLogger.error("The ignore list could not be saved: " + reason, "workspace");
     publishIgnoreList(stored ? std::move(*stored) : IgnoreListStore::Contents{});
     showToast(t(std::string(failedEnglish) + ": " + reason + ". The list shows what its file holds.",

@@ -57,7 +57,9 @@ std::pair<PrunedResults, PrunedResults> PrunedResults::splitBy(
     const auto isBack = [&](const std::string& file) { return restored.removesStandardized(file); };
     if (std::ranges::any_of(entry.away, isBack)) {
       PhotoGroup found{entry.group, {}};
-      std::erase_if(found.group.files, [&](const std::string& file) {
+      // Without the photo it was formed around it is no group (see
+      // SimilarPhotoGroup::removeFiles).
+      found.group.removeFiles([&](const std::string& file) {
         const bool away = std::ranges::find(entry.away, file) != entry.away.end();
         return away ? !isBack(file) : !stillThere(file);
       });

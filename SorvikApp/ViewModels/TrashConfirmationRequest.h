@@ -23,6 +23,12 @@ struct TrashConfirmationRequest {
   // The places inside the items that could not be read: what they hold
   // goes with the items, but is not in `estimatedBytes`.
   std::vector<UnreadablePlace> unreadable;
+  // Why `estimatedBytes` departs from what the items take (a map's row
+  // shows what they take): files whose blocks or shared data stay for a
+  // name or copy elsewhere, and files sharing data with another of the
+  // items, which counts once.
+  int64_t filesKeptElsewhere = 0;
+  int64_t filesSharingDataCountedOnce = 0;
 
   static TrashConfirmationRequest make(std::vector<std::string> urls, int64_t estimatedBytes, std::string title);
 };

@@ -354,7 +354,8 @@ class CoreSmartCareEngine final : public SmartCareRunEngine {
  public:
   CoreSmartCareEngine(const std::string& homeDirectory, const std::string& systemRoot)
       : engine_(homeDirectory, SmartCareEngines::forHome(homeDirectory, systemRoot)) {}
-  Shared<SmartCareReport> run(const std::optional<std::string>& workspaceFolder, vorn::VornLanguage language,
+  Shared<SmartCareReport> run(const std::optional<std::string>& workspaceFolder,
+                              const DevArtifactCacheSelection& caches, vorn::VornLanguage language,
                               const PillarProgress& onProgress, const PillarResult& onPillar,
                               const vorn::CancellationToken& cancellation) const override {
     const auto stage = [&onProgress](int64_t completed, int64_t total, const std::string& label) {
@@ -364,7 +365,7 @@ class CoreSmartCareEngine final : public SmartCareRunEngine {
     };
     return underToolStop(cancellation, [&] {
       return std::make_shared<const SmartCareReport>(
-          engine_.runFullScan(workspaceFolder, language, stage, onPillar, cancellation));
+          engine_.runFullScan(workspaceFolder, caches, language, stage, onPillar, cancellation));
     });
   }
 
@@ -376,8 +377,8 @@ class CoreTrashEngine final : public TrashEngine {
  public:
   explicit CoreTrashEngine(const std::string& homeDirectory) : executor_(homeDirectory) {}
   CleanupOutcome trashItems(const std::vector<std::string>& urls, const vorn::CancellationToken& cancellation,
-                            const MovedCallback& onMoved) const override {
-    return executor_.trashItems(urls, cancellation, {}, onMoved);
+                            const MovedCallback& onMoved, const std::vector<KnownHolder>& staying) const override {
+    return executor_.trashItems(urls, cancellation, {}, onMoved, staying);
   }
   RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records,
                               const vorn::CancellationToken& cancellation) const override {
@@ -385,8 +386,9 @@ class CoreTrashEngine final : public TrashEngine {
   }
   SafeTrashExecutor::MoveFigure figureOfRemoving(const std::vector<std::string>& moved,
                                                  const std::vector<std::string>& removedForGood,
-                                                 const vorn::CancellationToken& cancellation) const override {
-    return executor_.figureOfRemoving(moved, removedForGood, cancellation);
+                                                 const vorn::CancellationToken& cancellation,
+                                                 const std::vector<KnownHolder>& staying) const override {
+    return executor_.figureOfRemoving(moved, removedForGood, cancellation, staying);
   }
 
  private:

@@ -130,7 +130,8 @@ class DockerEngine {
 // The five smart-care engines run side by side, reported as each ends: the
 // engine's result (a SmartCarePillarUpdate) first, then the count of those
 // ended. `workspaceFolder`, when given, is where developer artefacts are
-// looked for; the labels are in `language`.
+// looked for, with the tool caches `caches` selects; the labels are in
+// `language`.
 class SmartCareRunEngine {
  public:
   // How many of `total` engines have ended, and a line about the latest.
@@ -138,7 +139,8 @@ class SmartCareRunEngine {
   using PillarResult = std::function<void(const SmartCarePillarUpdate& update)>;
 
   virtual ~SmartCareRunEngine() = default;
-  virtual Shared<SmartCareReport> run(const std::optional<std::string>& workspaceFolder, vorn::VornLanguage language,
+  virtual Shared<SmartCareReport> run(const std::optional<std::string>& workspaceFolder,
+                                      const DevArtifactCacheSelection& caches, vorn::VornLanguage language,
                                       const PillarProgress& onProgress, const PillarResult& onPillar,
                                       const vorn::CancellationToken& cancellation) const = 0;
 };
@@ -247,8 +249,10 @@ class TrashEngine {
 
   virtual ~TrashEngine() = default;
   // Stops before the next item once cancelled, with what it moved so far.
+  // `staying`: files known to hold data the items may share by reference;
+  // those outside the items keep it (RemovalFigure).
   virtual CleanupOutcome trashItems(const std::vector<std::string>& urls, const vorn::CancellationToken& cancellation,
-                                    const MovedCallback& onMoved = {}) const = 0;
+                                    const MovedCallback& onMoved, const std::vector<KnownHolder>& staying) const = 0;
   // Stops before the next receipt once cancelled.
   virtual RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records,
                                       const vorn::CancellationToken& cancellation = {}) const = 0;
@@ -258,7 +262,8 @@ class TrashEngine {
   // worker's call).
   virtual SafeTrashExecutor::MoveFigure figureOfRemoving(const std::vector<std::string>& moved,
                                                          const std::vector<std::string>& removedForGood,
-                                                         const vorn::CancellationToken& cancellation) const = 0;
+                                                         const vorn::CancellationToken& cancellation,
+                                                         const std::vector<KnownHolder>& staying) const = 0;
 };
 
 class WorkspaceEngineFactory {

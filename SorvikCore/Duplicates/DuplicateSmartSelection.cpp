@@ -196,16 +196,17 @@ SelectionSummary summarizeSelection(const std::vector<DuplicateGroup>& groups,
   };
   ByteCountTotal bytes;
   ByteCountTotal trashed;
-  std::string file;  // each path read in turn, into one buffer
+  std::string file;          // each path read in turn, into one buffer
+  std::vector<char> chosen;  // each group's, in turn
   for (const DuplicateGroup& group : groups) {
     bool everyFile = !group.files.empty();
-    size_t chosen = 0;
+    size_t count = 0;
+    chosen.assign(group.files.size(), 0);
     for (size_t index = 0; index < group.files.size(); ++index) {
       group.files.readPath(index, file);
       if (selected.contains(file)) {
-        bytes.add(group.freedBytes(index));
-        trashed.add(group.freedBytes(index));
-        ++chosen;
+        chosen[index] = 1;
+        ++count;
       } else if (everyFile) {
         everyFile = selectedUnderAnotherSpelling(file);
       }
@@ -213,12 +214,21 @@ SelectionSummary summarizeSelection(const std::vector<DuplicateGroup>& groups,
     if (everyFile) {
       summary.fullySelectedHashes.insert(group.hash);
     }
-    if (chosen > 0 && chosen == group.files.size()) {
-      // The first copy stays.
-      trashed.add(-group.freedBytes(0));
-      --chosen;
+    if (count == 0) {
+      continue;
     }
-    summary.trashedCopies += chosen;
+    // By the one rule: data a chosen copy shares with one that stays stays.
+    const int64_t freed = group.freedRemoving(chosen);
+    bytes.add(freed);
+    if (count == group.files.size()) {
+      // The first copy stays.
+      chosen[0] = 0;
+      --count;
+      trashed.add(group.freedRemoving(chosen));
+    } else {
+      trashed.add(freed);
+    }
+    summary.trashedCopies += count;
   }
   summary.selectedBytes = bytes.value();
   summary.trashedBytes = trashed.value();

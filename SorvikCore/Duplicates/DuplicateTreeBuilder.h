@@ -78,8 +78,10 @@ std::unordered_set<std::string> fullySelectedGroupHashes(const std::vector<Dupli
                                                          const std::set<std::string>& selectedURLs);
 
 // What a selection of copies holds, worked out in one pass over the groups:
-// what removing the files selected as the groups list them frees, each
-// copy's own figure (DuplicateGroup::freedBytes; a file listed in two
+// what removing the files selected as the groups list them frees, group by
+// group by the one rule (DuplicateGroup::freedRemoving: each copy's own
+// figure, and data a copy shares by reference with another copy once, or
+// not at all while a copy that stays holds it; a file listed in two
 // groups, or twice in one, counts each time), and the fully selected groups
 // as fullySelectedGroupHashes names them.
 // With them, what a move of the selection to the Trash takes, and frees:

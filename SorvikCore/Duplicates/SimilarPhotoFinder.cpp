@@ -3,11 +3,14 @@
 #include "SorvikCore/Duplicates/DuplicateFilePaths.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/DiskTreeGaps.h"
+#include "SorvikCore/Platform/SharedExtents.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
+#include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
 #include "VornKit/Vision/VornImage.h"
 #include "VornKit/Vision/VornVisionServices.h"
 
@@ -28,41 +31,6 @@ using vorn::VornFeaturePrint;
 
 constexpr int64_t reportEveryPhotos = 5;
 
-// Union-find over print indices: the root of i's set becomes j's root when
-// two sets meet (no ranks), roots are found with path halving.
-class PhotoSets {
- public:
-  explicit PhotoSets(size_t count) : parents_(count) {
-    for (size_t index = 0; index < count; ++index) {
-      parents_[index] = index;
-    }
-  }
-
-  size_t root(size_t index) {
-    while (parents_[index] != index) {
-      parents_[index] = parents_[parents_[index]];
-      index = parents_[index];
-    }
-    return index;
-  }
-
-  void join(size_t first, size_t second) {
-    const size_t firstRoot = root(first), secondRoot = root(second);
-    if (firstRoot != secondRoot) {
-      parents_[firstRoot] = secondRoot;
-    }
-  }
-
- private:
-  std::vector<size_t> parents_;
-};
-
-struct MatchedPair {
-  size_t first;
-  size_t second;
-  float distance;
-};
-
 }  // namespace
 
 SimilarPhotoFinder::SimilarPhotoFinder(float distanceThreshold, int64_t maxPhotosToAnalyze,
@@ -72,18 +40,40 @@ SimilarPhotoFinder::SimilarPhotoFinder(float distanceThreshold, int64_t maxPhoto
       thumbnailMaxPixelSize_(std::max<int64_t>(thumbnailMaxPixelSize, 128)),
       printer_(printer ? std::move(printer) : PhotoPrinter(&SimilarPhotoFinder::printPhoto)) {}
 
-std::optional<VornFeaturePrint> SimilarPhotoFinder::printPhoto(const std::string& path,
-                                                               int64_t thumbnailMaxPixelSize) {
+SimilarPhotoFinder::PrintedPhoto SimilarPhotoFinder::printPhoto(const std::string& path,
+                                                                int64_t thumbnailMaxPixelSize) {
   try {
-    const auto thumbnail = vorn::VornImage::loadThumbnail(
+    const vorn::VornImage::ThumbnailRead read = vorn::VornImage::readThumbnail(
         path, static_cast<int>(std::min<int64_t>(thumbnailMaxPixelSize, 1 << 16)));
-    if (!thumbnail) {
-      return std::nullopt;
+    if (read.outcome == vorn::VornImage::ThumbnailRead::Outcome::tooLarge) {
+      return {std::nullopt, tooLargeReason(read)};
     }
-    return vorn::VornVisionServices::featurePrint(*thumbnail);
+    if (!read.image) {
+      return {};
+    }
+    return {vorn::VornVisionServices::featurePrint(*read.image)};
   } catch (const std::exception&) {
-    return std::nullopt;  // a photo that cannot be printed simply has no print
+    return {};  // a photo that cannot be printed simply has no print
   }
+}
+
+std::string SimilarPhotoFinder::tooLargeReason(const vorn::VornImage::ThumbnailRead& read) {
+  const std::string size = std::to_string(read.pictureWidth) + " × " + std::to_string(read.pictureHeight);
+  if (read.neededBytes == 0) {
+    const std::string limit = std::to_string(vorn::VornImage::maximumPixelCount / 1'000'000);
+    return vorn::vornText("Too large to compare: its " + size + " picture has more than the " + limit +
+                              " megapixels a photo is compared at.",
+                          "Karşılaştırmak için çok büyük: " + size + " boyutundaki resmi, bir fotoğrafın " +
+                              "karşılaştırıldığı " + limit + " megapikselden fazla.");
+  }
+  const vorn::VornBilingualText needed =
+      vorn::VornByteFormatter::formatBilingual(static_cast<int64_t>(read.neededBytes));
+  const vorn::VornBilingualText allowed =
+      vorn::VornByteFormatter::formatBilingual(static_cast<int64_t>(vorn::VornImage::thumbnailDecodingBytes));
+  return vorn::vornText("Too large to compare: decoding its " + size + " picture takes " + needed.english +
+                            " of memory, more than the " + allowed.english + " a photo may take.",
+                        "Karşılaştırmak için çok büyük: " + size + " boyutundaki resmini açmak " + needed.turkish +
+                            " bellek ister; bir fotoğrafa ayrılan " + allowed.turkish + " bundan az.");
 }
 
 int64_t SimilarPhotoFinder::workerCount(int64_t processorCount) {
@@ -158,7 +148,25 @@ void SimilarPhotoFinder::settleCandidates(std::vector<PhotoCandidate>& candidate
   sortByPath(candidates);
   TrashedNames trashed;
   std::set<std::pair<dev_t, ino_t>> files;
+  // Whether each folder's file system shares data between files: a photo
+  // there is asked what of its data it shares (the tree does not say).
+  std::map<std::string, bool, std::less<>> sharingFolders;
+  const auto mayShare = [&](const std::string& path) {
+    const std::string_view folder = vorn::deletingLastPathComponent(path);
+    auto known = sharingFolders.find(folder);
+    if (known == sharingFolders.end()) {
+      known = sharingFolders.emplace(std::string(folder), mayShareExtentsAt(std::string(folder).c_str())).first;
+    }
+    return known->second;
+  };
   std::erase_if(candidates, [&](PhotoCandidate& candidate) {
+    if (candidate.blocks.linkedNames.empty() && candidate.blocks.sharedExtents.empty() &&
+        candidate.blocks.ownBytes > 0 && mayShare(candidate.path)) {
+      candidate.blocks = RemovalFigure::measure(candidate.path);
+    }
+    if (!candidate.blocks.sharedExtents.empty() && candidate.blocks.linkedNames.empty()) {
+      RemovalFigure::countNamesInTrash(candidate.blocks, trashed.count());
+    }
     if (candidate.blocks.linkedNames.empty()) {
       candidate.size = RemovalFigure::freedAlone(candidate.blocks);
       return false;
@@ -266,16 +274,20 @@ SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCa
         index = nextIndex++;
       }
       const PhotoCandidate& candidate = candidates[index];
-      std::optional<VornFeaturePrint> print;
+      PrintedPhoto printed;
       try {
-        print = printer_(candidate.path, thumbnailMaxPixelSize_);
+        printed = printer_(candidate.path, thumbnailMaxPixelSize_);
       } catch (const std::exception&) {
-        print.reset();
+        printed = {};
       }
-      // A photo that gave no print was either no picture it could decode,
-      // or one it could not open at all.
+      std::optional<VornFeaturePrint>& print = printed.print;
+      // A photo that gave no print was no picture it could decode, one too
+      // large to decode (listed with the reason), or one it could not open
+      // at all.
       std::optional<UnreadablePlace> place;
-      if (!print) {
+      if (!print && !printed.refusal.empty()) {
+        place = UnreadablePlace{candidate.path, std::move(printed.refusal)};
+      } else if (!print) {
         place = UnreadablePlaceNotes::unopenableFile(candidate.path);
       }
       int64_t done, doneBytes;
@@ -321,56 +333,76 @@ SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCa
   std::sort(results.begin(), results.end(),
             [](const auto& left, const auto& right) { return left.first < right.first; });
 
+  // Groups form around the photo each keeps: the largest photo not yet in a
+  // group keeps one, with every other such photo within the threshold of
+  // it. Joining every pair within the threshold instead chains pictures:
+  // thirty flat colours a step apart, or a run of shots each a little unlike
+  // the last, became one group whose two ends have nothing in common, and
+  // keeping its largest photo would have thrown away pictures unlike it.
   const size_t printCount = results.size();
-  PhotoSets sets(printCount);
-  std::vector<MatchedPair> pairs;
-  for (size_t first = 0; first + 1 < printCount; ++first) {
+  std::vector<size_t> order(printCount);  // largest first, then by path
+  for (size_t index = 0; index < printCount; ++index) {
+    order[index] = index;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t left, size_t right) {
+    return candidates[results[left].first].size > candidates[results[right].first].size;
+  });
+  std::vector<char> grouped(printCount, 0);
+  std::vector<SimilarPhotoGroup>& groups = result.groups;
+  for (size_t position = 0; position < printCount; ++position) {
+    const size_t kept = order[position];
+    if (grouped[kept]) {
+      continue;
+    }
     if (cancellation.isCancelled()) {
       throw vorn::CancellationError{};
     }
-    for (size_t second = first + 1; second < printCount; ++second) {
+    const VornFeaturePrint& keptPrint = results[kept].second;
+    const PhotoCandidate& keptPhoto = candidates[results[kept].first];
+    std::vector<std::string> files{keptPhoto.path};
+    std::map<std::string, int64_t> fileSizes{{keptPhoto.path, keptPhoto.size}};
+    std::map<std::string, float> distances;
+    std::vector<const PhotoCandidate*> members{&keptPhoto};
+    float distanceSum = 0;
+    for (size_t later = position + 1; later < printCount; ++later) {
+      const size_t other = order[later];
+      if (grouped[other]) {
+        continue;
+      }
       float distance;
       try {
-        distance = results[first].second.distance(results[second].second);
+        distance = keptPrint.distance(results[other].second);
       } catch (const std::exception&) {
         continue;  // prints that cannot be compared are not similar
       }
-      if (distance <= distanceThreshold_) {  // never true for NaN
-        sets.join(first, second);
-        pairs.push_back({first, second, distance});
+      if (!(distance <= distanceThreshold_)) {  // never within for NaN
+        continue;
       }
+      grouped[other] = 1;
+      const PhotoCandidate& photo = candidates[results[other].first];
+      files.push_back(photo.path);
+      fileSizes[photo.path] = photo.size;
+      distances[photo.path] = distance;
+      members.push_back(&photo);
+      distanceSum += distance;
     }
-  }
-
-  std::map<size_t, std::vector<size_t>> members;  // root → print indices, in order
-  for (size_t index = 0; index < printCount; ++index) {
-    members[sets.root(index)].push_back(index);
-  }
-  std::map<size_t, std::pair<float, int64_t>> distanceSums;  // root → sum, count
-  for (const MatchedPair& pair : pairs) {
-    auto& [sum, pairCount] = distanceSums[sets.root(pair.first)];
-    sum += pair.distance;
-    ++pairCount;
-  }
-  std::vector<SimilarPhotoGroup>& groups = result.groups;
-  for (auto& [root, indices] : members) {
-    if (indices.size() < 2) {
+    if (files.size() < 2) {
       continue;
     }
-    std::stable_sort(indices.begin(), indices.end(), [&](size_t left, size_t right) {
-      return candidates[results[left].first].size > candidates[results[right].first].size;
-    });
-    std::vector<std::string> files;
-    std::map<std::string, int64_t> fileSizes;
-    for (const size_t index : indices) {
-      const PhotoCandidate& candidate = candidates[results[index].first];
-      files.push_back(candidate.path);
-      fileSizes[candidate.path] = candidate.size;
+    grouped[kept] = 1;
+    const float averageDistance = distanceSum / static_cast<float>(files.size() - 1);
+    std::map<std::string, SimilarPhotoGroup::SharedPhoto> shared;
+    for (const PhotoCandidate* member : members) {
+      if (!member->blocks.sharedExtents.empty()) {
+        PlaceBlocks own = member->blocks;
+        own.sharedExtents.clear();
+        own.sharedExtentsGone.clear();
+        shared[member->path] = {RemovalFigure::freedAlone(own), member->blocks.sharedExtents,
+                                member->blocks.sharedExtentsGone};
+      }
     }
-    const auto found = distanceSums.find(root);
-    const float averageDistance =
-        found == distanceSums.end() ? 0.0f : found->second.first / static_cast<float>(found->second.second);
-    groups.emplace_back(std::nullopt, std::move(files), std::move(fileSizes), averageDistance);
+    groups.emplace_back(std::nullopt, std::move(files), std::move(fileSizes), averageDistance, std::move(distances));
+    groups.back().sharedPhotos = std::move(shared);
   }
   std::stable_sort(groups.begin(), groups.end(), [](const SimilarPhotoGroup& left, const SimilarPhotoGroup& right) {
     return left.reclaimableBytes() > right.reclaimableBytes();

@@ -3,13 +3,17 @@
 // image files of a folder (from a walk on disk, or from a finished disk
 // scan's size tree) are sorted by path and the first `maxPhotosToAnalyze` of
 // them (the result says how many were found and how many compared) are each
-// decoded into a thumbnail and given an image feature print;
-// every pair whose prints lie at most `distanceThreshold` apart is joined,
-// and each connected set of two or more photos is one group: its photos
-// largest first, the groups in the order of the bytes a cleanup would free.
+// decoded into a thumbnail and given an image feature print. Groups form
+// around the photo each keeps: taking the photos largest first (then by
+// path), each photo not yet in a group keeps one of its own with every
+// other such photo whose print lies at most `distanceThreshold` from its
+// own, when there is one. So every photo of a group is within the threshold
+// of the photo it keeps (its first and largest), and no chain of pairs
+// joins pictures that are each unlike it. A group's photos come largest
+// first, the groups in the order of the bytes a cleanup would free.
 //
 // Decoding dominates: photos are decoded on up to four threads (half the
-// processors), the pairs are compared afterwards on the calling thread. A
+// processors), the prints are compared afterwards on the calling thread. A
 // photo that cannot be decoded counts in the progress and joins no group.
 // A folder the walk could not open or list whole, and a photo that could not
 // be opened, come back as the result's unreadable places.
@@ -27,6 +31,7 @@
 #include "SorvikCore/Scanner/RemovalFigure.h"
 #include "VornKit/Utilities/CancellationToken.h"
 #include "VornKit/Vision/VornFeaturePrint.h"
+#include "VornKit/Vision/VornImage.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,11 +45,18 @@ namespace sorvik {
 class SimilarPhotoFinder {
  public:
   using ProgressCallback = std::function<void(const ScanProgress&)>;
+  // What printing a photo gave: its print, or none; for a photo the decoder
+  // turned down for its size, why (the reason the result lists it with
+  // among the places it could not read).
+  struct PrintedPhoto {
+    PrintedPhoto(std::optional<vorn::VornFeaturePrint> print = std::nullopt, std::string refusal = {})
+        : print(std::move(print)), refusal(std::move(refusal)) {}
+    std::optional<vorn::VornFeaturePrint> print;
+    std::string refusal;
+  };
   // The print of the photo at a path, made from a thumbnail of at most the
-  // given size, or nothing when the photo cannot be decoded or printed.
-  // Called from several threads at once.
-  using PhotoPrinter = std::function<std::optional<vorn::VornFeaturePrint>(const std::string& path,
-                                                                          int64_t thumbnailMaxPixelSize)>;
+  // given size. Called from several threads at once.
+  using PhotoPrinter = std::function<PrintedPhoto(const std::string& path, int64_t thumbnailMaxPixelSize)>;
 
   // Stores the threshold unchanged, max(maxPhotosToAnalyze, 2) and
   // max(thumbnailMaxPixelSize, 128). Without a printer, photos are printed
@@ -70,8 +82,14 @@ class SimilarPhotoFinder {
                                            const vorn::CancellationToken& cancellation = {}) const;
 
   // The default printer: the kit's thumbnail of the file (orientation
-  // applied) and its feature print.
-  static std::optional<vorn::VornFeaturePrint> printPhoto(const std::string& path, int64_t thumbnailMaxPixelSize);
+  // applied; decoded at the size the thumbnail needs, within the kit's
+  // decoding allowance, VornImage::readThumbnail) and its feature print. A
+  // picture too large to decode has none, with the reason in the current
+  // interface language.
+  static PrintedPhoto printPhoto(const std::string& path, int64_t thumbnailMaxPixelSize);
+  // Why a picture of that reading was not decoded, for the places the search
+  // could not read.
+  static std::string tooLargeReason(const vorn::VornImage::ThumbnailRead& read);
 
   // Decoding threads for a machine with this many processors: half of them,
   // at least 1 and at most 4.

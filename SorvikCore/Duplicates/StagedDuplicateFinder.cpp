@@ -12,12 +12,14 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/CompactPathList.h"
 #include "SorvikCore/Models/DiskTreeGaps.h"
+#include "SorvikCore/Platform/SharedExtents.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
 #include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -572,6 +574,7 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     std::string hash;
     std::vector<std::optional<Date>> dates;
     std::vector<int64_t> freed;
+    std::vector<DuplicateGroup::SharedCopy> shared = {};
   };
   struct Found {
     std::unique_ptr<Held> held;
@@ -580,6 +583,16 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
   };
   std::vector<Found> found;
   found.reserve(groupCount);
+  // Whether the file system of each device met shares data between files.
+  std::map<dev_t, bool> sharingDevices;
+  const auto sharesData = [&](dev_t device, const FileEntryMeta& file) {
+    const auto known = sharingDevices.find(device);
+    if (known != sharingDevices.end()) {
+      return known->second;
+    }
+    const std::string folder(file.folderText());
+    return sharingDevices.emplace(device, !folder.empty() && mayShareExtentsAt(folder.c_str())).first->second;
+  };
   std::vector<FileEntryMeta*> copies;  // one list for every group: the groups outlive it
   while (!full.empty()) {
     auto bucket = full.extract(full.begin());
@@ -598,10 +611,30 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     group.held->dates.reserve(copies.size());
     group.held->freed.reserve(copies.size());
     for (FileEntryMeta* copy : copies) {
+      // A copy on a file system that shares data between files is measured
+      // again for the data it shares (a copy by reference of another copy
+      // is freed only with it): a few copies of a home on btrfs or XFS.
+      std::optional<DuplicateGroup::SharedCopy> shared;
+      if (copy->identity && sharesData(copy->identity->device, *copy)) {
+        PlaceBlocks place = RemovalFigure::measure(copy->path());
+        if (!place.sharedExtents.empty()) {
+          RemovalFigure::countNamesInTrash(place, namesInTrash);
+          copy->freedBytes = RemovalFigure::freedAlone(place);
+          PlaceBlocks own = place;
+          own.sharedExtents.clear();
+          own.sharedExtentsGone.clear();
+          shared = DuplicateGroup::SharedCopy{static_cast<uint32_t>(group.held->freed.size()),
+                                              RemovalFigure::freedAlone(own), std::move(place.sharedExtents),
+                                              std::move(place.sharedExtentsGone)};
+        }
+      }
       paths.add(folderOf[static_cast<size_t>(copy - stage2Files.data())], copy->name());
       std::string().swap(copy->url);
       group.held->dates.push_back(copy->modificationDate);
       group.held->freed.push_back(copy->freedBytes.value_or(copy->size));
+      if (shared) {
+        group.held->shared.push_back(std::move(*shared));
+      }
     }
   }
   // Every path has gone to its group: the entries' list goes before the
@@ -620,7 +653,8 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     const size_t end = index + 1 < found.size() ? found[index + 1].firstPath : allPaths.size();
     result.groups.push_back(DuplicateGroup::withCopies(std::move(group.held->hash), group.fileSize,
                                                        allPaths.slice(group.firstPath, end - group.firstPath),
-                                                       std::move(group.held->dates), std::move(group.held->freed)));
+                                                       std::move(group.held->dates), std::move(group.held->freed),
+                                                       std::move(group.held->shared)));
     group.held.reset();
   }
   std::vector<Found>().swap(found);

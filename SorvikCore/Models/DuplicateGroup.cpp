@@ -3,6 +3,7 @@
 #include "SorvikCore/Duplicates/DuplicateFilePaths.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/ValueHashing.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 
 #include <algorithm>
 #include <limits>
@@ -39,11 +40,106 @@ DuplicateGroup DuplicateGroup::withDates(std::string hash, int64_t fileSize, Com
 }
 
 DuplicateGroup DuplicateGroup::withCopies(std::string hash, int64_t fileSize, CompactPathList files,
-                                          std::vector<std::optional<Date>> fileDates,
-                                          std::vector<int64_t> freedBytes) {
+                                          std::vector<std::optional<Date>> fileDates, std::vector<int64_t> freedBytes,
+                                          std::vector<SharedCopy> shared) {
   DuplicateGroup group = withDates(std::move(hash), fileSize, std::move(files), std::move(fileDates));
   group.keepFreedBytes(std::move(freedBytes));
+  std::erase_if(shared, [&](const SharedCopy& copy) { return copy.copy >= group.files.size(); });
+  std::sort(shared.begin(), shared.end(),
+            [](const SharedCopy& left, const SharedCopy& right) { return left.copy < right.copy; });
+  group.sharedCopies = std::move(shared);
   return group;
+}
+
+const DuplicateGroup::SharedCopy* DuplicateGroup::sharedCopy(size_t index) const {
+  if (sharedCopies.empty()) {
+    return nullptr;
+  }
+  const auto found = std::lower_bound(sharedCopies.begin(), sharedCopies.end(), index,
+                                      [](const SharedCopy& copy, size_t wanted) { return copy.copy < wanted; });
+  return found != sharedCopies.end() && found->copy == index ? &*found : nullptr;
+}
+
+int64_t DuplicateGroup::freedRemoving(std::span<const char> goes) const {
+  const size_t count = std::min(goes.size(), files.size());
+  if (sharedCopies.empty()) {
+    // No copy shares data with another: each frees its own.
+    ByteCountTotal total;
+    for (size_t index = 0; index < count; ++index) {
+      if (goes[index] != 0) {
+        total.add(freedBytes(index));
+      }
+    }
+    return total.value();
+  }
+  RemovalTally tally;
+  for (size_t index = 0; index < files.size(); ++index) {
+    const bool going = index < count && goes[index] != 0;
+    const SharedCopy* shared = sharedCopy(index);
+    if (shared == nullptr) {
+      if (going) {
+        tally.add(PlaceBlocks::ofOwnBytes(freedBytes(index)));
+      }
+      continue;
+    }
+    PlaceBlocks place = PlaceBlocks::ofOwnBytes(shared->ownBytes);
+    place.sharedExtents = shared->held;
+    place.sharedExtentsGone = shared->gone;
+    if (going) {
+      tally.add(place);
+    } else {
+      tally.keep(place);
+    }
+  }
+  return tally.bytes();
+}
+
+int64_t DuplicateGroup::freedKeeping(size_t kept) const {
+  if (files.size() < 2) {
+    return 0;
+  }
+  if (sharedCopies.empty() && copyFreedBytes.empty()) {
+    return saturatingMultiply(freedBytesEach, static_cast<int64_t>(files.size() - 1));
+  }
+  if (sharedCopies.empty()) {
+    ByteCountTotal total;
+    for (size_t index = 0; index < files.size(); ++index) {
+      total.add(index == kept ? 0 : freedBytes(index));
+    }
+    return total.value();
+  }
+  std::vector<char> goes(files.size(), 1);
+  if (kept < goes.size()) {
+    goes[kept] = 0;
+  }
+  return freedRemoving(goes);
+}
+
+DuplicateGroup::SavingRange DuplicateGroup::savingRange() const {
+  SavingRange range;
+  if (files.size() < 2) {
+    return range;
+  }
+  // Without shared data a keep frees every other copy's own figure.
+  ByteCountTotal total;
+  for (size_t index = 0; sharedCopies.empty() && index < files.size(); ++index) {
+    total.add(freedBytes(index));
+  }
+  const auto keeping = [&](size_t kept) {
+    return sharedCopies.empty() ? saturatingSubtract(total.value(), freedBytes(kept)) : freedKeeping(kept);
+  };
+  range.least = range.most = keeping(0);
+  for (size_t kept = 1; kept < files.size(); ++kept) {
+    const int64_t freed = keeping(kept);
+    if (freed < range.least) {
+      range = {kept, freed, range.mostKept, range.most};
+    }
+    if (freed > range.most) {
+      range.mostKept = kept;
+      range.most = freed;
+    }
+  }
+  return range;
 }
 
 void DuplicateGroup::keepFreedBytes(std::vector<int64_t> freed) {
@@ -97,22 +193,7 @@ std::optional<Date> DuplicateGroup::modificationDate(std::string_view file) cons
   return std::nullopt;
 }
 
-int64_t DuplicateGroup::reclaimableBytes() const {
-  if (files.size() < 2) {
-    return 0;
-  }
-  if (copyFreedBytes.empty()) {
-    return saturatingMultiply(freedBytesEach, static_cast<int64_t>(files.size() - 1));
-  }
-  ByteCountTotal total;
-  int64_t most = 0;
-  for (const int64_t bytes : copyFreedBytes) {
-    total.add(bytes);
-    most = std::max(most, bytes);
-  }
-  // The copy kept may be the one that frees most: its figure is not promised.
-  return total.value() == std::numeric_limits<int64_t>::max() ? total.value() : total.value() - most;
-}
+int64_t DuplicateGroup::reclaimableBytes() const { return freedKeeping(defaultKept); }
 
 void DuplicateGroup::removeMarkedFiles(std::span<const char> goes) {
   if (std::find_if(goes.begin(), goes.end(), [](char mark) { return mark != 0; }) == goes.end()) {
@@ -126,6 +207,8 @@ void DuplicateGroup::removeMarkedFiles(std::span<const char> goes) {
   const bool ownFigures = !copyFreedBytes.empty();
   std::vector<std::optional<Date>> keptDates;
   std::vector<int64_t> keptFreed;
+  std::vector<SharedCopy> keptShared;
+  uint32_t keptCount = 0;
   for (size_t index = 0; index < files.size(); ++index) {
     if (index >= goes.size() || goes[index] == 0) {
       if (dated) {
@@ -134,7 +217,15 @@ void DuplicateGroup::removeMarkedFiles(std::span<const char> goes) {
       if (ownFigures) {
         keptFreed.push_back(freedBytes(index));
       }
+      if (const SharedCopy* shared = sharedCopy(index)) {
+        keptShared.push_back(*shared);
+        keptShared.back().copy = keptCount;
+      }
+      ++keptCount;
     }
+  }
+  if (!sharedCopies.empty()) {
+    sharedCopies = std::move(keptShared);
   }
   files = files.without(goes);
   if (dated) {

@@ -2,6 +2,7 @@
 // A file at or above a scan's large-file threshold. Its id is the
 // standardised form of its path; the path itself is kept as given.
 
+#include "SorvikCore/Models/SharedExtent.h"
 #include "VornKit/Utilities/Date.h"
 #include "VornKit/Utilities/PathText.h"
 
@@ -31,6 +32,11 @@ struct LargeFileItem {
   // blocks are freed only with the last.
   std::vector<std::string> otherNames;
   uint64_t linkCount = 1;
+  // The extents of its data it shares with other files (copies by
+  // reference), asked of the file system when the scan met it; they are in
+  // `allocatedSize`, but removing the file frees them only with their
+  // other holders (RemovalFigure).
+  std::vector<SharedExtent> sharedExtents;
 
   // The allocated size: what the file takes on its disk, and removing it
   // frees (see SizeOrdering.h); its length is `logicalSize`.

@@ -152,7 +152,7 @@ CacheClearing clearOpenedCacheFolder(const RemovalFolder& opened, const std::str
     EntryRemoval removal = opened.removeEntry(entry.name, judge);
     const RemovedFiles& removed = removal.removed;
     clearing.files = saturatingAdd(clearing.files, removed.files);
-    clearing.bytes = saturatingAdd(clearing.bytes, saturatingAdd(removed.allocatedBytes, linkedFiles.release(removed.linkedNames)));
+    clearing.bytes = saturatingAdd(clearing.bytes, saturatingAdd(removed.allocatedBytes, linkedFiles.release(removed.linkedNames, removed.sharedExtents)));
     if (removal.problem) {
       clearing.left.push_back(removal.problemPath + ": " + removal.problem->reason);
     }

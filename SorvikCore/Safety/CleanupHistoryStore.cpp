@@ -353,7 +353,8 @@ void CleanupHistoryStore::addEntry(Reading& reading, std::string_view module, in
 
 StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::save(Reading reading, const StoreFileLock& lock) const {
   JsonStoreFile::Writing written = JsonStoreFile(fileURL_).write(reading.encoded(), reading.mustPreserve, lock);
-  return {std::move(reading.stats), written.error, std::move(written.damagedFileMovedTo)};
+  return {std::move(reading.stats), written.error, std::move(written.damagedFileMovedTo),
+          std::move(written.refusal)};
 }
 
 CleanupLifetimeStats CleanupHistoryStore::load() const { return read().stats; }
@@ -445,7 +446,8 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordTrashMove(std::stri
 
 StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordRestore(std::string_view module,
                                                                      const std::vector<TrashedItemRecord>& restored,
-                                                                     std::string_view summary) const {
+                                                                     std::string_view summary,
+                                                                     const std::vector<TrashedItemRecord>& recounted) const {
   const std::string id = vorn::uuid::randomUppercase();
   return changed([&](Reading& reading) {
     CleanupLifetimeStats& stats = reading.stats;
@@ -469,6 +471,28 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordRestore(std::string
     forgetMovedItems(stats.lastTrashMove, [&restoredPaths](const std::string& path) {
       return restoredPaths.contains(path);
     });
+    // What the items left in the Trash free now: the difference comes off
+    // with what came back (or is added, where more is freed now).
+    std::unordered_map<std::string, int64_t> now;
+    for (const TrashedItemRecord& record : recounted) {
+      if (std::optional<std::string> path = trashPathOf(record)) {
+        now.emplace(std::move(*path), std::max<int64_t>(0, record.reclaimedBytes));
+      }
+    }
+    for (CountedTrashItem& item : stats.countedTrashItems) {
+      if (const auto found = now.find(item.trashPath); found != now.end()) {
+        bytes = saturatingAdd(bytes, saturatingSubtract(std::max<int64_t>(0, item.reclaimedBytes), found->second));
+        item.reclaimedBytes = found->second;
+      }
+    }
+    if (stats.lastTrashMove) {
+      for (TrashedItemRecord& item : stats.lastTrashMove->items) {
+        const std::optional<std::string> path = trashPathOf(item);
+        if (const auto found = path ? now.find(*path) : now.end(); found != now.end()) {
+          item.reclaimedBytes = found->second;
+        }
+      }
+    }
     stats.totalReclaimedBytes = std::max<int64_t>(0, saturatingSubtract(stats.totalReclaimedBytes, bytes));
     stats.totalItemsCleaned = std::max<int64_t>(0, saturatingSubtract(stats.totalItemsCleaned, items));
     addEntry(reading, module, -items, -bytes, summary, id);
@@ -479,21 +503,28 @@ CleanupHistoryStore::EmptyingCount CleanupHistoryStore::countOfEmptying(const Cl
                                                                         const std::vector<TrashedItemRecord>& removed) {
   const std::unordered_map<std::string_view, size_t> counted = countedByPath(stats.countedTrashItems);
   EmptyingCount count;
+  // Of the items the moves counted: what the emptying freed of them, and
+  // what the moves counted. A file of several names (or data shared by
+  // reference) counts with the item that takes its last name, which need
+  // not be the one its move counted it with: only the two sums compare.
+  int64_t freedOfCounted = 0;
+  int64_t countedOfThem = 0;
   for (const TrashedItemRecord& record : removed) {
     if (const auto found = counted.find(vorn::standardizedPath(record.originalURL)); found != counted.end()) {
       count.countedBefore += 1;
-      // What the emptying freed of it beyond what its move counted: the
-      // record the Trash kept of it, and the blocks the move could not
-      // count (a file of several names whose other name stayed then, and
-      // is gone now).
-      const int64_t moveCounted = std::max<int64_t>(0, stats.countedTrashItems[found->second].reclaimedBytes);
-      count.bytes = saturatingAdd(
-          count.bytes, std::max<int64_t>(0, saturatingSubtract(std::max<int64_t>(0, record.reclaimedBytes), moveCounted)));
+      freedOfCounted = saturatingAdd(freedOfCounted, std::max<int64_t>(0, record.reclaimedBytes));
+      countedOfThem =
+          saturatingAdd(countedOfThem, std::max<int64_t>(0, stats.countedTrashItems[found->second].reclaimedBytes));
     } else {
       count.items += 1;
       count.bytes = saturatingAdd(count.bytes, std::max<int64_t>(0, record.reclaimedBytes));
     }
   }
+  // Beyond what the moves counted: the records the Trash kept of them, and
+  // the blocks a move could not count (a file whose other name stayed
+  // then, and is gone now); below it, what a move counted that the disk
+  // did not get back after all.
+  count.bytes = saturatingAdd(count.bytes, saturatingSubtract(freedOfCounted, countedOfThem));
   return count;
 }
 
@@ -504,7 +535,7 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordTrashEmptied(
   return changed([&](Reading& reading) {
     CleanupLifetimeStats& stats = reading.stats;
     const EmptyingCount count = countOfEmptying(stats, removed);
-    stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, count.bytes);
+    stats.totalReclaimedBytes = std::max<int64_t>(0, saturatingAdd(stats.totalReclaimedBytes, count.bytes));
     stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, count.items);
     addEntry(reading, module, count.items, count.bytes, summary, id);
 

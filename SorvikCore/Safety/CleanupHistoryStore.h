@@ -66,18 +66,25 @@ class CleanupHistoryStore {
                                                     std::string_view summary) const;
   // An undo that brought `restored` back out of the Trash: those of them a
   // move counted come off the totals (never below 0) and are forgotten, by
-  // the latest move too. Its entry holds what came off, as negative counts.
+  // the latest move too. `recounted`: items of the move left in the Trash,
+  // each with what it frees now that the others came back (a name of one of
+  // its files, or a copy sharing its data, may be outside again): what a
+  // move counted of them becomes that, and the totals follow. Its entry
+  // holds what came off, as negative counts.
   StoreUpdate<CleanupLifetimeStats> recordRestore(std::string_view module,
                                                   const std::vector<TrashedItemRecord>& restored,
-                                                  std::string_view summary) const;
+                                                  std::string_view summary,
+                                                  const std::vector<TrashedItemRecord>& recounted = {}) const;
 
   // What emptying the Trash adds to the totals: of the removed items (each
   // `originalURL` its path in the Trash, `reclaimedBytes` what its removal
   // freed), those no move counted, and of those a move counted what their
-  // removal freed beyond what the move counted of them (the blocks of
-  // their ".trashinfo", which no move counts, and of a file of several
-  // names whose other name kept it when it moved). Judged by what each
-  // move counted, never by its path alone.
+  // removal freed beyond what the moves counted of them together (the
+  // blocks of their ".trashinfo", which no move counts, and of a file of
+  // several names whose other name kept it when it moved), less what the
+  // moves counted that the removal did not free (a file a move counted
+  // with one item and the emptying with another counts once). Judged by
+  // what each move counted, never by its path alone.
   struct EmptyingCount {
     int64_t items = 0;
     int64_t bytes = 0;

@@ -1,5 +1,6 @@
 #include "SorvikCore/Safety/ForGoodRemoval.h"
 
+#include "SorvikCore/Platform/SharedExtents.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -31,10 +32,31 @@ bool isMountRoot(int descriptor) {
   return (info.stx_attributes & info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
-// Notes a file that went: its bytes, or its name when it has others.
-template <typename Entry>
-void noteRemovedFile(const Entry& entry, RemovedFiles& removed) {
+// The extents the regular file `entry` of the open folder `folder` shares
+// with other files (copies by reference), asked before it goes: what its
+// removal frees of them depends on where their other holders lie.
+std::vector<SharedExtent> sharedExtentsOf(int folder, const RawBulkEntry& entry) {
+  std::vector<SharedExtent> shared;
+  if (entry.allocatedSize <= 0 || !entry.deviceID || !mayShareExtents(folder)) {
+    return shared;
+  }
+  for (const ExtentRange& extent : sorvik::sharedExtentsOf(folder, entry.name.c_str())) {
+    shared.push_back({*entry.deviceID, entry.inode, extent.physical, extent.length});
+  }
+  return shared;
+}
+
+// Notes a file that went: its bytes, or its name when it has others; the
+// data it shared with other files (`shared`) apart from its own bytes.
+void noteRemovedFile(RawBulkEntry entry, std::vector<SharedExtent> shared, RemovedFiles& removed) {
   removed.files += 1;
+  uint64_t sharedBytes = 0;
+  for (const SharedExtent& extent : shared) {
+    sharedBytes += extent.length;
+  }
+  const auto allocated = static_cast<uint64_t>(std::max<int64_t>(0, entry.allocatedSize));
+  entry.allocatedSize = static_cast<int64_t>(allocated - std::min(allocated, sharedBytes));
+  removed.sharedExtents.insert(removed.sharedExtents.end(), shared.begin(), shared.end());
   if (auto name = LinkedFileRelease::linkedName(entry)) {
     removed.linkedNames.push_back(*name);
   } else {
@@ -48,8 +70,9 @@ void noteRemovedFile(const Entry& entry, RemovedFiles& removed) {
 class ForGoodRoad final : public FolderTreeRemoval::Road {
  public:
   void removeFile(int folder, const RawBulkEntry& entry) override {
+    std::vector<SharedExtent> shared = sharedExtentsOf(folder, entry);
     if (::unlinkat(folder, entry.name.c_str(), 0) == 0) {
-      noteRemovedFile(entry, result.removed);
+      noteRemovedFile(entry, std::move(shared), result.removed);
     } else if (errno != ENOENT) {
       note(entry.path, {errorText(errno), false});
     }
@@ -355,19 +378,21 @@ EntryRemoval RemovalFolder::removeEntry(const std::string& name, RemovalJudge& j
         .run(folder_.get(), name, entryPath, parent->resolvedItemPath().value_or(entryPath), places);
     return std::move(road.result);
   }
+  RawBulkEntry file;
+  file.name = name;
+  file.isRegularFile = S_ISREG(info.st_mode);
+  file.deviceID = info.st_dev;
+  file.inode = info.st_ino;
+  file.linkCount = info.st_nlink;
+  file.allocatedSize = static_cast<int64_t>(info.st_blocks) * 512;
+  file.logicalSize = std::max<int64_t>(0, info.st_size);
+  std::vector<SharedExtent> shared = file.isRegularFile ? sharedExtentsOf(folder_.get(), file) : std::vector<SharedExtent>{};
   if (::unlinkat(folder_.get(), name.c_str(), 0) != 0) {
     result.problem = RemovalProblem{errorText(errno), false};
     return result;
   }
-  if (S_ISREG(info.st_mode)) {
-    RawBulkEntry file;
-    file.isRegularFile = true;
-    file.deviceID = info.st_dev;
-    file.inode = info.st_ino;
-    file.linkCount = info.st_nlink;
-    file.allocatedSize = static_cast<int64_t>(info.st_blocks) * 512;
-    file.logicalSize = std::max<int64_t>(0, info.st_size);
-    noteRemovedFile(file, result.removed);
+  if (file.isRegularFile) {
+    noteRemovedFile(std::move(file), std::move(shared), result.removed);
   }
   return result;
 }

@@ -126,6 +126,10 @@ struct RemovedFiles {
   int64_t allocatedBytes = 0;
   int64_t logicalBytes = 0;
   std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+  // The extents the files shared with other files (copies by reference),
+  // not in `allocatedBytes` nor in a name's blocks: freed with their last
+  // holder (LinkedFileRelease).
+  std::vector<SharedExtent> sharedExtents;
 };
 
 struct EntryRemoval {

@@ -184,7 +184,7 @@ StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::save(Reading reading, con
     document.push_back(encodeEntry(stored.entry, stored.unknownKeys));
   }
   JsonStoreFile::Writing written = JsonStoreFile(fileURL_).write(document, reading.mustPreserve, lock);
-  return {reading.values(), written.error, std::move(written.damagedFileMovedTo)};
+  return {reading.values(), written.error, std::move(written.damagedFileMovedTo), std::move(written.refusal)};
 }
 
 IgnoreListStore::Contents IgnoreListStore::load() const {

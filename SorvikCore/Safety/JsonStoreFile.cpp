@@ -5,6 +5,7 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/JsonText.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -186,6 +187,37 @@ JsonStoreFile::Reading decoded(const std::optional<std::string>& text, const std
   return {std::move(document), dropped > 0, dropped};
 }
 
+// The other names of the regular file `file` (described by `info`) in its
+// own folder: the copies of it a change kept aside by a second name (it
+// could not be copied), and any other.
+struct OtherNames {
+  std::vector<std::string> keptAside;
+  std::vector<std::string> others;
+};
+
+OtherNames otherNamesInItsFolder(const std::filesystem::path& file, const struct stat& info) {
+  OtherNames names;
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  const std::string own = file.filename().string();
+  DIR* entries = ::opendir(folder.c_str());
+  if (entries == nullptr) {
+    return names;
+  }
+  while (const struct dirent* entry = ::readdir(entries)) {
+    struct stat other {};
+    if (entry->d_ino != info.st_ino || own == entry->d_name ||
+        ::fstatat(::dirfd(entries), entry->d_name, &other, AT_SYMLINK_NOFOLLOW) != 0 ||
+        other.st_dev != info.st_dev || other.st_ino != info.st_ino) {
+      continue;
+    }
+    (vorn::isDamagedFileName(entry->d_name, own) ? names.keptAside : names.others).emplace_back(entry->d_name);
+  }
+  ::closedir(entries);
+  std::sort(names.keptAside.begin(), names.keptAside.end());
+  std::sort(names.others.begin(), names.others.end());
+  return names;
+}
+
 }  // namespace
 
 JsonStoreFile::Reading JsonStoreFile::read(const EntryLists& entries) const {
@@ -219,9 +251,21 @@ JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool
   const bool exists = ::lstat(file.c_str(), &present) == 0;
   // The rename below gives the store's name a new file: another name of the
   // old one would go on holding the old list, and the store would be two.
+  // Unless every other name is a copy a change of this store kept aside (a
+  // second name, made when the file could not be copied) and was killed
+  // before its write took the store's name: then no one uses them as the
+  // store, the copy is kept already, and this write goes on.
+  std::optional<std::filesystem::path> keptAsideBefore;
   if (exists && S_ISREG(present.st_mode) && present.st_nlink > 1) {
-    result.error = make_error_code(StoreFileError::hasAnotherName);
-    return result;
+    const OtherNames names = otherNamesInItsFolder(file, present);
+    if (!names.others.empty() || names.keptAside.size() + 1 != present.st_nlink) {
+      result.error = make_error_code(StoreFileError::hasAnotherName);
+      result.refusal = StoreFileRefusal{
+          file, names.others.empty() ? std::nullopt : std::optional(file.parent_path() / names.others.front()),
+          present.st_ino};
+      return result;
+    }
+    keptAsideBefore = file.parent_path() / names.keptAside.front();
   }
   // The damaged file stays at the store's name until the new one is on the
   // disk and a copy of it has been kept: a write that fails at any step
@@ -238,6 +282,9 @@ JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool
     const std::optional<struct stat> entry = lock.storeEntry();
     if (!entry || entry->st_uid != ::geteuid()) {
       result.error = unopened;
+      if (entry) {
+        result.refusal = StoreFileRefusal{file, std::nullopt, 0, entry->st_uid};
+      }
       return result;
     }
     preserveExisting = true;
@@ -246,7 +293,9 @@ JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool
                                                                 : std::error_code(errno, std::generic_category());
     };
   }
-  if (preserveExisting && exists) {
+  if (preserveExisting && exists && keptAsideBefore) {
+    result.damagedFileMovedTo = keptAsideBefore;  // kept by the change before, and not taken back on a failure
+  } else if (preserveExisting && exists) {
     options.beforeReplacing = [&](const std::filesystem::path& destination) {
       std::error_code error;
       keptAside = vorn::keepDamagedFileCopy(destination, error);
@@ -270,7 +319,11 @@ JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool
     }
     keptAside.reset();
   }
-  result.damagedFileMovedTo = std::move(keptAside);
+  if (keptAside) {
+    result.damagedFileMovedTo = std::move(keptAside);
+  } else if (result.error) {
+    result.damagedFileMovedTo.reset();
+  }
   return result;
 }
 

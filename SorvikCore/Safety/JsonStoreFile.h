@@ -12,12 +12,17 @@
 // that cannot be read is left as it is, and the change refused. Writes are
 // atomic (temporary file, fsync, rename), pretty-printed with sorted keys. A
 // store file with more than one name (a hard link) is not written: the
-// rename would split it into two lists (StoreFileError::hasAnotherName). A
+// rename would split it into two lists (StoreFileError::hasAnotherName,
+// naming the other name where it lies in the store's folder). The one
+// exception is a second name this store gave it itself, a copy kept aside
+// by a change that was killed before its write took the store's name: the
+// copy is already kept, and the write goes on. A
 // change holds the file's StoreFileLock from its read to its write, reads
 // through it and is written through it where it found the store (through its
 // link, if it has one; see StoreFileLock for when a write is refused because
 // the store changed meanwhile); a plain read needs none.
 
+#include "SorvikCore/Safety/StoreFileError.h"
 #include "SorvikCore/Safety/StoreFileLock.h"
 
 #include <nlohmann/json.hpp>
@@ -61,6 +66,7 @@ class JsonStoreFile {
   struct Writing {
     std::error_code error;
     std::optional<std::filesystem::path> damagedFileMovedTo;
+    std::optional<StoreFileRefusal> refusal;  // the files a refusal concerns
   };
   // Keeps the present file aside (see above) when `preserveExisting` is set.
   // Writes nothing, and reports why, when `lock` could not be taken.

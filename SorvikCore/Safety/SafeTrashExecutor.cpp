@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <set>
@@ -45,7 +46,7 @@ namespace {
 // How many names of each file of several names lie in this user's Trash
 // folders on a file system, asked when a run first needs them.
 LinkedFileRelease::TrashedNameCount namesInTrashOf(const std::string& homeTrashRoot) {
-  return [homeTrashRoot](dev_t device) { return LinkedFileRelease::namesInUsersTrashes(device, homeTrashRoot); };
+  return [homeTrashRoot](dev_t device) { return LinkedFileRelease::holdersInUsersTrashes(device, homeTrashRoot); };
 }
 
 std::string withResolvedFolder(const std::string& path) {
@@ -517,6 +518,9 @@ struct PendingMove {
   // The names of files with other names that the item holds (or is): their
   // bytes count with the move that takes their last name.
   std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+  // The extents its files share with others (copies by reference): they
+  // count with the move that takes their last holder.
+  std::vector<SharedExtent> sharedExtents;
   FreedesktopTrash::TrashReservation reservation;
   uint64_t ignoreListGeneration;  // of the list the item was tested against
 };
@@ -551,7 +555,8 @@ SafeTrashExecutor::SafeTrashExecutor(std::string homeDirectory, std::string home
 
 CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& urls,
                                              const vorn::CancellationToken& cancellation,
-                                             const ProgressCallback& onProgress, const MovedCallback& onMoved) const {
+                                             const ProgressCallback& onProgress, const MovedCallback& onMoved,
+                                             const std::vector<KnownHolder>& staying) const {
   const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
   CleanupOutcome outcome;
   const size_t batchLimit = batchSize();
@@ -577,8 +582,22 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   // its bytes count with the move that takes the last of them, in this run
   // or, when earlier runs took the others, in the run that takes the last.
   LinkedFileRelease linkedFiles(namesInTrashOf(homeTrashRoot));
+  if (!staying.empty()) {
+    // The data the items share with files known to stay outside them stays.
+    std::vector<std::string> items;
+    for (const std::string& url : urls) {
+      items.push_back(vorn::standardizedPath(url));
+    }
+    for (const KnownHolder& holder : staying) {
+      const std::string path = vorn::standardizedPath(holder.path);
+      if (std::none_of(items.begin(), items.end(),
+                       [&](const std::string& item) { return vorn::pathLiesUnder(path, item); })) {
+        linkedFiles.keep(holder.extents);
+      }
+    }
+  }
   const auto reclaimedBy = [&](const PendingMove& move) -> int64_t {
-    return saturatingAdd(move.size, linkedFiles.release(move.linkedNames));
+    return saturatingAdd(move.size, linkedFiles.release(move.linkedNames, move.sharedExtents));
   };
 
   // Per item of the round: whether it went to the Trash. A batch's results
@@ -723,7 +742,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       return;
     }
     std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
-    const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item, info, linkedNames);
+    DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item, info, linkedNames);
     // What the item frees: the blocks it takes, its folders' own with its
     // files' (a sparse file of no blocks frees nothing, however long it is).
     const int64_t size = saturatingAdd(measured.allocatedSize, measured.folderBytes);
@@ -742,8 +761,8 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     results.emplace_back(std::monostate{});
     std::string receiptPath = folder->liesWhereOpened(realFolder) ? item : *resolvedItem;
     pending.push_back({results.size() - 1, item, std::move(folder), name, std::move(*resolvedItem),
-                       std::move(receiptPath), info, size, std::move(linkedNames), std::move(*reservation),
-                       ignored.generation()});
+                       std::move(receiptPath), info, size, std::move(linkedNames),
+                       std::move(measured.sharedExtents), std::move(*reservation), ignored.generation()});
     if (pending.size() == batchLimit) {
       finishBatch();
     }
@@ -801,7 +820,8 @@ SafeTrashExecutor::MoveFigure SafeTrashExecutor::figureOfMoving(const std::vecto
 
 SafeTrashExecutor::MoveFigure SafeTrashExecutor::figureOfRemoving(const std::vector<std::string>& moved,
                                                                   const std::vector<std::string>& removedForGood,
-                                                                  const vorn::CancellationToken& cancellation) const {
+                                                                  const vorn::CancellationToken& cancellation,
+                                                                  const std::vector<KnownHolder>& staying) const {
   const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
   // Before the move none of these names lies in a Trash: every name a
   // Trash holds is gone from the user's view already.
@@ -824,12 +844,32 @@ SafeTrashExecutor::MoveFigure SafeTrashExecutor::figureOfRemoving(const std::vec
       PlaceBlocks place = RemovalFigure::measure(item, info, cancellation, &measured);
       if (forGood) {
         RemovalFigure::markNamesInTrash(place);
+        // An entry of another volume's Trash goes with the record of where it
+        // came from, which frees its blocks too.
+        const std::optional<std::string> record = FreedesktopTrash::infoFileForTrashedItem(item);
+        struct stat recordInfo {};
+        if (record && !vorn::pathLiesUnder(withResolvedFolder(item), homeTrashRoot) &&
+            ::lstat(record->c_str(), &recordInfo) == 0 && S_ISREG(recordInfo.st_mode)) {
+          PlaceBlocks recordBlocks = RemovalFigure::measure(*record, recordInfo, cancellation);
+          RemovalFigure::markNamesInTrash(recordBlocks);
+          removal.add(recordBlocks);
+        }
       } else {
         RemovalFigure::countNamesInTrash(place, trashed.count());
       }
       removal.add(place);
       if (std::optional<UnreadablePlace> unread = UnreadablePlaceNotes::measuredPlace(item, measured)) {
-        figure.unreadable.push_back(std::move(*unread));
+        // Named where the walk could not read: the places inside a folder
+        // read in part, the item itself only where nothing inside says.
+        std::vector<UnreadablePlace> inside = S_ISDIR(info.st_mode) && measured.skippedEntries > 0
+                                                  ? UnreadablePlaceNotes::placesInside(item, 100, cancellation)
+                                                  : std::vector<UnreadablePlace>{};
+        if (inside.empty()) {
+          figure.unreadable.push_back(std::move(*unread));
+        } else {
+          figure.unreadable.insert(figure.unreadable.end(), std::make_move_iterator(inside.begin()),
+                                   std::make_move_iterator(inside.end()));
+        }
       }
     }
   };
@@ -838,7 +878,16 @@ SafeTrashExecutor::MoveFigure SafeTrashExecutor::figureOfRemoving(const std::vec
   if (cancellation.isCancelled()) {
     return {};
   }
+  std::vector<std::string> places;
+  for (const std::vector<std::string>* urls : {&moved, &removedForGood}) {
+    for (const std::string& url : *urls) {
+      places.push_back(vorn::standardizedPath(url));
+    }
+  }
+  RemovalFigure::keepHoldersOutside(removal, staying, places);
   figure.bytes = removal.bytes();
+  figure.filesKeptElsewhere = removal.filesKeptByOtherNames() + removal.filesSharingDataKeptElsewhere();
+  figure.filesSharingDataCountedOnce = removal.filesSharingDataCountedOnce();
   return figure;
 }
 

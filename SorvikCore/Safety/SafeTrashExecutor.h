@@ -38,6 +38,7 @@
 #include "SorvikCore/Models/RestoreOutcome.h"
 #include "SorvikCore/Models/TrashedItemRecord.h"
 #include "SorvikCore/Models/UnreadablePlace.h"
+#include "SorvikCore/Scanner/RemovalFigure.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
 #include <cstdint>
@@ -68,8 +69,11 @@ struct SafeTrashExecutor {
   // after it. Cancellation is consulted before each item: the item at
   // which it is noticed gets a "Cancelled before processing." failure and
   // the items after it are not reported.
+  // `staying`: files known to hold data the items may share by reference
+  // (RemovalFigure); those the items do not hold keep it.
   CleanupOutcome trashItems(const std::vector<std::string>& urls, const vorn::CancellationToken& cancellation = {},
-                            const ProgressCallback& onProgress = {}, const MovedCallback& onMoved = {}) const;
+                            const ProgressCallback& onProgress = {}, const MovedCallback& onMoved = {},
+                            const std::vector<KnownHolder>& staying = {}) const;
 
   // What moving `urls` would free, by the very rule a move counts with: each
   // item's blocks, nested items once, a file of several names only with the
@@ -84,6 +88,13 @@ struct SafeTrashExecutor {
   struct MoveFigure {
     int64_t bytes = 0;
     std::vector<UnreadablePlace> unreadable;
+    // The files inside the items whose blocks, or data they share by
+    // reference, stay for a name or a copy outside them: why the figure is
+    // less than the items take.
+    int64_t filesKeptElsewhere = 0;
+    // The files inside the items that share data with another of them:
+    // that data counts once.
+    int64_t filesSharingDataCountedOnce = 0;
   };
   MoveFigure figureOfMoving(const std::vector<std::string>& urls,
                             const vorn::CancellationToken& cancellation = {}) const;
@@ -93,7 +104,8 @@ struct SafeTrashExecutor {
   // good holds is one of the names in a Trash that the moved items count as
   // gone already, never a further one.
   MoveFigure figureOfRemoving(const std::vector<std::string>& moved, const std::vector<std::string>& removedForGood,
-                              const vorn::CancellationToken& cancellation = {}) const;
+                              const vorn::CancellationToken& cancellation = {},
+                              const std::vector<KnownHolder>& staying = {}) const;
 
   // Never throws. Cancellation ends a restore silently.
   RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& receipts,

@@ -2,7 +2,11 @@
 
 #include "VornKit/Localization/VornText.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <string>
+#include <vector>
 
 namespace sorvik {
 namespace {
@@ -55,6 +59,59 @@ class StoreFileErrorCategory final : public std::error_category {
 const std::error_category& storeFileErrorCategory() {
   static const StoreFileErrorCategory category;
   return category;
+}
+
+namespace {
+
+// The user's name, else "uid <number>".
+std::string userName(uid_t user) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr) {
+    return found->pw_name;
+  }
+  return "uid " + std::to_string(user);
+}
+
+}  // namespace
+
+std::string refusalReason(const std::error_code& error, const std::optional<StoreFileRefusal>& refusal) {
+  if (!refusal) {
+    return error.message();
+  }
+  const std::string file = refusal->file.string();
+  if (error == StoreFileError::hasAnotherName) {
+    if (refusal->otherName) {
+      const std::string other = refusal->otherName->string();
+      return vorn::vornText(
+          "The file " + file + " has another name (a hard link), " + other +
+              ", and writing it would split it into two different files; it was left as it was. Remove the other "
+              "name, then try again",
+          "Dosyanın (" + file + ") başka bir adı da var (sabit bağlantı): " + other +
+              "; yazmak onu iki ayrı dosyaya bölerdi, olduğu gibi bırakıldı. Diğer adı kaldırıp yeniden deneyin");
+    }
+    const std::string inode = std::to_string(refusal->inode);
+    return vorn::vornText(
+        "The file " + file + " has another name (a hard link) outside its folder, and writing it would split it "
+            "into two different files; it was left as it was. Find the other name (on the same volume, with the "
+            "same inode number, " + inode + ") and remove it, then try again",
+        "Dosyanın (" + file + ") klasörü dışında başka bir adı da var (sabit bağlantı); yazmak onu iki ayrı "
+            "dosyaya bölerdi, olduğu gibi bırakıldı. Diğer adı (aynı birimde, aynı düğüm numarasıyla: " + inode +
+            ") bulup kaldırın, sonra yeniden deneyin");
+  }
+  if (refusal->owner) {
+    const std::string owner = userName(*refusal->owner);
+    return vorn::vornText(
+        "The file " + file + " belongs to another user (" + owner +
+            ") and cannot be read, so it was left as it was and the change was not saved. Have that user or an "
+            "administrator give it back to you or remove it, then try again",
+        "Dosya (" + file + ") başka bir kullanıcıya (" + owner +
+            ") ait ve okunamıyor; bu yüzden olduğu gibi bırakıldı ve değişiklik kaydedilmedi. O kullanıcının ya da "
+            "bir yöneticinin dosyayı size geri vermesini veya kaldırmasını sağlayıp yeniden deneyin");
+  }
+  return error.message();
 }
 
 }  // namespace sorvik

@@ -3,6 +3,11 @@
 // system has no error number of its own for it. The message is worded in the
 // interface language at the moment it is asked for.
 
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace sorvik {
@@ -32,6 +37,22 @@ const std::error_category& storeFileErrorCategory();
 inline std::error_code make_error_code(StoreFileError error) {
   return {static_cast<int>(error), storeFileErrorCategory()};
 }
+
+// The files a refused write concerns, for a reason that names them.
+struct StoreFileRefusal {
+  std::filesystem::path file;  // the store's file, where it lies
+  // StoreFileError::hasAnotherName: another name of the file, where one was
+  // found (in its own folder), and its inode number, which a name elsewhere
+  // on its volume shares.
+  std::optional<std::filesystem::path> otherName = std::nullopt;
+  ino_t inode = 0;
+  // A file of another user that this one cannot open: whose it is.
+  std::optional<uid_t> owner = std::nullopt;
+};
+
+// Why a write was refused, worded in the interface language: `error`'s
+// message, or, where `refusal` names the files, a wording that names them.
+std::string refusalReason(const std::error_code& error, const std::optional<StoreFileRefusal>& refusal);
 
 }  // namespace sorvik
 

@@ -1,8 +1,11 @@
 #include "SorvikCore/Safety/StoreFileLock.h"
 
+#include "VornKit/Utilities/FolderOwner.h"
+#include "VornKit/Utilities/HeldTemporaryFile.h"
 #include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -11,7 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +48,12 @@ std::atomic<const StoreFileLock::Moments*> reportedMoments{nullptr};
 void reportMoment(std::function<void()> StoreFileLock::Moments::*moment) {
   if (const StoreFileLock::Moments* moments = reportedMoments.load(); moments != nullptr && moments->*moment) {
     (moments->*moment)();
+  }
+}
+
+void reportStep(StoreFileLock::WriteStep step) {
+  if (const StoreFileLock::Moments* moments = reportedMoments.load(); moments != nullptr && moments->writeStep) {
+    moments->writeStep(step);
   }
 }
 
@@ -82,18 +93,84 @@ int lockExclusively(int descriptor, bool& waited) {
   return failure;
 }
 
-// A file to be locked, opened for reading and writing where it may be
-// written (NFS and SMB lock only files open for writing), else for reading
-// (a local lock asks no more). Never through a link at its name, nor
-// waiting on a FIFO that took its place. The lock file is made where it is
-// missing.
-vorn::UniqueDescriptor openToLock(const std::filesystem::path& path, bool create) {
-  constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  int descriptor = ::open(path.c_str(), O_RDWR | flags | (create ? O_CREAT : 0), 0644);
+// The store file, to be locked: opened for reading and writing where it
+// may be written (NFS and SMB lock only files open for writing), else for
+// reading (a local lock asks no more). Never through a link at its name,
+// nor waiting on a FIFO that took its place.
+constexpr int lockOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+vorn::UniqueDescriptor openToLock(const std::filesystem::path& path) {
+  int descriptor = ::open(path.c_str(), O_RDWR | lockOpenFlags);
   if (descriptor < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
-    descriptor = ::open(path.c_str(), O_RDONLY | flags);
+    descriptor = ::open(path.c_str(), O_RDONLY | lockOpenFlags);
   }
   return vorn::UniqueDescriptor(descriptor);
+}
+
+// The lock file as it was opened, made or found.
+struct OpenedLockFile {
+  vorn::UniqueDescriptor file;
+  // Why there is none: the reason the change is refused with.
+  int error = 0;
+  // None for now, to be looked for again: one made or removed by another
+  // writer in between, or one this user could not open for writing,
+  // removed from a folder of the user's own.
+  bool lookAgain = false;
+};
+
+// Opens the lock file as the store file above, and makes it where it is
+// missing: 0644 whatever the umask says, so that every writer of the
+// store's folder can lock it, and, made by root among another user's
+// files, that user's (vorn::giveToFolderOwner). One the user cannot open
+// for writing in a folder of the user's own is not another writer's: only
+// a run as another user (root, whose umask may have made it 0600) leaves
+// one there, and kept, it would refuse every change of the user's for
+// good. It holds nothing, and a lock file that goes away is what every
+// writer is ready for (see the header), so it is removed, and made anew.
+// Where it cannot be made (a read-only volume, a folder the user cannot
+// write), the reason is given as it is.
+OpenedLockFile openLockFile(const std::filesystem::path& path) {
+  OpenedLockFile opened;
+  opened.file = vorn::UniqueDescriptor(::open(path.c_str(), O_RDWR | lockOpenFlags));
+  if (opened.file.get() >= 0) {
+    return opened;
+  }
+  const int notOpened = errno;
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  if (notOpened == ENOENT) {
+    opened.file = vorn::UniqueDescriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | lockOpenFlags, 0644));
+    if (opened.file.get() < 0) {
+      opened.lookAgain = errno == EEXIST;
+      opened.error = opened.lookAgain ? 0 : errno;
+      return opened;
+    }
+    ::fchmod(opened.file.get(), 0644);
+    if (const vorn::UniqueDescriptor place(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        place.get() >= 0) {
+      (void)vorn::giveToFolderOwner(opened.file.get(), place.get());
+    }
+    return opened;
+  }
+  if (notOpened != EACCES && notOpened != EPERM && notOpened != EROFS && notOpened != ETXTBSY) {
+    opened.error = notOpened;
+    return opened;
+  }
+  struct stat place {};
+  if ((notOpened == EACCES || notOpened == EPERM) && ::geteuid() != 0 && ::stat(folder.c_str(), &place) == 0 &&
+      place.st_uid == ::geteuid()) {
+    struct stat lockFile {};
+    if (::lstat(path.c_str(), &lockFile) == 0 && S_ISREG(lockFile.st_mode) &&
+        (::unlink(path.c_str()) == 0 || errno == ENOENT)) {
+      opened.lookAgain = true;
+      return opened;
+    }
+  }
+  opened.file = vorn::UniqueDescriptor(::open(path.c_str(), O_RDONLY | lockOpenFlags));
+  if (opened.file.get() < 0) {
+    opened.lookAgain = errno == ENOENT;  // another user's, removed in between
+    opened.error = opened.lookAgain ? 0 : errno;
+  }
+  return opened;
 }
 
 // The whole of the open file from its start.
@@ -119,6 +196,141 @@ bool readAll(int descriptor, std::string& contents, std::error_code& error) {
 // The flags a file system without them refuses: the checks are then made
 // right before a plain rename.
 bool flagsRefused(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// The name a change's new file takes right before the swap that puts it in
+// the store's place where that held a file: "<store>.tmp-<random>-<new
+// file's inode>-<inode of the file it replaces>". Named so, whatever a
+// writer killed after the swap leaves there can be told by what it is.
+std::string swapName(const std::filesystem::path& temporary, ino_t successor, ino_t replaced) {
+  return temporary.filename().string() + "-" + std::to_string(successor) + "-" + std::to_string(replaced);
+}
+
+struct SwapName {
+  std::string name;
+  ino_t successor = 0;
+  ino_t replaced = 0;
+};
+
+std::optional<ino_t> inodeNumber(std::string_view text) {
+  ino_t value = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (failure != std::errc{} || end != text.data() + text.size() || text.empty()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The swap names of the store `storeName` (see swapName).
+std::optional<SwapName> parseSwapName(std::string_view name, const std::string& storeName) {
+  constexpr size_t randomLength = 10;
+  const std::string prefix = storeName + ".tmp-";
+  if (!name.starts_with(prefix) || name.size() < prefix.size() + randomLength + 4 ||
+      !vorn::isRandomlyNamed(name.substr(0, prefix.size() + randomLength), prefix, randomLength) ||
+      name[prefix.size() + randomLength] != '-') {
+    return std::nullopt;
+  }
+  const std::string_view numbers = name.substr(prefix.size() + randomLength + 1);
+  const size_t dash = numbers.find('-');
+  if (dash == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::optional<ino_t> successor = inodeNumber(numbers.substr(0, dash));
+  const std::optional<ino_t> replaced = inodeNumber(numbers.substr(dash + 1));
+  if (!successor || !replaced) {
+    return std::nullopt;
+  }
+  return SwapName{std::string(name), *successor, *replaced};
+}
+
+// Puts right what writers of the store at `resolved` left when they were
+// killed between their swap's first step and its last: each file at a swap
+// name whose writer is gone. The writer holds its new file (S) by an flock
+// until it is done, so a writer is gone when no one holds S (or this lock
+// holds it, as the store file, `lockedStore`). What its swap name holds:
+// - S itself: a new file that never took the store's place (or was taken
+//   back out): removed, as the change was never said to be saved;
+// - the file S replaced: the store's old file, whose contents S carries on
+//   (and whose copy, where it was damaged, was kept aside before the swap):
+//   removed;
+// - anything else: another program's file the swap took out of the
+//   store's place, which the writer would have put back. Where S still
+//   holds the store's place, it is put back now (S swapped out, and
+//   removed); otherwise it is kept aside as a damaged copy, never removed.
+// True when the store's place was given back another file.
+bool repairLeftovers(const std::filesystem::path& resolved, int lockedStore) {
+  const std::filesystem::path folderPath = resolved.has_parent_path() ? resolved.parent_path() : ".";
+  const vorn::UniqueDescriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat place {};
+  if (folder.get() < 0 || ::fstat(folder.get(), &place) != 0) {
+    return false;
+  }
+  const std::string storeName = resolved.filename().string();
+  std::vector<SwapName> leftovers;
+  {
+    const int listed = ::dup(folder.get());
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (entries == nullptr) {
+      if (listed >= 0) {
+        ::close(listed);
+      }
+      return false;  // a folder that cannot be read (written and entered only)
+    }
+    while (const struct dirent* entry = ::readdir(entries)) {
+      if (std::optional<SwapName> leftover = parseSwapName(entry->d_name, storeName)) {
+        leftovers.push_back(std::move(*leftover));
+      }
+    }
+    ::closedir(entries);
+  }
+  struct stat locked {};
+  const bool lockedKnown = lockedStore >= 0 && ::fstat(lockedStore, &locked) == 0;
+  bool putBack = false;
+  for (const SwapName& leftover : leftovers) {
+    const char* name = leftover.name.c_str();
+    struct stat there {};
+    if (::fstatat(folder.get(), name, &there, AT_SYMLINK_NOFOLLOW) != 0 || there.st_dev != place.st_dev ||
+        (!S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode))) {
+      continue;
+    }
+    struct stat store {};
+    const bool storeThere = ::fstatat(folder.get(), storeName.c_str(), &store, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool successorHere = there.st_ino == leftover.successor;
+    const bool successorInPlace = storeThere && store.st_dev == place.st_dev && store.st_ino == leftover.successor;
+    if (successorHere || successorInPlace) {
+      const bool heldHere = lockedKnown && locked.st_dev == place.st_dev && locked.st_ino == leftover.successor;
+      if (!heldHere) {
+        struct stat opened {};
+        const std::optional<bool> held =
+            vorn::isHeldByAWriter(folder.get(), successorHere ? leftover.name : storeName, opened);
+        if (!held || *held || opened.st_dev != place.st_dev || opened.st_ino != leftover.successor) {
+          continue;  // its writer still works, or that cannot be told
+        }
+      }
+    }
+    if (successorHere || there.st_ino == leftover.replaced) {
+      ::unlinkat(folder.get(), name, 0);
+      continue;
+    }
+    if (!successorInPlace) {
+      vorn::moveDamagedFileAside(folderPath / leftover.name);
+      continue;
+    }
+    if (::renameat2(folder.get(), name, folder.get(), storeName.c_str(), RENAME_EXCHANGE) != 0) {
+      continue;
+    }
+    putBack = true;
+    struct stat out {};
+    if (::fstatat(folder.get(), name, &out, AT_SYMLINK_NOFOLLOW) == 0 && out.st_dev == place.st_dev &&
+        out.st_ino == leftover.successor) {
+      ::unlinkat(folder.get(), name, 0);
+    } else {
+      // Something changed the store's place meanwhile: what came out is
+      // kept, never removed.
+      vorn::moveDamagedFileAside(folderPath / leftover.name);
+    }
+  }
+  return putBack;
+}
 
 }  // namespace
 
@@ -162,7 +374,7 @@ StoreFileLock::StoreFileLock(const std::filesystem::path& file, const StoreDesti
     return;
   }
   if (judged.has_parent_path()) {
-    std::filesystem::create_directories(judged.parent_path(), error_);
+    vorn::createFolders(judged.parent_path(), error_);
     if (error_) {
       return;
     }
@@ -193,12 +405,17 @@ StoreFileLock::StoreFileLock(const std::filesystem::path& file, const StoreDesti
 
 StoreFileLock::Attempt StoreFileLock::lock(const std::filesystem::path& resolved) {
   const std::filesystem::path lockFilePath = lockFileFor(resolved);
-  vorn::UniqueDescriptor lockFile = openToLock(lockFilePath, true);
-  if (lockFile.get() < 0 && errno == ENOENT) {
-    return Attempt::moved;  // another user's, opened for reading, and removed in between
+  OpenedLockFile openedLockFile = openLockFile(lockFilePath);
+  if (openedLockFile.lookAgain) {
+    return Attempt::moved;
   }
+  if (openedLockFile.error != 0) {
+    error_ = {openedLockFile.error, std::generic_category()};
+    return Attempt::failed;
+  }
+  vorn::UniqueDescriptor lockFile = std::move(openedLockFile.file);
   struct stat opened {};
-  if (lockFile.get() < 0 || ::fstat(lockFile.get(), &opened) != 0) {
+  if (::fstat(lockFile.get(), &opened) != 0) {
     error_ = lastError();
     return Attempt::failed;
   }
@@ -230,7 +447,7 @@ StoreFileLock::Attempt StoreFileLock::lock(const std::filesystem::path& resolved
     return Attempt::failed;
   }
   if (held->entry && S_ISREG(held->entry->st_mode)) {
-    held->store = openToLock(resolved, false);
+    held->store = openToLock(resolved);
     struct stat store {};
     if (held->store.get() < 0) {
       if (errno == ENOENT || errno == ELOOP) {
@@ -262,6 +479,10 @@ StoreFileLock::Attempt StoreFileLock::lock(const std::filesystem::path& resolved
   if (vorn::writtenPlace(file_.native()) != resolved.native() || !sameEntry ||
       (held->store.get() < 0 && identityAt(lockFilePath) != lockFileIdentity)) {
     return moved();
+  }
+  // Inside alone: what killed writers left is put right before the read.
+  if (repairLeftovers(resolved, held->store.get())) {
+    return moved();  // the store's place holds another file now
   }
   held_ = held.get();
   outermost_ = true;
@@ -323,7 +544,7 @@ std::error_code swapIn(const std::filesystem::path& temporary, const std::filesy
   if (expected && (expected->type == S_IFREG || expected->type == S_IFLNK)) {
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) != 0) {
       if (errno == ENOENT) {
-        return changedWhileWriting();  // its place is empty now
+        return changedWhileWriting();  // its place is empty now (or the new file was taken away)
       }
       if (!flagsRefused(errno)) {
         return lastError();
@@ -333,6 +554,7 @@ std::error_code swapIn(const std::filesystem::path& temporary, const std::filesy
       }
       return ::rename(temporary.c_str(), destination.c_str()) == 0 ? std::error_code{} : lastError();
     }
+    reportStep(StoreFileLock::WriteStep::swapped);
     if (identityAt(temporary) == expected->identity) {
       ::unlink(temporary.c_str());  // the file read, replaced now (a damaged one has been kept aside)
       return {};
@@ -355,8 +577,8 @@ std::error_code swapIn(const std::filesystem::path& temporary, const std::filesy
   if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
     return {};
   }
-  if (errno == EEXIST) {
-    return changedWhileWriting();
+  if (errno == EEXIST || errno == ENOENT) {
+    return changedWhileWriting();  // its place was taken (or the new file taken away) meanwhile
   }
   if (!flagsRefused(errno)) {
     return lastError();
@@ -410,11 +632,27 @@ std::error_code StoreFileLock::writeAtomically(std::string_view contents, vorn::
     successorIdentity = identityOf(info);
     return {};
   };
-  options.replace = [&](const std::filesystem::path& temporary, const std::filesystem::path& destination) {
+  options.replace = [&](const std::filesystem::path& temporary,
+                         const std::filesystem::path& destination) -> std::error_code {
     if (lockFileOnly && identityAt(held.lockFilePath) != held.lockFileIdentity) {
       return changedWhileWriting();
     }
-    return swapIn(temporary, destination, expected, successorIdentity);
+    if (!expected || (expected->type != S_IFREG && expected->type != S_IFLNK)) {
+      reportStep(WriteStep::swapBegins);
+      return swapIn(temporary, destination, expected, successorIdentity);  // the temporary name holds it alone
+    }
+    // A swap, after which the temporary name may hold another file.
+    const std::filesystem::path named =
+        temporary.parent_path() / swapName(temporary, successorIdentity.inode, expected->identity.inode);
+    if (::rename(temporary.c_str(), named.c_str()) != 0) {
+      return errno == ENOENT ? changedWhileWriting() : lastError();
+    }
+    reportStep(WriteStep::swapBegins);
+    const std::error_code error = swapIn(named, destination, expected, successorIdentity);
+    if (error && identityAt(named) == successorIdentity) {
+      ::unlink(named.c_str());
+    }
+    return error;
   };
   if (const std::error_code error = vorn::writeFileAtomically(resolvedFile_, contents, std::move(options))) {
     return error;

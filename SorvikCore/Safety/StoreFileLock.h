@@ -13,8 +13,12 @@
 //   opened through a link. A store moved away for a moment, or removed,
 //   leaves it in place, so a second writer who finds no store still finds
 //   the lock held: the first writer is the only one inside until it is
-//   done. It holds nothing and is made 0644, so that every writer of the
-//   store's folder can lock it.
+//   done. It holds nothing and is made 0644 whatever the umask, so that
+//   every writer of the store's folder can lock it; made by root among
+//   another user's files, it is that user's. One the user cannot open for
+//   writing in a folder of the user's own (what a run as root left before)
+//   is removed and made anew. Where it cannot be made (a read-only volume,
+//   a folder the user cannot write), the change is refused with the reason.
 // - an flock on the store file itself, where the store's name holds one,
 //   checked once taken to be still the file at the store's name (else both
 //   are taken again on what is there): the lock earlier versions take
@@ -47,6 +51,18 @@
 // away and back), and the change would then count twice. The new file is
 // locked before it takes the store's name, so the store file's lock passes
 // to it without a moment free.
+//
+// A writer killed between its read and its swap leaves its new file at a
+// temporary name, and one killed inside the swap (which takes two steps)
+// may leave the store's old file there, or another program's file that it
+// would have put back. Those temporary names are the application's own and
+// say which files the swap meant (the new file's inode number and the
+// replaced one's); the writer holds its new file by an flock until it is
+// done. So the next change, once inside, tells a leftover whose writer is
+// gone by what it holds: it removes the new file or the old one, and puts
+// another program's file back in the store's place (or keeps it aside,
+// never removing it). A change made again after such a repair starts from
+// a fresh read.
 //
 // The lock is taken only where the store may be written
 // (StoreDestination): where a link leads elsewhere, nothing is made or
@@ -131,11 +147,21 @@ class StoreFileLock {
   // For tests that must put something exactly between a lock and its
   // write: moments of every change of the process, reported on the thread
   // making it. Unset (the default), nothing is reported.
+  enum class WriteStep {
+    // The new file is on the disk at its temporary name, a copy of the old
+    // one kept aside where one must be, right before the swap.
+    swapBegins,
+    // The swap's first step is made: the new file holds the store's place,
+    // and what held it is at the temporary name, not yet looked at.
+    swapped,
+  };
   struct Moments {
     std::function<void()> waitBegins;  // a lock another holds is about to be waited for...
     std::function<void()> waitEnds;    // ...and the wait has ended
     // A change's write begins: its lock taken, its read made.
     std::function<void(const std::filesystem::path& storeFile)> writeBegins;
+    // A write reaches a step (for a writer killed there).
+    std::function<void(WriteStep step)> writeStep;
   };
   // `moments` must outlive every change made while it is set.
   static void reportMoments(const Moments* moments);

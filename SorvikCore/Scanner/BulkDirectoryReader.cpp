@@ -295,6 +295,21 @@ void addPart(DirectorySizeSummary& total, const DirectorySizeSummary& part) {
   if (part.latestModificationDate) {
     noteDate(total.latestModificationDate, *part.latestModificationDate);
   }
+  total.sharedExtents.insert(total.sharedExtents.end(), part.sharedExtents.begin(), part.sharedExtents.end());
+}
+
+// The blocks of a file that lie in extents it shares with other files (a
+// copy by reference), noted in `shared` with the file they belong to; the
+// rest of `allocated` is the file's own.
+int64_t withoutSharedExtents(int directory, const char* name, dev_t device, ino_t inode, int64_t allocated,
+                             std::vector<SharedExtent>& shared) {
+  uint64_t sharedBytes = 0;
+  for (const ExtentRange& extent : sharedExtentsOf(directory, name)) {
+    shared.push_back({device, inode, extent.physical, extent.length});
+    sharedBytes += extent.length;
+  }
+  const auto own = static_cast<uint64_t>(std::max<int64_t>(0, allocated));
+  return static_cast<int64_t>(own - std::min(own, sharedBytes));
 }
 
 // The size walk: every form of measuring a tree (one thread, in parallel,
@@ -366,6 +381,8 @@ class SizeWalk {
     summary_.fileCount += folder_.files;
     summary_.linkedFileNames += folder_.linkedNames;
     summary_.folderBytes = saturatingAdd(summary_.folderBytes, folder_.folderBytes);
+    summary_.sharedExtents.insert(summary_.sharedExtents.end(), folderExtents_.begin(), folderExtents_.end());
+    folderExtents_.clear();
     if (folder_.latest) {
       noteDate(summary_.latestModificationDate, *folder_.latest);
     }
@@ -439,8 +456,9 @@ class SizeWalk {
     int64_t allocated = bytesOfBlocks(info.stx_blocks);
     if (linkedNames_ != nullptr && allocated > 0 && mayShareExtents(deviceOf(info))) {
       // What removing it frees: its blocks, less those it shares with
-      // another file (a copy by reference), which stay with that one.
-      allocated = std::max<int64_t>(0, allocated - sharedExtentBytes(listing_, name));
+      // another file (a copy by reference), which go only with the last
+      // file that holds them.
+      allocated = withoutSharedExtents(listing_, name, deviceOf(info), info.stx_ino, allocated, folderExtents_);
     }
     const uint64_t linkCount = linkCountOf(info);
     folder_.linkedNames += linkCount > 1 ? 1 : 0;
@@ -464,6 +482,7 @@ class SizeWalk {
       linkedNames_->resize(folder_.linkedNamesStart);
     }
     pendingClaims_.clear();
+    folderExtents_.clear();
     lookedAt_.clear();
     lookedAtNames_.clear();
     lookedAtNameSpans_.clear();
@@ -547,6 +566,7 @@ class SizeWalk {
   int listing_ = -1;  // the folder being listed
   std::map<dev_t, bool> sharingDevices_;
   std::vector<PendingClaim> pendingClaims_;
+  std::vector<SharedExtent> folderExtents_;  // of the folder being listed
   std::vector<WalkedEntry> lookedAt_;
   std::string lookedAtNames_;
   std::vector<std::pair<size_t, size_t>> lookedAtNameSpans_;  // in `lookedAtNames_`
@@ -764,26 +784,28 @@ DirectorySizeSummary measureNonFolder(const std::string& path, const struct stat
                                         static_cast<uint64_t>(std::max<blkcnt_t>(0, info.st_blocks)),
                                         static_cast<uint64_t>(logical));
   int64_t allocated = bytesOfBlocks(blocks);
+  std::vector<SharedExtent> shared;
   if (linkedNames != nullptr && S_ISREG(info.st_mode) && allocated > 0) {
     // What removing it frees: its blocks less those it shares with another
-    // file (a copy by reference).
+    // file (a copy by reference), which go only with the last holder.
     const vorn::UniqueDescriptor folder(::open(std::string(vorn::deletingLastPathComponent(path)).c_str(),
                                                O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0 && mayShareExtents(folder.get())) {
-      allocated = std::max<int64_t>(
-          0, allocated - sharedExtentBytes(folder.get(), std::string(vorn::lastPathComponent(path)).c_str()));
+      allocated = withoutSharedExtents(folder.get(), std::string(vorn::lastPathComponent(path)).c_str(), info.st_dev,
+                                       info.st_ino, allocated, shared);
     }
   }
   const int64_t linked = S_ISREG(info.st_mode) && info.st_nlink > 1 ? 1 : 0;
   if (linkedNames != nullptr && linked != 0) {
     linkedNames->push_back({info.st_dev, info.st_ino, static_cast<uint64_t>(info.st_nlink), allocated, logical});
-    return {.fileCount = 1, .latestModificationDate = ownDate, .linkedFileNames = 1};
+    return {.fileCount = 1, .latestModificationDate = ownDate, .linkedFileNames = 1, .sharedExtents = std::move(shared)};
   }
   return {.allocatedSize = allocated,
           .logicalSize = logical,
           .fileCount = 1,
           .latestModificationDate = ownDate,
-          .linkedFileNames = linked};
+          .linkedFileNames = linked,
+          .sharedExtents = std::move(shared)};
 }
 
 // Every form of measureSize: a file, a link or a path that cannot be

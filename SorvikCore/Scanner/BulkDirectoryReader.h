@@ -26,6 +26,7 @@
 // folder's is the sum of its files', so no file measures more than the
 // folder that holds it.
 
+#include "SorvikCore/Models/SharedExtent.h"
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
 #include "SorvikCore/Scanner/HardLinkLedger.h"
 #include "VornKit/Utilities/CancellationToken.h"
@@ -97,6 +98,11 @@ struct DirectorySizeSummary {
   // them: not part of `allocatedSize` (what its files take), but freed with
   // them when the tree goes.
   int64_t folderBytes = 0;
+  // For a walk that leaves files of several names to the caller: the
+  // extents its files share with other files (copies by reference), one
+  // per file's name met. They are not in `allocatedSize`: what removing
+  // them frees depends on where the other holders lie (RemovalFigure).
+  std::vector<SharedExtent> sharedExtents = {};
 };
 
 // One entry of a folder as a size walk shows it to a FolderHook.

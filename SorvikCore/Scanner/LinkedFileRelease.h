@@ -40,22 +40,25 @@ class LinkedFileRelease {
   }
 
   // How many names of each file (by inode) of the file system `device` lie
-  // in a Trash at the moment of asking.
+  // in a Trash at the moment of asking, and which shared extents its files
+  // hold.
   using TrashedNameCount = RemovalFigure::TrashedNameCount;
   // That count for this user's Trashes on `device` (the home Trash at
   // `homeTrashRoot`, resolved, and those at the top of every mount of the
   // file system): every name found in their "files" folders.
-  static std::map<ino_t, uint64_t> namesInUsersTrashes(dev_t device, std::string_view homeTrashRoot);
+  static RemovalFigure::TrashedHolders holdersInUsersTrashes(dev_t device, std::string_view homeTrashRoot);
 
   LinkedFileRelease() = default;
   // For a run of moves into a Trash: the names already there (asked once a
   // file system, when a file of it first needs them) count as gone.
   explicit LinkedFileRelease(TrashedNameCount namesInTrash) : namesInTrash_(std::move(namesInTrash)) {}
   // Notes that `names` go, with one item (already moved, when the run moves
-  // into a Trash), and returns the bytes of the files whose last name this
-  // took (each file's allocated size, or its length when nothing is
-  // allocated).
-  int64_t release(const std::vector<BulkDirectoryReader::LinkedFileName>& names);
+  // into a Trash), and the files holding `shared`, and returns the bytes of
+  // the files whose last name this took (each file's allocated size, or
+  // its length when nothing is allocated) and of the shared data whose last
+  // holder went.
+  int64_t release(const std::vector<BulkDirectoryReader::LinkedFileName>& names,
+                  const std::vector<SharedExtent>& shared = {});
 
   // The same for one place of the run: the files of one name that its size
   // walk counted in `measured`, and the files whose last name goes with it
@@ -64,6 +67,9 @@ class LinkedFileRelease {
   int64_t release(const DirectorySizeSummary& measured,
                   const std::vector<BulkDirectoryReader::LinkedFileName>& names);
   int64_t release(const PlaceBlocks& place);
+  // Files known to stay that hold data the run's items may share: that
+  // data stays with them.
+  void keep(const std::vector<SharedExtent>& extents) { noted_.keep(extents); }
 
  private:
   using FileKey = std::pair<dev_t, ino_t>;
@@ -76,6 +82,9 @@ class LinkedFileRelease {
   std::set<dev_t> devicesCounted_;
   // Names that lay in a Trash before this run moved any of them.
   std::map<FileKey, uint64_t> namesTrashedBefore_;
+  // The shared extents files in a Trash held when first asked, by device
+  // (those this run moved there since are its own holders anyway).
+  std::map<dev_t, std::vector<SharedExtent>> extentsTrashedBefore_;
 };
 
 }  // namespace sorvik

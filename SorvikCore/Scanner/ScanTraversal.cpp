@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/IndexedDuplicateCandidate.h"
+#include "SorvikCore/Platform/SharedExtents.h"
 
 #include "VornKit/Utilities/ThreadSanitizerHandOff.h"
 
@@ -81,6 +82,14 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
     const std::optional<Date> date = dateFromInterval(entry.modificationTimeInterval);
     if (isLargeFile(entry.allocatedSize, context_.largeFileThresholdBytes)) {
       listing.largeFiles.emplace_back(pathOf(entry), entry.name, entry.allocatedSize, entry.logicalSize, date);
+      // What moving it frees leaves out the data it shares with other files:
+      // asked of the few large files only, the tree's sizes stay as listed.
+      if (opened.isOpen() && entry.deviceID && mayShareExtents(opened.descriptor())) {
+        for (const ExtentRange& extent : sharedExtentsOf(opened.descriptor(), entry.name.c_str())) {
+          listing.largeFiles.back().sharedExtents.push_back(
+              {*entry.deviceID, entry.inode, extent.physical, extent.length});
+        }
+      }
     }
     if (collectsDuplicates && entry.logicalSize >= scanner_.duplicateMinimumBytes() &&
         !liesInNoBlock(entry.logicalSize, entry.allocatedSize) &&

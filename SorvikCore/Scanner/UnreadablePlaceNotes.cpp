@@ -117,6 +117,54 @@ std::optional<UnreadablePlace> measuredPlace(const std::string& path, const Dire
   return std::nullopt;
 }
 
+namespace {
+
+void collectInside(const std::string& folder, dev_t device, int depth, size_t limit,
+                   const vorn::CancellationToken& cancellation, std::vector<UnreadablePlace>& places) {
+  if (places.size() >= limit || cancellation.isCancelled()) {
+    return;
+  }
+  bool gone = false;
+  if (std::optional<std::string> reason = probe(folder, gone)) {
+    places.push_back({folder, std::move(*reason)});
+    return;
+  }
+  if (gone || depth > 64) {
+    return;
+  }
+  int64_t skipped = 0;
+  const std::vector<BulkDirectoryEntry> entries = BulkDirectoryReader::readEntries(folder, device, skipped);
+  // The folder's own listing (not a folder below it) broke off or held
+  // entries that could not be examined.
+  if (skipped > 0) {
+    places.push_back({folder, partlyReadRemark(skipped)});
+  }
+  for (const BulkDirectoryEntry& entry : entries) {
+    if (entry.isDirectory && !entry.isSymbolicLink && !entry.isMountPointOrFirmlink) {
+      collectInside(entry.url, device, depth + 1, limit, cancellation, places);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<UnreadablePlace> placesInside(const std::string& path, size_t limit,
+                                          const vorn::CancellationToken& cancellation) {
+  std::vector<UnreadablePlace> places;
+  struct stat info {};
+  if (DirectorySystemCalls::current().statPath(path.c_str(), info) != 0) {
+    if (std::optional<std::string> reason = reasonFor(path)) {
+      places.push_back({path, std::move(*reason)});
+    }
+    return places;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return places;
+  }
+  collectInside(path, info.st_dev, 0, limit, cancellation, places);
+  return places;
+}
+
 void noteUnreadFile(const std::string& path, const std::error_code& error, std::vector<UnreadablePlace>& places) {
   if (!error || error.category() != std::generic_category()) {
     return;

@@ -12,6 +12,7 @@
 
 #include "SorvikCore/Models/UnreadablePlace.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "VornKit/Utilities/CancellationToken.h"
 
 #include <sys/types.h>
 
@@ -60,6 +61,15 @@ void noteSkipped(const std::string& path, int64_t skipped, std::vector<Unreadabl
 // the location at all; nothing when it read everything or the location is
 // gone.
 std::optional<UnreadablePlace> measuredPlace(const std::string& path, const DirectorySizeSummary& summary);
+
+// The places inside the folder at `path` (the folder itself when it cannot
+// be read) that a size walk of it could not read: the folders that could not
+// be opened or listed whole, each with its reason, in walk order, on the
+// folder's own volume, at most `limit` of them. For a walk that skipped
+// entries (measuredPlace) and a caller who must name where: a second walk,
+// through the directory reader, stopped once cancelled.
+std::vector<UnreadablePlace> placesInside(const std::string& path, size_t limit = 100,
+                                          const vorn::CancellationToken& cancellation = {});
 
 // Notes a file that a whole-file read (vorn::readWholeFile) could not read,
 // with the reason: not one that is gone, nor one the read turns down for

@@ -59,7 +59,8 @@ std::string SmartCareEngine::label(SmartCarePillar pillar, vorn::VornLanguage la
 }
 
 SmartCareReport SmartCareEngine::runFullScan(const std::optional<std::string>& workspaceFolder,
-                                             vorn::VornLanguage language, const StageProgress& onStageProgress,
+                                             const DevArtifactCacheSelection& caches, vorn::VornLanguage language,
+                                             const StageProgress& onStageProgress,
                                              const PillarUpdate& onPillarUpdate,
                                              const vorn::CancellationToken& cancellation) const {
   const auto start = engines_.clock();
@@ -102,7 +103,7 @@ SmartCareReport SmartCareEngine::runFullScan(const std::optional<std::string>& w
   auto performance = launch([&] { return engines_.performance(); });
   auto applications = launch([&] { return engines_.applications(running, token); });
   auto systemJunk = launch([&] { return engines_.systemJunk(running, token); });
-  auto devArtifacts = launch([&] { return engines_.devArtifacts(roots, token); });
+  auto devArtifacts = launch([&] { return engines_.devArtifacts(roots, caches, token); });
 
   // Waits in pillar order; at the first failure the engines not yet waited
   // for are cancelled and awaited before the error is passed on.

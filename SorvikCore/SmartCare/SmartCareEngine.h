@@ -13,6 +13,7 @@
 
 #include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "SorvikCore/VadUdara/DevArtifactScanResult.h"
+#include "SorvikCore/VadUdara/DevToolCacheLocations.h"
 #include "VornKit/Localization/VornLanguage.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
@@ -59,8 +60,10 @@ struct SmartCareEngines {
   std::function<PerformanceAuditReport()> performance;
   std::function<SmartCareApplications(const RunningSet&, const vorn::CancellationToken&)> applications;
   std::function<SystemJunkScanReport(const RunningSet&, const vorn::CancellationToken&)> systemJunk;
-  // The project roots to walk (none: only the tool caches).
-  std::function<DevArtifactScanResult(const std::vector<std::string>& roots, const vorn::CancellationToken&)>
+  // The project roots to walk (none: only the tool caches) and the tool
+  // caches to add.
+  std::function<DevArtifactScanResult(const std::vector<std::string>& roots, const DevArtifactCacheSelection& caches,
+                                      const vorn::CancellationToken&)>
       devArtifacts;
   // The mounted volumes, root volume first.
   std::function<std::vector<VolumeTelemetry>()> currentVolumes;
@@ -89,15 +92,18 @@ class SmartCareEngine {
 
   // Runs the five engines at once and waits for them in the order of the
   // pillars. `workspaceFolder`, when given, is the only root the developer
-  // artefacts are looked for in. The labels are in `language`. An engine's
-  // pillar update always comes before its progress step.
+  // artefacts are looked for in, and `caches` the tool caches they are
+  // looked for with, as the developer sweep takes them. The labels are in
+  // `language`. An engine's pillar update always comes before its progress
+  // step.
   //
   // When an engine fails, the others run on; once the run reaches the
   // failed one in pillar order it cancels those not yet waited for, waits
   // for them to end and rethrows that engine's error, so the error is the
   // first in pillar order. A failed engine sends no update and no step.
   // Cancelling `cancellation` reaches every engine.
-  SmartCareReport runFullScan(const std::optional<std::string>& workspaceFolder, vorn::VornLanguage language,
+  SmartCareReport runFullScan(const std::optional<std::string>& workspaceFolder,
+                              const DevArtifactCacheSelection& caches, vorn::VornLanguage language,
                               const StageProgress& onStageProgress = {}, const PillarUpdate& onPillarUpdate = {},
                               const vorn::CancellationToken& cancellation = {}) const;
 

@@ -54,9 +54,9 @@ SmartCareEngines SmartCareEngines::forHome(const std::string& home, const std::s
                                          ? DevToolFolders::current()
                                          : DevToolFolders::inHome(homeDirectory);
   engines.devArtifacts = [concurrency, toolFolders](const std::vector<std::string>& roots,
+                                                    const DevArtifactCacheSelection& caches,
                                                     const vorn::CancellationToken& cancellation) {
-    return DevArtifactDetector(concurrency, toolFolders)
-        .detect(roots, DevArtifactCacheSelection::all(), {}, cancellation);
+    return DevArtifactDetector(concurrency, toolFolders).detect(roots, caches, {}, cancellation);
   };
   engines.currentVolumes = [] { return VolumeTelemetryService::currentVolumes(); };
   return engines;

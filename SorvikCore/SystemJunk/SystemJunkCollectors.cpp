@@ -1,6 +1,7 @@
 #include "SorvikCore/SystemJunk/SystemJunkCollectors.h"
 
 #include "SorvikCore/Platform/FreedesktopTrash.h"
+#include "SorvikCore/Platform/SharedExtents.h"
 #include "SorvikCore/Safety/ForGoodRemoval.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/Scanner/UnreadablePlaceNotes.h"
@@ -81,11 +82,14 @@ bool isHidden(const std::string& name) { return !name.empty() && name.front() ==
 
 std::optional<DirectorySizeSummary> listedSize(const BulkDirectoryEntry& entry) {
   // A file of several names is measured for its names: its blocks count
-  // only with its last one (see LinkedFileRelease).
-  if (!entry.isRegularFile || entry.isSymbolicLink || entry.linkCount > 1) {
+  // only with its last one (see LinkedFileRelease). One on a file system
+  // that shares data between files (copies by reference) is measured for
+  // the data it shares, which its listing does not tell.
+  if (!entry.isRegularFile || entry.isSymbolicLink || entry.linkCount > 1 ||
+      (entry.allocatedSize > 0 && mayShareExtentsAt(std::string(vorn::deletingLastPathComponent(entry.url)).c_str()))) {
     return std::nullopt;
   }
-  return DirectorySizeSummary{entry.allocatedSize, entry.logicalSize, 1, entry.modificationDate, 0, 0};
+  return DirectorySizeSummary{entry.allocatedSize, entry.logicalSize, 1, entry.modificationDate, 0, 0, 0, {}};
 }
 
 // The text after the last "." of a name, lower-cased; a leading dot starts a

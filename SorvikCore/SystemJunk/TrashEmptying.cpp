@@ -5,6 +5,7 @@
 #include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Safety/ForGoodRemoval.h"
+#include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
@@ -78,6 +79,10 @@ std::optional<std::string> unopenedReason(const std::string& path, int error) {
     }
     if (!S_ISDIR(info.st_mode)) {
       return vorn::vornText("It is a file, not a folder", "Bir klasör değil, dosya");
+    }
+    // A folder the way to which leads through a magic link of /proc.
+    if (const std::optional<PathSafetyResult> refusal = SIPProtectedPathGuard::refusalOfUnopenedFolder(error)) {
+      return refusal->reason();
     }
   }
   return UnreadablePlaceNotes::errorText(error);
@@ -170,7 +175,7 @@ TrashListing removeEntries(const JunkTrashLocation& trash, const std::set<std::s
     const std::string path = vorn::appendingPathComponent(items->path(), entry.name);
     EntryRemoval removal = items->removeEntry(entry.name, judge);
     // The names that went are gone whatever else stayed.
-    const int64_t released = linkedFiles.release(removal.removed.linkedNames);
+    const int64_t released = linkedFiles.release(removal.removed.linkedNames, removal.removed.sharedExtents);
     if (removal.problem) {
       outcome.failures.push_back({path, std::move(removal.problem->reason), removal.problem->wasBlockedByGuard});
       continue;

@@ -64,9 +64,11 @@ void noteTreeFolder(const DiskNode& folder, std::vector<UnreadablePlace>& unread
   }
 }
 
-// The depth-first walk of one root; candidates go into `candidates`.
-void walkRoot(const std::string& root, BulkReadBuffer& buffer, int64_t& folderCount,
-              DevArtifactCandidates& candidates, AcceptedArtifactPaths& accepted,
+// The depth-first walk of one root; candidates go into `candidates`, those
+// the cache switches leave out nowhere.
+void walkRoot(const std::string& root, const DevArtifactCacheSelection& caches, const DevToolFolders& folders,
+              BulkReadBuffer& buffer, int64_t& folderCount, DevArtifactCandidates& candidates,
+              AcceptedArtifactPaths& accepted,
               std::vector<UnreadablePlace>& unreadable, const DevArtifactDetector::ProgressCallback& onProgress,
               const vorn::CancellationToken& cancellation) {
   const std::optional<dev_t> rootDevice = BulkDirectoryReader::deviceID(root);
@@ -99,7 +101,7 @@ void walkRoot(const std::string& root, BulkReadBuffer& buffer, int64_t& folderCo
         continue;
       }
       std::string path = vorn::standardizedPath(entry.path);
-      if (accepted.accept(path)) {
+      if (DevToolCacheLocations::walkOffers(*kind, path, caches, folders) && accepted.accept(path)) {
         std::string projectName = folderName.empty() ? path : std::string(folderName);
         candidates.push_back({*kind, std::move(path), std::move(projectName)});
       }
@@ -127,6 +129,7 @@ DevArtifactScanResult DevArtifactDetector::detect(const std::vector<std::string>
   AcceptedArtifactPaths accepted;
   std::vector<UnreadablePlace> unreadable;
   int64_t folderCount = 0;
+  const DevToolFolders folders = toolFolders();
   {
     BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
     for (const std::string& given : roots) {
@@ -139,10 +142,11 @@ DevArtifactScanResult DevArtifactDetector::detect(const std::vector<std::string>
         DevToolCacheLocations::collectDerivedDataChildren(*root, candidates, accepted, unreadable);
         continue;
       }
-      walkRoot(*root, *buffer, folderCount, candidates, accepted, unreadable, onProgress, cancellation);
+      walkRoot(*root, caches, folders, *buffer, folderCount, candidates, accepted, unreadable, onProgress,
+               cancellation);
     }
   }
-  DevToolCacheLocations::collectSystemCaches(caches, toolFolders(), candidates, accepted, unreadable);
+  DevToolCacheLocations::collectSystemCaches(caches, folders, candidates, accepted, unreadable);
 
   DevArtifactScanResult result;
   result.items =
@@ -164,6 +168,7 @@ DevArtifactScanResult DevArtifactDetector::detectFromDiskTree(const DiskNode& ro
   // Folder nodes still to be looked at, with their parent (whose children are
   // their siblings); taken depth first, in child order.
   std::vector<std::pair<DiskNode, DiskNode>> stack;
+  const DevToolFolders folders = toolFolders();
   const auto pushChildren = [&stack](const DiskNode& parent) {
     const DiskNodeChildren children = parent.children();
     for (size_t index = children.size(); index-- > 0;) {
@@ -205,7 +210,7 @@ DevArtifactScanResult DevArtifactDetector::detectFromDiskTree(const DiskNode& ro
       continue;
     }
     std::string path = vorn::standardizedPath(node.path());
-    if (!accepted.accept(path)) {
+    if (!DevToolCacheLocations::walkOffers(*kind, path, caches, folders) || !accepted.accept(path)) {
       continue;
     }
     std::string projectName(parent.name().empty() ? node.name() : parent.name());
@@ -216,7 +221,7 @@ DevArtifactScanResult DevArtifactDetector::detectFromDiskTree(const DiskNode& ro
     toMeasure.push_back({*kind, std::move(path), std::move(projectName)});
   }
 
-  DevToolCacheLocations::collectSystemCaches(caches, toolFolders(), toMeasure, accepted, unreadable);
+  DevToolCacheLocations::collectSystemCaches(caches, folders, toMeasure, accepted, unreadable);
   if (!toMeasure.empty()) {
     std::vector<DevArtifactItem> measured =
         devartifact_detail::measureArtifacts(toMeasure, maxConcurrency_, onProgress, cancellation, &unreadable);

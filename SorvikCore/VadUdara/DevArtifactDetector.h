@@ -11,6 +11,8 @@
 // to be an artefact is never entered. Each folder is reported once, and never
 // together with a folder above or below it: the first one found (the walk's
 // before the tool caches') is kept, so every byte counts once in the totals.
+// A cache switch that is off leaves its caches out of the walks too
+// (DevToolCacheLocations::walkOffers).
 // An item offers what removing it frees: a file of several names (hard
 // links) counts with the item that holds its last name, and not at all
 // while a name of it lies outside the items (a "node_modules" of links into

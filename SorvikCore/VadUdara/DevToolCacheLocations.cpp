@@ -4,6 +4,8 @@
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/PathText.h"
 
+#include <algorithm>
+
 namespace sorvik {
 namespace {
 
@@ -95,6 +97,24 @@ std::string resolve(const DevToolFolders& folders, Base base, std::string_view r
                             : base == Base::cacheHome ? folders.cacheHome
                                                       : folders.dataHome;
   return vorn::standardizedPath(vorn::appendingPathComponent(root, relativePath));
+}
+
+bool walkOffers(DevArtifactKind kind, const std::string& path, const DevArtifactCacheSelection& selection,
+                const DevToolFolders& folders) {
+  if (kind == DevArtifactKind::homebrewCache) {
+    return selection.includeHomebrewCache;
+  }
+  if (selection.includePackageManagerCaches) {
+    return true;
+  }
+  if (kind == DevArtifactKind::packageManagerCaches) {
+    return false;
+  }
+  return std::none_of(knownPackageManagerCaches().begin(), knownPackageManagerCaches().end(),
+                      [&](const PackageManagerCache& cache) {
+                        const std::string place = resolve(folders, cache.base, cache.relativePath);
+                        return place == path || vorn::pathLiesUnder(place, path);
+                      });
 }
 
 void collectSystemCaches(const DevArtifactCacheSelection& selection, const DevToolFolders& folders,

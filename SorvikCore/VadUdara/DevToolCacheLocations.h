@@ -61,6 +61,16 @@ const std::vector<PackageManagerCache>& knownPackageManagerCaches();
 // The absolute path of `relativePath` below `base`, standardised.
 std::string resolve(const DevToolFolders& folders, Base base, std::string_view relativePath);
 
+// Whether a walk may offer the folder at `path` (standardised) that the
+// classification made an artefact of `kind`: a switch that is off leaves out
+// its caches wherever they are met, so a walk of the home offers npm's
+// "_cacache" or the Homebrew downloads only with their switch, nor the
+// home's ".gradle" (it holds Gradle's global cache) without the package
+// caches' switch. A folder left out is not entered either: what lies below
+// is the cache.
+bool walkOffers(DevArtifactKind kind, const std::string& path, const DevArtifactCacheSelection& selection,
+                const DevToolFolders& folders);
+
 // Adds, in this order and as far as switched on and present: the per-project
 // folders of the IDE's DerivedData, the Homebrew cache, the device-support
 // and archive folders and the simulator cache, the package-manager caches.

@@ -2,6 +2,7 @@
 
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "VornKit/Utilities/FolderOwner.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <fcntl.h>
@@ -80,7 +81,9 @@ std::optional<std::filesystem::path> chosenAccountFolder() {
 
 UniqueDescriptor openPrivateFolder(const std::filesystem::path& folder, std::error_code& error) {
   error.clear();
-  std::filesystem::create_directories(folder.parent_path(), error);
+  // The folders above it, made by root among a user's files, are the
+  // user's (createFolders); the private folder itself is the process's own.
+  createFolders(folder.parent_path(), error);
   error.clear();  // what cannot be made shows when the folder is
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     error = {errno, std::generic_category()};

@@ -3,6 +3,7 @@
 #include "VornKit/Platform/DesktopEntryFile.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/FolderOwner.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
 
@@ -58,6 +59,20 @@ std::optional<VornBilingualText> refusalOfLinkedFolder(const std::filesystem::pa
 // missing and asked to, opened for writing in by descriptor. A link in its
 // place is followed only where refusalOfLinkedFolder allows, and says why
 // not in `refusal`; `spelled` names the place for it.
+// Made by root in the user's configuration folder, a folder is the user's:
+// one of root's there would refuse the user's own entries for good.
+void giveMadeFolder(int made, int parent, const std::filesystem::path& spelled) {
+  if (parent != AT_FDCWD) {
+    (void)giveToFolderOwner(made, parent);
+    return;
+  }
+  const std::filesystem::path above = spelled.has_parent_path() ? spelled.parent_path() : ".";
+  const UniqueDescriptor place(::open(above.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (place.get() >= 0) {
+    (void)giveToFolderOwner(made, place.get());
+  }
+}
+
 UniqueDescriptor openEntryFolder(int parent, const std::string& name, const std::filesystem::path& spelled,
                                  bool createMissing, const VornBilingualText& entry,
                                  std::optional<VornBilingualText>& refusal, std::error_code& error) {
@@ -67,6 +82,9 @@ UniqueDescriptor openEntryFolder(int parent, const std::string& name, const std:
   UniqueDescriptor folder(openWithoutMagicLinks(parent, name, flags));
   if (folder.get() < 0 && errno == ENOENT && createMissing && ::mkdirat(parent, name.c_str(), 0700) == 0) {
     folder = UniqueDescriptor(::openat(parent, name.c_str(), flags | O_NOFOLLOW));
+    if (folder.get() >= 0) {
+      giveMadeFolder(folder.get(), parent, spelled);
+    }
   }
   if (folder.get() < 0) {
     error = lastError();
@@ -204,7 +222,7 @@ std::optional<UserEntryFolder> UserEntryFolder::open(const std::filesystem::path
   }
   if (createMissing) {
     std::error_code ignored;  // what cannot be made shows when it is opened
-    std::filesystem::create_directories(configuration.parent_path(), ignored);
+    createFolders(configuration.parent_path(), ignored);
   }
   const UniqueDescriptor configurationFolder =
       openEntryFolder(AT_FDCWD, configuration.string(), configuration, createMissing, entry, refusal, error);

@@ -1,12 +1,15 @@
 #include "VornKit/System/SuiteSharedFolder.h"
 
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/FolderOwner.h"
+#include "VornKit/Utilities/HeldTemporaryFile.h"
 #include "VornKit/Utilities/RandomName.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,13 +28,29 @@ bool isPlainName(std::string_view name) {
          name.find('\0') == std::string_view::npos;
 }
 
-// Each missing folder on the way is made 0700; existing ones are left.
+// The random part of the names of a write's temporary file and of a taken
+// file.
+constexpr size_t randomNameLength = 12;
+
+// Each missing folder on the way is made 0700 and, made by root among
+// another user's files, theirs (giveToFolderOwner): a folder of root's in
+// the user's home would refuse the user's own applications for good (root
+// itself then writes nothing there). Existing ones are left.
 bool makeFolders(const std::filesystem::path& folder) {
   std::filesystem::path built;
   for (const auto& piece : folder) {
+    const std::filesystem::path parent = built.empty() ? "." : built;
     built /= piece;
-    if (::mkdir(built.c_str(), folderMode) != 0 && errno != EEXIST) {
-      return false;
+    if (::mkdir(built.c_str(), folderMode) != 0) {
+      if (errno != EEXIST) {
+        return false;
+      }
+      continue;
+    }
+    const UniqueDescriptor place(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const UniqueDescriptor made(::open(built.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (place.get() >= 0 && made.get() >= 0) {
+      (void)giveToFolderOwner(made.get(), place.get());
     }
   }
   return true;
@@ -170,16 +189,28 @@ bool SuiteSharedFolder::write(std::string_view name, std::string_view contents) 
     return false;
   }
   const std::string finalName(name);
-  const std::string temporary = "." + finalName + ".tmp-" + randomNameSuffix(12);
-  UniqueDescriptor file(
-      ::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode));
-  if (file.get() < 0) {
+  // What a write killed on the way left is removed; this write's own file is
+  // held until it has taken the name (HeldTemporaryFile).
+  const std::string prefix = "." + finalName + ".tmp-";
+  removeLeftoverTemporaryFiles(folder.get(), [&](std::string_view entry) {
+    return isRandomlyNamed(entry, prefix, randomNameLength);
+  });
+  std::error_code error;
+  std::optional<HeldTemporaryFile> made = makeHeldTemporaryFile(
+      folder.get(), [&] { return prefix + randomNameSuffix(randomNameLength); }, fileMode, error);
+  if (!made) {
     return false;
   }
+  const std::string temporary = std::move(made->name);
+  UniqueDescriptor file = std::move(made->file);
+  const UniqueDescriptor held(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
   const auto fail = [&] {
     ::unlinkat(folder.get(), temporary.c_str(), 0);
     return false;
   };
+  if (held.get() < 0) {
+    return fail();
+  }
   const char* cursor = contents.data();
   size_t remaining = contents.size();
   while (remaining > 0) {
@@ -223,7 +254,19 @@ SuiteFileRead SuiteSharedFolder::take(std::string_view name) const {
   if (folder.get() < 0) {
     return refused(refusal);
   }
-  const std::string taken = "." + std::string(name) + ".taken-" + randomNameSuffix(12);
+  // A file a taker killed on the way left under its taken name is removed;
+  // this taker holds the file it takes until it is done (HeldTemporaryFile),
+  // and another taker that holds it already has it.
+  const std::string prefix = "." + std::string(name) + ".taken-";
+  removeLeftoverTemporaryFiles(folder.get(), [&](std::string_view entry) {
+    return isRandomlyNamed(entry, prefix, randomNameLength);
+  });
+  const UniqueDescriptor held(
+      ::openat(folder.get(), std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (held.get() >= 0 && ::flock(held.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    return refused(SuiteFileRefusal::missing);
+  }
+  const std::string taken = prefix + randomNameSuffix(randomNameLength);
   if (::renameat(folder.get(), std::string(name).c_str(), folder.get(), taken.c_str()) != 0) {
     return refused(errno == ENOENT ? SuiteFileRefusal::missing : SuiteFileRefusal::unreadable);
   }

@@ -3,6 +3,7 @@
 #include "VornKit/Platform/ApplicationFolders.h"
 #include "VornKit/System/SecretRedaction.h"
 #include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/FolderOwner.h"
 #include "VornKit/Utilities/Iso8601.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -42,6 +43,20 @@ SystemLogMirror::Type mirrorType(VornLogLevel level) {
   return SystemLogMirror::Type::info;
 }
 
+// A log file this process opened (made, perhaps) in its folder: made by
+// root among another user's files, it is theirs, so that the user's own
+// runs go on appending to it (vorn::giveToFolderOwner).
+void keepTheFolderOwners(int file, const std::filesystem::path& path) {
+  if (::geteuid() != 0) {
+    return;
+  }
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  const UniqueDescriptor place(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (place.get() >= 0) {
+    (void)giveToFolderOwner(file, place.get());
+  }
+}
+
 // Appends the whole line, or returns the error that stopped it. Only a
 // regular file is written: a FIFO or device at the path would block the open
 // (with the logger's lock held) or swallow the line, and a symbolic link
@@ -59,6 +74,7 @@ std::error_code appendLine(const std::filesystem::path& file, std::string_view b
   if (!S_ISREG(status.st_mode)) {
     return std::make_error_code(std::errc::operation_not_supported);
   }
+  keepTheFolderOwners(descriptor.get(), file);
   const int flags = ::fcntl(descriptor.get(), F_GETFL);
   if (flags < 0 || ::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     return {errno, std::generic_category()};
@@ -396,7 +412,7 @@ void VornAppLogger::writePendingLinesInCrash() noexcept {
 void VornAppLogger::writeLine(const std::string& line) {
   std::lock_guard lock(lock_);
   std::error_code error;
-  std::filesystem::create_directories(logDirectoryURL_, error);
+  createFolders(logDirectoryURL_, error);
   if (error) {
     reportWriteFailure(error.message());
     return;

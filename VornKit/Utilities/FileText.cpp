@@ -1,4 +1,6 @@
 #include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/FolderOwner.h"
+#include "VornKit/Utilities/HeldTemporaryFile.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 #include "VornKit/Utilities/RandomName.h"
 #include "VornKit/Utilities/ResolvedPath.h"
@@ -8,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdint>
@@ -19,6 +22,9 @@ namespace vorn {
 namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
+
+// The random part of a temporary file's name.
+constexpr size_t temporaryNameLength = 10;
 
 // `path` (relative to `folder`) opened for reading when it is a regular
 // file. Non-blocking, so that opening a FIFO without a writer returns at
@@ -197,7 +203,7 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
   }
   const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
   if (options.createParentFolders) {
-    std::filesystem::create_directories(folder, error);
+    createFolders(folder, error);
     if (error) {
       return error;
     }
@@ -211,23 +217,37 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
   if (place.get() < 0) {
     return lastError();
   }
-  const FileReach replaced = FileReach::ofFileIn(place.get(), path.filename().string());
+  const std::string name = path.filename().string();
+  const FileReach replaced = FileReach::ofFileIn(place.get(), name);
   const auto permissions = static_cast<mode_t>(options.permissions & 07777);
 
-  std::filesystem::path temporary = path;
-  temporary += ".tmp-" + randomNameSuffix(10);
+  // What earlier writes of this file left when they were killed on the way.
+  const std::string temporaryPrefix = name + ".tmp-";
+  removeLeftoverTemporaryFiles(place.get(), [&](std::string_view entry) {
+    return isRandomlyNamed(entry, temporaryPrefix, temporaryNameLength);
+  });
   // The creation mode of a new file passes through the umask; one that
   // replaces a file is its owner's alone until it is given the old one's
-  // readers.
-  UniqueDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                               replaced.limitsNothing() ? permissions : permissions & 0700));
-  if (file.get() < 0) {
-    return lastError();
+  // readers. Held until it has taken the file's place (or is removed).
+  std::optional<HeldTemporaryFile> made = makeHeldTemporaryFile(
+      place.get(), [&] { return temporaryPrefix + randomNameSuffix(temporaryNameLength); },
+      replaced.limitsNothing() ? permissions : permissions & 0700, error);
+  if (!made) {
+    return error;
   }
+  const std::filesystem::path temporary = folder / made->name;
+  UniqueDescriptor file = std::move(made->file);
+  const UniqueDescriptor held(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
   auto fail = [&](std::error_code failure) {
     ::unlink(temporary.c_str());
     return failure;
   };
+  if (held.get() < 0) {
+    return fail(lastError());
+  }
+  // Made by root among another user's files, it is theirs (best effort: a
+  // file left root's is no worse than before).
+  (void)giveToFolderOwner(file.get(), place.get());
   if (!replaced.limitsNothing()) {
     if (const std::error_code failure = replaced.giveTo(file.get(), place.get(), permissions)) {
       return fail(failure);
@@ -269,17 +289,30 @@ std::error_code writeFileAtomicallyIn(int folder, const std::string& name, std::
                                       unsigned permissions, const FileReach& madeFrom) {
   FileReach reach = madeFrom;
   reach.limitedBy(FileReach::ofFileIn(folder, name));
-  const std::string temporary = "." + name + ".tmp-" + randomNameSuffix(10);
-  // The owner's alone until it is given its readers.
-  UniqueDescriptor file(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                 static_cast<mode_t>(permissions & 0700)));
-  if (file.get() < 0) {
-    return lastError();
+  const std::string temporaryPrefix = "." + name + ".tmp-";
+  removeLeftoverTemporaryFiles(folder, [&](std::string_view entry) {
+    return isRandomlyNamed(entry, temporaryPrefix, temporaryNameLength);
+  });
+  // The owner's alone until it is given its readers; held until it has
+  // taken the file's place (or is removed).
+  std::error_code error;
+  std::optional<HeldTemporaryFile> made = makeHeldTemporaryFile(
+      folder, [&] { return temporaryPrefix + randomNameSuffix(temporaryNameLength); },
+      static_cast<mode_t>(permissions & 0700), error);
+  if (!made) {
+    return error;
   }
+  const std::string temporary = std::move(made->name);
+  UniqueDescriptor file = std::move(made->file);
+  const UniqueDescriptor held(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
   auto fail = [&](std::error_code failure) {
     ::unlinkat(folder, temporary.c_str(), 0);
     return failure;
   };
+  if (held.get() < 0) {
+    return fail(lastError());
+  }
+  (void)giveToFolderOwner(file.get(), folder);
   // The creation mode passes through the umask; what is given here is set exactly.
   if (const std::error_code failure = reach.giveTo(file.get(), folder, permissions)) {
     return fail(failure);
@@ -345,6 +378,7 @@ bool copyInto(int source, const FileReach& reach, int folder, const std::filesys
     errno = failure;
     return false;
   };
+  (void)giveToFolderOwner(copy.get(), folder);
   if (const std::error_code failure = reach.giveTo(copy.get(), folder, 0666)) {
     errno = failure.value();
     return fail();
@@ -384,7 +418,25 @@ bool copyInto(int source, const FileReach& reach, int folder, const std::filesys
   return true;
 }
 
+bool isDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
+
+bool isDamagedFileName(std::string_view name, std::string_view of) {
+  const std::string prefix = std::string(of) + ".damaged-";
+  if (!name.starts_with(prefix)) {
+    return false;
+  }
+  const std::string_view stamp = name.substr(prefix.size());
+  // yyyyMMdd-HHmmss, then perhaps "-<counter>".
+  if (stamp.size() < 15 || !isDigits(stamp.substr(0, 8)) || stamp[8] != '-' || !isDigits(stamp.substr(9, 6))) {
+    return false;
+  }
+  const std::string_view counter = stamp.substr(15);
+  return counter.empty() || (counter[0] == '-' && isDigits(counter.substr(1)));
+}
 
 std::optional<std::filesystem::path> moveDamagedFileAside(const std::filesystem::path& path) {
   return placeDamagedFile(path, [&](const std::filesystem::path& target) {

@@ -2,6 +2,11 @@
 // Whole-file and line-by-line reads, and atomic writes. A write goes to a temporary file in the
 // destination's folder, is flushed to disk and then renamed over the
 // destination, so a reader sees either the old or the new file, never a part.
+// The temporary file ("<name>.tmp-<random>") is held while it is written
+// (HeldTemporaryFile): one that an earlier write of the same file left when
+// it was killed is removed by the next. Written by root among another
+// user's files, the new file and the folders made for it are that user's
+// (FolderOwner).
 
 #include "VornKit/Utilities/FileReach.h"
 
@@ -102,5 +107,9 @@ std::optional<std::filesystem::path> moveDamagedFileAside(const std::filesystem:
 // or copied, a second name (a hard link). For what is not a regular file,
 // nothing. Returns the copy's location, or nothing with `error` set.
 std::optional<std::filesystem::path> keepDamagedFileCopy(const std::filesystem::path& path, std::error_code& error);
+
+// Whether `name` is one of those names for a file named `of` (both plain
+// names): "<of>.damaged-<yyyyMMdd-HHmmss>", perhaps with its counter.
+bool isDamagedFileName(std::string_view name, std::string_view of);
 
 }  // namespace vorn

@@ -28,16 +28,14 @@ std::optional<int> validOrientation(uint32_t value) {
   return std::nullopt;
 }
 
-// An EXIF block as the containers store it, with or without the "Exif\0\0"
-// header in front of its TIFF structure.
+}  // namespace
+
 std::optional<int> inExifBlock(std::string_view block) {
   if (block.starts_with(exifHeader)) {
     block.remove_prefix(exifHeader.size());
   }
   return inTiff(block);
 }
-
-}  // namespace
 
 std::optional<int> inTiff(std::string_view tiff) {
   if (tiff.size() < 8) {

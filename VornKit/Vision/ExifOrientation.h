@@ -28,6 +28,9 @@ inline constexpr int turnAnticlockwise = 8;  // turn 90° anticlockwise to see i
 // "MM\0*"), as a TIFF file and an EXIF block hold it; nothing when it is
 // absent or not 1...8.
 std::optional<int> inTiff(std::string_view tiff);
+// The tag in an EXIF block as the containers store it, with or without the
+// "Exif\0\0" header in front of its TIFF structure.
+std::optional<int> inExifBlock(std::string_view block);
 // The tag in a JPEG's "Exif" APP1 segment, a PNG's eXIf chunk or a WebP's
 // EXIF chunk; each reader looks only at the segments before the pixel data.
 std::optional<int> inJpeg(std::string_view jpeg);

@@ -17,7 +17,11 @@
   function(heif_image_add_plane) function(heif_image_get_plane) function(heif_image_get_plane_readonly)  \
   function(heif_image_get_width) function(heif_image_get_height) function(heif_image_release)            \
   function(heif_encoder_set_lossy_quality) function(heif_encoder_set_logging_level)                      \
-  function(heif_encoder_release)
+  function(heif_encoder_release) function(heif_context_read_from_reader)                                 \
+  function(heif_image_handle_get_luma_bits_per_pixel) function(heif_decoding_options_alloc)              \
+  function(heif_decoding_options_free) function(heif_image_get_colorspace)                               \
+  function(heif_image_get_chroma_format) function(heif_image_get_bits_per_pixel)                         \
+  function(heif_image_get_bits_per_pixel_range) function(heif_image_has_channel)
 
 namespace vorn {
 

@@ -5,6 +5,8 @@
 // about the cost of reading its bits, and the full-size picture never exists
 // in memory. Internal to the kit; safe on any thread.
 
+#include "VornKit/Vision/DecodingAllowance.h"
+#include "VornKit/Vision/ImageSource.h"
 #include "VornKit/Vision/VornImage.h"
 
 #include <optional>
@@ -22,5 +24,12 @@ int scaleEighths(int width, int height, int minimumLongerSide);
 // VornImage::maximumPixelCount. Damage inside the pixel data is tolerated as
 // far as libjpeg tolerates it (missing parts come out grey).
 std::optional<VornImage> decodeScaled(std::string_view jpeg, int minimumLongerSide);
+
+// The picture read from `source` a piece at a time, decoded at the scale of
+// scaleEighths for `maxPixelSize`, and scaled further to fit it as its rows
+// come, with the orientation of its EXIF segment applied. The decode's
+// memory (a progressive or multi-scan JPEG keeps the coefficients of the
+// whole picture) is taken from `allowance` first.
+VornImage::ThumbnailRead thumbnail(ImageSource& source, int maxPixelSize, DecodingAllowance& allowance);
 
 }  // namespace vorn::jpeg

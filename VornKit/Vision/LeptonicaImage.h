@@ -19,4 +19,10 @@ using PixHandle = std::unique_ptr<Pix, PixDeleter>;
 PixHandle toPix(const LeptonicaFunctions& library, const VornImage& image);
 std::optional<VornImage> fromPix(const LeptonicaFunctions& library, Pix* pix);
 
+// A picture Leptonica reads (its first, for a GIF), scaled down to fit
+// `maxPixelSize` a row at a time, without a copy of its own at full size;
+// nothing when it cannot be decoded or has more than
+// VornImage::maximumPixelCount pixels. Loads Leptonica.
+std::optional<VornImage> decodeScaled(std::string_view encoded, int maxPixelSize);
+
 }  // namespace vorn::leptonica

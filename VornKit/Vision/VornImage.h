@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace vorn {
@@ -39,13 +40,34 @@ struct VornImage {
   static std::optional<VornImage> decode(std::string_view encoded);
   static std::optional<VornImage> load(const std::filesystem::path& file);
 
+  // The memory that the thumbnail decodes running at once in the process may
+  // take together. A decode takes its share before it allocates (waiting
+  // while others hold the rest) and a picture whose decode alone would take
+  // more is refused: so no picture, however large, and no number of threads
+  // decoding, makes decoding hold more than this.
+  static constexpr size_t thumbnailDecodingBytes = 128 * 1024 * 1024;
+
+  // What reading a thumbnail gave (below).
+  struct ThumbnailRead;
+
   // The first picture of a file as it is meant to be seen (its EXIF
   // orientation, or HEIF's own turns, applied), scaled down to fit
   // `maxPixelSize` on its longer side (a smaller picture keeps its size).
-  // Reads JPEG, PNG, WebP and HEIF (".heic") with their own libraries and
-  // the other formats as decode does. A JPEG is scaled while it is decoded
-  // and never exists at full size. Nothing for a file that cannot be read or
-  // decoded.
+  // Formats are told by their first bytes. JPEG and PNG are decoded as
+  // they are read, a row at a time, and scaled as they come (a JPEG by its
+  // decoder, a whole eighth at a time): neither the file nor the picture
+  // is held whole, except a progressive JPEG's coefficients. WebP is read
+  // whole and scaled by its decoder; HEIF is read as its decoder asks and
+  // decoded without its colours converted at full size; TIFF, GIF, BMP and
+  // PNM are read and decoded whole (Leptonica). Every decode takes its share
+  // of thumbnailDecodingBytes. Nothing is read beyond the first bytes of a
+  // file of another format. Never throws.
+  static ThumbnailRead readThumbnail(const std::filesystem::path& file, int maxPixelSize);
+  // The same from a file the caller has open (read from its start; its
+  // offset is left alone, and it stays open).
+  static ThumbnailRead readThumbnailOfOpenFile(int descriptor, int maxPixelSize);
+  static ThumbnailRead readThumbnailOfBytes(std::string_view encoded, int maxPixelSize);
+  // The image of readThumbnail…, or nothing.
   static std::optional<VornImage> decodeThumbnail(std::string_view encoded, int maxPixelSize);
   static std::optional<VornImage> loadThumbnail(const std::filesystem::path& file, int maxPixelSize);
 
@@ -67,6 +89,27 @@ struct VornImage {
   VornImage cropped(int x, int y, int cropWidth, int cropHeight) const;
 
   friend bool operator==(const VornImage&, const VornImage&) = default;
+};
+
+// What reading a thumbnail gave.
+struct VornImage::ThumbnailRead {
+  enum class Outcome {
+    decoded,
+    unreadable,     // the file could not be opened or read (`error`)
+    unknownFormat,  // no picture of a format the kit reads
+    damaged,        // a picture of such a format that could not be decoded
+    tooLarge,       // refused for its size (`neededBytes`, or its pixel count)
+  };
+  Outcome outcome = Outcome::unknownFormat;
+  std::optional<VornImage> image;  // when decoded
+  std::error_code error;
+  // The picture's size as its header declares it, once that was read.
+  int64_t pictureWidth = 0;
+  int64_t pictureHeight = 0;
+  // tooLarge: the memory decoding it would take (above
+  // thumbnailDecodingBytes); 0 when it has more than maximumPixelCount
+  // pixels.
+  size_t neededBytes = 0;
 };
 
 }  // namespace vorn

@@ -1,5 +1,8 @@
 #include "VornKit/Vision/WebpCodec.h"
 
+#include "VornKit/Vision/BoxScaler.h"
+#include "VornKit/Vision/ExifOrientation.h"
+
 #include <webp/decode.h>
 #include <webp/encode.h>
 
@@ -50,6 +53,64 @@ std::optional<VornImage> decode(std::string_view webp, int maxPixelSize) {
     return std::nullopt;
   }
   return image;
+}
+
+VornImage::ThumbnailRead thumbnail(ImageSource& source, int maxPixelSize, DecodingAllowance& allowance) {
+  using Outcome = VornImage::ThumbnailRead::Outcome;
+  VornImage::ThumbnailRead read;
+  read.outcome = Outcome::damaged;
+  try {
+    // The headers that tell the size lie in the first few dozen bytes.
+    std::string start(4096, '\0');
+    source.seek(0);
+    start.resize(source.read(start.data(), start.size()));
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(start.data()), start.size(), &features) != VP8_STATUS_OK ||
+        features.has_animation || features.width <= 0 || features.height <= 0) {
+      return read;
+    }
+    read.pictureWidth = features.width;
+    read.pictureHeight = features.height;
+    const int64_t pixels = read.pictureWidth * read.pictureHeight;
+    if (pixels > VornImage::maximumPixelCount) {
+      read.outcome = Outcome::tooLarge;
+      return read;
+    }
+    const auto [width, height] = BoxScaler::fittedSize(features.width, features.height, maxPixelSize);
+    constexpr int losslessFormat = 2;
+    // The file, the result and the decoder's scaler, its rows of
+    // macroblocks, and what it holds whole: a lossless picture's pixels
+    // (with its transforms' data), a lossy one's alpha plane.
+    const size_t needed = static_cast<size_t>(source.size()) + static_cast<size_t>(width) * height * 4 * 2 +
+                          static_cast<size_t>(features.width) * 64 +
+                          (features.format == losslessFormat ? static_cast<size_t>(pixels) * 33 / 8 : 0) +
+                          (features.has_alpha ? static_cast<size_t>(pixels) : 0) + 256 * 1024;
+    const std::optional<DecodingAllowance::Share> share = allowance.take(needed);
+    if (!share) {
+      read.outcome = Outcome::tooLarge;
+      read.neededBytes = needed;
+      return read;
+    }
+    std::string storage;
+    const std::optional<std::string_view> bytes = source.whole(storage);
+    if (!bytes) {
+      read.outcome = Outcome::unreadable;
+      read.error = source.error();
+      return read;
+    }
+    std::optional<VornImage> image = decode(*bytes, maxPixelSize);
+    if (!image) {
+      return read;
+    }
+    if (const std::optional<int> orientation = exifOrientation::inWebp(*bytes)) {
+      image = exifOrientation::applied(*image, *orientation);
+    }
+    read.outcome = Outcome::decoded;
+    read.image = std::move(image);
+    return read;
+  } catch (const std::bad_alloc&) {
+    return read;
+  }
 }
 
 std::string encode(const VornImage& image, int quality) {

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   std::mutex output;
   const sorvik::SmartCareEngine engine(home);
   const sorvik::SmartCareReport report = engine.runFullScan(
-      workspace, vorn::VornLanguage::en, {}, [&](const sorvik::SmartCarePillarUpdate& update) {
+      workspace, sorvik::DevArtifactCacheSelection::all(), vorn::VornLanguage::en, {}, [&](const sorvik::SmartCarePillarUpdate& update) {
         const std::lock_guard lock(output);
         printUpdate(update);
         std::fflush(stdout);

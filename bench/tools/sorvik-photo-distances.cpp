@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
   for (unsigned worker = 0; worker < std::max(1u, std::thread::hardware_concurrency() / 2); ++worker) {
     threads.emplace_back([&] {
       for (size_t index = next++; index < photos.size(); index = next++) {
-        photos[index].print = sorvik::SimilarPhotoFinder::printPhoto(folder + "/photos/" + photos[index].name, 512);
+        photos[index].print =
+            sorvik::SimilarPhotoFinder::printPhoto(folder + "/photos/" + photos[index].name, 512).print;
       }
     });
   }

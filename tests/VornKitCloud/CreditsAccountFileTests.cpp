@@ -5,7 +5,9 @@
 #include "VornKitCloud/LoopbackTestServer.h"
 #include "support/TemporaryFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +181,28 @@ TEST(CreditsAccountFileTest, RewritesKeepOtherMembersAndSkipNeedlessWrites) {
   size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;
   EXPECT_EQ(entries, 1u);
+}
+
+// A write killed on the way leaves a whole copy of the account (its tokens)
+// at a temporary name; the next write removes it, unless a live writer
+// holds it.
+TEST(CreditsAccountFileTest, ACopyAKilledWriteLeftIsRemovedByTheNext) {
+  CleanEnvironment environment;
+  TemporaryFolder folder;
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0700), 0);
+  auto manager = managerIn(folder.path());
+  manager.saveToken("tok-1");
+  const auto left = folder / ".account.0C3F3A52-7D1E-4C55-9B0E-2F8D0E6A1B11.tmp";
+  const auto live = folder / ".account.1D4F3A52-7D1E-4C55-9B0E-2F8D0E6A1B11.tmp";
+  folder.writeFile(left.filename().string(), R"({"account-token https://gateway.velmora.app": "tok-0"})");
+  const int held = ::open(live.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  manager.saveToken("tok-2");
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  EXPECT_EQ(manager.savedToken(), "tok-2");
+  ::close(held);
 }
 
 TEST(CreditsAccountFileTest, EachGatewayHasItsOwnToken) {

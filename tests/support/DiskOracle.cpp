@@ -1,9 +1,16 @@
 #include "support/DiskOracle.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace sorvik::testing {
 namespace {
@@ -18,6 +25,40 @@ bool liesAtOrUnder(const std::string& path, const std::string& folder) {
 bool liesInAny(const std::string& path, const std::vector<std::string>& folders) {
   return std::any_of(folders.begin(), folders.end(),
                      [&](const std::string& folder) { return liesAtOrUnder(path, folder); });
+}
+
+// Where the data of the file at `path` that its file system marks shared
+// lies, asked extent by extent.
+std::vector<std::pair<uint64_t, uint64_t>> sharedExtentsOf(const std::string& path) {
+  std::vector<std::pair<uint64_t, uint64_t>> shared;
+  const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) {
+    return shared;
+  }
+  constexpr unsigned count = 32;
+  std::vector<char> room(sizeof(fiemap) + count * sizeof(fiemap_extent));
+  uint64_t start = 0;
+  for (bool last = false; !last;) {
+    std::fill(room.begin(), room.end(), 0);
+    auto* map = reinterpret_cast<fiemap*>(room.data());
+    map->fm_start = start;
+    map->fm_length = FIEMAP_MAX_OFFSET - start;
+    map->fm_extent_count = count;
+    if (::ioctl(file, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0) {
+      break;
+    }
+    for (unsigned index = 0; index < map->fm_mapped_extents; ++index) {
+      const fiemap_extent& extent = map->fm_extents[index];
+      if ((extent.fe_flags & FIEMAP_EXTENT_SHARED) != 0) {
+        shared.emplace_back(extent.fe_physical, extent.fe_physical + extent.fe_length);
+      }
+      start = extent.fe_logical + extent.fe_length;
+      last = last || (extent.fe_flags & FIEMAP_EXTENT_LAST) != 0;
+    }
+    last = last || map->fm_mapped_extents < count;
+  }
+  ::close(file);
+  return shared;
 }
 
 }  // namespace
@@ -63,6 +104,9 @@ void DiskOracle::walk(const std::string& folder, dev_t device) {
       }
     } else if (S_ISREG(info.st_mode)) {
       File& file = files_[{info.st_dev, info.st_ino}];
+      if (file.names.empty() && info.st_blocks > 0) {
+        file.shared = sharedExtentsOf(path);
+      }
       file.bytes = static_cast<int64_t>(info.st_blocks) * 512;
       file.length = info.st_size;
       file.links = info.st_nlink;
@@ -127,6 +171,15 @@ int64_t DiskOracle::bytesOnlyUnder(const std::string& path) const {
 
 int64_t DiskOracle::freedByRemoving(const std::vector<std::string>& paths, const std::vector<std::string>& gone) const {
   int64_t total = 0;
+  // Each piece of shared data, by device: the files holding it, whether
+  // each goes (or is gone) and whether one of them goes.
+  struct Holder {
+    uint64_t at;
+    bool opens;
+    const File* file;
+  };
+  std::map<dev_t, std::vector<Holder>> holders;
+  std::map<const File*, std::pair<bool, bool>> verdicts;  // touched, every name goes or is gone
   for (const auto& [key, file] : files_) {
     const bool touched = std::any_of(file.names.begin(), file.names.end(),
                                      [&](const std::string& name) { return liesInAny(name, paths); });
@@ -134,13 +187,66 @@ int64_t DiskOracle::freedByRemoving(const std::vector<std::string>& paths, const
                             std::all_of(file.names.begin(), file.names.end(), [&](const std::string& name) {
                               return liesInAny(name, paths) || liesInAny(name, gone);
                             });
+    int64_t shared = 0;
+    for (const auto& [start, end] : file.shared) {
+      shared += static_cast<int64_t>(end - start);
+      holders[key.first].push_back({start, true, &file});
+      holders[key.first].push_back({end, false, &file});
+    }
+    verdicts[&file] = {touched, allNamesGo};
     if (touched && allNamesGo) {
-      total += file.bytes;
+      total += std::max<int64_t>(0, file.bytes - shared);
+    }
+  }
+  for (auto& [device, ends] : holders) {
+    std::sort(ends.begin(), ends.end(), [](const Holder& left, const Holder& right) {
+      return left.at != right.at ? left.at < right.at : left.opens < right.opens;
+    });
+    std::map<const File*, int> open;
+    for (size_t index = 0; index < ends.size();) {
+      const uint64_t at = ends[index].at;
+      for (; index < ends.size() && ends[index].at == at; ++index) {
+        if ((open[ends[index].file] += ends[index].opens ? 1 : -1) == 0) {
+          open.erase(ends[index].file);
+        }
+      }
+      if (index == ends.size() || open.size() < 2) {
+        continue;  // one holder met: the other lies where the walk did not go
+      }
+      bool everyGoes = true;
+      bool oneGoes = false;
+      for (const auto& [file, count] : open) {
+        everyGoes = everyGoes && verdicts[file].second;
+        oneGoes = oneGoes || verdicts[file].first;
+      }
+      if (everyGoes && oneGoes) {
+        total += static_cast<int64_t>(ends[index].at - at);
+      }
     }
   }
   for (const auto& [folder, blocks] : folders_) {
     if (liesInAny(folder, paths)) {
       total += blocks;
+    }
+  }
+  return total;
+}
+
+int64_t DiskOracle::sharedBytes() const {
+  std::map<dev_t, std::vector<std::pair<uint64_t, uint64_t>>> pieces;
+  for (const auto& [key, file] : files_) {
+    pieces[key.first].insert(pieces[key.first].end(), file.shared.begin(), file.shared.end());
+  }
+  int64_t total = 0;
+  for (auto& [device, ranges] : pieces) {
+    std::sort(ranges.begin(), ranges.end());
+    uint64_t reached = 0;
+    for (const auto& [start, end] : ranges) {
+      const uint64_t from = std::max(start, reached);
+      if (end > from) {
+        total += static_cast<int64_t>(end - from);
+        reached = end;
+      }
     }
   }
   return total;

@@ -3,8 +3,9 @@
 // figures the application shows: a plain walk (lstat, no link followed, no
 // other file system entered, as disk-usage tools walk with -x) that counts
 // each regular file's blocks once by (device, inode), knows every name it
-// met of a file of several names, keeps each folder's own blocks, and names
-// the folders it could not read.
+// met of a file of several names, keeps each folder's own blocks, asks the
+// file system (FIEMAP) where each file's data shared with other files lies,
+// and names the folders it could not read.
 // It shares no code with the application's scanner or engines. A snapshot:
 // walk again after the disk changed.
 
@@ -45,8 +46,12 @@ class DiskOracle {
   // all of whose names lie in them, or in `gone` (names already out of the
   // user's view, as those in a Trash are for a move to the Trash), and of
   // the folders at or under them. A file with names outside the walked
-  // folder frees nothing.
+  // folder frees nothing. Data files share by reference counts once, where
+  // every file the walk met holding it goes (or lies in `gone`) and one of
+  // them goes; data the walk met one holder of keeps a holder elsewhere.
   int64_t freedByRemoving(const std::vector<std::string>& paths, const std::vector<std::string>& gone = {}) const;
+  // The bytes of data that files of the walk share by reference, once.
+  int64_t sharedBytes() const;
   // The blocks of one file (by any of its names), 0 when it was not met.
   int64_t blocksOf(const std::string& path) const;
   // The names met of the file at `path`, in walk order (itself included).
@@ -60,6 +65,8 @@ class DiskOracle {
     int64_t length = 0;
     uint64_t links = 1;
     std::vector<std::string> names;
+    // Where its data shared with other files lies: (start, end) on its device.
+    std::vector<std::pair<uint64_t, uint64_t>> shared;
   };
   using Key = std::pair<dev_t, ino_t>;
 

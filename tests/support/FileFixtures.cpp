@@ -417,7 +417,12 @@ MountedStaleOverlay::MountedStaleOverlay(Stale stale, const std::filesystem::pat
   }
 }
 
-MountedBtrfsImage::MountedBtrfsImage(const std::filesystem::path& folder) : mountPoint_(folder / "mount") {
+MountedBtrfsImage::MountedBtrfsImage(const std::filesystem::path& folder)
+    : MountedBtrfsImage(folder, folder / "mount", int64_t{128} << 20) {}
+
+MountedBtrfsImage::MountedBtrfsImage(const std::filesystem::path& folder, const std::filesystem::path& mountPoint,
+                                     int64_t bytes)
+    : mountPoint_(mountPoint) {
   if (::geteuid() != 0) {
     error_ = "mounting needs root";
     return;
@@ -431,7 +436,7 @@ MountedBtrfsImage::MountedBtrfsImage(const std::filesystem::path& folder) : moun
   const std::filesystem::path image = folder / "btrfs.img";
   {
     const vorn::UniqueDescriptor file(::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (file.get() < 0 || ::ftruncate(file.get(), 128 << 20) != 0) {
+    if (file.get() < 0 || ::ftruncate(file.get(), bytes) != 0) {
       error_ = "cannot make the image file: " + std::string(std::strerror(errno));
       return;
     }

@@ -201,6 +201,9 @@ class ForeignMountView {
 class MountedBtrfsImage {
  public:
   explicit MountedBtrfsImage(const std::filesystem::path& folder);
+  // The same with an image of `bytes` mounted at `mountPoint` (an empty
+  // folder that must exist).
+  MountedBtrfsImage(const std::filesystem::path& folder, const std::filesystem::path& mountPoint, int64_t bytes);
   MountedBtrfsImage(const MountedBtrfsImage&) = delete;
   MountedBtrfsImage& operator=(const MountedBtrfsImage&) = delete;
   ~MountedBtrfsImage();

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace sorvik {
 
@@ -375,8 +376,21 @@ void SunburstInteractiveCanvas::leaveEvent(QEvent* event) {
 void SunburstInteractiveCanvas::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     pressedAt_ = event->position();
+    pressedOn_ = hitItem(event->position());
   }
   QWidget::mousePressEvent(event);
+}
+
+std::optional<std::string> SunburstInteractiveCanvas::hitItem(const QPointF& at) const {
+  const SunburstHit hit = drawingGeometry().hitTest(*segments_, at.x(), at.y());
+  switch (hit.kind) {
+    case SunburstHitKind::hub:
+      return std::string();  // no node's id is empty
+    case SunburstHitKind::segment:
+      return (*segments_)[hit.segmentIndex].id;
+    default:
+      return std::nullopt;
+  }
 }
 
 void SunburstInteractiveCanvas::mouseReleaseEvent(QMouseEvent* event) {
@@ -386,8 +400,11 @@ void SunburstInteractiveCanvas::mouseReleaseEvent(QMouseEvent* event) {
   }
   const QPointF pressed = *pressedAt_;
   pressedAt_.reset();
+  const std::optional<std::string> pressedOn = std::exchange(pressedOn_, std::nullopt);
   const QPointF at = event->position();
-  if (!vorn::viewParts::isTap(pressed, at)) {
+  // The sector under the release must be the one pressed: a scan or a
+  // move that landed in between may have put another there.
+  if (!vorn::viewParts::isTap(pressed, at) || hitItem(at) != pressedOn) {
     return;
   }
   const SunburstHit hit = drawingGeometry().hitTest(*segments_, at.x(), at.y());

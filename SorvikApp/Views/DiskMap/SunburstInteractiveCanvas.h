@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -128,6 +129,9 @@ class SunburstInteractiveCanvas : public QWidget, public diskMapAccessibility::D
   // nothing for a folder's unlisted part.
   static bool opens(const SunburstSegment& segment);
   void open(size_t index);
+  // What a click at `at` lands on: "" for the hub, a sector's node id, or
+  // none.
+  std::optional<std::string> hitItem(const QPointF& at) const;
 
   DiskHoverMonitor& hoverMonitor_;
   // Made once: a paint makes no font.
@@ -139,6 +143,9 @@ class SunburstInteractiveCanvas : public QWidget, public diskMapAccessibility::D
   SunburstHoverState hover_;
   SunburstPictures pictures_;
   std::optional<QPointF> pressedAt_;
+  // What the press landed on: the hub, or a sector by its node's id. A
+  // release on anything else (a new layout came in between) is no click.
+  std::optional<std::string> pressedOn_;
   int paintCount_ = 0;
 };
 

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sorvik {
 
@@ -367,6 +368,9 @@ void TreemapInteractiveCanvas::leaveEvent(QEvent* event) {
 void TreemapInteractiveCanvas::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     pressedAt_ = event->position();
+    const std::vector<TreemapTile>& laidOut = tiles();
+    const std::optional<size_t> hit = treemapTileAt(laidOut, event->position().x(), event->position().y());
+    pressedOn_ = hit ? std::optional<std::string>(laidOut[*hit].id) : std::nullopt;
   }
   QWidget::mousePressEvent(event);
 }
@@ -378,13 +382,16 @@ void TreemapInteractiveCanvas::mouseReleaseEvent(QMouseEvent* event) {
   }
   const QPointF pressed = *pressedAt_;
   pressedAt_.reset();
+  const std::optional<std::string> pressedOn = std::exchange(pressedOn_, std::nullopt);
   const QPointF at = event->position();
   if (!vorn::viewParts::isTap(pressed, at)) {
     return;
   }
   const std::vector<TreemapTile>& laidOut = tiles();
   const std::optional<size_t> hit = treemapTileAt(laidOut, at.x(), at.y());
-  if (hit) {
+  // The tile under the release must be the one pressed: a scan or a move
+  // that landed in between may have put another there.
+  if (hit && laidOut[*hit].id == pressedOn) {
     open(laidOut[*hit]);
   }
 }

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -109,6 +110,9 @@ class TreemapInteractiveCanvas : public QWidget, public diskMapAccessibility::Dr
   std::optional<DiskNode> activeNode_;
   vorn::VornLanguage language_ = vorn::VornLanguage::en;
   std::optional<QPointF> pressedAt_;
+  // The tile the press landed on, by its node's id: a release on another
+  // one (a new layout came in between) is no click.
+  std::optional<std::string> pressedOn_;
   int paintCount_ = 0;
   QImage resting_;
   QImage hovered_;

@@ -365,6 +365,20 @@ std::optional<std::string> DuplicateGroupCardDelegate::itemPath(const QModelInde
   return std::string(group->files[0]);
 }
 
+std::optional<std::string> DuplicateGroupCardDelegate::itemKey(const QModelIndex& index) const {
+  const DuplicateGroup* group = model_.group(index.row());
+  return group != nullptr ? std::optional<std::string>(group->id()) : std::nullopt;
+}
+
+std::optional<std::string> DuplicateGroupCardDelegate::targetItemKey(const QModelIndex& index, int id) const {
+  const DuplicateGroup* group = model_.group(index.row());
+  const auto file = static_cast<size_t>(id / 3);
+  if (group == nullptr || id < 0 || file >= group->files.size()) {
+    return std::nullopt;
+  }
+  return std::string(group->files[file]);
+}
+
 std::optional<std::string> DuplicateGroupCardDelegate::focusedItemPath() const {
   if (view() == nullptr) {
     return std::nullopt;

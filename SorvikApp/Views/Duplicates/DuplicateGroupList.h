@@ -109,6 +109,9 @@ class DuplicateGroupCardDelegate : public RowActionDelegate {
   QString dynamicName(const QModelIndex& index, int id) const override;
   int buttonOf(int id) const override { return id % 3; }
   std::optional<std::string> itemPath(const QModelIndex& index) const override;
+  // The card's group by its hash; each control by the file it acts on.
+  std::optional<std::string> itemKey(const QModelIndex& index) const override;
+  std::optional<std::string> targetItemKey(const QModelIndex& index, int id) const override;
 
  public:
   // The file of the card whose control has the focus (the card itself: its

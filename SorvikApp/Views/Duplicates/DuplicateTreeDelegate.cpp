@@ -411,6 +411,19 @@ std::optional<std::string> DuplicateTreeDelegate::itemPath(const QModelIndex& in
   return model_.treeRow(row).node->path();
 }
 
+std::optional<std::string> DuplicateTreeDelegate::itemKey(const QModelIndex& index) const {
+  const int row = index.row();
+  if (row < 0 || row >= model_.rowCount()) {
+    return std::nullopt;
+  }
+  std::string key = model_.treeRow(row).id;
+  if (model_.kind(row) == DuplicateTreeModel::Kind::copy) {
+    key += '\n';
+    key += model_.copyURL(row);
+  }
+  return key;
+}
+
 bool DuplicateTreeDelegate::trigger(int row, int id) {
   if (row < 0 || row >= model_.rowCount()) {
     return false;

@@ -78,6 +78,10 @@ class DuplicateTreeDelegate : public RowActionDelegate {
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override;
   std::optional<std::string> itemPath(const QModelIndex& index) const override;
+  // A folder or file row by its node's id; a line of a file's other copies
+  // by that file's and the copy's path (the copy is listed as a file of its
+  // own elsewhere in the tree).
+  std::optional<std::string> itemKey(const QModelIndex& index) const override;
   QString dynamicName(const QModelIndex& index, int id) const override;
 
  private:

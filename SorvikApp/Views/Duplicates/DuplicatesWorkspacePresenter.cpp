@@ -8,10 +8,10 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -72,7 +72,7 @@ DuplicateTrashSource::DuplicateTrashSource(const std::vector<DuplicateGroup>& gr
     : selected_(std::move(selected)) {
   groups_.reserve(groups.size());
   for (const DuplicateGroup& group : groups) {
-    groups_.push_back({group.files, group.freedBytesEach, group.copyFreedBytes});
+    groups_.push_back({group.files, group.freedBytesEach, group.copyFreedBytes, group.sharedCopies});
   }
 }
 
@@ -87,13 +87,16 @@ TrashRequest DuplicateTrashSource::request(vorn::VornLanguage language) const {
   TrashRequest request;
   ByteCountTotal estimate;
   std::string file;
+  std::vector<char> marks;
   for (const Group& group : groups_) {
     size_t chosen = 0;
     ByteCountTotal chosenBytes;
     std::string_view first;  // the group's first file, as the selection holds it
+    marks.assign(group.files.size(), 0);
     for (size_t index = 0; index < group.files.size(); ++index) {
       if (const auto found = chosenCopies.find(group.files.readPath(index, file)); found != chosenCopies.end()) {
         ++chosen;
+        marks[index] = 1;
         chosenBytes.add(group.freedBytes(index));
         sizes.emplace(*found, group.freedBytes(index));
         if (index == 0) {
@@ -106,6 +109,16 @@ TrashRequest DuplicateTrashSource::request(vorn::VornLanguage language) const {
       // Every copy chosen: the first (the oldest the finder saw) stays.
       kept.insert(first);
       asked -= group.freedBytes(0);
+      marks[0] = 0;
+    }
+    if (!group.sharedCopies.empty() && chosen > 0) {
+      // Copies that share data by reference: asked of the one rule.
+      std::vector<int64_t> freed;
+      for (size_t index = 0; index < group.files.size(); ++index) {
+        freed.push_back(group.freedBytes(index));
+      }
+      asked = DuplicateGroup::withCopies({}, 0, group.files, {}, std::move(freed), group.sharedCopies.items())
+                  .freedRemoving(marks);
     }
     estimate.add(asked);
   }
@@ -214,34 +227,28 @@ std::string parentFolder(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-double matchPercent(float averageDistance) {
-  const double percent = (1.0 - 0.5 * static_cast<double>(averageDistance)) * 100.0;
-  if (std::isnan(percent)) {
-    return 0;
-  }
-  return std::max(std::min(percent, 100.0), 0.0);
-}
-
-QString matchBadge(float averageDistance, vorn::VornLanguage language) {
-  // "%.0f" as the badge is specified: halves round to even, as printf does.
-  char percent[32];
-  std::snprintf(percent, sizeof percent, "%.0f", matchPercent(averageDistance));
-  return QString::fromLatin1(percent) + QStringLiteral("% ") + qs(vorn::vornText("match", "benzerlik", language));
+QString matchBadge(const SimilarPhotoGroup& group, vorn::VornLanguage language) {
+  return QString::number(group.matchPercent()) + QStringLiteral("% ") +
+         qs(vorn::vornText("match", "benzerlik", language));
 }
 
 TrashRequest similarPhotoTrashRequest(const std::vector<SimilarPhotoGroup>& groups,
                                       const std::set<std::string>& selected, vorn::VornLanguage language) {
   TrashRequest request;
   std::unordered_map<std::string, int64_t> sizes;
+  std::set<std::string> going;
   for (const SimilarPhotoGroup& group : groups) {
+    going.clear();
     for (const std::string& file : group.files) {
       if (selected.contains(file)) {
         const auto size = group.fileSizes.find(file);
         const int64_t bytes = size == group.fileSizes.end() ? 0 : size->second;
-        request.estimatedBytes += bytes;
         sizes.emplace(file, bytes);
+        going.insert(file);
       }
     }
+    // By the one rule: data a photo shares with one that stays, stays.
+    request.estimatedBytes += going.empty() ? 0 : group.freedRemoving(going);
   }
   for (const std::string& url : selected) {
     request.urls.push_back(url);

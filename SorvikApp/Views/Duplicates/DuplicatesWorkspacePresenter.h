@@ -74,6 +74,7 @@ class DuplicateTrashSource {
     CompactPathList files;
     int64_t freedBytesEach = 0;
     SharedList<int64_t> copyFreedBytes;  // shared with the group
+    SharedList<DuplicateGroup::SharedCopy> sharedCopies;  // likewise
 
     int64_t freedBytes(size_t index) const {
       return index < copyFreedBytes.size() ? copyFreedBytes[index] : freedBytesEach;
@@ -126,11 +127,10 @@ std::string parentFolder(const std::string& path);
 
 // ---- Similar photos ----
 
-// (1 − 0.5 × distance) × 100 in double precision, at most 100, at least 0
-// (a distance that is no number gives 0).
-double matchPercent(float averageDistance);
-// "<percent rounded>% match".
-QString matchBadge(float averageDistance, vorn::VornLanguage language);
+// "<percent>% match": how alike the group's least alike photo is to the one
+// it keeps, rounded down (SimilarPhotoGroup::matchPercent), so that it holds
+// for every photo of the group.
+QString matchBadge(const SimilarPhotoGroup& group, vorn::VornLanguage language);
 // The selected photos in the selection's order, their sizes as estimate and
 // the title "<count> similar photo(s)".
 TrashRequest similarPhotoTrashRequest(const std::vector<SimilarPhotoGroup>& groups,

@@ -391,7 +391,7 @@ void SimilarPhotosView::showTexts(size_t index) {
   const SimilarPhotoGroup& group = shownGroups_[index];
   const vorn::VornLanguage language = viewModel_.language.get();
   card.count->setText(card.holder->accessibleName());
-  card.badge->setText(W::matchBadge(group.averageDistance, language));
+  card.badge->setText(W::matchBadge(group, language));
   card.reclaim->setText(qs(vorn::vornText("Reclaimable", "Kazanılabilir", language)) + QStringLiteral(": ") +
                         qs(vorn::VornByteFormatter::format(group.reclaimableBytes(), language)));
 }

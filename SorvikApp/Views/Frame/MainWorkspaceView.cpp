@@ -287,7 +287,8 @@ void MainWorkspaceView::syncTrashDialog() {
   trashDialog_->present(
       id, qs(allForGood ? trashPresenter::deleteForGoodTitle(lang) : trashPresenter::moveTitle(lang)),
       qs(trashPresenter::moveMessage(pending->title, count, forGood, lang) +
-         trashPresenter::unreadableNote(pending->unreadable, lang)),
+         trashPresenter::unreadableNote(pending->unreadable, lang) +
+         trashPresenter::sharedFilesNote(pending->filesKeptElsewhere, pending->filesSharingDataCountedOnce, lang)),
       qs(allForGood ? trashPresenter::deleteForGoodButton(static_cast<int64_t>(count), pending->estimatedBytes, lang)
                     : trashPresenter::moveButton(static_cast<int64_t>(count), pending->estimatedBytes, lang)),
       qs(trashPresenter::cancelButton(lang)));

@@ -106,7 +106,7 @@ namespace {
 constexpr int restoreId = 1;
 }  // namespace
 
-IgnoreListDelegate::IgnoreListDelegate(std::function<void(int)> restore, QObject* parent)
+IgnoreListDelegate::IgnoreListDelegate(std::function<void(const std::string&)> restore, QObject* parent)
     // The button is drawn as the glass button draws itself, by the row.
     : RowActionDelegate({{.id = restoreId, .look = Look::painted}}, parent), restore_(std::move(restore)) {}
 
@@ -126,11 +126,13 @@ std::optional<std::string> IgnoreListDelegate::itemPath(const QModelIndex& index
 }
 
 bool IgnoreListDelegate::trigger(int row, int id) {
-  if (id != restoreId) {
+  const std::optional<std::string> path = view() != nullptr ? itemPath(view()->model()->index(row, 0)) : std::nullopt;
+  if (id != restoreId || !path) {
     return false;
   }
-  // Restored after the event: the list is rebuilt under the click.
-  return runAfterEvent([this, row] { restore_(row); });
+  // Restored after the event, by its path: the list is rebuilt under the
+  // click, and by then another entry may stand in this row.
+  return runAfterEvent([this, path = *path] { restore_(path); });
 }
 
 QRect IgnoreListDelegate::restoreRect(const QRect& row) const {
@@ -323,11 +325,7 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
   emptyList_->setContentsMargins(0, 14, 0, 14);
   model_ = new IgnoreListModel(this);
   delegate_ = new IgnoreListDelegate(
-      [this](int row) {
-        if (row >= 0 && row < model_->rowCount()) {
-          viewModel_.unignorePath(model_->pathAt(row));
-        }
-      },
+      [this](const std::string& path) { viewModel_.unignorePath(path); },
       this);
   list_ = new QListView;
   list_->setModel(model_);

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -70,7 +71,8 @@ class IgnoreListDelegate : public RowActionDelegate {
   Q_OBJECT
 
  public:
-  explicit IgnoreListDelegate(std::function<void(int row)> restore, QObject* parent = nullptr);
+  // `restore` takes the path of the entry whose Restore was pressed.
+  explicit IgnoreListDelegate(std::function<void(const std::string& path)> restore, QObject* parent = nullptr);
   void setRestoreText(const QString& text, vorn::VornLanguage language) {
     restoreText_ = text;
     language_ = language;
@@ -90,7 +92,7 @@ class IgnoreListDelegate : public RowActionDelegate {
   QString dynamicName(const QModelIndex&, int) const override { return restoreText_; }
 
  private:
-  std::function<void(int)> restore_;
+  std::function<void(const std::string&)> restore_;
   QString restoreText_;
   vorn::VornLanguage language_ = vorn::VornLanguage::en;
 };

@@ -80,6 +80,24 @@ std::string unreadableNote(const std::vector<UnreadablePlace>& unreadable, VornL
                   language);
 }
 
+std::string sharedFilesNote(int64_t filesKeptElsewhere, int64_t filesSharingDataCountedOnce, VornLanguage language) {
+  std::string note;
+  if (filesKeptElsewhere > 0) {
+    const std::string count = std::to_string(filesKeptElsewhere);
+    note += vornText(" The figure is less than the items take: " + count +
+                         " file(s) inside keep their data under another name or in a copy elsewhere, which stays.",
+                     " Bu rakam öğelerin kapladığından az: içerideki " + count +
+                         " dosyanın verisi başka bir adda ya da başka yerdeki bir kopyada kalır.",
+                     language);
+  }
+  if (filesSharingDataCountedOnce > 0) {
+    const std::string count = std::to_string(filesSharingDataCountedOnce);
+    note += vornText(" " + count + " file(s) inside share their data by reference; it is counted once.",
+                     " İçerideki " + count + " dosya verisini başvuruyla paylaşıyor; bir kez sayılır.", language);
+  }
+  return note;
+}
+
 std::string deleteForGoodTitle(VornLanguage language) {
   return vornText("Delete Permanently?", "Kalıcı Olarak Silinsin mi?", language);
 }

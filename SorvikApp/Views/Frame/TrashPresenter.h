@@ -27,6 +27,12 @@ std::string moveMessage(const std::string& requestTitle, size_t itemCount, size_
 // the figure leaves out what they hold (it goes with the items all the
 // same), and the first three of them are named; empty when there are none.
 std::string unreadableNote(const std::vector<UnreadablePlace>& unreadable, vorn::VornLanguage language);
+// What the message adds where the figure departs from what the items take
+// (the size a map's row shows of them): files whose data stays with a name
+// or copy elsewhere, and files sharing data by reference with another of
+// the items, counted once; empty when neither.
+std::string sharedFilesNote(int64_t filesKeptElsewhere, int64_t filesSharingDataCountedOnce,
+                            vorn::VornLanguage language);
 // A request whose every item lies in another volume's Trash deletes them
 // all for good: its dialog's title and button say so.
 std::string deleteForGoodTitle(vorn::VornLanguage language);

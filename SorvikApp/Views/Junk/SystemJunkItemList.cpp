@@ -53,11 +53,29 @@ bool SystemJunkListModel::sync() {
   for (const JunkCategorySection& section : sections) {
     shape.push_back(section.items.size());
   }
-  if (shape == shape_) {
+  const uint64_t writes = viewModel_.cachedJunkSections.writes();
+  if (shape == shape_ && writes == sectionWrites_) {
+    return false;
+  }
+  // Written anew in the same shape may still be another list: a scan that
+  // reorders a section moves its items to other rows. Only the same items of
+  // the same report in the same rows (a keystroke that hides nothing) keep
+  // the rows.
+  std::vector<const SystemJunkItem*> listed;
+  listed.reserve(listed_.size());
+  for (const JunkCategorySection& section : sections) {
+    listed.insert(listed.end(), section.items.pointers().begin(), section.items.pointers().end());
+  }
+  const uint64_t reportWrites = viewModel_.systemJunkReport.writes();
+  if (shape == shape_ && reportWrites == reportWrites_ && listed == listed_) {
+    sectionWrites_ = writes;
     return false;
   }
   beginResetModel();
   shape_ = std::move(shape);
+  sectionWrites_ = writes;
+  reportWrites_ = reportWrites;
+  listed_ = std::move(listed);
   starts_.clear();
   int row = 0;
   for (const size_t count : shape_) {
@@ -89,17 +107,12 @@ const JunkCategorySection* SystemJunkListModel::section(int row) const {
     return nullptr;
   }
   // Only the list counted is read: between a change of the sections and the
-  // next sync (a layout of a hidden list may come first) a row names nothing.
-  const std::vector<JunkCategorySection>& sections = viewModel_.cachedJunkSections.get();
-  if (sections.size() != shape_.size()) {
+  // next sync (a layout of a hidden list may come first, or a click) a row
+  // names nothing, not the item that took its place.
+  if (viewModel_.cachedJunkSections.writes() != sectionWrites_) {
     return nullptr;
   }
-  for (size_t index = 0; index < sections.size(); ++index) {
-    if (sections[index].items.size() != shape_[index]) {
-      return nullptr;
-    }
-  }
-  return &sections[position(row).section];
+  return &viewModel_.cachedJunkSections.get()[position(row).section];
 }
 
 const SystemJunkItem* SystemJunkListModel::item(int row) const {
@@ -244,6 +257,11 @@ std::vector<RowActionDelegate::Target> SystemJunkRowDelegate::targets(const QRec
 std::optional<std::string> SystemJunkRowDelegate::itemPath(const QModelIndex& index) const {
   const SystemJunkItem* item = model_.item(index.row());
   return item != nullptr ? std::optional<std::string>(item->url) : std::nullopt;
+}
+
+std::optional<std::string> SystemJunkRowDelegate::itemKey(const QModelIndex& index) const {
+  const SystemJunkItem* item = model_.item(index.row());
+  return item != nullptr ? std::optional<std::string>(item->id) : std::nullopt;
 }
 
 QString SystemJunkRowDelegate::itemName(const QModelIndex& index) const {

@@ -7,9 +7,10 @@
 //
 // The model maps rows to (section, item) positions and reads the items from
 // the view model whenever it is asked, so it never holds an item the
-// report no longer has; it resets only when the sections' shape changes (a
-// new report, filter, search or a removal), and a selection change only
-// repaints. A row's controls (checkbox, evict, ignore, preview, reveal) are
+// report no longer has; it resets whenever its rows would show other items
+// (a new report, filter, search, ignore or removal; a scan that reorders a
+// section without changing its size too), and a keystroke that keeps every
+// row's item, or a selection change, only repaints. A row's controls (checkbox, evict, ignore, preview, reveal) are
 // hit-tested by the delegate and carried out by the view through one
 // view-model operation each. GUI thread only.
 
@@ -20,6 +21,7 @@
 #include <QListView>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -37,8 +39,8 @@ class SystemJunkListModel : public QAbstractListModel {
 
   explicit SystemJunkListModel(CleanWorkspaceViewModel& viewModel, QObject* parent = nullptr);
 
-  // Reads the published sections; resets the rows when their shape changed.
-  // Returns whether it did.
+  // Reads the published sections; resets the rows when they were written
+  // since. Returns whether it did.
   bool sync();
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -52,8 +54,10 @@ class SystemJunkListModel : public QAbstractListModel {
     bool lastOfSection = false;
   };
   Position position(int row) const;
-  // The row's section and item as published now (null when the row is out
-  // of date and the refresh that fixes it is still queued).
+  // The row's section and item as published now (null when the sections
+  // were written since the rows were counted, and the refresh that counts
+  // them again is still queued: the row may stand for another item by
+  // then).
   const JunkCategorySection* section(int row) const;
   const SystemJunkItem* item(int row) const;
   // The first row of each section (its header).
@@ -62,6 +66,12 @@ class SystemJunkListModel : public QAbstractListModel {
  private:
   CleanWorkspaceViewModel& viewModel_;
   std::vector<size_t> shape_;  // the item count of each section
+  // The writes of the sections and of the report the rows were made at,
+  // and the items they show, in row order (headers left out): within one
+  // report an item's address names it.
+  uint64_t sectionWrites_ = 0;
+  uint64_t reportWrites_ = 0;
+  std::vector<const SystemJunkItem*> listed_;
   std::vector<int> starts_;
   int rows_ = 0;
 };
@@ -108,6 +118,8 @@ class SystemJunkRowDelegate : public RowActionDelegate {
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override;
   std::optional<std::string> itemPath(const QModelIndex& index) const override;
+  // Its id: one path may be listed in two categories.
+  std::optional<std::string> itemKey(const QModelIndex& index) const override;
   QString itemName(const QModelIndex& index) const override;
   QString dynamicName(const QModelIndex& index, int id) const override;
   QString dynamicTip(const QModelIndex& index, int id) const override;

@@ -55,7 +55,7 @@ QString trashButtonLabel(size_t selectedCount, int64_t selectedBytes, vorn::Vorn
 }
 
 TrashRequest selectionTrashRequest(const ItemRefs<LargeFileItem>& listed, const std::set<std::string>& selected,
-                                   vorn::VornLanguage language) {
+                                   vorn::VornLanguage language, const std::vector<LargeFileItem>* scanned) {
   TrashRequest request;
   if (selected.empty()) {
     return request;
@@ -70,7 +70,7 @@ TrashRequest selectionTrashRequest(const ItemRefs<LargeFileItem>& listed, const 
       request.urls.insert(request.urls.end(), names.begin(), names.end());
     }
   }
-  request.estimatedBytes = CleanWorkspaceViewModel::freedByTrashingLargeFiles(rows);
+  request.estimatedBytes = CleanWorkspaceViewModel::freedByTrashingLargeFiles(rows, scanned);
   const std::string count = std::to_string(files);
   request.title = cleanupSummary::text(cleanupSummary::Form::largeFiles, {count}, language);
   // The confirmation counts names: the title says why there are more.
@@ -80,13 +80,23 @@ TrashRequest selectionTrashRequest(const ItemRefs<LargeFileItem>& listed, const 
   return request;
 }
 
-TrashRequest rowTrashRequest(const LargeFileItem& item, vorn::VornLanguage language) {
+TrashRequest rowTrashRequest(const LargeFileItem& item, vorn::VornLanguage language,
+                             const std::vector<LargeFileItem>* scanned) {
   std::vector<std::string> urls = CleanWorkspaceViewModel::namesToTrash(item);
   std::string title = item.name;
   if (urls.size() > 1) {
     title += cleanupSummary::text(cleanupSummary::Tail::names, {std::to_string(urls.size())}, language);
   }
-  return {std::move(urls), CleanWorkspaceViewModel::freedByTrashingLargeFiles({&item}), std::move(title)};
+  return {std::move(urls), CleanWorkspaceViewModel::freedByTrashingLargeFiles({&item}, scanned), std::move(title)};
+}
+
+QString sharedDataNote(const LargeFileItem& item, int64_t freed, vorn::VornLanguage language) {
+  if (item.sharedExtents.empty()) {
+    return {};
+  }
+  const vorn::VornBilingualText bytes = vorn::VornByteFormatter::formatBilingual(freed);
+  return qs(vorn::vornText("shares its data with other files: moving it frees " + bytes.english,
+                           "verisini başka dosyalarla paylaşıyor: taşımak " + bytes.turkish + " açar", language));
 }
 
 QString namesNote(const LargeFileItem& item, vorn::VornLanguage language, bool scanMissedPlaces) {

@@ -68,11 +68,20 @@ struct TrashRequest {
 // neither counted nor moved. A file of several names goes with every name
 // the scan met of it. Titled "<count> large file(s)", followed by
 // " (<names> names)" when the files have more names than they are files.
+// `scanned`, the scan's large files, tells which other files hold the data
+// the files share by reference (CleanWorkspaceViewModel::freedByTrashingLargeFiles).
 TrashRequest selectionTrashRequest(const ItemRefs<LargeFileItem>& listed, const std::set<std::string>& selected,
-                                   vorn::VornLanguage language);
+                                   vorn::VornLanguage language, const std::vector<LargeFileItem>* scanned = nullptr);
 // One row's own Trash button: the file (with every name the scan met of
 // it), titled by its name, followed by " (<names> names)" for several.
-TrashRequest rowTrashRequest(const LargeFileItem& item, vorn::VornLanguage language);
+TrashRequest rowTrashRequest(const LargeFileItem& item, vorn::VornLanguage language,
+                             const std::vector<LargeFileItem>* scanned = nullptr);
+
+// Of a file that shares its data with other files (a copy by reference),
+// what its row says beside the size it takes: "shares its data with other
+// files: moving it frees <bytes>", with what moving it alone frees
+// (`freed`); empty for a file that shares nothing.
+QString sharedDataNote(const LargeFileItem& item, int64_t freed, vorn::VornLanguage language);
 
 // Of a file of several names (hard links), what its row says of them:
 // "one file of <n> names", and how many the scan did not meet (its blocks

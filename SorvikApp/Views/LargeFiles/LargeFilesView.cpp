@@ -38,6 +38,29 @@ using shellWidgets::qs;
 
 constexpr int iconSide = 24;
 
+// The scan's large files, which tell what the rows' data shared by
+// reference stays with; none without a scan.
+const std::vector<LargeFileItem>* scannedLargeFiles(const CleanWorkspaceViewModel& viewModel) {
+  const std::optional<DiskScanResult>& result = viewModel.diskScanResult.get();
+  return result ? &result->largeFiles : nullptr;
+}
+
+// What a row says beside its folder: how many names its file has, and
+// what moving it frees where the file shares its data with other files.
+QString rowNote(const CleanWorkspaceViewModel& viewModel, const LargeFileItem& file, vorn::VornLanguage language) {
+  const QString names = P::namesNote(file, language, !viewModel.largeFileUnreadablePlaces().empty());
+  const QString shared =
+      file.sharedExtents.empty()
+          ? QString()
+          : P::sharedDataNote(file,
+                              CleanWorkspaceViewModel::freedByTrashingLargeFiles({&file}, scannedLargeFiles(viewModel)),
+                              language);
+  if (names.isEmpty() || shared.isEmpty()) {
+    return names + shared;
+  }
+  return names + QStringLiteral(" · ") + shared;
+}
+
 }  // namespace
 
 // ---- Model ----
@@ -83,7 +106,7 @@ QVariant LargeFileListModel::data(const QModelIndex& index, int role) const {
   }
   if (role == Qt::AccessibleTextRole) {
     const vorn::VornLanguage language = viewModel_.language.get();
-    const QString names = P::namesNote(*file, language, !viewModel_.largeFileUnreadablePlaces().empty());
+    const QString names = rowNote(viewModel_, *file, language);
     return sorvik::displayText(file->name) + QStringLiteral(", ") +
            sorvik::displayText(P::containingFolder(file->url)) + QStringLiteral(", ") +
            (names.isEmpty() ? QString() : names + QStringLiteral(", ")) +
@@ -131,7 +154,7 @@ LargeFileListModel::SelectedTotals LargeFileListModel::selectedTotals(const std:
     }
   }
   // What the move of them frees, as its confirmation counts it.
-  totals.bytes = CleanWorkspaceViewModel::freedByTrashingLargeFiles(rows);
+  totals.bytes = CleanWorkspaceViewModel::freedByTrashingLargeFiles(rows, scannedLargeFiles(viewModel_));
   return totals;
 }
 
@@ -238,7 +261,7 @@ void LargeFileRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   painter.setFont(folderFont);
   painter.setPen(S::token(Tokens::textMuted));
   // A file of several names says so after its folder, whole where it can be.
-  const QString names = P::namesNote(*file, language, !viewModel_.largeFileUnreadablePlaces().empty());
+  const QString names = rowNote(viewModel_, *file, language);
   const QFontMetricsF folderMetrics(folderFont);
   const QString namesText = names.isEmpty() ? QString() : QStringLiteral(" · ") + names;
   const double namesWidth = std::min(folderMetrics.horizontalAdvance(namesText), layout.folder.width() * 0.6);
@@ -286,7 +309,7 @@ bool LargeFileRowDelegate::activate(int row, Part part) {
     case Part::reveal:
       return runAfterEvent([this, url = file->url] { viewModel_.revealInFinder(url); });
     case Part::trash:
-      return runAfterEvent([this, trash = P::rowTrashRequest(*file, viewModel_.language.get())] {
+      return runAfterEvent([this, trash = P::rowTrashRequest(*file, viewModel_.language.get(), scannedLargeFiles(viewModel_))] {
         viewModel_.requestTrash(trash.urls, trash.estimatedBytes, trash.title);
       });
     case Part::none:
@@ -393,7 +416,8 @@ LargeFilesView::~LargeFilesView() = default;
 
 void LargeFilesView::requestSelectionTrash() {
   const P::TrashRequest request =
-      P::selectionTrashRequest(model_->listed(), viewModel_.selectedLargeFileIDs.get(), viewModel_.language.get());
+      P::selectionTrashRequest(model_->listed(), viewModel_.selectedLargeFileIDs.get(), viewModel_.language.get(),
+                               scannedLargeFiles(viewModel_));
   if (!request.urls.empty()) {
     viewModel_.requestTrash(request.urls, request.estimatedBytes, request.title);
   }

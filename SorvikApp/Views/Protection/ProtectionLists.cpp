@@ -323,6 +323,11 @@ std::optional<std::string> PrivacyTraceDelegate::itemPath(const QModelIndex& ind
   return trace != nullptr ? std::optional<std::string>(trace->url) : std::nullopt;
 }
 
+std::optional<std::string> PrivacyTraceDelegate::itemKey(const QModelIndex& index) const {
+  const PrivacyTraceItem* trace = model_.trace(index.row());
+  return trace != nullptr ? std::optional<std::string>(trace->id) : std::nullopt;
+}
+
 bool PrivacyTraceDelegate::trigger(int row, int id) {
   Q_EMIT actionRequested(row, static_cast<ProtectionRowAction>(id));
   return true;

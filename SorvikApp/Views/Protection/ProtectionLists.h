@@ -129,6 +129,8 @@ class PrivacyTraceDelegate : public RowActionDelegate {
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override;
   std::optional<std::string> itemPath(const QModelIndex& index) const override;
+  // Its id: one path may hold traces of two kinds.
+  std::optional<std::string> itemKey(const QModelIndex& index) const override;
 
  private:
   CleanWorkspaceViewModel& viewModel_;

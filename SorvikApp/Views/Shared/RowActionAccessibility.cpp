@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,14 +31,26 @@ QRect onScreen(const QAbstractItemView& view, const QRect& inViewport) {
 
 class ListInterface;
 
-// One row of the list.
+// Whether the view's row `row` holds the item `item` (none: a row that
+// names no item) now.
+bool holds(QAbstractItemView* view, int row, const std::optional<std::string>& item) {
+  if (view == nullptr || delegateOf(view) == nullptr || row >= view->model()->rowCount(view->rootIndex())) {
+    return false;
+  }
+  return delegateOf(view)->itemKeyOf(view->model()->index(row, 0, view->rootIndex())) == item;
+}
+
+std::optional<std::string> itemAt(QAbstractItemView* view, int row) {
+  return delegateOf(view)->itemKeyOf(view->model()->index(row, 0, view->rootIndex()));
+}
+
+// One row of the list, standing for the item it held when made: once the
+// row holds another one, it is invalid.
 class RowInterface : public QAccessibleInterface {
  public:
-  RowInterface(QAbstractItemView* view, int row) : viewObject_(view), row_(row) {}
+  RowInterface(QAbstractItemView* view, int row) : viewObject_(view), row_(row), item_(itemAt(view, row)) {}
 
-  bool isValid() const override {
-    return view() != nullptr && delegateOf(view()) != nullptr && row_ < view()->model()->rowCount(view()->rootIndex());
-  }
+  bool isValid() const override { return holds(view(), row_, item_); }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override { return view() != nullptr ? view()->window()->windowHandle() : nullptr; }
   QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view()); }
@@ -84,14 +97,22 @@ class RowInterface : public QAccessibleInterface {
  private:
   QPointer<QObject> viewObject_;
   int row_;
+  std::optional<std::string> item_;
 };
 
-// One control of a row.
+// One control of a row, standing for the item it acts on when made: once
+// its row holds another one, it is invalid, and its action acts on nothing
+// else.
 class TargetInterface : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
-  TargetInterface(QAbstractItemView* view, int row, int id) : viewObject_(view), row_(row), id_(id) {}
+  TargetInterface(QAbstractItemView* view, int row, int id)
+      : viewObject_(view),
+        row_(row),
+        id_(id),
+        item_(itemAt(view, row)),
+        named_(delegateOf(view)->nameTarget(view->model()->index(row, 0, view->rootIndex()), id)) {}
 
-  bool isValid() const override { return target().has_value(); }
+  bool isValid() const override { return holds(view(), row_, item_) && target().has_value(); }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override { return view() != nullptr ? view()->window()->windowHandle() : nullptr; }
   QAccessibleInterface* parent() const override;
@@ -150,7 +171,12 @@ class TargetInterface : public QAccessibleInterface, public QAccessibleActionInt
     return {isCheckBox() ? toggleAction() : pressAction()};
   }
   void doAction(const QString& action) override {
-    if (actionNames().contains(action)) {
+    if (!actionNames().contains(action)) {
+      return;
+    }
+    if (named_) {
+      delegateOf(view())->activate(*named_);
+    } else {
       delegateOf(view())->activate(modelIndex(), id_);
     }
   }
@@ -179,6 +205,8 @@ class TargetInterface : public QAccessibleInterface, public QAccessibleActionInt
   QPointer<QObject> viewObject_;
   int row_;
   int id_;
+  std::optional<std::string> item_;
+  std::optional<RowActionDelegate::NamedTarget> named_;
 };
 
 // Drops the list's row and control interfaces when the rows change: an
@@ -232,17 +260,20 @@ class ListInterface : public QAccessibleWidget {
   QAccessibleInterface* focused(const QModelIndex& index, int id) const {
     return id == RowActionDelegate::noTarget ? rowInterface(index.row()) : targetInterface(index.row(), id);
   }
+  // The interface made for the row (or its control) while it holds the same
+  // item; a row that holds another one now (a model that rewrote its rows
+  // without a word) gets one of its own.
   QAccessibleInterface* rowInterface(int row) const {
-    if (const auto found = rows_.find(row); found != rows_.end()) {
-      return QAccessible::accessibleInterface(found->second);
+    if (QAccessibleInterface* made = kept(rows_, row)) {
+      return made;
     }
     auto* made = new RowInterface(view(), row);
     rows_[row] = QAccessible::registerAccessibleInterface(made);
     return made;
   }
   QAccessibleInterface* targetInterface(int row, int id) const {
-    if (const auto found = targets_.find({row, id}); found != targets_.end()) {
-      return QAccessible::accessibleInterface(found->second);
+    if (QAccessibleInterface* made = kept(targets_, std::pair{row, id})) {
+      return made;
     }
     auto* made = new TargetInterface(view(), row, id);
     targets_[{row, id}] = QAccessible::registerAccessibleInterface(made);
@@ -250,6 +281,23 @@ class ListInterface : public QAccessibleWidget {
   }
 
  private:
+  template <typename Made, typename Key>
+  static QAccessibleInterface* kept(Made& made, const Key& key) {
+    const auto found = made.find(key);
+    if (found == made.end()) {
+      return nullptr;
+    }
+    QAccessibleInterface* interface = QAccessible::accessibleInterface(found->second);
+    if (interface != nullptr && interface->isValid()) {
+      return interface;
+    }
+    if (interface != nullptr) {
+      QAccessible::deleteAccessibleInterface(found->second);
+    }
+    made.erase(found);
+    return nullptr;
+  }
+
   void dropAll() {
     for (const auto& [row, id] : std::exchange(rows_, {})) {
       QAccessible::deleteAccessibleInterface(id);

@@ -485,9 +485,63 @@ bool RowActionDelegate::stepFocus(int step) {
   return true;
 }
 
+std::optional<RowActionDelegate::NamedTarget> RowActionDelegate::nameTarget(const QModelIndex& index, int id) const {
+  std::optional<std::string> row = index.isValid() ? itemKey(index) : std::nullopt;
+  std::optional<std::string> item = row ? targetItemKey(index, id) : std::nullopt;
+  if (!item) {
+    return std::nullopt;
+  }
+  return NamedTarget{std::move(*row), std::move(*item), buttonOf(id), index.row()};
+}
+
+QModelIndex RowActionDelegate::rowOfItem(const std::string& key, int nearRow) const {
+  if (view() == nullptr) {
+    return {};
+  }
+  const QAbstractItemModel& model = *view()->model();
+  const QModelIndex root = view()->rootIndex();
+  const int rows = model.rowCount(root);
+  const auto holds = [&](int row) {
+    if (row < 0 || row >= rows) {
+      return false;
+    }
+    const std::optional<std::string> item = itemKey(model.index(row, 0, root));
+    return item && *item == key;
+  };
+  // Outwards from where it stood: a removal or a few new rows move it by
+  // a few, and most often it has not moved at all.
+  const int start = std::clamp(nearRow, 0, std::max(rows - 1, 0));
+  for (int distance = 0; start - distance >= 0 || start + distance < rows; ++distance) {
+    if (holds(start - distance)) {
+      return model.index(start - distance, 0, root);
+    }
+    if (distance > 0 && holds(start + distance)) {
+      return model.index(start + distance, 0, root);
+    }
+  }
+  return {};
+}
+
+std::optional<std::pair<QModelIndex, int>> RowActionDelegate::locate(const NamedTarget& named) const {
+  const QModelIndex row = rowOfItem(named.row, named.rowHint);
+  if (!row.isValid()) {
+    return std::nullopt;
+  }
+  for (const Target& target : shownTargets(row)) {
+    if (buttonOf(target.id) == named.button && targetItemKey(row, target.id) == named.item) {
+      return std::pair{row, target.id};
+    }
+  }
+  return std::nullopt;
+}
+
+bool RowActionDelegate::activate(const NamedTarget& named) {
+  const std::optional<std::pair<QModelIndex, int>> found = locate(named);
+  return found && activate(found->first, found->second);
+}
+
 QMenu* RowActionDelegate::makeRowMenu(const QModelIndex& index, QWidget* parent) {
   auto* menu = new QMenu(parent);
-  const QPersistentModelIndex row(index);
   for (const Target& target : shownTargets(index)) {
     QAction* action = menu->addAction(targetName(index, target.id));
     action->setEnabled(target.enabled);
@@ -495,13 +549,44 @@ QMenu* RowActionDelegate::makeRowMenu(const QModelIndex& index, QWidget* parent)
       action->setCheckable(true);
       action->setChecked(target.checked);
     }
-    connect(action, &QAction::triggered, this, [this, row, id = target.id] {
-      if (row.isValid()) {
-        activate(row, id);
+    // The entry names the row's item: it acts on that item wherever the
+    // list holds it when chosen (a scan may have reordered the rows since),
+    // never on whatever stands in its old row.
+    connect(action, &QAction::triggered, this, [this, named = nameTarget(index, target.id)] {
+      if (named) {
+        activate(*named);
       }
     });
   }
+  if (const std::optional<std::string> item = itemKey(index)) {
+    openMenu_ = menu;
+    openMenuItem_ = *item;
+    openMenuRow_ = index.row();
+  }
   return menu;
+}
+
+void RowActionDelegate::rowsChanged() {
+  if (view() == nullptr) {
+    return;
+  }
+  if (openMenu_ != nullptr) {
+    const QModelIndex row = rowOfItem(openMenuItem_, openMenuRow_);
+    if (!row.isValid()) {
+      // Its entries name an item no longer listed.
+      std::exchange(openMenu_, nullptr)->close();
+    } else {
+      openMenuRow_ = row.row();
+    }
+  }
+  if (shownTip_ && QToolTip::isVisible() && QToolTip::text() == shownTip_->text) {
+    const QModelIndex under = view()->model()->index(shownTip_->row, 0, view()->rootIndex());
+    if (!under.isValid() || itemKey(under) != shownTip_->item) {
+      // It describes what the row showed before.
+      QToolTip::hideText();
+      shownTip_.reset();
+    }
+  }
 }
 
 void RowActionDelegate::showRowMenu(const QModelIndex& index, const QPoint& globalPosition) {
@@ -533,6 +618,7 @@ bool RowActionDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QS
   if (isLeftPress(event)) {
     pressedIndex_ = index;
     pressedTarget_ = targetAt(option.rect, index, static_cast<const QMouseEvent*>(event)->position());
+    pressedItem_ = pressedTarget_ != noTarget ? itemKey(index) : std::nullopt;
     updateRow(index);
     return false;
   }
@@ -542,9 +628,12 @@ bool RowActionDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QS
   }
   const int pressed = std::exchange(pressedTarget_, noTarget);
   const QPersistentModelIndex pressedIndex = std::exchange(pressedIndex_, QPersistentModelIndex());
+  const std::optional<std::string> pressedItem = std::exchange(pressedItem_, std::nullopt);
   updateRow(pressedIndex);
   const int released = targetAt(option.rect, index, static_cast<const QMouseEvent*>(event)->position());
-  if (released == noTarget || released != pressed || pressedIndex != index) {
+  // Pressed and released on the same control of the same item: a row whose
+  // item changed under the button (a scan landed in between) takes no click.
+  if (released == noTarget || released != pressed || pressedIndex != index || itemKey(index) != pressedItem) {
     return false;
   }
   // The keys go on from the control clicked.
@@ -568,10 +657,16 @@ bool RowActionDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     }
     if (!tip.isEmpty()) {
       QToolTip::showText(event->globalPos(), tip, view);
+      shownTip_ = ShownTip{tip, index.row(), itemKey(index)};
       return true;
     }
   }
-  return QStyledItemDelegate::helpEvent(event, view, option, index);
+  const bool shown = QStyledItemDelegate::helpEvent(event, view, option, index);
+  if (shown && event->type() == QEvent::ToolTip && QToolTip::isVisible()) {
+    // The model's own tip (its tooltip role) names the row's item too.
+    shownTip_ = ShownTip{QToolTip::text(), index.row(), itemKey(index)};
+  }
+  return shown;
 }
 
 // ---- The view's keys and focus ----
@@ -590,7 +685,14 @@ void RowActionDelegate::install(QAbstractItemView& view) {
     hoveredIndex_ = QPersistentModelIndex();
     hoveredTarget_ = noTarget;
     restorePlace();
+    rowsChanged();
   });
+  // Whatever else moves or rewrites rows may take a menu's or a tooltip's
+  // item away from under it.
+  connect(view.model(), &QAbstractItemModel::layoutChanged, this, &RowActionDelegate::rowsChanged);
+  connect(view.model(), &QAbstractItemModel::rowsRemoved, this, &RowActionDelegate::rowsChanged);
+  connect(view.model(), &QAbstractItemModel::rowsMoved, this, &RowActionDelegate::rowsChanged);
+  connect(view.model(), &QAbstractItemModel::dataChanged, this, &RowActionDelegate::rowsChanged);
   rowAccessibility::adopt(view);
 }
 

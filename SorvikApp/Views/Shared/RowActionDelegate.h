@@ -21,6 +21,11 @@
 //   the ring stands on that row itself, not on one of its controls, and
 //   stays on the rows as the arrows move it, until Tab, Left or Right
 //   choose a control (Space previews, Delete asks);
+// - the item each action names: a menu's entries, a tooltip, a click (its
+//   press and release) and a screen reader's control hold the item their
+//   row showed when they were made (itemKey), never the row's number, and
+//   act on that item wherever the list holds it then, or not at all (a
+//   scan may have reordered or remade the list in between);
 // - the focus ring (the kit's) around the control that has the focus;
 // - what assistive technology reads: each row's controls are children of
 //   the row with their name, role, state and action
@@ -43,6 +48,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QAbstractItemView;
@@ -153,8 +159,34 @@ class RowActionDelegate : public QStyledItemDelegate {
   // view's focus stays where it is).
   void focusTarget(const QModelIndex& index, int id);
   // The row's actions as a menu, one entry per shown control (a check box
-  // as a checkable entry); the caller shows it.
+  // as a checkable entry); the caller shows it. Each entry holds the item
+  // it names, not the row: chosen after a new scan moved the item to
+  // another row, it acts there; the menu closes when its item leaves the
+  // list.
   QMenu* makeRowMenu(const QModelIndex& index, QWidget* parent);
+
+  // A control as it names its item: what a menu entry and a screen reader's
+  // control hold, so that acting on it later (a new scan may have reordered
+  // or remade the list in between) finds that item, or nothing.
+  struct NamedTarget {
+    std::string row;   // the row's item (itemKey)
+    std::string item;  // the control's own item (targetItemKey)
+    int button = noTarget;  // the kind of control (buttonOf)
+    int rowHint = -1;  // where the row stood: looked at first
+  };
+  // None where the row names no item.
+  std::optional<NamedTarget> nameTarget(const QModelIndex& index, int id) const;
+  // The row and the control that stand for the named one now; none where
+  // its item is no longer listed (or no longer shows that control).
+  std::optional<std::pair<QModelIndex, int>> locate(const NamedTarget& named) const;
+  // Works the named control as its click does; false where it is gone.
+  bool activate(const NamedTarget& named);
+  // The row of the view's list that holds the item `key` now, the rows
+  // nearest `nearRow` looked at first; invalid where none does.
+  QModelIndex rowOfItem(const std::string& key, int nearRow) const;
+  // What identifies the row's item across a reset or a reorder of the
+  // list: an id, else its path (see itemKey).
+  std::optional<std::string> itemKeyOf(const QModelIndex& index) const { return itemKey(index); }
 
   // The view's property, true while one of its painted controls has the
   // keyboard focus: Space is that control's, not the preview's.
@@ -192,6 +224,16 @@ class RowActionDelegate : public QStyledItemDelegate {
   // Space previews, and what the keyboard's place follows when the list is
   // made anew.
   virtual std::optional<std::string> itemPath(const QModelIndex&) const { return std::nullopt; }
+  // What names the row's item across a reset or a reorder of the list, for
+  // the menu, the tooltip, the click and assistive technology: the item's id
+  // where paths may repeat or be missing, by default itemPath. Every row
+  // that shows controls names one; none for a row that does not (a header).
+  virtual std::optional<std::string> itemKey(const QModelIndex& index) const { return itemPath(index); }
+  // What target `id` acts on, where a row holds several items (a card's
+  // files); the row's item by default.
+  virtual std::optional<std::string> targetItemKey(const QModelIndex& index, int /*id*/) const {
+    return itemKey(index);
+  }
   // The name of the row's item as the row shows it, for its controls'
   // accessible names; by default the last component of itemPath. Empty:
   // the row names no item.
@@ -241,6 +283,10 @@ class RowActionDelegate : public QStyledItemDelegate {
   // Moves the focus `step` controls along the current row; false at its end.
   bool stepFocus(int step);
   void showRowMenu(const QModelIndex& index, const QPoint& globalPosition);
+  // After the rows changed (a reset, a reorder, rows removed or rewritten):
+  // the open menu closes where its item left the list, and the tooltip
+  // where its row shows another item now.
+  void rowsChanged();
   void setHovered(const QModelIndex& index, int id);
   void currentRowChanged(const QModelIndex& current, const QModelIndex& previous);
   // Before and after the model is made anew: where the keyboard was, and
@@ -264,6 +310,20 @@ class RowActionDelegate : public QStyledItemDelegate {
   // Where the left button went down: the row and its target.
   QPersistentModelIndex pressedIndex_;
   int pressedTarget_ = noTarget;
+  // The item of that row when the button went down: a release on a row
+  // that shows another one by then is no click.
+  std::optional<std::string> pressedItem_;
+  // The row menu left open and the item it names.
+  QPointer<QMenu> openMenu_;
+  std::string openMenuItem_;
+  int openMenuRow_ = -1;
+  // The tooltip shown over a row: its text, row and item.
+  struct ShownTip {
+    QString text;
+    int row = -1;
+    std::optional<std::string> item;
+  };
+  std::optional<ShownTip> shownTip_;
   QPersistentModelIndex hoveredIndex_;
   int hoveredTarget_ = noTarget;
   int focusedTarget_ = noTarget;

@@ -74,7 +74,7 @@ HeroInputs heroInputs(const CleanWorkspaceViewModel& vm) {
     inputs.report = heroReport(report->health, report->durationSeconds, vm.smartCareReclaimableBytes(),
                                vm.smartCareSafeCleanBytes());
   }
-  inputs.devFolder = vm.devArtifactsFolderShown();
+  inputs.devFolder = vm.smartCareDevFolder();
   inputs.lastHealthScore = vm.lifetimeStats.get().lastHealthScore;
   inputs.trashBinBytes = vm.trashBinBytes();
   inputs.trashUnreadable = !vm.unreadableTrashPlaces().empty();
@@ -228,12 +228,13 @@ DashboardInputs dashboardInputs(const CleanWorkspaceViewModel& vm) {
     inputs.systemJunk = DashboardInputs::Junk{static_cast<size_t>(junk.count), junk.bytes, junk.safeBytes,
                                               vm.trashBinBytes(), !vm.unreadableTrashPlaces().empty()};
   }
-  // The count and the figure of one set: every artefact not ignored, not
-  // the few the sweep's panel filters to.
-  const CleanWorkspaceViewModel::DevSweepFigure dev = vm.devSweepOfAll();
+  // The count and the figure of one set: every artefact of the home not
+  // ignored, not the few the sweep's panel filters to, nor another folder's
+  // the sweep lists since.
+  const CleanWorkspaceViewModel::DevSweepFigure dev = vm.smartCareDevFigure();
   inputs.devArtifactCount = dev.count;
   inputs.devReclaimableBytes = dev.bytes;
-  inputs.devFolder = vm.devArtifactsFolderShown();
+  inputs.devFolder = vm.smartCareDevFolder();
   if (const Shared<ProtectionScanReport>& protection = vm.protectionReport.get()) {
     inputs.protection = DashboardInputs::Protection{protection->securityScore, protection->threats.size(),
                                                     protection->highRiskCount(), protection->browserExtensions.size()};
@@ -334,7 +335,9 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
   PillarCard apps{localized("Apps & Ghost Leftovers", "Uygulamalar & Hayaletler", language), none,
                   localized("Complete uninstaller, App Reset & orphans", "Tam kaldırıcı, Sıfırlama ve yetim artıklar", language),
                   "square.grid.2x2.fill", hex(0xA78BFA), CleanModuleTab::uninstaller};
-  if (in.appCount > 0) {
+  // The catalogue lists the ghosts of applications no longer there on a
+  // home where it finds none installed (the system's packages are not its).
+  if (in.appCount > 0 || in.orphanCount > 0) {
     const std::string a = number(static_cast<int64_t>(in.appCount));
     const std::string g = number(static_cast<int64_t>(in.orphanCount));
     const std::string u = number(static_cast<int64_t>(in.unusedAppCount));

@@ -133,6 +133,11 @@ std::vector<RowActionDelegate::Target> ClusterRowDelegate::targets(const QRect& 
           {.id = scanNow, .rect = layout.scanNow}};
 }
 
+std::optional<std::string> ClusterRowDelegate::itemKey(const QModelIndex& index) const {
+  const ScanCluster* cluster = model_.cluster(index.row());
+  return cluster != nullptr ? std::optional<std::string>(cluster->id) : std::nullopt;
+}
+
 QSize ClusterRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   return {std::max(option.rect.width(), 300), static_cast<int>(rowHeight + rowSpacing)};
 }

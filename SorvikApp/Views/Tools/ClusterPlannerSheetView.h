@@ -89,6 +89,7 @@ class ClusterRowDelegate : public RowActionDelegate {
   std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
   void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool trigger(int row, int id) override { return activate(row, id == scanNow); }
+  std::optional<std::string> itemKey(const QModelIndex& index) const override;
 
  private:
   CleanWorkspaceViewModel& viewModel_;

@@ -59,7 +59,8 @@ void DevArtifactListModel::refresh() {
       entries.push_back({static_cast<int>(s), static_cast<int>(i)});
     }
   }
-  const bool sameShape = sections_ == sections.data() && entries.size() == entries_.size() &&
+  const uint64_t writes = viewModel_.cachedDevSections.writes();
+  const bool sameShape = sectionWrites_ == writes && entries.size() == entries_.size() &&
                          std::equal(entries.begin(), entries.end(), entries_.begin(), [](const Entry& a, const Entry& b) {
                            return a.section == b.section && a.item == b.item;
                          });
@@ -71,7 +72,7 @@ void DevArtifactListModel::refresh() {
   }
   beginResetModel();
   entries_ = std::move(entries);
-  sections_ = sections.data();
+  sectionWrites_ = writes;
   endResetModel();
 }
 
@@ -81,7 +82,8 @@ const DevKindSection* DevArtifactListModel::section(int row) const {
   }
   const std::vector<DevKindSection>& sections = viewModel_.cachedDevSections.get();
   const Entry& entry = entries_[static_cast<size_t>(row)];
-  if (sections.data() != sections_ || static_cast<size_t>(entry.section) >= sections.size()) {
+  if (viewModel_.cachedDevSections.writes() != sectionWrites_ ||
+      static_cast<size_t>(entry.section) >= sections.size()) {
     return nullptr;
   }
   const DevKindSection& found = sections[static_cast<size_t>(entry.section)];

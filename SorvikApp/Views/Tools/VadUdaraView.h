@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -70,7 +71,9 @@ class DevArtifactListModel : public QAbstractListModel {
   };
   CleanWorkspaceViewModel& viewModel_;
   std::vector<Entry> entries_;
-  const void* sections_ = nullptr;
+  // The sections' writes the rows were made at: a later write may reuse the
+  // storage of one before it, so its address tells nothing.
+  uint64_t sectionWrites_ = 0;
 };
 
 class DevArtifactDelegate : public RowActionDelegate {

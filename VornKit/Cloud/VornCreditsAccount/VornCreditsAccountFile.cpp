@@ -1,6 +1,8 @@
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountFile.h"
 
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/FolderOwner.h"
+#include "VornKit/Utilities/HeldTemporaryFile.h"
 #include "VornKit/Utilities/JsonText.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 #include "VornKit/Utilities/Uuid.h"
@@ -9,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -26,7 +29,10 @@ bool isPrivate(const struct stat& status) {
   return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Creates the missing folders of `folder`, each with mode 0700.
+// Creates the missing folders of `folder`, each with mode 0700 and, made by
+// root among another user's files, theirs (vorn::giveToFolderOwner): never
+// a folder of root's in the user's home that would refuse the user's own
+// account for good (root itself then writes no account there).
 void createMissingFolders(const std::filesystem::path& folder, const std::filesystem::path& file) {
   std::vector<std::filesystem::path> missing;
   for (std::filesystem::path current = folder; !current.empty(); current = current.parent_path()) {
@@ -45,7 +51,29 @@ void createMissingFolders(const std::filesystem::path& folder, const std::filesy
     }
     // The umask may have narrowed the mode; ours is exactly 0700.
     ::chmod(created->c_str(), 0700);
+    const std::filesystem::path parent = created->has_parent_path() ? created->parent_path() : ".";
+    const UniqueDescriptor place(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const UniqueDescriptor made(::open(created->c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (place.get() >= 0 && made.get() >= 0) {
+      (void)giveToFolderOwner(made.get(), place.get());
+    }
   }
+}
+
+// ".account.<UUID>.tmp": the temporary file a write of the account file
+// goes through.
+constexpr std::string_view temporaryPrefix = ".account.";
+constexpr std::string_view temporarySuffix = ".tmp";
+
+bool isTemporaryName(std::string_view name) {
+  constexpr size_t uuidLength = 36;
+  if (name.size() != temporaryPrefix.size() + uuidLength + temporarySuffix.size() ||
+      !name.starts_with(temporaryPrefix) || !name.ends_with(temporarySuffix)) {
+    return false;
+  }
+  const std::string_view uuid = name.substr(temporaryPrefix.size(), uuidLength);
+  return std::all_of(uuid.begin(), uuid.end(),
+                     [](char c) { return c == '-' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
 }  // namespace
@@ -155,17 +183,26 @@ void persistPrivateMap(const VornCreditsAccountMap& map, const std::filesystem::
   }
 
   const std::string contents = encodedMap(map);
-  const std::string temporary = ".account." + uuid::randomUppercase() + ".tmp";
-  UniqueDescriptor output(::openat(directory.get(), temporary.c_str(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (output.get() < 0) {
-    failWrite(file, errno);
+  // A copy of the account that a write killed on the way left is removed;
+  // this write's own is held until it has taken the file's place
+  // (HeldTemporaryFile).
+  removeLeftoverTemporaryFiles(directory.get(), isTemporaryName);
+  std::error_code notMade;
+  std::optional<HeldTemporaryFile> made = makeHeldTemporaryFile(
+      directory.get(),
+      [] { return std::string(temporaryPrefix) + uuid::randomUppercase() + std::string(temporarySuffix); }, 0600,
+      notMade);
+  if (!made) {
+    failWrite(file, notMade.value());
   }
+  const std::string temporary = std::move(made->name);
+  UniqueDescriptor output = std::move(made->file);
+  const UniqueDescriptor held(::fcntl(output.get(), F_DUPFD_CLOEXEC, 0));
   auto fail = [&](int error) {
     ::unlinkat(directory.get(), temporary.c_str(), 0);
     failWrite(file, error);
   };
-  if (::fchmod(output.get(), 0600) != 0) {
+  if (held.get() < 0 || ::fchmod(output.get(), 0600) != 0) {
     fail(errno);
   }
   std::string_view remaining = contents;

@@ -15,6 +15,7 @@
 #include "VornKit/UI/VornAIAndCreditsViews/VornUnifiedModelListModel.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,9 +23,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace vorn {
 namespace {
@@ -32,6 +36,8 @@ namespace {
 using namespace aiViewParts;
 
 // The list grows with its rows from 160 to 260 pixels, then scrolls.
+// A row's tooltip (its model's summary) goes when the rows are made anew
+// with another model in its row (a catalogue update, a filter).
 class ModelListView : public QListView {
  public:
   using QListView::QListView;
@@ -44,6 +50,48 @@ class ModelListView : public QListView {
     }
     return {QListView::sizeHint().width(), std::clamp(height, 160, 260)};
   }
+  void setModel(QAbstractItemModel* model) override {
+    QListView::setModel(model);
+    if (model != nullptr) {
+      connect(model, &QAbstractItemModel::modelReset, this, &ModelListView::forgetTipOfAnotherRow);
+    }
+  }
+
+ protected:
+  bool viewportEvent(QEvent* event) override {
+    const bool handled = QListView::viewportEvent(event);
+    if (event->type() == QEvent::ToolTip) {
+      const QModelIndex index = indexAt(static_cast<QHelpEvent*>(event)->pos());
+      const std::optional<std::string> item = idAt(index.row());
+      tip_.reset();
+      if (QToolTip::isVisible() && item) {
+        tip_ = Tip{QToolTip::text(), index.row(), *item};
+      }
+    }
+    return handled;
+  }
+
+ private:
+  struct Tip {
+    QString text;
+    int row = -1;
+    std::string item;
+  };
+
+  std::optional<std::string> idAt(int row) const {
+    const auto* rows = dynamic_cast<const VornUnifiedModelListModel*>(model());
+    const VornUnifiedModelRowItem* shown = rows != nullptr ? rows->visibleRow(row) : nullptr;
+    return shown != nullptr ? std::optional<std::string>(shown->id) : std::nullopt;
+  }
+
+  void forgetTipOfAnotherRow() {
+    if (tip_ && QToolTip::isVisible() && QToolTip::text() == tip_->text && idAt(tip_->row) != tip_->item) {
+      QToolTip::hideText();
+    }
+    tip_.reset();
+  }
+
+  std::optional<Tip> tip_;
 };
 
 class SearchClearButton : public QToolButton {

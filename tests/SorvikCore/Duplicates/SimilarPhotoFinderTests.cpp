@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -250,7 +252,11 @@ struct Chain {
   float ac = VornFeaturePrint::fromValues(a).distance(VornFeaturePrint::fromValues(c));
 };
 
-TEST(SimilarPhotoFinderTest, PhotosJoinThroughAChainAndAtExactlyTheThreshold) {
+// A group forms around the largest photo not yet in one and takes every
+// other such photo within the threshold of it, so no chain joins photos that
+// are unlike the one the group keeps: A–B and B–C within the threshold,
+// A–C beyond it, make one group of three only when B is kept.
+TEST(SimilarPhotoFinderTest, GroupsFormAroundTheLargestPhotoWithoutChaining) {
   const Chain chain;
   ASSERT_EQ(chain.ab, chain.bc);
   ASSERT_GT(chain.ac, chain.ab);
@@ -258,37 +264,50 @@ TEST(SimilarPhotoFinderTest, PhotosJoinThroughAChainAndAtExactlyTheThreshold) {
   struct Case {
     std::string name;
     float threshold;
-    size_t groupSize;
+    int64_t a, b, c;  // sizes
+    std::vector<std::vector<std::string>> groups;
   };
-  for (const Case& setting : {Case{"at the threshold", threshold, 3},
-                              Case{"just below", std::nextafter(threshold, 0.0f), 0},
-                              Case{"wide enough for A–C", chain.ac, 3}}) {
+  for (const Case& setting : {
+           Case{"C kept: A is beyond it", threshold, 100, 200, 300, {{"/s/c.jpg", "/s/b.jpg"}}},
+           Case{"B kept: both within it", threshold, 100, 300, 200, {{"/s/b.jpg", "/s/c.jpg", "/s/a.jpg"}}},
+           Case{"one size: A kept first by path", threshold, 1, 1, 1, {{"/s/a.jpg", "/s/b.jpg"}}},
+           Case{"just below the threshold", std::nextafter(threshold, 0.0f), 100, 300, 200, {}},
+           Case{"wide enough for A–C", chain.ac, 100, 200, 300, {{"/s/c.jpg", "/s/b.jpg", "/s/a.jpg"}}},
+       }) {
+    SCOPED_TRACE(setting.name);
     FakePrinter fake;
     fake.prints = {{"/s/a.jpg", chain.a}, {"/s/b.jpg", chain.b}, {"/s/c.jpg", chain.c}};
     const SimilarPhotoFinder finder(setting.threshold, 600, 512, fake.printer());
-    const auto [groups, counts, unreadable] = finder.findSimilarPhotos(
-        folderNode("/s", {fileNode("/s/c.jpg", 300), fileNode("/s/a.jpg", 100), fileNode("/s/b.jpg", 200)}));
-    EXPECT_TRUE(unreadable.empty()) << setting.name;
-    EXPECT_EQ(counts, (SimilarPhotoCounts{3, 3})) << setting.name;
-    EXPECT_FALSE(counts.leftPhotosOut());
-    if (setting.groupSize == 0) {
-      EXPECT_TRUE(groups.empty()) << setting.name;
-      continue;
+    const auto [groups, counts, unreadable] = finder.findSimilarPhotos(folderNode(
+        "/s", {fileNode("/s/c.jpg", setting.c), fileNode("/s/a.jpg", setting.a), fileNode("/s/b.jpg", setting.b)}));
+    EXPECT_TRUE(unreadable.empty());
+    EXPECT_EQ(counts, (SimilarPhotoCounts{3, 3}));
+    EXPECT_EQ(fileLists(groups), setting.groups);
+    for (const SimilarPhotoGroup& group : groups) {
+      // The group keeps its first photo, and knows how far each other one
+      // lies from it.
+      EXPECT_EQ(group.keptFile(), group.files.front());
+      ASSERT_EQ(group.distancesFromKept.size(), group.files.size() - 1);
+      float sum = 0;
+      for (size_t index = 1; index < group.files.size(); ++index) {
+        const float distance = group.distancesFromKept.at(group.files[index]);
+        EXPECT_LE(distance, setting.threshold);
+        sum += distance;
+      }
+      EXPECT_EQ(group.averageDistance, sum / static_cast<float>(group.files.size() - 1));
+      EXPECT_LE(group.farthestDistance(), setting.threshold);
     }
-    ASSERT_EQ(groups.size(), 1u) << setting.name;
-    EXPECT_EQ(groups[0].files, (std::vector<std::string>{"/s/c.jpg", "/s/b.jpg", "/s/a.jpg"})) << setting.name;
-    EXPECT_EQ(groups[0].id, "/s/a.jpg|/s/b.jpg|/s/c.jpg");
-    EXPECT_EQ(groups[0].fileSizes.at("/s/a.jpg"), 100);
   }
-  // With the chain's threshold the mean covers the two matched pairs only.
   FakePrinter fake;
   fake.prints = {{"/s/a.jpg", chain.a}, {"/s/b.jpg", chain.b}, {"/s/c.jpg", chain.c}};
-  const auto groups = SimilarPhotoFinder(threshold, 600, 512, fake.printer())
+  const auto groups = SimilarPhotoFinder(chain.ac, 600, 512, fake.printer())
                           .findSimilarPhotos(folderNode(
                               "/s", {fileNode("/s/a.jpg", 1), fileNode("/s/b.jpg", 1), fileNode("/s/c.jpg", 1)}))
                           .groups;
   ASSERT_EQ(groups.size(), 1u);
-  EXPECT_EQ(groups[0].averageDistance, chain.ab);
+  EXPECT_EQ(groups[0].id, "/s/a.jpg|/s/b.jpg|/s/c.jpg");
+  EXPECT_EQ(groups[0].fileSizes.at("/s/c.jpg"), 1);
+  EXPECT_EQ(groups[0].farthestDistance(), chain.ac);
 }
 
 TEST(SimilarPhotoFinderTest, GroupsComeByBytesFreedAndPhotosLargestFirst) {
@@ -419,6 +438,99 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"SmallWebp", "small.webp",
                                [](const VornImage& photo) { return photo.scaledToFit(300).encodedWebp(75); }}),
     [](const ::testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
+
+// A table of pictures through the kit's decoders and print at the
+// workspace's settings: thirty flat colours a step apart, from dark green
+// (0, 100, 0) to orange; distinct photos; and each photo's resized and
+// recompressed copies. Each photo groups with its copies and nothing else,
+// and every picture of a group lies within the threshold of the one the
+// group keeps, its match figure true for each: the flat steps, each within
+// reach of its neighbours, never chain into one group from dark green to
+// (219, 156, 0).
+TEST(SimilarPhotoFinderTest, ATableOfPicturesGroupsCopiesAndChainsNothing) {
+  struct Row {
+    std::string name;
+    std::string family;  // empty for a flat step
+    std::string encoded;
+  };
+  std::vector<Row> rows;
+  constexpr int steps = 30;
+  for (int step = 0; step < steps; ++step) {
+    const uint32_t red = static_cast<uint32_t>(step * 255 / (steps - 1));
+    const uint32_t green = static_cast<uint32_t>(100 + step * 65 / (steps - 1));
+    char name[32];
+    std::snprintf(name, sizeof name, "flat/step-%02d.png", step);
+    rows.push_back({name, "", VornImage(160, 120, red << 24 | green << 16 | 0xFF).encodedPng()});
+  }
+  for (uint32_t seed = 0; seed < 8; ++seed) {
+    const VornImage photo = vorn::testing::syntheticPhoto(640, 480, 100 + seed);
+    const std::string family = "photo-" + std::to_string(seed);
+    rows.push_back({family + "/original.jpg", family, photo.encodedJpeg(90)});
+    rows.push_back({family + "/resized.jpg", family, photo.scaledToFit(320).encodedJpeg(85)});
+    rows.push_back({family + "/recompressed.jpg", family, photo.encodedJpeg(40)});
+  }
+  TemporaryFolder folder;
+  std::map<std::string, std::string> familyOf;
+  std::map<std::string, VornFeaturePrint> prints;
+  for (const Row& row : rows) {
+    const std::string path = folder.writeFile(row.name, row.encoded).string();
+    familyOf[path] = row.family;
+    const std::optional<VornFeaturePrint> print = SimilarPhotoFinder::printPhoto(path, 512).print;
+    ASSERT_TRUE(print) << row.name;
+    prints.emplace(path, *print);
+  }
+  const std::string darkGreen = (folder / "flat/step-00.png").string();
+  const std::string ochre = (folder / "flat/step-25.png").string();  // (219, 156, 0)
+  ASSERT_LE(prints.at(darkGreen).distance(prints.at((folder / "flat/step-01.png").string())), workspaceThreshold);
+
+  const SimilarPhotoScanResult result =
+      SimilarPhotoFinder(workspaceThreshold, 600, 512).findSimilarPhotos(folder.path().string());
+  EXPECT_EQ(result.counts.compared, static_cast<int64_t>(rows.size()));
+  std::set<std::string> photoGroups;
+  for (const SimilarPhotoGroup& group : result.groups) {
+    const std::string& kept = group.files.front();
+    SCOPED_TRACE("the group of " + kept);
+    EXPECT_FALSE(std::count(group.files.begin(), group.files.end(), darkGreen) &&
+                 std::count(group.files.begin(), group.files.end(), ochre));
+    for (const std::string& member : group.files) {
+      const float distance = prints.at(kept).distance(prints.at(member));
+      EXPECT_LE(distance, workspaceThreshold) << member;
+      EXPECT_LE(group.matchPercent(), (1.0 - distance / 2.0) * 100.0 + 1e-3) << member;
+      EXPECT_EQ(familyOf.at(member), familyOf.at(kept)) << member;
+    }
+    if (!familyOf.at(kept).empty()) {
+      EXPECT_EQ(group.files.size(), 3u);
+      EXPECT_EQ(kept, (folder / familyOf.at(kept) / "original.jpg").string());
+      photoGroups.insert(familyOf.at(kept));
+    }
+  }
+  EXPECT_EQ(photoGroups.size(), 8u);  // every photo found its two copies
+}
+
+// A photo too large to decode within the kit's allowance (here a
+// progressive JPEG of 100 megapixels, whose coefficients alone would take
+// 300 MB) has no print and is listed, with why, among the places the
+// search could not read; the others are compared as ever.
+TEST(SimilarPhotoFinderTest, APhotoTooLargeToDecodeIsListedWithTheReason) {
+  std::string huge = vorn::testing::syntheticPhoto(64, 48, 4).encodedJpeg(80);
+  const size_t frame = huge.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  huge[frame + 1] = '\xC2';  // progressive
+  huge.replace(frame + 5, 4, std::string("\x27\x10\x27\x10", 4));  // 10000 × 10000
+  const VornImage photo = vorn::testing::syntheticPhoto(640, 480, 41);
+  TemporaryFolder folder;
+  const std::string original = folder.writeFile("a.jpg", photo.encodedJpeg(90)).string();
+  const std::string copy = folder.writeFile("b.jpg", photo.encodedJpeg(50)).string();
+  const std::string large = folder.writeFile("huge.jpg", huge).string();
+  const SimilarPhotoScanResult result =
+      SimilarPhotoFinder(workspaceThreshold, 600, 512).findSimilarPhotos(folder.path().string());
+  EXPECT_EQ(fileLists(result.groups), (std::vector<std::vector<std::string>>{{original, copy}}));
+  ASSERT_EQ(result.unreadablePlaces.size(), 1u);
+  EXPECT_EQ(result.unreadablePlaces[0].path, large);
+  EXPECT_TRUE(result.unreadablePlaces[0].reason.starts_with(
+      "Too large to compare: decoding its 10000 × 10000 picture takes "))
+      << result.unreadablePlaces[0].reason;
+}
 
 // Icons of one theme look alike to a photo's views: dark shapes, most of
 // them in their alpha alone, on nothing. None of them is a copy of another

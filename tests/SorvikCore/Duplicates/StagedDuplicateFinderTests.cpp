@@ -883,11 +883,11 @@ TEST(StagedDuplicateFinderTest, HardLinksOfOneFileAreNotDuplicatesInAnyEntryPoin
   EXPECT_EQ(std::set<std::string>(fromList.groups[0].files.begin(), fromList.groups[0].files.end()),
             (std::set<std::string>{link.string(), copy.string()}));
   // The copy frees its blocks; the linked file keeps its other name, so
-  // removing the name the group lists frees nothing, and keeping the copy
-  // instead would free nothing either: the group promises nothing.
+  // removing the name the group lists frees nothing: the group promises
+  // what removing the copy it does not keep (not the first) frees.
   EXPECT_EQ(fromList.groups[0].freedBytes(copy.string()), allocatedBytesOf(copy));
   EXPECT_EQ(fromList.groups[0].freedBytes(link.string()), 0);
-  EXPECT_EQ(fromList.stats, (DuplicateScanStats{5, 5, 2, 1, 0}));
+  EXPECT_EQ(fromList.stats, (DuplicateScanStats{5, 5, 2, 1, fromList.groups[0].freedBytes(1)}));
 
   // The walk knows the links from its listing: they never become candidates.
   const DuplicateScanResult walked = duplicates.findDuplicates(folder.path().string());
@@ -895,7 +895,7 @@ TEST(StagedDuplicateFinderTest, HardLinksOfOneFileAreNotDuplicatesInAnyEntryPoin
   ASSERT_EQ(walked.groups[0].files.size(), 2u);
   EXPECT_TRUE(std::count(walked.groups[0].files.begin(), walked.groups[0].files.end(), copy.string()));
   EXPECT_EQ(walked.groups[0].freedBytes(copy.string()), allocatedBytesOf(copy));
-  EXPECT_EQ(walked.stats, (DuplicateScanStats{5, 2, 2, 1, 0}));
+  EXPECT_EQ(walked.stats, (DuplicateScanStats{5, 2, 2, 1, walked.groups[0].freedBytes(1)}));
 }
 
 // A name of a file whose other name lies in the Trash is its last name in
@@ -931,16 +931,13 @@ TEST(StagedDuplicateFinderTest, ACopyWhoseOtherNameLiesInTheTrashFreesItsBlocks)
 // What a group offers is what removing its copies frees: their blocks, as
 // lstat counts them, not their length.
 
-// The blocks of every copy but the one that takes most: what removing all
-// but one copy frees whichever copy is kept.
-int64_t savedKeepingAnyOne(const std::vector<std::filesystem::path>& copies) {
+// The blocks of every copy but `kept`: what removing all but that copy frees.
+int64_t savedKeeping(const std::vector<std::filesystem::path>& copies, const std::string& kept) {
   int64_t total = 0;
-  int64_t most = 0;
   for (const auto& copy : copies) {
-    total += allocatedBytesOf(copy);
-    most = std::max(most, allocatedBytesOf(copy));
+    total += copy.native() == kept ? 0 : allocatedBytesOf(copy);
   }
-  return total - most;
+  return total;
 }
 
 // A file of `size` zero bytes, every one written (it takes its blocks).
@@ -956,10 +953,9 @@ struct BlocksCase {
 
 class DuplicateBlocksTest : public ::testing::TestWithParam<BlocksCase> {};
 
-TEST_P(DuplicateBlocksTest, AGroupOffersTheBlocksOfEveryCopyButTheLargestInEveryEntryPoint) {
+TEST_P(DuplicateBlocksTest, AGroupOffersTheBlocksOfEveryCopyButTheFirstInEveryEntryPoint) {
   TemporaryFolder folder;
   const std::vector<std::filesystem::path> copies = GetParam().make(folder);
-  const int64_t expected = savedKeepingAnyOne(copies);
   std::vector<IndexedDuplicateCandidate> candidates;
   for (const auto& copy : copies) {
     candidates.push_back(candidate(copy));
@@ -980,6 +976,8 @@ TEST_P(DuplicateBlocksTest, AGroupOffersTheBlocksOfEveryCopyButTheLargestInEvery
     ASSERT_EQ(result.groups.size(), 1u) << road;
     const DuplicateGroup& group = result.groups[0];
     ASSERT_EQ(group.files.size(), copies.size()) << road;
+    // The default keep keeps the first copy, the oldest.
+    const int64_t expected = savedKeeping(copies, group.files[0]);
     EXPECT_EQ(group.reclaimableBytes(), expected) << road;
     EXPECT_EQ(result.stats.totalReclaimableBytes, expected) << road;
     // Each copy by its own blocks, and the selection of all but the first

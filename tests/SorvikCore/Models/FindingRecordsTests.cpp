@@ -70,26 +70,30 @@ TEST(DuplicateGroupTest, ReclaimableBytesCountCopiesBeyondOne) {
 }
 
 // Copies of one content may free different bytes (one sparse, one a name of
-// a file that keeps another): the group promises what keeping any one copy
-// frees, and each copy's figure stays beside it as copies leave.
-TEST(DuplicateGroupTest, ACopyFreesItsOwnBytesAndTheGroupWhatKeepingAnyOneFrees) {
+// a file that keeps another): the group promises what its default keep
+// (the first copy, the oldest) frees, says the least and the most another
+// keep frees and which copy each keeps, and each copy's figure stays beside
+// it as copies leave.
+TEST(DuplicateGroupTest, ACopyFreesItsOwnBytesAndTheGroupWhatItsDefaultKeepFrees) {
   struct Case {
     const char* name;
     std::vector<int64_t> freed;  // of /a, /b, /c
     int64_t reclaimable;
     std::pair<int64_t, int64_t> range;
+    DuplicateGroup::SavingRange saving;
   };
   for (const Case& test : std::vector<Case>{
-           {"all equal", {4096, 4096, 4096}, 8192, {4096, 4096}},
-           {"one sparse", {0, 8192, 8192}, 8192, {0, 8192}},
-           {"one linked elsewhere", {8192, 0, 8192}, 8192, {0, 8192}},
-           {"every copy different", {1000, 3000, 2000}, 3000, {1000, 3000}},
-           {"nothing taken at all", {0, 0, 0}, 0, {0, 0}},
+           {"all equal", {4096, 4096, 4096}, 8192, {4096, 4096}, {0, 8192, 0, 8192}},
+           {"one sparse", {0, 8192, 8192}, 16384, {0, 8192}, {1, 8192, 0, 16384}},
+           {"one linked elsewhere", {8192, 0, 8192}, 8192, {0, 8192}, {0, 8192, 1, 16384}},
+           {"every copy different", {1000, 3000, 2000}, 5000, {1000, 3000}, {1, 3000, 0, 5000}},
+           {"nothing taken at all", {0, 0, 0}, 0, {0, 0}, {0, 0, 0, 0}},
        }) {
     SCOPED_TRACE(test.name);
     const DuplicateGroup group = DuplicateGroup::withCopies("h", 5000, {"/a", "/b", "/c"}, {}, test.freed);
     EXPECT_EQ(group.reclaimableBytes(), test.reclaimable);
     EXPECT_EQ(group.freedBytesRange(), test.range);
+    EXPECT_EQ(group.savingRange(), test.saving);
     for (size_t index = 0; index < 3; ++index) {
       EXPECT_EQ(group.freedBytes(index), test.freed[index]);
       EXPECT_EQ(group.freedBytes(group.files[index]), test.freed[index]);
@@ -101,10 +105,32 @@ TEST(DuplicateGroupTest, ACopyFreesItsOwnBytesAndTheGroupWhatKeepingAnyOneFrees)
     EXPECT_EQ(shrunk.files, (std::vector<std::string>{"/b", "/c"}));
     EXPECT_EQ(shrunk.freedBytes(0), test.freed[1]);
     EXPECT_EQ(shrunk.freedBytes(1), test.freed[2]);
-    EXPECT_EQ(shrunk.reclaimableBytes(), std::min(test.freed[1], test.freed[2]));
+    EXPECT_EQ(shrunk.reclaimableBytes(), test.freed[2]) << "keeping /b";
   }
   // A group made by hand frees its length a copy.
   EXPECT_EQ(DuplicateGroup("h", 1000, {"/a", "/b"}).freedBytes(1), 1000);
+}
+
+// Copies that share data by reference (one a copy by reference of another):
+// the data goes with the last of them, so a keep of either holder frees
+// none of it, and a keep of a copy of its own frees it once; the copies'
+// data follows them as copies leave.
+TEST(DuplicateGroupTest, CopiesThatShareDataFreeItOnceAndNotWhileOneStays) {
+  const SharedExtent onA{1, 10, 0, 65536};
+  const SharedExtent onB{1, 11, 0, 65536};
+  // /a and /b share their 64 KiB; /c is a copy of its own.
+  const DuplicateGroup group = DuplicateGroup::withCopies(
+      "h", 65536, {"/a", "/b", "/c"}, {}, {0, 0, 65536}, {{0, 0, {onA}, {}}, {1, 0, {onB}, {}}});
+  EXPECT_EQ(group.freedKeeping(0), 65536) << "/b's data stays with /a; /c's own goes";
+  EXPECT_EQ(group.freedKeeping(2), 65536) << "/a and /b go together: their data once";
+  EXPECT_EQ(group.reclaimableBytes(), 65536);
+  EXPECT_EQ(group.freedRemoving(std::vector<char>{1, 1, 0}), 65536);
+  EXPECT_EQ(group.freedRemoving(std::vector<char>{1, 0, 0}), 0);
+  DuplicateGroup shrunk = group;
+  shrunk.removeFiles([](const std::string& file) { return file == "/a"; });
+  ASSERT_NE(shrunk.sharedCopy(0), nullptr);
+  EXPECT_EQ(shrunk.sharedCopy(0)->held, std::vector<SharedExtent>{onB});
+  EXPECT_EQ(shrunk.freedKeeping(1), 0) << "/a went to the Trash unknown: /b alone holds its data now";
 }
 
 // Dates given beside the files stay by position; none known keeps none.
@@ -184,6 +210,46 @@ TEST(SimilarPhotoGroupTest, SimilarityPercentFromDistance) {
   for (const auto& [distance, percent] : cases) {
     EXPECT_DOUBLE_EQ(SimilarPhotoGroup(std::nullopt, {}, {}, distance).similarityPercent(), percent) << distance;
   }
+}
+
+// A group formed around the photo it keeps: its match figure speaks for its
+// least alike photo, rounded down so that it holds for each; a photo that
+// leaves takes its distance along, and the kept one takes the group.
+TEST(SimilarPhotoGroupTest, TheMatchFigureHoldsForEveryPhotoOfTheGroup) {
+  const auto group = [](std::map<std::string, float> distances) {
+    return SimilarPhotoGroup(std::nullopt, {"/k.jpg", "/a.jpg", "/b.jpg"},
+                             {{"/k.jpg", 900}, {"/a.jpg", 500}, {"/b.jpg", 400}}, 0.1f, std::move(distances));
+  };
+  const struct {
+    std::map<std::string, float> distances;
+    int percent;
+  } cases[] = {
+      {{{"/a.jpg", 0.1f}, {"/b.jpg", 0.48f}}, 76},  // the farthest decides, not the mean (85)
+      {{{"/a.jpg", 0.2f}, {"/b.jpg", 0.2f}}, 90},   // 0.2f is 0.2000000030: still 90
+      {{{"/a.jpg", 0.481f}, {"/b.jpg", 0.0f}}, 75},  // 75.95: rounded down, not to 76
+      {{{"/a.jpg", 0.75f}, {"/b.jpg", 0.5f}}, 62},
+      {{{"/a.jpg", 0.0f}, {"/b.jpg", 0.0f}}, 100},
+      {{{"/a.jpg", std::numeric_limits<float>::quiet_NaN()}, {"/b.jpg", 0.1f}}, 0},
+      {{}, 95},  // a group made without distances: its mean
+  };
+  for (const auto& [distances, percent] : cases) {
+    EXPECT_EQ(group(distances).matchPercent(), percent) << distances.size();
+  }
+
+  SimilarPhotoGroup shrinking = group({{"/a.jpg", 0.1f}, {"/b.jpg", 0.48f}});
+  EXPECT_EQ(shrinking.keptFile(), "/k.jpg");
+  shrinking.removeFiles([](const std::string& file) { return file == "/b.jpg"; });
+  EXPECT_EQ(shrinking.files, (std::vector<std::string>{"/k.jpg", "/a.jpg"}));
+  EXPECT_EQ(shrinking.matchPercent(), 95);
+  // Without the kept photo the other two are no group: each was near it,
+  // not necessarily near the other.
+  SimilarPhotoGroup headless = group({{"/a.jpg", 0.1f}, {"/b.jpg", 0.48f}});
+  headless.removeFiles([](const std::string& file) { return file == "/k.jpg"; });
+  EXPECT_TRUE(headless.files.empty());
+  // The first of the largest is kept, whatever the order of the list.
+  EXPECT_EQ(SimilarPhotoGroup(std::nullopt, {"/3", "/5a", "/5b"}, {{"/3", 3}, {"/5a", 5}, {"/5b", 5}}, 0).keptFile(),
+            "/5a");
+  EXPECT_EQ(SimilarPhotoGroup(std::nullopt, {}, {}, 0).keptFile(), std::nullopt);
 }
 
 TEST(AppLeftoverTest, CategoriesAndTheirNames) {

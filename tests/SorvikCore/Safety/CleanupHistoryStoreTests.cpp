@@ -92,6 +92,30 @@ TEST_F(CleanupHistoryStoreTest, NegativeCountsAddNothingAndTotalsStopAtTheLarges
   EXPECT_EQ(store_.recordCleanup("trash", 1, 100, "").value.totalReclaimedBytes, largest);
 }
 
+// The two names of one file, moved as two items, counted the file with the
+// second; emptying the Trash may free it with the first: it counts once.
+// An undo in part recounts what it left: the totals give up what the item
+// left in the Trash no longer frees, and its entry says so.
+TEST_F(CleanupHistoryStoreTest, AFileCountedWithOneItemAndFreedWithAnotherCountsOnce) {
+  const std::string trash = "/home/u/.local/share/Trash/files/";
+  const auto moved = [&](const std::string& name, int64_t bytes) {
+    return TrashedItemRecord{"/home/u/" + name, trash + name, bytes};
+  };
+  store_.recordTrashMove("diskMap", {moved("x", 0), moved("y", 73'728), moved("z", 4'096)}, "three");
+  ASSERT_EQ(store_.load().totalReclaimedBytes, 77'824);
+  const std::vector<TrashedItemRecord> emptied{{trash + "x", std::nullopt, 73'728 + 4'096},
+                                               {trash + "y", std::nullopt, 4'096}};
+  EXPECT_EQ(CleanupHistoryStore::countOfEmptying(store_.load(), emptied).bytes, 4'096 + 4'096) << "the two records";
+
+  // x and z came back; y, left in the Trash, frees nothing of the file now.
+  auto update = store_.recordRestore("undo", {moved("x", 0), moved("z", 4'096)}, "back", {moved("y", 0)});
+  EXPECT_EQ(update.value.totalReclaimedBytes, 0);
+  EXPECT_EQ(update.value.entries[0].reclaimedBytes, -77'824);
+  EXPECT_EQ(update.value.countedTrashItems, (std::vector<CountedTrashItem>{{trash + "y", 0}}));
+  // Emptying the Trash then adds what it freed: y's record.
+  EXPECT_EQ(CleanupHistoryStore::countOfEmptying(store_.load(), {{trash + "y", std::nullopt, 4'096}}).bytes, 4'096);
+}
+
 // A move to the Trash counts when it is made; an undo takes back what it
 // restored and emptying the Trash adds only what no move counted, so every
 // byte counts once. The counted items live in the file, across launches.

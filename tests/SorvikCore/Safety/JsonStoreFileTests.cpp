@@ -12,6 +12,7 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/JsonText.h"
 
+#include "SorvikCore/support/KilledStoreWriter.h"
 #include "support/ActingAsNobody.h"
 #include "support/FileFixtures.h"
 #include "support/PrivateMountNamespace.h"
@@ -34,6 +35,7 @@ using sorvik::testing::TemporaryFolder;
 using sorvik::testing::contentsOf;
 using sorvik::testing::namesIn;
 using sorvik::testing::inPrivateMountNamespace;
+using sorvik::testing::killedAt;
 
 struct KeyCase {
   std::string name;
@@ -361,6 +363,8 @@ TEST(JsonStoreFileUnreadableTest, AStoreItsUserMadeUnreadableIsKeptAsideAndWritt
     SCOPED_TRACE(store.name);
     const std::filesystem::path file = stores / store.file;
     ASSERT_FALSE(vorn::writeFileAtomically(file, store.text));
+    // Root's (a write of root's in the user's folder would be the user's).
+    ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
     ASSERT_EQ(::chmod(file.c_str(), 0), 0);
     bool saved = true;
     {
@@ -375,7 +379,121 @@ TEST(JsonStoreFileUnreadableTest, AStoreItsUserMadeUnreadableIsKeptAsideAndWritt
       std::filesystem::remove(stores / name);
     }
   }
+  // The refusal says whose the file is.
+  const std::filesystem::path list = stores / "ignore-list.json";
+  ASSERT_FALSE(vorn::writeFileAtomically(list, "[]"));
+  ASSERT_EQ(::chown(list.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(list.c_str(), 0), 0);
+  StoreUpdate<IgnoreListStore::Entries> refused;
+  {
+    const ActingAsNobody nobody(stores);
+    ASSERT_TRUE(nobody.holds()) << nobody.error();
+    refused = IgnoreListStore(list).add("/data/new");
+  }
+  EXPECT_EQ(refused.writeError, std::errc::permission_denied);
+  EXPECT_NE(refused.reason().find(list.string() + " belongs to another user (root)"), std::string::npos)
+      << refused.reason();
 }
+
+// A store file its own user made unreadable is kept aside by a second name
+// before the swap; a writer killed after that leaves the store with two
+// names. The second is the store's own copy, kept already: the next change
+// goes on and writes the store anew, and keeps no further copy.
+TEST(JsonStoreFileUnreadableTest, AWriterKilledAfterKeepingItAsideLeavesNothingRefusing) {
+  const TemporaryFolder folder;
+  const std::filesystem::path stores = folder.makeFolder("stores");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(stores.c_str(), nobodyUser, nobodyUser), 0);
+  }
+  for (const DamagedStoreCase& store : damagedStores) {
+    SCOPED_TRACE(store.name);
+    const std::filesystem::path file = stores / store.file;
+    ASSERT_FALSE(vorn::writeFileAtomically(file, store.text));
+    if (root) {
+      ASSERT_EQ(::chown(file.c_str(), nobodyUser, nobodyUser), 0);
+    }
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    bool killed = false;
+    bool saved = false;
+    {
+      const ActingAsNobody nobody(stores);
+      ASSERT_TRUE(nobody.holds()) << nobody.error();
+      killed = killedAt(StoreFileLock::WriteStep::swapBegins, [&] { store.change(file); });
+      struct stat left {};
+      ASSERT_EQ(::stat(file.c_str(), &left), 0);
+      EXPECT_EQ(left.st_nlink, 2u);
+      saved = store.change(file);
+    }
+    ASSERT_TRUE(killed);
+    EXPECT_TRUE(saved);
+    std::set<std::string> names = namesIn(stores);
+    EXPECT_EQ(names.erase(store.file), 1u);
+    EXPECT_EQ(names.erase(std::string(store.file) + ".lock"), 1u);
+    ASSERT_EQ(names.size(), 1u) << *names.begin();
+    const std::string& kept = *names.begin();
+    EXPECT_TRUE(kept.starts_with(std::string(store.file) + ".damaged-")) << kept;
+    EXPECT_EQ(contentsOf(stores / kept), store.text);
+    struct stat written {};
+    ASSERT_EQ(::stat(file.c_str(), &written), 0);
+    EXPECT_EQ(written.st_nlink, 1u);
+    EXPECT_EQ(written.st_mode & 07777, 0600u);
+    for (const std::string& name : namesIn(stores)) {
+      std::filesystem::remove(stores / name);
+    }
+  }
+}
+
+// A second name someone else gave the store's file is refused, whatever it
+// is called, and the reason names the file and the other name where it can
+// be found: in the store's folder by its name, elsewhere by the inode
+// number they share.
+struct OtherNameCase {
+  std::string name;
+  std::vector<std::string> otherNames;  // relative to the store's folder
+  std::string namedInTheReason;         // "" for none
+
+  friend void PrintTo(const OtherNameCase& test, std::ostream* stream) { *stream << test.name; }
+};
+
+class JsonStoreFileOtherNameTest : public ::testing::TestWithParam<OtherNameCase> {};
+
+TEST_P(JsonStoreFileOtherNameTest, AnotherNameNotOfTheStoresOwnIsRefusedByName) {
+  const TemporaryFolder folder;
+  const std::filesystem::path stores = folder.makeFolder("stores");
+  folder.makeFolder("elsewhere");
+  const std::filesystem::path list = stores / "ignore-list.json";
+  ASSERT_FALSE(vorn::writeFileAtomically(list, "[]"));
+  for (const std::string& other : GetParam().otherNames) {
+    ASSERT_EQ(::link(list.c_str(), (stores / other).c_str()), 0) << other;
+  }
+  const auto refused = IgnoreListStore(list).add("/data/new");
+  EXPECT_EQ(refused.writeError, StoreFileError::hasAnotherName);
+  EXPECT_EQ(contentsOf(list), "[]");
+  const std::string reason = refused.reason();
+  EXPECT_NE(reason.find(list.string()), std::string::npos) << reason;
+  if (GetParam().namedInTheReason.empty()) {
+    struct stat info {};
+    ASSERT_EQ(::stat(list.c_str(), &info), 0);
+    EXPECT_NE(reason.find("outside its folder"), std::string::npos) << reason;
+    EXPECT_NE(reason.find(std::to_string(info.st_ino)), std::string::npos) << reason;
+  } else {
+    EXPECT_NE(reason.find((stores / GetParam().namedInTheReason).string()), std::string::npos) << reason;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, JsonStoreFileOtherNameTest,
+    ::testing::Values(
+        OtherNameCase{"InItsFolder", {"second-name.json"}, "second-name.json"},
+        OtherNameCase{"Elsewhere", {"../elsewhere/ignore-list.json"}, ""},
+        OtherNameCase{"LikeACopyOfItsOwnButNot", {"ignore-list.json.damaged-by-hand"}, "ignore-list.json.damaged-by-hand"},
+        // A copy of its own, but a name elsewhere besides.
+        OtherNameCase{"ElsewhereBesidesACopyOfItsOwn",
+                      {"ignore-list.json.damaged-20260301-100000", "../elsewhere/ignore-list.json"}, ""},
+        OtherNameCase{"InItsFolderBesidesACopyOfItsOwn",
+                      {"ignore-list.json.damaged-20260301-100000", "notes.json"}, "notes.json"}),
+    [](const auto& info) { return info.param.name; });
 
 // A second name of a store's file (a hard link) would keep the old list when
 // a rewrite gives the store's name a new file: two lists, each changed by

@@ -5,20 +5,25 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
+#include "SorvikCore/support/KilledStoreWriter.h"
 #include "support/ActingAsNobody.h"
 #include "support/ConcurrentWriters.h"
 #include "support/FileFixtures.h"
+#include "support/PrivateMountNamespace.h"
 #include "support/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -29,9 +34,11 @@
 namespace sorvik {
 namespace {
 
+using sorvik::testing::ActingAsNobody;
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::contentsOf;
 using sorvik::testing::isPresent;
+using sorvik::testing::killedAt;
 using sorvik::testing::namesIn;
 using sorvik::testing::MountedTmpfs;
 using sorvik::testing::nobodyUser;
@@ -589,6 +596,229 @@ INSTANTIATE_TEST_SUITE_P(Disturbances, StoreInterleavingTest,
                          [](const auto& info) {
                            return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
                          });
+
+// Where a writer is killed, and what the store is then: a writer killed at
+// any step of its write leaves nothing that keeps the next change from
+// being made, and nothing of its own beside the store once that is made.
+struct CrashCase {
+  std::string name;
+  bool storeBefore;  // the store holds "first" before the killed change
+  StoreFileLock::WriteStep step;
+  // Another program puts its own copy of the store (which adds "outside")
+  // in the store's place between the killed writer's read and its write.
+  bool anotherProgramsCopy;
+  std::set<std::string> kept;  // what the store holds after the next change ("next")
+
+  friend void PrintTo(const CrashCase& test, std::ostream* stream) { *stream << test.name; }
+};
+
+const std::vector<CrashCase> crashCases{
+    {"NewStoreBeforeItsFirstWrite", false, StoreFileLock::WriteStep::swapBegins, false, {"next"}},
+    {"BeforeTheSwap", true, StoreFileLock::WriteStep::swapBegins, false, {"first", "next"}},
+    // The new file holds the store's place: its change is in the store,
+    // though it was never said to be saved.
+    {"InsideTheSwap", true, StoreFileLock::WriteStep::swapped, false, {"first", "killed", "next"}},
+    // The swap took the other program's file out of the store's place: it
+    // goes back, and the killed change (made on an older read) goes.
+    {"InsideTheSwapOfAnotherProgramsCopy", true, StoreFileLock::WriteStep::swapped, true,
+     {"first", "outside", "next"}},
+};
+
+class StoreCrashTest : public StoreFileLockTest,
+                       public ::testing::WithParamInterface<std::tuple<KeyedStore, CrashCase>> {};
+
+TEST_P(StoreCrashTest, TheNextChangeRepairsWhatAKilledWriterLeft) {
+  const auto& [kind, crash] = GetParam();
+  std::filesystem::create_directories(file_.parent_path());
+  if (crash.storeBefore) {
+    ASSERT_TRUE(kind.change(file_, "first"));
+  }
+  const std::filesystem::path copy = folder_ / "elsewhere" / file_.filename();
+  if (crash.anotherProgramsCopy) {
+    ASSERT_TRUE(kind.change(copy, "first"));
+    ASSERT_TRUE(kind.change(copy, "outside"));
+  }
+  ASSERT_TRUE(killedAt(crash.step, [&] { kind.change(file_, "killed"); },
+                       [&](const std::filesystem::path& store) {
+                         if (crash.anotherProgramsCopy) {
+                           ASSERT_EQ(::rename(copy.c_str(), store.c_str()), 0);
+                         }
+                       }));
+  // What it left: a file beside the store and its lock.
+  std::set<std::string> left = namesIn(file_.parent_path());
+  left.erase("store.json");
+  left.erase("store.json.lock");
+  EXPECT_EQ(left.size(), 1u);
+
+  EXPECT_TRUE(kind.change(file_, "next"));
+  EXPECT_EQ(kind.kept(file_), crash.kept);
+  EXPECT_EQ(namesIn(file_.parent_path()),
+            (std::set<std::string>{"store.json", "store.json.lock"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StoreCrashTest,
+                         ::testing::Combine(::testing::Values(keyedIgnoreList, keyedHistory),
+                                            ::testing::ValuesIn(crashCases)),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+                         });
+
+// A writer at work holds its new file: a change that comes inside meanwhile
+// (the lock file removed under it, say) leaves that file alone, and removes
+// it once no one holds it, its writer gone.
+TEST_F(StoreFileLockTest, ALiveWritersNewFileIsNotTakenForALeftover) {
+  std::filesystem::create_directories(file_.parent_path());
+  ASSERT_TRUE(IgnoreListStore(file_).add("/data/first").saved());
+  struct stat store {};
+  ASSERT_EQ(::stat(file_.c_str(), &store), 0);
+  const std::filesystem::path unnamed = file_.parent_path() / "store.json.tmp-abcdefghij";
+  vorn::UniqueDescriptor writer(::open(unnamed.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  ASSERT_GE(writer.get(), 0);
+  ASSERT_EQ(::flock(writer.get(), LOCK_EX), 0);
+  struct stat made {};
+  ASSERT_EQ(::fstat(writer.get(), &made), 0);
+  // Named as a writer names it right before its swap.
+  const std::filesystem::path named = unnamed.string() + "-" + std::to_string(made.st_ino) + "-" +
+                                      std::to_string(store.st_ino);
+  ASSERT_EQ(::rename(unnamed.c_str(), named.c_str()), 0);
+
+  ASSERT_TRUE(IgnoreListStore(file_).add("/data/second").saved());
+  EXPECT_TRUE(isPresent(named));
+  writer.reset();
+  ASSERT_TRUE(IgnoreListStore(file_).add("/data/third").saved());
+  EXPECT_FALSE(isPresent(named));
+  EXPECT_EQ(IgnoreListStore(file_).loadPathSet(), (std::set<std::string>{"/data/first", "/data/second", "/data/third"}));
+}
+
+// A run as root (a `sudo` that kept the user's home) with a umask of 077
+// leaves nothing of the store the user cannot change afterwards: its lock
+// file and its file are the user's, the lock file 0644. The user is the
+// unprivileged one of ActingAsNobody, whose folder holds the stores.
+TEST_F(StoreFileLockTest, ARunAsRootLeavesTheStoresTheirUsers) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root";
+  }
+  const std::filesystem::path stores = folder_.makeFolder("home/data");
+  ASSERT_EQ(::chown(stores.parent_path().c_str(), nobodyUser, nobodyUser), 0);
+  ASSERT_EQ(::chown(stores.c_str(), nobodyUser, nobodyUser), 0);
+  const std::filesystem::path list = stores / "Velmora/Sorvik/ignore-list.json";
+  const std::filesystem::path history = stores / "Velmora/Sorvik/cleanup-history.json";
+  const mode_t umask = ::umask(077);
+  const bool listSaved = IgnoreListStore(list).add("/data/by-root").saved();
+  const bool historySaved = CleanupHistoryStore(history).recordSmartScan(50).saved();
+  ::umask(umask);
+  ASSERT_TRUE(listSaved);
+  ASSERT_TRUE(historySaved);
+  for (const std::filesystem::path& path :
+       {stores / "Velmora", stores / "Velmora/Sorvik", list, StoreFileLock::lockFileFor(list), history,
+        StoreFileLock::lockFileFor(history)}) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_uid, nobodyUser) << path;
+    EXPECT_EQ(info.st_gid, nobodyUser) << path;
+    if (path.extension() == ".lock") {
+      EXPECT_EQ(info.st_mode & 07777, 0644u) << path;
+    }
+  }
+  const ActingAsNobody nobody(stores);
+  ASSERT_TRUE(nobody.holds()) << nobody.error();
+  EXPECT_TRUE(IgnoreListStore(list).add("/data/by-the-user").saved());
+  EXPECT_TRUE(CleanupHistoryStore(history).recordSmartScan(70).saved());
+}
+
+// A lock file the user cannot open for writing, where a run as another user
+// left it: in a folder of the user's own it is the application's alone, made
+// anew, and the change is made; in a folder of another's it is left as it
+// is, locked as it can be (for reading), or the change is refused.
+struct ForeignLockCase {
+  std::string name;
+  bool usersFolder;  // else root's, open to all (0777)
+  mode_t lockMode;   // of root's lock file
+  bool saved;
+  bool madeAnew;  // the lock file is the user's afterwards
+
+  friend void PrintTo(const ForeignLockCase& test, std::ostream* stream) { *stream << test.name; }
+};
+
+class StoreForeignLockTest : public StoreFileLockTest, public ::testing::WithParamInterface<ForeignLockCase> {};
+
+TEST_P(StoreForeignLockTest, ALockFileRootLeftInTheUsersFolderIsMadeAnew) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root";
+  }
+  const ForeignLockCase& test = GetParam();
+  const std::filesystem::path stores = folder_.makeFolder("stores");
+  if (test.usersFolder) {
+    ASSERT_EQ(::chown(stores.c_str(), nobodyUser, nobodyUser), 0);
+  } else {
+    ASSERT_EQ(::chmod(stores.c_str(), 0777), 0);
+  }
+  const std::filesystem::path list = stores / "ignore-list.json";
+  ASSERT_FALSE(vorn::writeFileAtomically(list, "[]"));
+  ASSERT_EQ(::chown(list.c_str(), nobodyUser, nobodyUser), 0);
+  const std::filesystem::path lock = StoreFileLock::lockFileFor(list);
+  const int made = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, test.lockMode);
+  ASSERT_GE(made, 0);
+  ::fchmod(made, test.lockMode);
+  ::close(made);
+
+  StoreUpdate<IgnoreListStore::Entries> update;
+  {
+    const ActingAsNobody nobody(stores);
+    ASSERT_TRUE(nobody.holds()) << nobody.error();
+    update = IgnoreListStore(list).add("/data/x");
+  }
+  EXPECT_EQ(update.saved(), test.saved) << update.reason();
+  if (!test.saved) {
+    EXPECT_EQ(update.writeError, std::errc::permission_denied);
+  }
+  struct stat info {};
+  ASSERT_EQ(::lstat(lock.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid == nobodyUser, test.madeAnew);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoreForeignLockTest,
+                         ::testing::Values(ForeignLockCase{"PrivateInTheUsersFolder", true, 0600, true, true},
+                                           ForeignLockCase{"ReadOnlyInTheUsersFolder", true, 0644, true, true},
+                                           ForeignLockCase{"ReadOnlyInAnothersFolder", false, 0644, true, false},
+                                           ForeignLockCase{"PrivateInAnothersFolder", false, 0600, false, false}),
+                         [](const auto& info) { return info.param.name; });
+
+// Where the lock file cannot be made, the change is refused with the reason
+// it could not: the folder cannot be written, or its volume is read-only.
+TEST_F(StoreFileLockTest, ALockFileThatCannotBeMadeSaysWhy) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root";
+  }
+  const std::filesystem::path shut = folder_.makeFolder("shut");  // root's, 0755: entered, not written
+  ASSERT_EQ(::chmod(shut.c_str(), 0755), 0);
+  const std::filesystem::path list = shut / "ignore-list.json";
+  ASSERT_FALSE(vorn::writeFileAtomically(list, "[]"));
+  ASSERT_EQ(::chmod(list.c_str(), 0644), 0);
+  StoreUpdate<IgnoreListStore::Entries> update;
+  {
+    const ActingAsNobody nobody(shut);
+    ASSERT_TRUE(nobody.holds()) << nobody.error();
+    update = IgnoreListStore(list).add("/data/x");
+  }
+  EXPECT_EQ(update.writeError, std::errc::permission_denied) << update.writeError.message();
+  EXPECT_FALSE(isPresent(StoreFileLock::lockFileFor(list)));
+}
+
+TEST_F(StoreFileLockTest, ALockFileOnAReadOnlyVolumeSaysWhy) {
+  if (!sorvik::testing::inPrivateMountNamespace()) {
+    return;
+  }
+  const std::filesystem::path volume = folder_.makeFolder("volume");
+  const MountedTmpfs tmpfs(volume);
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::filesystem::path history = volume / "cleanup-history.json";
+  ASSERT_FALSE(vorn::writeFileAtomically(history, R"({"entries": [], "totalItemsCleaned": 1, "totalReclaimedBytes": 1})"));
+  ASSERT_EQ(::mount(nullptr, volume.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  const auto update = CleanupHistoryStore(history).recordSmartScan(50);
+  EXPECT_EQ(update.writeError, std::errc::read_only_file_system) << update.writeError.message();
+  EXPECT_EQ(CleanupHistoryStore(history).load().totalItemsCleaned, 1);
+}
 
 }  // namespace
 }  // namespace sorvik

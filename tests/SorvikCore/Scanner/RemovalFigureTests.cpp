@@ -129,6 +129,106 @@ TEST(RemovalFigureTest, ATallyFollowsRowsAddedAndTakenAway) {
   EXPECT_EQ(tally.filesKeptByOtherNames(), 0);
 }
 
+// One holder of a shared extent: the file `inode` holds `length` bytes at
+// `physical` on device 1.
+SharedExtent extentOf(ino_t inode, uint64_t physical, uint64_t length) { return {1, inode, physical, length}; }
+
+PlaceBlocks holding(int64_t own, std::vector<SharedExtent> shared, std::vector<SharedExtent> gone = {},
+                    std::vector<BulkDirectoryReader::LinkedFileName> names = {}) {
+  return {own, std::move(names), 0, std::move(shared), std::move(gone)};
+}
+
+// Data shared by reference (a copy made by reference, or two) is freed
+// once, when the places removed together hold a second holder of it (or
+// one lies in a Trash), and not at all while a file that stays holds it.
+TEST(RemovalFigureTest, SharedDataIsFreedOnceWithItsHolders) {
+  const std::vector<TogetherCase> cases{
+      {"a copy and its original in two places",
+       {{"/h/a", holding(10, {extentOf(1, 0, 65536)})}, {"/h/b", holding(20, {extentOf(2, 0, 65536)})}},
+       {10, 20},
+       30 + 65536},
+      {"both in one place",
+       {{"/h/a", holding(10, {extentOf(1, 0, 65536), extentOf(2, 0, 65536)})}},
+       {10 + 65536},
+       10 + 65536},
+      {"three copies in one place, one more elsewhere",
+       {{"/h/a", holding(0, {extentOf(1, 0, 4096), extentOf(2, 0, 4096), extentOf(3, 0, 4096)})}},
+       {4096},
+       4096},
+      {"the other holder lies in a Trash",
+       {{"/h/a", holding(0, {extentOf(1, 0, 65536)}, {extentOf(9, 0, 65536)})}},
+       {65536},
+       65536},
+      {"holders that overlap in part: only what both hold",
+       {{"/h/a", holding(0, {extentOf(1, 0, 100)})}, {"/h/b", holding(0, {extentOf(2, 50, 100)})}},
+       {0, 0},
+       50},
+      {"two names of one file are one holder",
+       {{"/h/a", holding(0, {extentOf(1, 0, 4096), extentOf(1, 0, 4096)}, {}, {nameOf(1, 2, 0), nameOf(1, 2, 0)})}},
+       {0},
+       0},
+      {"a file of several names that stays keeps it",
+       {{"/h/a", holding(0, {extentOf(1, 0, 4096), extentOf(2, 0, 4096)}, {}, {nameOf(2, 2, 0)})}},
+       {0},
+       0},
+      {"a place inside another counts with it",
+       {{"/h/a", holding(0, {extentOf(1, 0, 4096), extentOf(2, 0, 4096)})},
+        {"/h/a/inner", holding(0, {extentOf(2, 0, 4096)})}},
+       {4096, 0},
+       4096},
+  };
+  for (const TogetherCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::vector<int64_t> alone;
+    std::vector<RemovalFigure::Place> places;
+    for (const auto& [path, blocks] : test.places) {
+      alone.push_back(RemovalFigure::freedAlone(blocks));
+      places.push_back({path, &blocks});
+    }
+    EXPECT_EQ(alone, test.alone);
+    EXPECT_EQ(RemovalFigure::freedTogether(places), test.together);
+  }
+}
+
+// A selection of copies follows them row by row, says which files keep
+// data elsewhere and which share theirs with another row, and a row's
+// share of the whole is the data it holds of what the whole frees.
+TEST(RemovalFigureTest, ATallyFollowsCopiesByReferenceAddedAndTakenAway) {
+  const PlaceBlocks original = holding(100, {extentOf(1, 0, 8192)});
+  const PlaceBlocks copy = holding(200, {extentOf(2, 0, 8192)});
+  RemovalTally tally;
+  tally.add(original);
+  EXPECT_EQ(tally.bytes(), 100);
+  EXPECT_EQ(tally.filesSharingDataKeptElsewhere(), 1);
+  EXPECT_EQ(tally.filesSharingDataCountedOnce(), 0);
+  tally.add(copy);
+  EXPECT_EQ(tally.bytes(), 300 + 8192);
+  EXPECT_EQ(tally.filesSharingDataKeptElsewhere(), 0);
+  EXPECT_EQ(tally.filesSharingDataCountedOnce(), 2);
+  EXPECT_EQ(tally.freedWith(copy), 200 + 8192);
+  EXPECT_EQ(tally.freedWith(original), 100 + 8192);
+  tally.remove(original);
+  EXPECT_EQ(tally.bytes(), 200);
+  tally.remove(copy);
+  EXPECT_EQ(tally.bytes(), 0);
+  EXPECT_EQ(tally.filesSharingDataKeptElsewhere(), 0);
+}
+
+// Where a Trash holds the other holder, a place measured outside notes it
+// as gone; the Trash's own entry does not.
+TEST(RemovalFigureTest, AHolderInATrashIsNotedAsGoneForAPlaceOutside) {
+  RemovalFigure::TrashedHolders trashed;
+  trashed.sharedExtents = {extentOf(9, 0, 4096), extentOf(8, 100'000, 4096)};
+  PlaceBlocks outside = holding(0, {extentOf(1, 2048, 4096)});
+  RemovalFigure::countNamesInTrash(outside, [&](dev_t) { return trashed; });
+  EXPECT_EQ(outside.sharedExtentsGone, std::vector<SharedExtent>{extentOf(9, 0, 4096)});
+  EXPECT_EQ(RemovalFigure::freedAlone(outside), 2048);
+  PlaceBlocks entry = holding(0, {extentOf(9, 0, 4096)}, {extentOf(9, 0, 4096)});
+  RemovalFigure::markNamesInTrash(entry);
+  EXPECT_TRUE(entry.sharedExtentsGone.empty());
+  EXPECT_EQ(RemovalFigure::freedAlone(entry), 0);
+}
+
 // The banner of an application moved to the Trash offers its leftovers
 // with the figure its confirmation counts: two leftovers holding the names
 // of one file free it when both go, though neither frees it alone.
@@ -145,8 +245,9 @@ TEST(RemovalFigureTest, ATrashedApplicationsLeftoversTotalIsWhatMovingThemAllFre
 
 // A copy made by reference shares its extents with the file it was made
 // from (btrfs, XFS): removing it frees none of them while the other stays,
-// as a file of several names frees nothing while a name stays elsewhere.
-// What it holds of its own (a part rewritten since) it frees.
+// as a file of several names frees nothing while a name stays elsewhere,
+// and removing both frees them once. What it holds of its own (a part
+// rewritten since) it frees.
 // What `du -s -B1 -x` says `path` takes: every block below it once, its
 // folders' with its files' (the figure a user checks a removal against);
 // nothing when du cannot be run.
@@ -230,11 +331,23 @@ TEST(RemovalFigureTest, ACopyThatSharesItsExtentsFreesOnlyWhatIsItsOwn) {
   ::sync();
   EXPECT_EQ(RemovalFigure::freedAlone(RemovalFigure::measure((top / "own.bin").native())),
             sorvik::testing::allocatedBytesOf((top / "own.bin").native()));
-  // The folder of them all: what is shared stays shared, whatever else goes.
+  // The original and its copy together free their data once; with the
+  // edited copy known to stay, what it shares of it stays.
+  const PlaceBlocks originalPlace = RemovalFigure::measure((top / "original.bin").native());
+  const PlaceBlocks copyPlace = RemovalFigure::measure((top / "copy.bin").native());
+  EXPECT_EQ(RemovalFigure::freedAlone(originalPlace), 0);
+  RemovalTally pair;
+  pair.add(originalPlace);
+  pair.add(copyPlace);
+  EXPECT_EQ(pair.bytes(), sorvik::testing::allocatedBytesOf((top / "original.bin").native()));
+  pair.keep(RemovalFigure::measure((top / "edited.bin").native()));
+  EXPECT_EQ(pair.bytes(), 64 * 1024) << "the part only they hold";
+  // The folder of them all holds every holder: all of it is freed, the
+  // shared data once.
   EXPECT_EQ(RemovalFigure::freedAlone(RemovalFigure::measure(top.native())) -
                 sorvik::testing::allocatedBytesOf((top / "own.bin").native()) -
                 sorvik::testing::folderBlocksOf(top),
-            64 * 1024);
+            sorvik::testing::allocatedBytesOf((top / "original.bin").native()) + 64 * 1024);
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ struct FakeEngines {
   std::set<SmartCarePillar> failing;
   std::mutex seenLock;
   std::vector<std::string> devRoots;
+  DevArtifactCacheSelection devCaches;
   std::vector<std::set<std::string>> runningSeen;
   int runningTaken = 0;
   std::vector<VolumeTelemetry> volumes{volume(50)};
@@ -136,10 +137,12 @@ struct FakeEngines {
       fail(SmartCarePillar::systemJunk);
       return junkReport({junkItem(SystemJunkCategory::userCaches, GiB, JunkSafetyLevel::safe)});
     };
-    engines.devArtifacts = [this](const std::vector<std::string>& roots, const vorn::CancellationToken& token) {
+    engines.devArtifacts = [this](const std::vector<std::string>& roots, const DevArtifactCacheSelection& caches,
+                                  const vorn::CancellationToken& token) {
       {
         const std::lock_guard lock(seenLock);
         devRoots = roots;
+        devCaches = caches;
       }
       devArtifacts.pass(token);
       fail(SmartCarePillar::devArtifacts);
@@ -158,7 +161,7 @@ class SmartCareRunTest : public ::testing::Test {
     engine.emplace("/home/u", fakes.engines());
     return std::async(std::launch::async, [this, workspace, cancellation] {
       return engine->runFullScan(
-          workspace, VornLanguage::en,
+          workspace, DevArtifactCacheSelection{false, true, false, true}, VornLanguage::en,
           [this](int64_t completed, int64_t total, const std::string& label) {
             recorder.add(std::to_string(completed) + "/" + std::to_string(total) + " " + label);
           },
@@ -203,6 +206,9 @@ TEST_F(SmartCareRunTest, ReportsEachEngineAsItEndsInTheOrderTheyEnd) {
   EXPECT_EQ(fakes.runningTaken, 1);
   EXPECT_EQ(fakes.runningSeen, std::vector<std::set<std::string>>(3, {"org.example.editor"}));
   EXPECT_EQ(fakes.devRoots, std::vector<std::string>{"/home/u/projects"});
+  // The tool caches the caller chose, as the developer sweep takes them.
+  EXPECT_FALSE(fakes.devCaches.includeXcodeDerivedData || fakes.devCaches.includeXcodeDeepCaches);
+  EXPECT_TRUE(fakes.devCaches.includeHomebrewCache && fakes.devCaches.includePackageManagerCaches);
 
   EXPECT_EQ(report.protection.securityScore, 80);
   EXPECT_EQ(report.devArtifactsBytes(), GiB);
@@ -275,7 +281,7 @@ TEST_F(SmartCareRunTest, WithoutAWorkspaceFolderOnlyTheToolCachesAreLookedAt) {
   fakes.openAll();
   fakes.volumes.clear();
   engine.emplace("/home/u", fakes.engines());
-  const SmartCareReport report = engine->runFullScan(std::nullopt, VornLanguage::tr);  // no callbacks
+  const SmartCareReport report = engine->runFullScan(std::nullopt, DevArtifactCacheSelection::all(), VornLanguage::tr);  // no callbacks
   EXPECT_TRUE(fakes.devRoots.empty());
   EXPECT_EQ(report.primaryVolume, std::nullopt);
   EXPECT_EQ(report.health.storageScore, 35 - 3);
@@ -286,7 +292,7 @@ TEST_F(SmartCareRunTest, TheLabelsAreInTheRunsLanguage) {
   engine.emplace("/home/u", fakes.engines());
   std::vector<std::string> labels;
   std::mutex lock;
-  engine->runFullScan(std::nullopt, VornLanguage::tr, [&](int64_t, int64_t, const std::string& label) {
+  engine->runFullScan(std::nullopt, DevArtifactCacheSelection::all(), VornLanguage::tr, [&](int64_t, int64_t, const std::string& label) {
     const std::lock_guard guard(lock);
     labels.push_back(label);
   });
@@ -300,10 +306,10 @@ TEST_F(SmartCareRunTest, DurationIsTheMonotonicIntervalAndNeverBelowOneHundredth
   fakes.openAll();
   SmartCareEngines engines = fakes.engines();
   engines.clock = [] { return std::chrono::steady_clock::time_point(); };
-  EXPECT_EQ(SmartCareEngine("/home/u", engines).runFullScan(std::nullopt, VornLanguage::en).durationSeconds, 0.01);
+  EXPECT_EQ(SmartCareEngine("/home/u", engines).runFullScan(std::nullopt, DevArtifactCacheSelection::all(), VornLanguage::en).durationSeconds, 0.01);
   auto ticks = std::make_shared<int>(0);
   engines.clock = [ticks] { return std::chrono::steady_clock::time_point(2500ms * (*ticks)++); };
-  EXPECT_EQ(SmartCareEngine("/home/u", engines).runFullScan(std::nullopt, VornLanguage::en).durationSeconds, 2.5);
+  EXPECT_EQ(SmartCareEngine("/home/u", engines).runFullScan(std::nullopt, DevArtifactCacheSelection::all(), VornLanguage::en).durationSeconds, 2.5);
 }
 
 SmartCareReport reportWith(std::vector<SystemJunkItem> junk, std::vector<InstalledAppInfo> apps = {}) {

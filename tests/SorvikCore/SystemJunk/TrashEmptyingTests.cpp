@@ -81,6 +81,9 @@ TEST_F(FreedesktopTrashEmptyingTest, NothingIsEmptiedThroughAnotherMountNamespac
   const CleanupOutcome outcome = scanner().emptyUserTrash();
   EXPECT_TRUE(outcome.trashedItems.empty());
   EXPECT_EQ(outcome.reclaimedBytes, 0);
+  EXPECT_EQ(outcome.unreadablePlaces,
+            (std::vector<UnreadablePlace>{
+                {home_.path(".local/share/Trash/files"), "The item's real location cannot be determined."}}));
   EXPECT_EQ(sorvik::testing::contentsOf(home_.path(".ssh/ka/id_1")), "key");
 }
 

@@ -238,6 +238,47 @@ TEST(DevArtifactDetectorTest, NestedArtefactsCountOnce) {
   EXPECT_EQ(cachesOnly, wantedCaches);
 }
 
+// A switch that is off leaves its caches out wherever they are met: a walk
+// of the home offers npm's cache, the Homebrew downloads and the home's
+// ".gradle" (which holds Gradle's global cache) only with their switches,
+// and enters none of them; a project's own ".gradle" is the project's.
+TEST(DevArtifactDetectorTest, AWalkOfTheHomeOffersTheToolCachesOnlyWithTheirSwitch) {
+  TemporaryFolder home;
+  writeTree(home, {
+                      ".npm/_cacache/index-v5/entry",
+                      ".npm/_cacache/node_modules/x",
+                      ".cache/Homebrew/downloads/pkg.tar.gz",
+                      ".gradle/caches/modules-2/lib.jar",
+                      "Projects/app/build.gradle",
+                      "Projects/app/.gradle/8.5/fileHashes.bin",
+                      "Projects/web/node_modules/left-pad/index.js",
+                  });
+  const auto& root = home.path();
+  const DevArtifactDetector detector(4, DevToolFolders::inHome(root.string()));
+  struct Case {
+    const char* name;
+    DevArtifactCacheSelection caches;
+    std::vector<std::string> offered;
+  };
+  const std::vector<Case> cases{
+      {"every switch off", DevArtifactCacheSelection::none(), {"Projects/app/.gradle", "Projects/web/node_modules"}},
+      // What the developer sweep's package caches' switch turns on here.
+      {"the package caches", {false, true, false, true},
+       {".cache/Homebrew", ".gradle", ".npm/_cacache", "Projects/app/.gradle", "Projects/web/node_modules"}},
+      {"Homebrew alone", {false, true, false, false},
+       {".cache/Homebrew", "Projects/app/.gradle", "Projects/web/node_modules"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const auto& items : {detector.detect({root.string()}, test.caches).items,
+                              detector.detectFromDiskTree(measuredDiskTree(root), test.caches).items}) {
+      std::vector<std::string> offered = relativePaths(items, root);
+      std::sort(offered.begin(), offered.end());
+      EXPECT_EQ(offered, test.offered);
+    }
+  }
+}
+
 TEST(DevArtifactDetectorTest, OverlappingRootsGiveEachFolderOnce) {
   TemporaryFolder folder;
   writeTree(folder, {"a/node_modules/x/index.js", "a/node_modules/x/node_modules/y/index.js", "b/.venv/lib/z.py"});

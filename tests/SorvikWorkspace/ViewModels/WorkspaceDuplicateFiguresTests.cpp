@@ -44,16 +44,24 @@ int64_t freedAlone(const std::string& path) {
   return info.st_nlink > 1 ? 0 : static_cast<int64_t>(info.st_blocks) * 512;
 }
 
-// What keeping any one copy of the group and removing the others is sure to
-// free: every copy's figure but the largest.
-int64_t savedKeepingAnyOne(const DuplicateGroup& group) {
+// What keeping the oldest copy of the group (by lstat's time, ties by path:
+// what Keep Oldest keeps) and removing the others frees: every other copy's
+// figure.
+int64_t savedKeepingTheOldest(const DuplicateGroup& group) {
+  std::vector<std::string> files(group.files.begin(), group.files.end());
+  const auto modified = [](const std::string& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return std::pair(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+  };
+  const auto oldest = std::min_element(files.begin(), files.end(), [&](const std::string& left, const std::string& right) {
+    return std::pair(modified(left), left) < std::pair(modified(right), right);
+  });
   int64_t total = 0;
-  int64_t most = 0;
-  for (const std::string& file : group.files) {
-    total += freedAlone(file);
-    most = std::max(most, freedAlone(file));
+  for (const std::string& file : files) {
+    total += file == *oldest ? 0 : freedAlone(file);
   }
-  return total - most;
+  return total;
 }
 
 std::string bytes(int64_t count) { return vorn::VornByteFormatter::format(count); }
@@ -142,8 +150,8 @@ TEST_F(WorkspaceDuplicateFiguresTest, EveryFigureCountsWhatRemovingTheCopiesFree
   int64_t total = 0;
   int64_t everyCopy = 0;
   for (const DuplicateGroup& group : found) {
-    EXPECT_EQ(group.reclaimableBytes(), savedKeepingAnyOne(group)) << group.files.front();
-    total += savedKeepingAnyOne(group);
+    EXPECT_EQ(group.reclaimableBytes(), savedKeepingTheOldest(group)) << group.files.front();
+    total += savedKeepingTheOldest(group);
     for (const std::string& file : group.files) {
       everyCopy += freedAlone(file);
     }
@@ -165,6 +173,8 @@ TEST_F(WorkspaceDuplicateFiguresTest, EveryFigureCountsWhatRemovingTheCopiesFree
     selectedBytes += freedAlone(file);
   }
   EXPECT_EQ(viewModel->selectedDuplicateBytes(), selectedBytes);
+  // The saving the groups offer is what their default keep, Keep Oldest's, frees.
+  EXPECT_EQ(selectedBytes, total);
 
   // Scan Duplicates on the same folder says the same.
   viewModel->scanDuplicates(root);

@@ -27,7 +27,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,6 +77,27 @@ std::vector<std::vector<std::string>> csvRows(const std::string& text) {
   return rows;
 }
 
+// The oldest of `files` by lstat's time, ties by path: the copy a
+// duplicate group's default keep (Keep Oldest) keeps.
+std::string oldestOf(const std::vector<std::string>& files) {
+  const auto modified = [](const std::string& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return std::pair(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+  };
+  return *std::min_element(files.begin(), files.end(), [&](const std::string& left, const std::string& right) {
+    return std::pair(modified(left), left) < std::pair(modified(right), right);
+  });
+}
+
+// `files` but `kept`.
+std::vector<std::string> allBut(const std::vector<std::string>& files, const std::string& kept) {
+  std::vector<std::string> others;
+  std::copy_if(files.begin(), files.end(), std::back_inserter(others),
+               [&](const std::string& file) { return file != kept; });
+  return others;
+}
+
 // Hands every entry of `folder` to the unprivileged user a test acts as.
 [[maybe_unused]] void giveToNobody(const std::filesystem::path& folder) {
   ::lchown(folder.c_str(), testing::nobodyUser, testing::nobodyUser);
@@ -85,8 +108,14 @@ std::vector<std::vector<std::string>> csvRows(const std::string& text) {
   }
 }
 
-class WorkspaceFigureOracleTest : public ::testing::Test {
+// The view model over a fixture home `Home` (HostileHome, ReflinkHome:
+// `home`, `ownFolders()`, `path()`) with the real engines, and the steps the
+// tests take with it. The home is made by the fixture that derives.
+template <typename Home>
+class FigureOracleBed : public ::testing::Test {
  protected:
+  virtual const Home& fixtureHome() const = 0;
+
   void startViewModel() {
     WorkspaceServices services = bed.services();
     services.engines = std::make_shared<LinuxWorkspaceEngineFactory>();
@@ -97,7 +126,7 @@ class WorkspaceFigureOracleTest : public ::testing::Test {
     viewModel->scanOptions.set(options);
   }
 
-  void scanHome() { scanFolder(home.home.native()); }
+  void scanHome() { scanFolder(fixtureHome().home.native()); }
 
   void scanFolder(const std::string& folder) {
     viewModel->scanUnifiedWorkspace(folder);
@@ -109,13 +138,13 @@ class WorkspaceFigureOracleTest : public ::testing::Test {
     ASSERT_TRUE(viewModel->diskScanResult.get());
   }
 
-  DiskOracle oracle() const { return DiskOracle(home.home, home.ownFolders()); }
+  DiskOracle oracle() const { return DiskOracle(fixtureHome().home, fixtureHome().ownFolders()); }
 
   // What the map shows of the home, less the application's own folders.
   int64_t mapBytes() const {
     const DiskNode& root = viewModel->diskScanResult.get()->root;
     int64_t bytes = root.effectiveSize();
-    for (const std::filesystem::path& own : home.ownFolders()) {
+    for (const std::filesystem::path& own : fixtureHome().ownFolders()) {
       if (const std::optional<DiskNode> node = root.node(own.native())) {
         bytes -= node->effectiveSize();
       }
@@ -174,7 +203,8 @@ class WorkspaceFigureOracleTest : public ::testing::Test {
 
   // The record of a Trash entry, which emptying the Trash removes with it.
   std::string infoFileOf(const std::string& entry) const {
-    return home.path(".local/share/Trash/info/" + std::string(vorn::lastPathComponent(entry)) + ".trashinfo");
+    return fixtureHome().path(".local/share/Trash/info/" + std::string(vorn::lastPathComponent(entry)) +
+                              ".trashinfo");
   }
 
   // The figure the confirmation of a move of `urls` shows; the request is
@@ -204,8 +234,14 @@ class WorkspaceFigureOracleTest : public ::testing::Test {
   }
 
   WorkspaceTestBed bed;
-  HostileHome home{bed.home()};
   std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+};
+
+class WorkspaceFigureOracleTest : public FigureOracleBed<HostileHome> {
+ protected:
+  const HostileHome& fixtureHome() const override { return home; }
+
+  HostileHome home{bed.home()};
 };
 
 // The disk map, Large & Old and the Trash road: a name of a file of two
@@ -417,23 +453,27 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
     for (const std::string& ghost : {home.ghostData, home.ghostA, home.ghostB}) {
       EXPECT_TRUE(ghosts.contains(ghost)) << ghost;
     }
-    // A group offers what keeping its copy that frees most costs: the
-    // others' blocks.
+    // A group offers what its default keep frees, by the walk: removing
+    // every copy but the oldest (what Keep Oldest keeps).
     ByteCountTotal duplicates;
     for (const DuplicateGroup& group : viewModel->duplicateGroups.get()) {
-      int64_t sum = 0;
-      int64_t largest = 0;
-      for (const std::string& copy : group.files) {
+      const std::vector<std::string> copies(group.files.begin(), group.files.end());
+      for (const std::string& copy : copies) {
         EXPECT_FALSE(vorn::pathLiesUnder(copy, home.trashFiles)) << copy;
-        sum += offers(copy);
-        largest = std::max(largest, offers(copy));
       }
-      EXPECT_EQ(group.reclaimableBytes(), sum - largest) << group.hash;
+      EXPECT_EQ(group.reclaimableBytes(), now.freedByRemoving(allBut(copies, oldestOf(copies)), gone)) << group.hash;
       duplicates.add(group.reclaimableBytes());
     }
+    // A group of photos offers what keeping its largest frees (the first
+    // of the largest by path, as Keep Largest keeps), by the walk.
     for (const SimilarPhotoGroup& group : viewModel->similarPhotoGroups.get()) {
-      int64_t sum = 0;
-      int64_t largest = 0;
+      std::vector<std::string> photos = group.files;
+      std::sort(photos.begin(), photos.end());
+      const std::string largest = *std::max_element(photos.begin(), photos.end(),
+                                                    [&](const std::string& left, const std::string& right) {
+                                                      return offers(left) < offers(right);
+                                                    });
+      EXPECT_EQ(group.reclaimableBytes(), now.freedByRemoving(allBut(photos, largest), gone)) << group.id;
       for (const std::string& photo : group.files) {
         EXPECT_FALSE(vorn::pathLiesUnder(photo, home.trashFiles)) << photo;
         // The names of one file are one photo, never "similar" to itself.
@@ -443,11 +483,10 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
         }
         const auto size = group.fileSizes.find(photo);
         EXPECT_EQ(size == group.fileSizes.end() ? -1 : size->second, offers(photo)) << photo;
-        sum += offers(photo);
-        largest = std::max(largest, offers(photo));
       }
-      EXPECT_EQ(group.reclaimableBytes(), sum - largest) << group.id;
     }
+    // The sidebar's and the pill's total add the groups' figures up.
+    EXPECT_EQ(viewModel->totalDuplicateReclaimableBytes(), duplicates.value());
     // The summary a user saves says the same.
     viewModel->selectedTab.set(CleanModuleTab::diskMap);
     viewModel->activeDrillNodePath.set(std::nullopt);
@@ -492,8 +531,8 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
       }
       EXPECT_TRUE(itemsAway || checked > 0) << bytesColumn;
     }
-    // The duplicates' table: each group's figure is what keeping its copy
-    // that frees most costs, by the oracle.
+    // The duplicates' table: each group's figure is what its default keep
+    // frees, by the oracle.
     viewModel->selectedTab.set(CleanModuleTab::duplicates);
     viewModel->exportCurrentReport(CleanupReportFormat::csv);
     bed.finishWork();
@@ -518,13 +557,7 @@ TEST_F(WorkspaceFigureOracleTest, EveryEnginesFigureFollowsTheFilesThroughAMoveA
     }
     EXPECT_EQ(groups.size(), viewModel->duplicateGroups.get().size());
     for (const auto& [group, figures] : groups) {
-      int64_t sum = 0;
-      int64_t largest = 0;
-      for (const std::string& copy : figures.second) {
-        sum += offers(copy);
-        largest = std::max(largest, offers(copy));
-      }
-      EXPECT_EQ(figures.first, sum - largest) << group;
+      EXPECT_EQ(figures.first, now.freedByRemoving(allBut(figures.second, oldestOf(figures.second)), gone)) << group;
     }
   };
 
@@ -696,6 +729,17 @@ TEST_F(WorkspaceFigureOracleTest, WhatCouldNotBeReadIsNamedByEveryScan) {
   }
   EXPECT_EQ(unread, std::vector<std::string>{home.lockedFolder}) << "the confirmation";
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, now.freedByRemoving({home.lockedFolder}));
+  viewModel->pendingTrashRequest.set(std::nullopt);
+  // A folder read in part: its confirmation names the place inside that
+  // could not be read, not the folder.
+  viewModel->requestTrash({home.program}, 1, "Program");
+  WorkspaceTestBed::awaitTrashRequest(*viewModel);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  unread.clear();
+  for (const UnreadablePlace& place : viewModel->pendingTrashRequest.get()->unreadable) {
+    unread.push_back(place.path);
+  }
+  EXPECT_EQ(unread, std::vector<std::string>{home.lockedProgramFolder}) << "the confirmation of a folder read in part";
   viewModel->pendingTrashRequest.set(std::nullopt);
 }
 
@@ -1099,5 +1143,381 @@ TEST_F(WorkspaceFigureOracleTest, ARowFollowsTheOtherNamesOfItsFilesIntoTheTrash
   check("after the Undo");
 }
 
+
+// A duplicate group offers what its default keep frees, and the pill and
+// the sidebar add up those figures: three copies whose oldest is a name of
+// a file with another name elsewhere (keeping it frees the other two), by
+// the walk. Keep Oldest's selection frees what the groups offered, Keep
+// Newest's what the walk says, and both confirmations say the same.
+TEST_F(WorkspaceFigureOracleTest, AGroupOffersWhatItsDefaultKeepFreesAndKeepOldestOrNewestFreesIt) {
+  startViewModel();
+  scanHome();
+  const std::vector<std::string> gone{home.trashFiles};
+  const DiskOracle now = oracle();
+  const DuplicateGroup* trio = nullptr;
+  ByteCountTotal offered;
+  for (const DuplicateGroup& group : viewModel->duplicateGroups.get()) {
+    const std::vector<std::string> copies(group.files.begin(), group.files.end());
+    EXPECT_EQ(group.reclaimableBytes(), now.freedByRemoving(allBut(copies, oldestOf(copies)), gone)) << group.hash;
+    offered.add(now.freedByRemoving(allBut(copies, oldestOf(copies)), gone));
+    if (std::find(copies.begin(), copies.end(), home.trio[1]) != copies.end()) {
+      trio = &group;
+    }
+  }
+  ASSERT_NE(trio, nullptr);
+  ASSERT_EQ(trio->files.size(), 3u);
+  // Keeping the oldest (a file that keeps another name) frees both others.
+  EXPECT_EQ(trio->reclaimableBytes(), now.freedByRemoving({home.trio[1], home.trio[2]}, gone));
+  EXPECT_GT(trio->reclaimableBytes(), now.freedByRemoving({home.trio[1]}, gone));
+  // The sidebar's total and the pill's are the groups' figures added up.
+  EXPECT_EQ(viewModel->totalDuplicateReclaimableBytes(), offered.value());
+
+  for (const bool keepOldest : {true, false}) {
+    SCOPED_TRACE(keepOldest ? "Keep Oldest" : "Keep Newest");
+    viewModel->autoSelectDuplicates(keepOldest);
+    bed.finishWork();
+    const std::set<std::string>& selected = viewModel->selectedDuplicateURLs.get();
+    const std::vector<std::string> chosen(selected.begin(), selected.end());
+    const int64_t expected = now.freedByRemoving(chosen, gone);
+    EXPECT_EQ(viewModel->duplicateTrashFigure().bytes, expected);
+    EXPECT_EQ(viewModel->selectedDuplicateBytes(), expected);
+    if (keepOldest) {
+      EXPECT_EQ(expected, offered.value()) << "what the groups offered";
+    }
+    EXPECT_EQ(confirmationOf(chosen, 1), expected);
+  }
+}
+
+// An undo that brings back only part of a move: the item left in the Trash
+// frees less once another name of its file is back outside, the lifetime
+// total follows, and emptying the Trash afterwards adds what the disk got
+// back, not what the move counted before.
+TEST_F(WorkspaceFigureOracleTest, AnUndoInPartLeavesTheFiguresOfWhatStayed) {
+  startViewModel();
+  const std::vector<std::string> gone{home.trashFiles};
+  const int64_t lifetime = viewModel->lifetimeStats.get().totalReclaimedBytes;
+  const std::string plain = home.path("Documents/report.pdf");
+  const int64_t freedByTheMove = oracle().freedByRemoving({home.clip, home.clipTwin, plain}, gone);
+  const Moved moved = moveToTrash({home.clip, home.clipTwin, plain}, 1);
+  EXPECT_EQ(moved.reclaimed, freedByTheMove);
+  ASSERT_TRUE(viewModel->lastRestorableCleanup.get());
+  const std::vector<TrashedItemRecord> records = viewModel->lastRestorableCleanup.get()->trashedItems;
+  // The place of the name that took the file's blocks is taken again: that
+  // name stays in the Trash, the other two come back.
+  const auto counting = std::max_element(records.begin(), records.end(), [&](const auto& left, const auto& right) {
+    return (left.originalURL != plain ? left.reclaimedBytes : -1) < (right.originalURL != plain ? right.reclaimedBytes : -1);
+  });
+  ASSERT_NE(counting, records.end());
+  ASSERT_GT(counting->reclaimedBytes, 0);
+  ASSERT_TRUE(counting->resultingTrashURL);
+  const std::string stays = *counting->resultingTrashURL;
+  {
+    std::ofstream(counting->originalURL) << "made again";
+  }
+  undo();
+  ASSERT_TRUE(std::filesystem::exists(stays));
+  {
+    SCOPED_TRACE("after the undo in part");
+    // What the item left in the Trash frees from the user's view now.
+    const int64_t expected = oracle().freedByRemoving({stays}, gone);
+    EXPECT_EQ(viewModel->lifetimeStats.get().totalReclaimedBytes - lifetime, expected);
+    ASSERT_TRUE(viewModel->lastRestorableCleanup.get());
+    EXPECT_EQ(viewModel->lastRestorableCleanup.get()->reclaimedBytes, expected);
+  }
+  {
+    SCOPED_TRACE("after emptying the Trash");
+    const DiskOracle before = oracle();
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(home.trashFiles)) {
+      entries.push_back(entry.path().native());
+      entries.push_back(infoFileOf(entry.path().native()));
+    }
+    const int64_t freed = before.freedByRemoving(entries);
+    viewModel->confirmEmptyTrashNow();
+    bed.finishWork();
+    bed.finishWork();
+    ASSERT_TRUE(std::filesystem::is_empty(home.trashFiles));
+    // Since before the move, the lifetime grew by what the disk got back.
+    EXPECT_EQ(viewModel->lifetimeStats.get().totalReclaimedBytes - lifetime, freed);
+  }
+}
+
+// After Empty Trash the map of the home (which holds the Trash) has lost
+// every entry and the record the Trash kept of it.
+TEST_F(WorkspaceFigureOracleTest, TheMapAfterEmptyingTheTrashKeepsNoneOfItsRecords) {
+  startViewModel();
+  scanHome();
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  ASSERT_EQ(mapBytes(), oracle().bytes());
+  viewModel->confirmEmptyTrashNow();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_TRUE(std::filesystem::is_empty(home.trashFiles));
+  EXPECT_EQ(mapBytes(), oracle().bytes());
+  const std::optional<DiskNode> info = viewModel->diskScanResult.get()->root.node(home.path(".local/share/Trash/info"));
+  if (info) {
+    EXPECT_EQ(info->effectiveSize(), DiskOracle(home.path(".local/share/Trash/info")).bytes());
+  }
+}
+
+// The Trash of another volume (a tmpfs mounted in the test's folder): each
+// row offers what deleting it with its record frees, two rows holding the
+// names of one file free it together, and deleting them says what the disk
+// got back, in the confirmation, the toast, the history and the lifetime.
+TEST_F(WorkspaceFigureOracleTest, AVolumesTrashIsOfferedAndDeletedAtWhatItFrees) {
+  const std::filesystem::path top = bed.folder.path() / "usb";
+  const testing::MountedTmpfs volume(top, "8m");
+  if (!volume.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << volume.error() << ")";
+  }
+  const std::filesystem::path trash = top / (".Trash-" + std::to_string(::getuid()));
+  std::filesystem::create_directories(trash / "files");
+  std::filesystem::create_directories(trash / "info");
+  ::chmod(trash.c_str(), 0700);
+  const auto entry = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(trash / "files" / name, std::ios::binary) << bytes;
+    std::ofstream(trash / "info" / (name + ".trashinfo"))
+        << "[Trash Info]\nPath=" << (top / name).native() << "\nDeletionDate=2026-01-02T03:04:05\n";
+  };
+  entry("disk.img", testing::randomBytes(300'000, 50));
+  entry("twin-a.bin", testing::randomBytes(120'000, 51));
+  std::filesystem::create_hard_link(trash / "files/twin-a.bin", trash / "files/twin-b.bin");
+  std::ofstream(trash / "info/twin-b.bin.trashinfo")
+      << "[Trash Info]\nPath=" << (top / "twin-b.bin").native() << "\nDeletionDate=2026-01-02T03:04:05\n";
+  startViewModel();
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->systemJunkReport.get());
+  const DiskOracle now(top);
+  const auto recordOf = [&](const std::string& item) {
+    return (trash / "info" / (std::string(vorn::lastPathComponent(item)) + ".trashinfo")).native();
+  };
+  std::vector<std::string> rows;
+  std::vector<std::string> removed;
+  for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
+    if (vorn::pathLiesUnder(item.url, top.native())) {
+      EXPECT_EQ(item.sizeBytes, now.freedByRemoving({item.url, recordOf(item.url)})) << item.url;
+      rows.push_back(item.url);
+      removed.insert(removed.end(), {item.url, recordOf(item.url)});
+    }
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  const int64_t expected = now.freedByRemoving(removed);
+  viewModel->selectedTab.set(CleanModuleTab::systemJunk);
+  viewModel->requestTrash(rows, 1, {}, "volume", rows);
+  EXPECT_EQ(takeConfirmation(), expected);
+  const int64_t lifetime = viewModel->lifetimeStats.get().totalReclaimedBytes;
+  viewModel->requestTrash(rows, 1, {}, "volume", rows);
+  WorkspaceTestBed::awaitTrashRequest(*viewModel);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  bed.finishWork();
+  EXPECT_FALSE(std::filesystem::exists(trash / "files/disk.img"));
+  EXPECT_EQ(viewModel->lifetimeStats.get().totalReclaimedBytes - lifetime, expected);
+  ASSERT_FALSE(viewModel->lifetimeStats.get().entries.empty());
+  EXPECT_EQ(viewModel->lifetimeStats.get().entries.front().reclaimedBytes, expected);
+  const std::optional<testing::ShownToast> toast = testing::toastShown(*viewModel);
+  ASSERT_TRUE(toast);
+  EXPECT_NE(toast->first.find("freed " + vorn::VornByteFormatter::formatBilingual(expected).english), std::string::npos)
+      << toast->first;
+}
+
+// ---------------------------------------------------------------------------
+// A home on a file system that makes copies by reference (a btrfs image):
+// data two files share is freed once, with its last holder, and not at
+// all while a copy outside the removal keeps it, in every view.
+
+class WorkspaceReflinkFigureTest : public FigureOracleBed<testing::ReflinkHome> {
+ protected:
+  const testing::ReflinkHome& fixtureHome() const override { return *home; }
+
+  void SetUp() override {
+    volume.emplace(bed.folder.path(), bed.home(), int64_t{320} << 20);
+    if (!volume->mounted()) {
+      GTEST_SKIP() << "cannot mount a btrfs image here (" << volume->error() << ")";
+    }
+    home.emplace(bed.home());
+    if (!home->made) {
+      GTEST_SKIP() << "this file system makes no copy by reference: " << home->error;
+    }
+  }
+  void TearDown() override {
+    viewModel.reset();
+    bed.finishWork();
+    home.reset();
+    volume.reset();
+  }
+
+  std::optional<testing::MountedBtrfsImage> volume;
+  std::optional<testing::ReflinkHome> home;
+};
+
+// Large & Old: a file and its copy by reference in one folder free their
+// data once together and nothing alone; two copies of a file that lies in
+// another folder free nothing while that file stays, together or alone;
+// the map's folder of them says what moving it frees, and why that is less
+// than it takes.
+TEST_F(WorkspaceReflinkFigureTest, LargeAndOldAndAFolderFreeSharedDataOnce) {
+  startViewModel();
+  scanHome();
+  const std::vector<std::string> gone{home->trashFiles};
+  const DiskOracle now = oracle();
+  ASSERT_GT(now.sharedBytes(), 0);
+  const std::vector<LargeFileItem>& scanned = viewModel->diskScanResult.get()->largeFiles;
+  std::map<std::string, const LargeFileItem*> rows;
+  for (const LargeFileItem& row : viewModel->filteredLargeFiles()) {
+    rows[row.url] = &row;
+    EXPECT_EQ(CleanWorkspaceViewModel::freedByTrashingLargeFiles({&row}, &scanned),
+              now.freedByRemoving(CleanWorkspaceViewModel::namesToTrash(row), gone))
+        << row.url;
+  }
+  for (const std::string& file : {home->pair, home->pairCopy, home->lone, home->loneCopy, home->loneSecondCopy}) {
+    ASSERT_TRUE(rows.contains(file)) << file;
+  }
+  for (const std::vector<std::string>& chosen : std::vector<std::vector<std::string>>{
+           {home->pair, home->pairCopy},
+           {home->lone, home->loneCopy},
+           {home->pairCopy, home->loneCopy},
+           {home->loneCopy, home->loneSecondCopy}}) {
+    SCOPED_TRACE(chosen.front() + " and " + chosen.back());
+    const int64_t expected = now.freedByRemoving(chosen, gone);
+    EXPECT_EQ(CleanWorkspaceViewModel::freedByTrashingLargeFiles({rows[chosen[0]], rows[chosen[1]]}, &scanned),
+              expected);
+    EXPECT_EQ(confirmationOf(chosen, 1), expected);
+  }
+  EXPECT_EQ(now.freedByRemoving({home->pair, home->pairCopy}, gone), testing::allocatedBytesOf(home->pair));
+  EXPECT_EQ(now.freedByRemoving({home->pair}, gone), 0);
+  EXPECT_EQ(now.freedByRemoving({home->loneCopy, home->loneSecondCopy}, gone), 0);
+
+  // The folder holding the pair and the copy of a file elsewhere.
+  const std::string films = home->path("Films");
+  viewModel->requestTrash({films}, viewModel->diskScanResult.get()->root.node(films)->effectiveSize(), "Films");
+  WorkspaceTestBed::awaitTrashRequest(*viewModel);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, now.freedByRemoving({films}, gone));
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->filesKeptElsewhere, 2) << "the copies of the file elsewhere";
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->filesSharingDataCountedOnce, 2) << "the pair";
+  viewModel->pendingTrashRequest.set(std::nullopt);
+
+  // The move of the pair counts what it frees, in the toast, the history
+  // and the lifetime total (moveToTrash checks those against the outcome).
+  const Moved moved = moveToTrash({home->pair, home->pairCopy}, 1);
+  EXPECT_EQ(moved.confirmed, now.freedByRemoving({home->pair, home->pairCopy}, gone));
+  EXPECT_EQ(moved.reclaimed, moved.confirmed);
+}
+
+// The Trash's copy of a document offers what is its own, and so does
+// emptying the Trash; shredding a copy of the document frees nothing.
+TEST_F(WorkspaceReflinkFigureTest, TheTrashAndTheShredderCountOnlyWhatACopyHoldsOfItsOwn) {
+  startViewModel();
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->systemJunkReport.get());
+  const DiskOracle before = oracle();
+  bool listed = false;
+  for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
+    if (item.url == home->trashedPaper) {
+      listed = true;
+      EXPECT_EQ(item.sizeBytes, before.freedByRemoving({item.url, infoFileOf(item.url)}));
+    }
+  }
+  EXPECT_TRUE(listed);
+  const int64_t offered = before.freedByRemoving({home->trashedPaper, infoFileOf(home->trashedPaper)});
+  EXPECT_LT(offered, testing::allocatedBytesOf(home->trashedPaper));
+  EXPECT_EQ(viewModel->trashBinBytes(), offered);
+  int64_t lifetime = viewModel->lifetimeStats.get().totalReclaimedBytes;
+  viewModel->confirmEmptyTrashNow();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_TRUE(std::filesystem::is_empty(home->trashFiles));
+  EXPECT_EQ(viewModel->lifetimeStats.get().totalReclaimedBytes - lifetime, offered);
+  ASSERT_FALSE(viewModel->lifetimeStats.get().entries.empty());
+  EXPECT_EQ(viewModel->lifetimeStats.get().entries.front().reclaimedBytes, offered);
+  std::optional<testing::ShownToast> toast = testing::toastShown(*viewModel);
+  ASSERT_TRUE(toast);
+  EXPECT_NE(toast->first.find(vorn::VornByteFormatter::formatBilingual(offered).english + " freed"), std::string::npos)
+      << toast->first;
+
+  const int64_t shredded = oracle().freedByRemoving({home->shredCopy});
+  EXPECT_EQ(shredded, 0);
+  lifetime = viewModel->lifetimeStats.get().totalReclaimedBytes;
+  viewModel->shredPassMode.set(ShredPassMode::singleZero);
+  viewModel->addURLsToShredQueue({home->shredCopy});
+  viewModel->executeConfirmedShred();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_FALSE(std::filesystem::exists(home->shredCopy));
+  EXPECT_EQ(viewModel->lifetimeStats.get().totalReclaimedBytes - lifetime, shredded);
+  toast = testing::toastShown(*viewModel);
+  ASSERT_TRUE(toast);
+  EXPECT_NE(toast->first.find("(" + vorn::VornByteFormatter::formatBilingual(shredded).english + ")"),
+            std::string::npos)
+      << toast->first;
+}
+
+// Duplicates of which two share their data: the group offers what keeping
+// the oldest frees, Keep Newest's selection (a file and its own copy by
+// reference) frees the data once, and its move says so; similar photos of
+// which two share their data likewise; a project's packages holding a file
+// and its copy offer their data once.
+TEST_F(WorkspaceReflinkFigureTest, CopiesPhotosAndArtefactsCountSharedDataOnce) {
+  startViewModel();
+  scanHome();
+  viewModel->scanSimilarPhotos(home->photos);
+  bed.finishWork();
+  const std::vector<std::string> gone{home->trashFiles};
+  const DiskOracle now = oracle();
+  const DuplicateGroup* raws = nullptr;
+  for (const DuplicateGroup& group : viewModel->duplicateGroups.get()) {
+    const std::vector<std::string> copies(group.files.begin(), group.files.end());
+    EXPECT_EQ(group.reclaimableBytes(), now.freedByRemoving(allBut(copies, oldestOf(copies)), gone)) << group.hash;
+    if (std::find(copies.begin(), copies.end(), home->raws[1]) != copies.end()) {
+      raws = &group;
+    }
+  }
+  ASSERT_NE(raws, nullptr);
+  EXPECT_EQ(std::vector<std::string>(raws->files.begin(), raws->files.end()), home->raws);
+  for (const SimilarPhotoGroup& group : viewModel->similarPhotoGroups.get()) {
+    std::vector<std::string> photos = group.files;
+    std::sort(photos.begin(), photos.end());
+    const std::string largest =
+        *std::max_element(photos.begin(), photos.end(), [&](const std::string& left, const std::string& right) {
+          return now.freedByRemoving({left}, gone) < now.freedByRemoving({right}, gone);
+        });
+    EXPECT_EQ(group.reclaimableBytes(), now.freedByRemoving(allBut(photos, largest), gone)) << group.id;
+  }
+  ASSERT_FALSE(viewModel->similarPhotoGroups.get().empty());
+  viewModel->autoSelectSimilarPhotosKeepLargest();
+  const std::set<std::string>& photos = viewModel->selectedSimilarPhotoURLs.get();
+  EXPECT_EQ(viewModel->selectedSimilarPhotoBytes(),
+            now.freedByRemoving(std::vector<std::string>(photos.begin(), photos.end()), gone));
+  bool packagesListed = false;
+  for (const DevArtifactItem& item : viewModel->devArtifacts.get()) {
+    if (item.url == home->packages) {
+      packagesListed = true;
+      EXPECT_EQ(item.reclaimableBytes, now.freedByRemoving({item.url}, gone));
+      RemovalTally alone;
+      alone.add(item.blocks);
+      EXPECT_EQ(alone.filesSharingDataCountedOnce(), 2);
+    }
+  }
+  EXPECT_TRUE(packagesListed);
+
+  // Keep Newest keeps the copy of its own: the file and its copy by
+  // reference go, and free their data once.
+  viewModel->autoSelectDuplicates(false);
+  bed.finishWork();
+  const std::set<std::string>& selected = viewModel->selectedDuplicateURLs.get();
+  EXPECT_TRUE(selected.contains(home->raws[0]) && selected.contains(home->raws[1]));
+  const std::vector<std::string> chosen(selected.begin(), selected.end());
+  const int64_t expected = now.freedByRemoving(chosen, gone);
+  EXPECT_GT(expected, 0);
+  EXPECT_EQ(viewModel->duplicateTrashFigure().bytes, expected);
+  const Moved moved = moveToTrash(chosen, viewModel->duplicateTrashFigure().bytes);
+  EXPECT_EQ(moved.confirmed, expected);
+  EXPECT_EQ(moved.reclaimed, expected);
+}
 }  // namespace
 }  // namespace sorvik

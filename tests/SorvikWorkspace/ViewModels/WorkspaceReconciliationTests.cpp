@@ -104,6 +104,24 @@ class WorkspaceReconciliationTest : public ::testing::Test {
   std::unique_ptr<CleanWorkspaceViewModel> viewModel;
 };
 
+// A photo removed by hand leaves its similar-photo group, whose match figure
+// then speaks for the photos left; the photo the group was formed around
+// takes the group with it, however many photos remain (each was near that
+// one, not necessarily near the others).
+TEST_F(WorkspaceReconciliationTest, ASimilarPhotoGroupGoesWithThePhotoItKeeps) {
+  viewModel->similarPhotoGroups.set({SimilarPhotoGroup(
+      "g", {"/photos/k", "/photos/a", "/photos/b", "/photos/c"},
+      {{"/photos/k", 9}, {"/photos/a", 5}, {"/photos/b", 4}, {"/photos/c", 3}}, 0.29f,
+      {{"/photos/a", 0.1f}, {"/photos/b", 0.48f}, {"/photos/c", 0.3f}})});
+  viewModel->reconcileRemovedPaths({"/photos/b"});
+  ASSERT_EQ(viewModel->similarPhotoGroups.get().size(), 1u);
+  EXPECT_EQ(viewModel->similarPhotoGroups.get()[0].files,
+            (std::vector<std::string>{"/photos/k", "/photos/a", "/photos/c"}));
+  EXPECT_EQ(viewModel->similarPhotoGroups.get()[0].matchPercent(), 85);
+  viewModel->reconcileRemovedPaths({"/photos/k"});
+  EXPECT_TRUE(viewModel->similarPhotoGroups.get().empty());
+}
+
 TEST_F(WorkspaceReconciliationTest, AnEmptySetPublishesNothing) {
   testing::ChangeCounter changes(*viewModel);
   viewModel->reconcileRemovedPaths({});

@@ -4,12 +4,14 @@
 
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
+#include "SorvikCore/SmartCare/SmartCareEngine.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
 #include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace sorvik {
 namespace {
@@ -96,7 +98,8 @@ TEST_F(WorkspaceSmartCareTest, PillarsLandAsTheyEndAndTheCompletionPublishesTheR
   EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{"userCaches:" + home(".cache/app")});
   ASSERT_EQ(viewModel->orphanedLeftovers.get().size(), 1u);
   EXPECT_EQ(viewModel->selectedOrphanIDs.get(), std::set<std::string>{home(".config/x")});
-  EXPECT_EQ(viewModel->devArtifacts.get().size(), 1u);  // an empty list leaves the old results
+  // The run's answer for the home, empty too, replaces the other folder's.
+  EXPECT_TRUE(viewModel->devArtifacts.get().empty());
   EXPECT_EQ(viewModel->smartCareMonitor.completedCount.get(), 3);
   EXPECT_TRUE(viewModel->smartCareMonitor.isRunning.get());
   EXPECT_FALSE(viewModel->smartCareReport.get());
@@ -104,13 +107,16 @@ TEST_F(WorkspaceSmartCareTest, PillarsLandAsTheyEndAndTheCompletionPublishesTheR
   engine.gate.open();
   bed.finishWork();
   bed.finishWork();
-  EXPECT_EQ(engine.gate.calls(), std::vector<std::string>{"run " + home("Work")});
+  // The developer sweep of the home, whatever folder the map shows, with
+  // the sweep's switches.
+  EXPECT_EQ(engine.gate.calls(), std::vector<std::string>{"run " + bed.home().native()});
+  EXPECT_FALSE(engine.caches().includePackageManagerCaches);
   EXPECT_FALSE(viewModel->isRunningSmartCare.get());
   EXPECT_EQ(viewModel->smartCareReport.get(), engine.report);
   EXPECT_EQ(viewModel->smartCareMonitor.progressFraction.get(), 1.0);
   EXPECT_FALSE(viewModel->smartCareMonitor.isRunning.get());
   EXPECT_EQ(viewModel->protectionReport.get()->securityScore, 90);
-  EXPECT_EQ(viewModel->devArtifacts.get()[0].id, home("p/node_modules"));
+  EXPECT_TRUE(viewModel->devArtifacts.get().empty());
   EXPECT_EQ(viewModel->orphanedLeftovers.get().size(), 1u);
   EXPECT_EQ(viewModel->historyStore.load().lastHealthScore, 84);
   EXPECT_EQ(viewModel->lifetimeStats.get().lastHealthScore, 84);
@@ -119,6 +125,76 @@ TEST_F(WorkspaceSmartCareTest, PillarsLandAsTheyEndAndTheCompletionPublishesTheR
   // own and are not in it.
   EXPECT_EQ(shownToast(),
             std::pair(std::string("Smart Care complete in 12.3s — Score 84/100 · 1.40 GB reclaimable."), false));
+}
+
+// A module's own new answer is Smart Care's too: the report behind the
+// hero card takes it, and the score is that of the answers the cards show.
+TEST_F(WorkspaceSmartCareTest, EachModulesNewAnswerReachesTheReportAndItsScore) {
+  fakes.factory->smartCare->report = report(1);
+  const auto performanceAt = [](MemoryPressureLevel pressure) {
+    return std::make_shared<const PerformanceAuditReport>(
+        PerformanceAuditReport{MemoryTelemetrySnapshot(16LL << 30, 15LL << 30, 0, 0, 0, 1LL << 30, 0, 0, pressure,
+                                                       someDate),
+                               {}, {}, someDate});
+  };
+  std::vector<Shared<OrphanedLeftoverItem>> ghosts;
+  for (int index = 0; index < 10; ++index) {
+    ghosts.push_back(std::make_shared<const OrphanedLeftoverItem>(
+        orphan(home(".var/app/org.gone.App" + std::to_string(index)), 1'000)));
+  }
+  struct Case {
+    const char* name;
+    std::function<void()> scan;
+    std::function<int(const SmartCareHealthBreakdown&)> pillar;
+    int points;
+  };
+  const std::vector<Case> cases{
+      {"a protection scan scoring 15",
+       [&] {
+         bed.features->protectionReport =
+             std::make_shared<const ProtectionScanReport>(ProtectionScanReport({}, {}, {}, {}, 15, someDate, 0.1));
+         viewModel->scanProtectionAndPrivacy();
+       },
+       [](const SmartCareHealthBreakdown& health) { return health.securityScore; }, 5},
+      {"an audit under critical memory pressure",
+       [&] {
+         bed.features->auditReport = performanceAt(MemoryPressureLevel::critical);
+         viewModel->scanPerformanceAudit();
+       },
+       [](const SmartCareHealthBreakdown& health) { return health.performanceScore; }, 11},
+      {"a catalogue of ten ghosts",
+       [&] {
+         fakes.factory->catalog->catalog = {{}, ghosts, {}};
+         viewModel->scanApplicationsCatalog();
+       },
+       [](const SmartCareHealthBreakdown& health) { return health.appHygieneScore; }, 15 - 6},
+      {"a junk scan finding two broken settings files",
+       [&] {
+         fakes.factory->junk->report = junkReport({junkItem(Category::brokenPreferences, home(".config/a.conf"), 10),
+                                                   junkItem(Category::brokenPreferences, home(".config/b.conf"), 10)});
+         viewModel->scanSystemJunk();
+       },
+       [](const SmartCareHealthBreakdown& health) { return health.appHygieneScore; }, 15 - 4},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->runSmartCareScan();
+    bed.finishWork();
+    ASSERT_EQ(viewModel->smartCareReport.get(), fakes.factory->smartCare->report);
+    test.scan();
+    bed.finishWork();
+    bed.finishWork();
+    const SmartCareReport& now = *viewModel->smartCareReport.get();
+    EXPECT_EQ(test.pillar(now.health), test.points);
+    EXPECT_EQ(now.health, SmartCareEngine::computeHealthBreakdown(now.primaryVolume, now.systemJunk,
+                                                                  now.devArtifacts, now.protection, now.performance,
+                                                                  now.orphanedLeftovers));
+    // The report holds what the modules show.
+    EXPECT_EQ(now.protection.securityScore, viewModel->protectionReport.get()->securityScore);
+    EXPECT_EQ(now.performance.memory.pressure, viewModel->performanceReport.get()->memory.pressure);
+    EXPECT_EQ(now.orphanedLeftovers.size(), viewModel->orphanedLeftovers.get().size());
+    EXPECT_EQ(now.systemJunk.items, viewModel->systemJunkReport.get()->items);
+  }
 }
 
 TEST_F(WorkspaceSmartCareTest, AFolderScanCancelsTheRunAfterAPillarLanded) {

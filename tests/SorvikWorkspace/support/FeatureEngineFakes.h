@@ -114,9 +114,14 @@ class FakeSystemJunkEngine final : public SystemJunkEngine {
 // gate and returns the report.
 class FakeSmartCareEngine final : public SmartCareRunEngine {
  public:
-  Shared<SmartCareReport> run(const std::optional<std::string>& workspaceFolder, vorn::VornLanguage,
+  Shared<SmartCareReport> run(const std::optional<std::string>& workspaceFolder,
+                              const DevArtifactCacheSelection& caches, vorn::VornLanguage,
                               const PillarProgress& onProgress, const PillarResult& onPillar,
                               const vorn::CancellationToken& cancellation) const override {
+    {
+      std::lock_guard guard(lock_);
+      cachesAsked = caches;
+    }
     onProgress(0, 5, "launch");
     int completed = 0;
     for (const SmartCarePillarUpdate& update : pillars) {
@@ -133,6 +138,15 @@ class FakeSmartCareEngine final : public SmartCareRunEngine {
   std::vector<SmartCarePillarUpdate> pillars;
   Shared<SmartCareReport> report;
   Failure failure;
+  // The tool caches the last run was asked to look at.
+  DevArtifactCacheSelection caches() const {
+    std::lock_guard guard(lock_);
+    return cachesAsked;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  mutable DevArtifactCacheSelection cachesAsked;
 };
 
 class FakeApplicationCatalog final : public ApplicationCatalogEngine {

@@ -3,9 +3,14 @@
 #include "VornKit/Vision/SyntheticImages.h"
 #include "support/FileFixtures.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace sorvik::testing {
@@ -19,6 +24,29 @@ void write(const std::filesystem::path& file, const std::string& contents) {
 void link(const std::string& existing, const std::string& added) {
   std::filesystem::create_directories(std::filesystem::path(added).parent_path());
   std::filesystem::create_hard_link(existing, added);
+}
+
+// Gives `file` the modification time `seconds` since 1970.
+void setModified(const std::string& file, int64_t seconds) {
+  const struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  ::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// Makes `copy` a copy by reference of `original` (the file system shares
+// their data); false where it cannot.
+bool cloneFile(const std::string& original, const std::string& copy) {
+  std::filesystem::create_directories(std::filesystem::path(copy).parent_path());
+  const int from = ::open(original.c_str(), O_RDONLY | O_CLOEXEC);
+  const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const bool cloned = from >= 0 && to >= 0 && ::ioctl(to, FICLONE, from) == 0;
+  if (from >= 0) {
+    ::close(from);
+  }
+  if (to >= 0) {
+    ::fsync(to);
+    ::close(to);
+  }
+  return cloned;
 }
 
 }  // namespace
@@ -166,6 +194,85 @@ HostileHome::HostileHome(const std::filesystem::path& homeFolder) : home(homeFol
   trash("threefold.bin", randomBytes(90'000, 31), path("Old/threefold.bin"));
   link(path(".local/share/Trash/files/threefold.bin"), path(".cache/appZ/threefold.bin"));
   link(path(".local/share/Trash/files/threefold.bin"), path("Documents/threefold.bin"));
+
+  const std::string trioBytes = randomBytes(200'000, 33);
+  for (const char* name : {"Trio/a.bin", "Trio/b.bin", "Trio/c.bin"}) {
+    trio.push_back(path(name));
+    write(trio.back(), trioBytes);
+    setModified(trio.back(), 1'700'000'000 + static_cast<int64_t>(trio.size()) * 1000);
+  }
+  trioLink = path("Elsewhere/a-link.bin");
+  link(trio.front(), trioLink);
+}
+
+ReflinkHome::ReflinkHome(const std::filesystem::path& homeFolder) : home(homeFolder) {
+  const auto clone = [&](const std::string& original, const std::string& copy) {
+    if (!cloneFile(original, copy)) {
+      error = "no copy by reference of " + original + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  };
+  pair = path("Films/pair.mkv");
+  pairCopy = path("Films/pair-copy.mkv");
+  lone = path("Documents/lone.mkv");
+  loneCopy = path("Films/lone-copy.mkv");
+  loneSecondCopy = path("Films/lone-second-copy.mkv");
+  if (makeAllocatedFile(pair, largeBytes) < largeBytes || makeAllocatedFile(lone, largeBytes) < largeBytes) {
+    error = "cannot allocate the large files";
+    return;
+  }
+  if (!clone(pair, pairCopy) || !clone(lone, loneCopy) || !clone(lone, loneSecondCopy)) {
+    return;
+  }
+  paper = path("Documents/paper.pdf");
+  write(paper, randomBytes(1'500'000, 40));
+  trashFiles = path(".local/share/Trash/files");
+  trashedPaper = path(".local/share/Trash/files/paper.pdf");
+  shredCopy = path("Shred/paper-copy.pdf");
+  if (!clone(paper, trashedPaper) || !clone(paper, shredCopy)) {
+    return;
+  }
+  {
+    // A part of the Trash's copy rewritten: that part is its own.
+    std::fstream file(trashedPaper, std::ios::in | std::ios::out | std::ios::binary);
+    const std::string part = randomBytes(262'144, 41);
+    file.write(part.data(), static_cast<std::streamsize>(part.size()));
+  }
+  write(path(".local/share/Trash/info/paper.pdf.trashinfo"),
+        "[Trash Info]\nPath=" + path("Old/paper.pdf") + "\nDeletionDate=2026-01-02T03:04:05\n");
+
+  const std::string raw = randomBytes(1'000'000, 42);
+  raws = {path("Pictures/raw/a.raw"), path("Pictures/raw/a-copy.raw"), path("Backup/a.raw")};
+  write(raws[0], raw);
+  if (!clone(raws[0], raws[1])) {
+    return;
+  }
+  write(raws[2], raw);
+  for (size_t index = 0; index < raws.size(); ++index) {
+    setModified(raws[index], 1'700'000'000 + static_cast<int64_t>(index) * 1000);
+  }
+
+  packages = path("Projects/rf/node_modules");
+  write(path("Projects/rf/package.json"), "{}");
+  write(path("Projects/rf/node_modules/dep/blob.bin"), randomBytes(2'000'000, 43));
+  if (!clone(path("Projects/rf/node_modules/dep/blob.bin"), path("Projects/rf/node_modules/dep/blob-copy.bin"))) {
+    return;
+  }
+
+  photos = path("Photos");
+  const vorn::VornImage shot = vorn::testing::syntheticPhoto(640, 480, 44);
+  write(path("Photos/shot.jpg"), shot.encodedJpeg(90));
+  write(path("Photos/shot-smaller.jpg"), shot.scaledToFit(320).encodedJpeg(80));
+  if (!clone(path("Photos/shot.jpg"), path("Photos/shot-copy.jpg"))) {
+    return;
+  }
+  ::sync();
+  made = true;
+}
+
+std::vector<std::filesystem::path> ReflinkHome::ownFolders() const {
+  return {home / ".local/share/Velmora", home / ".config/Velmora", home / ".cache/Velmora"};
 }
 
 std::vector<std::filesystem::path> HostileHome::ownFolders() const {

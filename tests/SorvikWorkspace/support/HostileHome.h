@@ -67,6 +67,11 @@ struct HostileHome {
   // A cache holding a name of a file whose other names lie in a Trash entry
   // and in Documents.
   std::string threefoldCache;
+  // Three copies of one content, the oldest a name of a file whose other
+  // name lies elsewhere: keeping it (the default keep) frees the other two,
+  // keeping either other frees one.
+  std::vector<std::string> trio;  // oldest first
+  std::string trioLink;
   // The folders the oracle finds unreadable when the test acts as another
   // user, in the oracle's order.
   std::vector<std::string> lockedFolders() const { return {lockedCache, lockedFolder, lockedProgramFolder}; }
@@ -74,6 +79,36 @@ struct HostileHome {
   // The folder's crowd: files the tree keeps are the largest.
   static constexpr int crowdSize = 40;
   static constexpr int keptPerFolder = 16;
+};
+
+// A home laid out on a file system that makes copies by reference (btrfs):
+// files and copies of them sharing their data in every view that lists
+// rows. Made only where the copies could be made (`made`).
+struct ReflinkHome {
+  explicit ReflinkHome(const std::filesystem::path& home);
+
+  std::string path(const std::string& relative) const { return (home / relative).native(); }
+  std::vector<std::filesystem::path> ownFolders() const;
+
+  std::filesystem::path home;
+  bool made = false;
+  std::string error;  // why not, when not
+  // Large & Old: a file and its copy in one folder; a file with two copies
+  // in another folder.
+  std::string pair, pairCopy;
+  std::string lone, loneCopy, loneSecondCopy;
+  // A document, a copy of it in the Trash with a part of its own, and a
+  // copy to shred.
+  std::string paper, trashedPaper, shredCopy;
+  std::string trashFiles;
+  // Duplicates: a file, its copy by reference and a copy of its own, oldest
+  // first.
+  std::vector<std::string> raws;
+  // A project's packages holding a file and its copy by reference.
+  std::string packages;
+  // Photos: one, its copy by reference and a smaller one.
+  std::string photos;
+  static constexpr int64_t largeBytes = 55'000'000;
 };
 
 }  // namespace sorvik::testing

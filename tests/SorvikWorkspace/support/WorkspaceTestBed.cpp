@@ -747,14 +747,17 @@ class GatedTrashEngine final : public TrashEngine {
   GatedTrashEngine(std::shared_ptr<const TrashEngine> real, std::shared_ptr<const FakeTrashGate> gate)
       : real_(std::move(real)), gate_(std::move(gate)) {}
   CleanupOutcome trashItems(const std::vector<std::string>& urls, const vorn::CancellationToken& cancellation,
-                            const MovedCallback& onMoved) const override {
+                            const MovedCallback& onMoved, const std::vector<KnownHolder>& staying) const override {
     gate_->passMove();
-    return real_->trashItems(urls, cancellation, [&](std::span<const TrashedItemRecord> moved) {
-      if (onMoved) {
-        onMoved(moved);
-      }
-      gate_->passBatch();
-    });
+    return real_->trashItems(
+        urls, cancellation,
+        [&](std::span<const TrashedItemRecord> moved) {
+          if (onMoved) {
+            onMoved(moved);
+          }
+          gate_->passBatch();
+        },
+        staying);
   }
   RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records,
                               const vorn::CancellationToken& cancellation) const override {
@@ -763,8 +766,9 @@ class GatedTrashEngine final : public TrashEngine {
   }
   SafeTrashExecutor::MoveFigure figureOfRemoving(const std::vector<std::string>& moved,
                                                  const std::vector<std::string>& removedForGood,
-                                                 const vorn::CancellationToken& cancellation) const override {
-    return real_->figureOfRemoving(moved, removedForGood, cancellation);
+                                                 const vorn::CancellationToken& cancellation,
+                                                 const std::vector<KnownHolder>& staying) const override {
+    return real_->figureOfRemoving(moved, removedForGood, cancellation, staying);
   }
 
  private:

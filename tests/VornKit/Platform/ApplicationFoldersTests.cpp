@@ -1,9 +1,12 @@
 #include "VornKit/Platform/ApplicationFolders.h"
+#include "VornKit/Platform/UserEntryFolder.h"
 
+#include "support/ActingAsNobody.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -91,6 +94,33 @@ TEST(ApplicationFoldersTest, APrivateFolderIsNeverALinkNorOpenToOthers) {
   EXPECT_EQ(error, std::errc::operation_not_permitted);
   EXPECT_EQ(std::filesystem::status(open).permissions() & std::filesystem::perms::all,
             static_cast<std::filesystem::perms>(0755));
+}
+
+// A run as root (a `sudo` that kept the user's home) with a umask of 077
+// makes the folders above a private folder, and the configuration and
+// autostart folders, in the user's home: they are the user's, whose own
+// runs go on writing there.
+TEST(ApplicationFoldersTest, FoldersRootMakesInTheUsersHomeAreTheirs) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root";
+  }
+  TemporaryFolder folder;
+  const auto home = folder.makeFolder("home");
+  ASSERT_EQ(::chown(home.c_str(), sorvik::testing::nobodyUser, sorvik::testing::nobodyUser), 0);
+  const mode_t umask = ::umask(077);
+  std::error_code error;
+  const vorn::UniqueDescriptor runtime = vorn::openPrivateFolder(home / ".cache/Velmora/instances", error);
+  std::optional<vorn::VornBilingualText> refusal;
+  const auto entries =
+      vorn::UserEntryFolder::open(home / ".config/autostart", {"the login entry", "oturum açılış kaydı"}, true,
+                                  refusal, error);
+  ::umask(umask);
+  ASSERT_TRUE(entries) << error.message();
+  for (const auto& made : {home / ".cache", home / ".cache/Velmora", home / ".config", home / ".config/autostart"}) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(made.c_str(), &info), 0) << made;
+    EXPECT_EQ(info.st_uid, sorvik::testing::nobodyUser) << made;
+  }
 }
 
 }  // namespace

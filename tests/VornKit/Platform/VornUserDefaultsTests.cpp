@@ -1,9 +1,11 @@
 #include "VornKit/Platform/VornUserDefaults.h"
 #include "VornKit/Utilities/FileText.h"
 
+#include "support/ActingAsNobody.h"
 #include "support/TemporaryFolder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <utility>
@@ -30,6 +32,28 @@ TEST(VornUserDefaultsTest, DamagedFileIsMovedAsideNotOverwritten) {
   EXPECT_EQ(readWholeFile(*movedTo, error), "{\"com.velmora.preferredLanguage\": ");
   EXPECT_FALSE(defaults.set("com.velmora.preferredLanguage", "tr"));
   EXPECT_EQ(VornUserDefaults(file).string("com.velmora.preferredLanguage"), "tr");
+}
+
+// A run as root (a `sudo` that kept the user's home) with a umask of 077
+// writes the user's settings: the file, and the folders made for it, stay
+// the user's, who reads and changes them afterwards.
+TEST(VornUserDefaultsTest, SettingsRootWroteStayTheirUsers) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root";
+  }
+  TemporaryFolder folder;
+  const auto home = folder.makeFolder("home");
+  ASSERT_EQ(::chown(home.c_str(), sorvik::testing::nobodyUser, sorvik::testing::nobodyUser), 0);
+  const auto file = home / "Velmora/Sorvik/settings.json";
+  const mode_t umask = ::umask(077);
+  const std::error_code set = VornUserDefaults(file).set("com.velmora.preferredLanguage", "tr");
+  ::umask(umask);
+  ASSERT_FALSE(set);
+  const sorvik::testing::ActingAsNobody nobody(home);
+  ASSERT_TRUE(nobody.holds()) << nobody.error();
+  VornUserDefaults defaults(file);
+  EXPECT_EQ(defaults.string("com.velmora.preferredLanguage"), "tr");
+  EXPECT_FALSE(defaults.set("com.velmora.preferredLanguage", "en"));
 }
 
 // Damage inside one value (a byte that is not UTF-8, values nested past

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <set>
 #include <thread>
 
 namespace vorn {
@@ -37,6 +41,35 @@ TEST(SuiteSharedFolderTest, AWriterWaitsOnlyForAFileJustWritten) {
   const timespec longAgo[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "Commands/box.json").c_str(), longAgo, AT_SYMLINK_NOFOLLOW), 0);
   EXPECT_TRUE(shared.awaitTaken("box.json", 60s, 60s));
+}
+
+// A writer or a taker killed on the way leaves its file under a hidden name
+// of its own; the next write (or take) of the same name removes it, unless
+// a live one holds it.
+TEST(SuiteSharedFolderTest, WhatAKilledWriterOrTakerLeftIsRemoved) {
+  TemporaryFolder folder;
+  const SuiteSharedFolder shared(folder / "Commands");
+  ASSERT_TRUE(shared.write("box.json", "first"));
+  const auto make = [&](const std::string& name) {
+    return ::open((folder / "Commands" / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  };
+  ::close(make(".box.json.tmp-abcdefghijkl"));
+  ::close(make(".box.json.taken-abcdefghijkl"));
+  const int live = make(".box.json.tmp-mnopqrstuvwx");
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  const auto names = [&] {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "Commands")) {
+      found.insert(entry.path().filename().string());
+    }
+    return found;
+  };
+
+  ASSERT_TRUE(shared.write("box.json", "second"));
+  EXPECT_EQ(names(), (std::set<std::string>{"box.json", ".box.json.taken-abcdefghijkl", ".box.json.tmp-mnopqrstuvwx"}));
+  EXPECT_EQ(shared.take("box.json").contents, "second");
+  EXPECT_EQ(names(), (std::set<std::string>{".box.json.tmp-mnopqrstuvwx"}));
+  ::close(live);
 }
 
 }  // namespace

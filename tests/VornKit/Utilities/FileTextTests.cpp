@@ -1,17 +1,22 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/JsonText.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include "support/AccessControlList.h"
+#include "support/ActingAsNobody.h"
 #include "support/ConcurrentWriters.h"
 #include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -54,6 +59,95 @@ TEST(FileTextTest, ConcurrentWritersFromForkedProcessesAllSucceed) {
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
             1) << "no temporary file is left behind";
+}
+
+// A write killed before its new file takes the file's place leaves that
+// file at a temporary name; the next write of the same file removes it. A
+// temporary file a live writer holds, and a file of any other name, stay.
+TEST(FileTextTest, AWriteRemovesWhatAKilledWriteOfTheSameFileLeft) {
+  TemporaryFolder folder;
+  const auto file = folder / "settings.json";
+  ASSERT_FALSE(writeFileAtomically(file, "first"));
+  for (const bool inFolder : {false, true}) {
+    SCOPED_TRACE(inFolder ? "writeFileAtomicallyIn" : "writeFileAtomically");
+    if (inFolder) {
+      // Its temporary file as a killed write leaves it: made, no longer held.
+      ::close(::open((folder / ".settings.json.tmp-abcdefghij").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                     0600));
+    } else {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        AtomicWriteOptions options;
+        options.withTemporaryFile = [](int) {
+          ::kill(::getpid(), SIGKILL);
+          return std::error_code{};
+        };
+        writeFileAtomically(file, "killed", options);
+        ::_exit(1);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    ASSERT_EQ(sorvik::testing::namesIn(folder.path()).size(), 2u);
+
+    // Beside it: a live writer's temporary file, and names that are not
+    // temporary files of this file.
+    const std::vector<std::string> stay{inFolder ? ".settings.json.tmp-klmnopqrst" : "settings.json.tmp-klmnopqrst",
+                                        "settings.json.tmp-short", "other.json.tmp-abcdefghij",
+                                        "settings.json.tmp-ABCDEFGHIJ"};
+    const UniqueDescriptor live(
+        ::open((folder / stay.front()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    ASSERT_EQ(::flock(live.get(), LOCK_EX), 0);
+    for (size_t index = 1; index < stay.size(); ++index) {
+      ::close(::open((folder / stay[index]).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    }
+    if (inFolder) {
+      const UniqueDescriptor place(::open(folder.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      ASSERT_FALSE(writeFileAtomicallyIn(place.get(), "settings.json", "second"));
+    } else {
+      ASSERT_FALSE(writeFileAtomically(file, "second"));
+    }
+    std::set<std::string> expected(stay.begin(), stay.end());
+    expected.insert("settings.json");
+    EXPECT_EQ(sorvik::testing::namesIn(folder.path()), expected);
+    for (const std::string& name : stay) {
+      std::filesystem::remove(folder / name);
+    }
+  }
+}
+
+// Written by root (with a umask of 077) among another user's files, a file
+// and the folders made for it are that user's, who can change them later.
+TEST(FileTextTest, WhatRootWritesAmongAnotherUsersFilesIsTheirs) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root";
+  }
+  TemporaryFolder folder;
+  const auto home = folder.makeFolder("home");
+  ASSERT_EQ(::chown(home.c_str(), sorvik::testing::nobodyUser, sorvik::testing::nobodyUser), 0);
+  const auto file = home / "a/b/settings.json";
+  const mode_t umask = ::umask(077);
+  const std::error_code written = writeFileAtomically(file, "by root");
+  ::umask(umask);
+  ASSERT_FALSE(written);
+  for (const auto& path : {home / "a", home / "a/b", file}) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, sorvik::testing::nobodyUser) << path;
+    EXPECT_EQ(info.st_gid, sorvik::testing::nobodyUser) << path;
+  }
+  // Root's own folder: root's file, as before.
+  const auto own = folder / "own.json";
+  ASSERT_FALSE(writeFileAtomically(own, "root's"));
+  struct stat info {};
+  ASSERT_EQ(::lstat(own.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+
+  const sorvik::testing::ActingAsNobody nobody(home);
+  ASSERT_TRUE(nobody.holds()) << nobody.error();
+  EXPECT_EQ(readWholeFile(file), "by root");
+  EXPECT_FALSE(writeFileAtomically(file, "by the user"));
 }
 
 // A rewrite goes where a linked settings file leads and keeps a private

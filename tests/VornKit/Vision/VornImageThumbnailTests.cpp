@@ -1,13 +1,23 @@
+#include "VornKit/Vision/BoxScaler.h"
+#include "VornKit/Vision/DecodingAllowance.h"
 #include "VornKit/Vision/ExifOrientation.h"
 #include "VornKit/Vision/JpegScaledDecoder.h"
 #include "VornKit/Vision/VornImage.h"
 
 #include "SyntheticImages.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace vorn {
 namespace {
@@ -95,6 +105,205 @@ TEST(JpegScaledDecoderTest, ALargeJpegIsDecodedAtAnEighth) {
   const auto full = VornImage::decode(jpeg);
   ASSERT_TRUE(full.has_value());
   EXPECT_LT(meanDifference(*scaled, full->resized(200, 150)), 6.0);
+}
+
+// The scaler gives what VornImage::resized gives, whether the rows come in
+// order or an interlaced picture's pixels come pass by pass.
+TEST(BoxScalerTest, ScalesRowsAsTheyComeAsResizedDoes) {
+  const struct {
+    int width, height, targetWidth, targetHeight;
+  } sizes[] = {{640, 480, 96, 72}, {333, 101, 100, 31}, {50, 50, 50, 50}, {7, 300, 2, 97}, {1000, 1, 512, 1}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    const VornImage photo = syntheticPhoto(size.width, size.height, 5);
+    const VornImage expected = photo.resized(size.targetWidth, size.targetHeight);
+    BoxScaler inOrder(size.width, size.height, size.targetWidth, size.targetHeight, true);
+    for (int y = 0; y < size.height; ++y) {
+      inOrder.addRow(y, photo.pixel(0, y));
+    }
+    EXPECT_LT(meanDifference(inOrder.finish(), expected), 0.05);
+    // Every other pixel first, then the rest, bottom rows first.
+    BoxScaler anyOrder(size.width, size.height, size.targetWidth, size.targetHeight, false);
+    std::vector<uint8_t> spaced;
+    for (int first : {0, 1}) {
+      for (int y = size.height - 1; y >= 0; --y) {
+        spaced.clear();
+        for (int x = first; x < size.width; x += 2) {
+          spaced.insert(spaced.end(), photo.pixel(x, y), photo.pixel(x, y) + 4);
+        }
+        anyOrder.addPixels(y, spaced.data(), first, 2, static_cast<int>(spaced.size() / 4));
+      }
+    }
+    EXPECT_LT(meanDifference(anyOrder.finish(), expected), 0.05);
+  }
+}
+
+// An interlaced PNG (Adam7), which the kit's encoder does not write.
+std::string interlacedPng(const VornImage& image) {
+  std::string encoded;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &encoded,
+      [](png_structp writer, png_bytep data, size_t length) {
+        static_cast<std::string*>(png_get_io_ptr(writer))->append(reinterpret_cast<const char*>(data), length);
+      },
+      nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < image.height; ++y) {
+    rows.push_back(const_cast<png_bytep>(image.pixel(0, y)));
+  }
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return encoded;
+}
+
+// A file is read as the decoder asks: a thumbnail read from the file is the
+// thumbnail of its bytes, for every format, and an interlaced PNG's passes
+// are scaled as they come.
+TEST(VornImageThumbnailTest, AFileReadPieceByPieceGivesTheThumbnailOfItsBytes) {
+  const VornImage photo = syntheticPhoto(640, 427, 8);
+  const struct {
+    const char* name;
+    std::string encoded;
+  } files[] = {{"photo.jpg", photo.encodedJpeg(90)}, {"photo.png", photo.encodedPng()},
+               {"interlaced.png", interlacedPng(photo)}, {"photo.webp", photo.encodedWebp(90)},
+               {"photo.heic", photo.encodedHeic(90)}};
+  sorvik::testing::TemporaryFolder folder;
+  for (const auto& [name, encoded] : files) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(encoded.empty());
+    const std::string path = folder.writeFile(name, encoded).string();
+    const VornImage::ThumbnailRead read = VornImage::readThumbnail(path, 200);
+    ASSERT_EQ(read.outcome, VornImage::ThumbnailRead::Outcome::decoded);
+    ASSERT_TRUE(read.image.has_value());
+    EXPECT_EQ(read.pictureWidth, 640);
+    EXPECT_EQ(read.pictureHeight, 427);
+    EXPECT_EQ(read.image->width, 200);
+    EXPECT_EQ(read.image->height, 133);
+    EXPECT_EQ(read.image, VornImage::decodeThumbnail(encoded, 200));
+    EXPECT_LT(meanDifference(*read.image, photo.scaledToFit(200)), 6.0);
+    // An open file, whose offset is its caller's.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::lseek(descriptor, 17, SEEK_SET), 17);
+    EXPECT_EQ(VornImage::readThumbnailOfOpenFile(descriptor, 200).image, read.image);
+    EXPECT_EQ(::lseek(descriptor, 0, SEEK_CUR), 17);
+    ::close(descriptor);
+  }
+  const VornImage::ThumbnailRead missing = VornImage::readThumbnail(folder / "missing.jpg", 200);
+  EXPECT_EQ(missing.outcome, VornImage::ThumbnailRead::Outcome::unreadable);
+  EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
+  const VornImage::ThumbnailRead text = VornImage::readThumbnail(folder.writeFile("notes.jpg", "hello"), 200);
+  EXPECT_EQ(text.outcome, VornImage::ThumbnailRead::Outcome::unknownFormat);
+}
+
+// The header of a JPEG with its frame's size and kind rewritten: a picture
+// the decoder refuses or accepts before it decodes a pixel.
+std::string jpegDeclaring(int width, int height, bool progressive) {
+  std::string jpeg = syntheticPhoto(64, 48, 4).encodedJpeg(80);
+  const size_t frame = jpeg.find("\xFF\xC0");
+  if (frame == std::string::npos) {
+    return {};
+  }
+  jpeg[frame + 1] = progressive ? '\xC2' : '\xC0';
+  jpeg[frame + 5] = static_cast<char>(height >> 8);
+  jpeg[frame + 6] = static_cast<char>(height);
+  jpeg[frame + 7] = static_cast<char>(width >> 8);
+  jpeg[frame + 8] = static_cast<char>(width);
+  return jpeg;
+}
+
+// A decode takes what it needs of the process's allowance: a baseline JPEG
+// or a PNG of any size up to the pixel limit streams in a few megabytes,
+// while a progressive JPEG keeps the coefficients of its whole picture and
+// is refused, with what it would need, when they are more than the
+// allowance; above the pixel limit every picture is refused.
+TEST(VornImageThumbnailTest, PicturesAreRefusedForWhatDecodingThemWouldTake) {
+  using Outcome = VornImage::ThumbnailRead::Outcome;
+  std::string hugePng = syntheticPhoto(8, 8, 1).encodedPng();
+  // The header's size, and its checksum (CRC-32 of its type and data).
+  const auto setPngSize = [&hugePng](uint32_t width, uint32_t height) {
+    const auto putBigEndian = [&hugePng](size_t offset, uint32_t value) {
+      for (int byte = 0; byte < 4; ++byte) {
+        hugePng[offset + byte] = static_cast<char>(value >> (24 - 8 * byte));
+      }
+    };
+    putBigEndian(16, width);
+    putBigEndian(20, height);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t index = 12; index < 12 + 4 + 13; ++index) {
+      crc ^= static_cast<uint8_t>(hugePng[index]);
+      for (int bit = 0; bit < 8; ++bit) {
+        crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+      }
+    }
+    putBigEndian(12 + 4 + 13, ~crc);
+  };
+  setPngSize(10000, 10000);
+  const std::string streamedPng = hugePng;
+  setPngSize(10001, 10000);
+  const std::string tooManyPngPixels = hugePng;
+  // Decoded or not (the pixel data is another picture's), only whether
+  // the picture was refused for its size tells here.
+  const struct {
+    const char* name;
+    std::string encoded;
+    int64_t height;
+    bool refused;
+    bool forMemory;
+  } cases[] = {
+      {"progressive 10000 x 10000", jpegDeclaring(10000, 10000, true), 10000, true, true},
+      {"progressive 3000 x 2000", jpegDeclaring(3000, 2000, true), 2000, false, false},
+      {"baseline 10000 x 10000", jpegDeclaring(10000, 10000, false), 10000, false, false},
+      {"baseline 10001 x 10000", jpegDeclaring(10001, 10000, false), 10000, true, false},
+      {"PNG 10000 x 10000", streamedPng, 10000, false, false},
+      {"PNG 10001 x 10000", tooManyPngPixels, 10000, true, false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const VornImage::ThumbnailRead read = VornImage::readThumbnailOfBytes(test.encoded, 512);
+    EXPECT_EQ(read.outcome == Outcome::tooLarge, test.refused);
+    EXPECT_EQ(read.pictureHeight, test.height);
+    if (test.forMemory) {
+      EXPECT_FALSE(read.image.has_value());
+      EXPECT_GT(read.neededBytes, VornImage::thumbnailDecodingBytes);
+    } else {
+      EXPECT_EQ(read.neededBytes, 0u);
+    }
+  }
+  EXPECT_EQ(DecodingAllowance::shared().held(), 0u);  // every share given back
+}
+
+// Shares are handed out first come, first served, and never beyond the
+// whole: a share waits while the rest is held, a larger one than the whole
+// is refused at once.
+TEST(DecodingAllowanceTest, SharesWaitForRoomAndNeverExceedTheWhole) {
+  DecodingAllowance allowance(100);
+  EXPECT_FALSE(allowance.take(101).has_value());
+  std::optional<DecodingAllowance::Share> large = allowance.take(80);
+  ASSERT_TRUE(large.has_value());
+  std::atomic<bool> taken{false};
+  std::thread waiting([&] {
+    const std::optional<DecodingAllowance::Share> share = allowance.take(30);
+    taken = share.has_value();
+    EXPECT_LE(allowance.held(), 100u);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(taken.load());  // 80 + 30 would be more than the whole
+  EXPECT_EQ(allowance.held(), 80u);
+  large.reset();
+  waiting.join();
+  EXPECT_TRUE(taken.load());
+  EXPECT_EQ(allowance.held(), 0u);
 }
 
 // A picture whose four quadrants differ, so that every turn and mirror

@@ -16,6 +16,7 @@
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "SorvikCore/Uninstaller/AppFixtures.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
+#include "SorvikUI/Views/Shared/RowMenuDriver.h"
 #include "SorvikUI/support/AccessibilityWalk.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
@@ -39,9 +40,13 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace sorvik {
 namespace {
@@ -488,6 +493,81 @@ TEST_F(ApplicationsViewTest, GhostLeftoversCleanSelectedThroughTheConfirmation) 
   EXPECT_EQ(view->ghostModel().rowCount(), 2);
   EXPECT_EQ(view->modeButton(1)->label(), "Ghost Leftovers (2)");
   expectAccessibleNames(*view);
+}
+
+// Each list's row menu acts on the item it names after the list was made
+// anew in another order while the menu stood open (a new catalogue, a new
+// ghost search, a new report of the application's leftovers): Uninstall
+// inspects that application, Select ticks that ghost and that leftover.
+TEST_F(ApplicationsViewTest, ARowsMenuUninstallsItsApplicationAfterTheCatalogueWasReordered) {
+  auto view = makeView();
+  viewModel->installedApps.set(catalogue());
+  settle();
+  const int row = rowOf(*view, "Alpha Editor");
+  const QString entry =
+      view->appDelegate().targetName(view->appModel().index(row), static_cast<int>(AppPart::uninstall));
+  testing::chooseAfterReorder(
+      *view->appList(), row,
+      [&] {
+        std::vector<Shared<InstalledAppInfo>> reordered = catalogue();
+        std::reverse(reordered.begin(), reordered.end());
+        viewModel->installedApps.set(reordered);
+        settle();
+        ASSERT_NE(rowOf(*view, "Alpha Editor"), row);
+      },
+      entry);
+  bed.finishWork();
+  EXPECT_EQ(fakes.factory->leftovers->gate.calls(),
+            std::vector<std::string>{"leftovers " + home("Applications/Alpha.AppImage")});
+}
+
+TEST_F(ApplicationsViewTest, AGhostsMenuTicksItsGhostAfterTheGhostsWereReordered) {
+  const auto ghost = [&](const std::string& relative) {
+    return std::make_shared<const OrphanedLeftoverItem>(relative.substr(relative.rfind('/') + 1),
+                                                        AppLeftoverCategory::caches, home(relative), 100, std::nullopt);
+  };
+  auto view = makeView();
+  view->modeButton(1)->click();
+  viewModel->orphanedLeftovers.set({ghost(".cache/com.gone.a"), ghost(".cache/com.gone.b")});
+  viewModel->selectedOrphanIDs.set({});
+  settle();
+  const QString entry =
+      view->ghostDelegate().targetName(view->ghostModel().index(0), static_cast<int>(GhostPart::checkBox));
+  testing::chooseAfterReorder(
+      *view->ghostList(), 0,
+      [&] { viewModel->orphanedLeftovers.set({ghost(".cache/com.gone.b"), ghost(".cache/com.gone.a")}); }, entry);
+  EXPECT_EQ(viewModel->selectedOrphanIDs.get(), (std::set<std::string>{home(".cache/com.gone.a")}));
+}
+
+TEST_F(ApplicationsViewTest, ALeftoversMenuTicksItsLeftoverAfterANewReportReorderedThem) {
+  const auto report = [&](bool alphaFirst) {
+    std::vector<AppLeftoverItem> leftovers{
+        AppLeftoverItem(home(".cache/Alpha"), AppLeftoverCategory::caches, 1000, std::nullopt),
+        AppLeftoverItem(home(".cache/AlphaHelper"), AppLeftoverCategory::caches, 2000, std::nullopt)};
+    if (!alphaFirst) {
+      std::swap(leftovers[0], leftovers[1]);
+    }
+    viewModel->appReport.set(AppBundleReport{home("Applications/Alpha.AppImage"), "Alpha Editor", "com.example.alpha",
+                                             4'000'000, std::move(leftovers), {}});
+    viewModel->selectedLeftoverIDs.set({});
+  };
+  auto view = makeView();
+  viewModel->applicationsSubMode.set(ApplicationsSubMode::bundleInspector);
+  report(true);
+  settle();
+  AppLeftoverUninstallerView& inspector = *view->inspector();
+  ASSERT_EQ(inspector.model().item(1)->url, home(".cache/Alpha"));  // under its group's header
+  const QString entry =
+      inspector.delegate().targetName(inspector.model().index(1), static_cast<int>(LeftoverPart::checkBox));
+  testing::chooseAfterReorder(
+      *inspector.leftoverList(), 1,
+      [&] {
+        report(false);
+        settle();
+        ASSERT_EQ(inspector.model().item(1)->url, home(".cache/AlphaHelper"));
+      },
+      entry);
+  EXPECT_EQ(viewModel->selectedLeftoverIDs.get(), (std::set<std::string>{home(".cache/Alpha")}));
 }
 
 TEST_F(ApplicationsViewTest, ResetAndUninstallOpenTheInspectorWhoseTrashAsksForConfirmation) {

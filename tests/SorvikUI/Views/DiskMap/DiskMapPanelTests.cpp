@@ -11,6 +11,7 @@
 #include "SorvikApp/Views/Shared/RowActionDelegate.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikUI/Views/DiskMap/DiskMapFixtures.h"
+#include "SorvikUI/Views/Shared/RowMenuDriver.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -378,6 +379,28 @@ TEST_F(DiskMapPanelTest, RowsOpenAndAskForTheTrashByKeys) {
   QTest::keyClick(&list, Qt::Key_Return);
   settle();
   EXPECT_EQ(viewModel->activeDrillNodePath.get(), r + "/a");
+}
+
+// A row's menu acts on the item it names after a scan that lands while it
+// is open lists the folder's children in another order: Move to Trash asks
+// for that item, not for the one that took its row.
+TEST_F(DiskMapPanelTest, ARowsMenuActsOnItsItemAfterAScanReorderedTheList) {
+  show();
+  const std::string r = treeOnDisk();
+  scan(tree(r));
+  DiskBreakdownListView& list = *panel->breakdownList();
+  ASSERT_EQ(list.listModel().child(0).path(), r + "/a");
+  testing::chooseAfterReorder(
+      list, 0,
+      [&] {
+        scan(diskFolder(r, {diskFolderOfFiles(r + "/b", 3, 100), diskFolderOfFiles(r + "/a", 3, 200),
+                            diskFile(r + "/big.bin", 100)}));
+        ASSERT_EQ(list.listModel().child(0).path(), r + "/b");
+      },
+      QStringLiteral("Move “a” to Trash"));
+  bed.awaitTrashRequest(*viewModel);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{r + "/a"}));
 }
 
 // A screen reader that reads a row's button alone hears what it acts on:
@@ -1404,6 +1427,54 @@ TEST_F(DiskMapPanelTest, MovingWithinOneSectorRepaintsNothing) {
   moveTo(canvas, middleOf(canvas, canvas.segments().back()));
   settle();
   EXPECT_GT(canvas.paintCount(), paints);
+}
+
+// A press on a map's item and its release are a click on that item only:
+// a scan that lands in between and puts another item under the pointer
+// opens nothing.
+TEST_F(DiskMapPanelTest, APressAndAReleaseAroundANewLayoutOpenNothing) {
+  // The second scan finds b grown past a: b takes a's place, first.
+  const auto listed = [](bool aFirst) {
+    DiskNode a = diskFolderOfFiles("/r/a", 3, 200);
+    DiskNode b = diskFolderOfFiles("/r/b", 3, aFirst ? 100 : 300);
+    return aFirst ? diskFolder("/r", {a, b, diskFile("/r/big.bin", 100)})
+                  : diskFolder("/r", {b, a, diskFile("/r/big.bin", 100)});
+  };
+  show();
+  for (const DiskMapVisualStyle style : {DiskMapVisualStyle::sunburst, DiskMapVisualStyle::treemap}) {
+    SCOPED_TRACE(style == DiskMapVisualStyle::sunburst ? "sunburst" : "treemap");
+    viewModel->diskMapStyle.set(style);
+    viewModel->activeDrillNodePath.set(std::nullopt);
+    scan(listed(true));
+    QWidget& canvas = mapCanvas(*panel, style);
+    auto& items = dynamic_cast<diskMapAccessibility::DrawnItems&>(canvas);
+    // The item drawn at a point, by its id.
+    const auto itemAt = [&](QPoint at) {
+      const int index = items.drawnItemAt(at);
+      return index < 0 ? std::string() : std::string(items.drawnItemId(index));
+    };
+    std::optional<QPoint> onA;
+    for (int index = 0; index < items.drawnItemCount() && !onA; ++index) {
+      if (items.drawnItemId(index) != "/r/a") {
+        continue;
+      }
+      const QRect bounds = items.drawnItemRect(index);
+      for (int y = bounds.top(); y <= bounds.bottom() && !onA; y += 4) {
+        for (int x = bounds.left(); x <= bounds.right() && !onA; x += 4) {
+          if (itemAt({x, y}) == "/r/a") {
+            onA = QPoint(x, y);
+          }
+        }
+      }
+    }
+    ASSERT_TRUE(onA.has_value());
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, *onA);
+    scan(listed(false));
+    ASSERT_EQ(itemAt(*onA), "/r/b");
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, *onA);
+    settle();
+    EXPECT_EQ(viewModel->activeDrillNodePath.get(), std::nullopt);
+  }
 }
 
 TEST_F(DiskMapPanelTest, TheHubGoesUpAndASectorOpens) {

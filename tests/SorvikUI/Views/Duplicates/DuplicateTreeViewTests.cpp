@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/Duplicates/DuplicateTreeView.h"
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
+#include "SorvikUI/Views/Shared/RowMenuDriver.h"
 #include "VornKit/Design/VornQtColor.h"
 
 #include <QListView>
@@ -591,6 +592,29 @@ TEST_F(DuplicateTreeViewTest, AClickWhoseRowChangedBeforeItsActionRanDoesNothing
   ASSERT_LT(rows, photos + 1);
   settle();
   EXPECT_EQ(view->model().rowCount(), rows);
+}
+
+// A row's menu acts on the copy it names after the tree is made anew under
+// it (a move to the Trash pruned a group: the rows above it went), in its
+// new row.
+TEST_F(DuplicateTreeViewTest, ARowsMenuActsOnItsCopyAfterTheTreeWasMadeAnew) {
+  publishPlantedGroups();
+  DuplicateTreeView* view = makeView();
+  const int row = rowOf(*view, "file:/r/photos/b.jpg");
+  ASSERT_GE(row, 0);
+  const QString entry =
+      view->delegate().targetName(view->model().index(row), static_cast<int>(DuplicateTreeDelegate::Part::checkBox));
+  testing::chooseAfterReorder(
+      *view->list(), row,
+      [&] {
+        std::vector<DuplicateGroup> left = testing::plantedGroups();
+        left.pop_back();  // backup/c.txt and c.txt went
+        view->setRoot(testing::treeOf(left));
+        settle();
+        ASSERT_EQ(rowOf(*view, "file:/r/photos/b.jpg"), row - 1);
+      },
+      entry);
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), (std::set<std::string>{"/r/photos/b.jpg"}));
 }
 
 TEST_F(DuplicateTreeViewTest, InTurkishNoEnglishIsLeftAndEveryControlIsNamed) {

@@ -5,6 +5,8 @@
 
 
 #include <limits>
+#include <map>
+#include <string>
 
 namespace sorvik {
 namespace {
@@ -211,21 +213,27 @@ TEST(DuplicatesWorkspacePresenterTest, ACopyThatFreesNothingSaysItsDataIsShared)
   EXPECT_TRUE(P::sharedDataNote(0, 200'000, VornLanguage::tr).contains(QString::fromUtf8("başka bir adında")));
 }
 
-TEST(DuplicatesWorkspacePresenterTest, MatchPercentages) {
+// The badge speaks for the group's least alike photo, rounded down: "76%
+// match" holds for every photo of a group whose photos lie 0.1 and 0.48
+// from the kept one (their mean would say 85%).
+TEST(DuplicatesWorkspacePresenterTest, MatchBadgesHoldForEveryPhoto) {
   struct Case {
-    float distance;
-    double percent;
+    std::map<std::string, float> distances;
+    float averageDistance;
     const char* badge;
   };
-  for (const Case& c : {Case{0, 100, "100% match"}, Case{0.5F, 75, "75% match"}, Case{0.2F, 90, "90% match"},
-                        Case{2, 0, "0% match"}, Case{3, 0, "0% match"}, Case{-1, 100, "100% match"},
-                        Case{0.75F, 62.5, "62% match"},  // "%.0f" rounds halves to even
-                        Case{std::numeric_limits<float>::quiet_NaN(), 0, "0% match"}}) {
-    SCOPED_TRACE(c.distance);
-    EXPECT_NEAR(P::matchPercent(c.distance), c.percent, 1e-5);
-    EXPECT_EQ(P::matchBadge(c.distance, VornLanguage::en), c.badge);
+  for (const Case& c : {Case{{{"/b", 0.1F}, {"/c", 0.48F}}, 0.29F, "76% match"},
+                        Case{{{"/b", 0.2F}, {"/c", 0.2F}}, 0.2F, "90% match"},
+                        Case{{{"/b", 0.75F}, {"/c", 0.0F}}, 0.375F, "62% match"},
+                        Case{{{"/b", 0.481F}, {"/c", 0.0F}}, 0.24F, "75% match"},
+                        Case{{}, 0.5F, "75% match"}, Case{{}, 0, "100% match"}, Case{{}, 3, "0% match"},
+                        Case{{}, -1, "100% match"}, Case{{}, std::numeric_limits<float>::quiet_NaN(), "0% match"}}) {
+    const SimilarPhotoGroup group(std::nullopt, {"/a", "/b", "/c"}, {{"/a", 3}, {"/b", 2}, {"/c", 1}},
+                                  c.averageDistance, c.distances);
+    EXPECT_EQ(P::matchBadge(group, VornLanguage::en), c.badge) << c.averageDistance;
   }
-  EXPECT_EQ(P::matchBadge(0.5F, VornLanguage::tr), "75% benzerlik");
+  EXPECT_EQ(P::matchBadge(SimilarPhotoGroup(std::nullopt, {"/a", "/b"}, {}, 0.5F), VornLanguage::tr),
+            "75% benzerlik");
 }
 
 TEST(DuplicatesWorkspacePresenterTest, SimilarPhotoRequestTakesTheSelectionWithItsSizes) {

@@ -8,6 +8,7 @@
 #include "SorvikApp/Views/Duplicates/SimilarPhotosView.h"
 #include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
+#include "SorvikUI/Views/Shared/RowMenuDriver.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 #include "VornKit/Vision/VornImage.h"
@@ -383,6 +384,42 @@ TEST_F(DuplicatesWorkspaceViewTest, AGroupCardSelectsPreviewsAndRevealsItsCopies
   ASSERT_TRUE(list.delegate().activate(rect, 1, layout.files[0].checkBox.center()));
   settle();
   EXPECT_EQ(viewModel->selectedDuplicateURLs.get().size(), 2U);
+}
+
+// A card's menu acts on the copy it names after a pass that lands while it
+// is open lists the groups, and the group's copies, in another order: its
+// check box ticks that copy, not the one that took its place.
+TEST_F(DuplicatesWorkspaceViewTest, ACardsMenuActsOnItsCopyAfterAPassReorderedTheCards) {
+  // The copies' names tell their menu entries apart.
+  const auto pass = [&](bool bFirst) {
+    std::vector<DuplicateGroup> groups{testing::group("aaaa1111", 3000, {"/r/photos/a.jpg", "/r/backup/a-copy.jpg"}),
+                                       testing::group("bbbb2222", 2000, {"/r/photos/b.jpg", "/r/backup/b-copy.jpg"})};
+    if (bFirst) {
+      groups[1] = testing::group("bbbb2222", 5000, {"/r/backup/b-copy.jpg", "/r/photos/b.jpg"});
+      std::swap(groups[0], groups[1]);
+    }
+    viewModel->duplicateGroups.set(groups);
+  };
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  pass(false);
+  auto view = makeView();
+  DuplicateGroupListView& list = *view->groupList();
+  using Part = DuplicateGroupCardDelegate::Part;
+  // The b group's second copy.
+  const QString entry =
+      list.delegate().targetName(list.model().index(1), DuplicateGroupCardDelegate::targetId(1, Part::checkBox));
+  ASSERT_TRUE(entry.endsWith(QStringLiteral("b-copy.jpg")));
+  testing::chooseAfterReorder(
+      *list.list(), 1,
+      [&] {
+        // The next pass finds the b group larger than the a group, its
+        // copies in the other order.
+        pass(true);
+        settle();
+        ASSERT_EQ(list.model().group(0)->hash, "bbbb2222");
+      },
+      entry);
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), (std::set<std::string>{"/r/backup/b-copy.jpg"}));
 }
 
 TEST_F(DuplicatesWorkspaceViewTest, TrashAsksTheViewModelsRoadAndTheWindowConfirmsByRequestId) {

@@ -3,6 +3,7 @@
 #include "SorvikApp/Views/Frame/PreferencesPresenter.h"
 #include "SorvikApp/Views/Frame/SettingsAndIgnoreSheetView.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
+#include "SorvikUI/Views/Shared/RowMenuDriver.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
 
 namespace sorvik {
@@ -223,6 +225,43 @@ TEST_F(PreferencesSheetTest, IgnoreListRestoreClearAllAndTheEmptyState) {
   EXPECT_TRUE(viewModel->ignoredEntries.get().empty());
   EXPECT_TRUE(sheet->emptyListLabel()->isVisible());
   EXPECT_FALSE(sheet->clearAllButton()->isVisible());
+}
+
+// Restore takes the entry it was pressed on off the list, also where the
+// list was made anew in another order before it ran (a click's Restore runs
+// after the click), or while its row's menu stood open.
+TEST_F(PreferencesSheetTest, RestoreTakesOffTheEntryItWasPressedOnAfterTheListChanged) {
+  enum class Way { click, menu };
+  for (const Way way : {Way::click, Way::menu}) {
+    SCOPED_TRACE(way == Way::click ? "the button" : "the menu");
+    viewModel->clearIgnoreList();
+    for (const char* name : {"alpha", "beta", "gamma"}) {
+      ignore(name);
+    }
+    auto sheet = makeSheet();
+    QListView& list = *sheet->ignoreList();
+    const std::string named = viewModel->ignoredEntries.get().front().path;
+    // The list read again from its file, in another order.
+    const auto reorder = [&] {
+      std::vector<IgnoredPathEntry> entries = viewModel->ignoredEntries.get();
+      std::reverse(entries.begin(), entries.end());
+      viewModel->ignoredEntries.set(entries);
+      sheet->refreshNow();
+      ASSERT_NE(list.model()->index(0, 0).data(IgnoreListModel::pathRole).toString().toStdString(), named);
+    };
+    if (way == Way::click) {
+      const QRect row = list.visualRect(list.model()->index(0, 0));
+      QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, sheet->ignoreDelegate()->restoreRect(row).center());
+      reorder();
+    } else {
+      testing::chooseAfterReorder(list, 0, reorder, QStringLiteral("Restore"));
+    }
+    settle();
+    ASSERT_EQ(viewModel->ignoredEntries.get().size(), 2u);
+    for (const IgnoredPathEntry& entry : viewModel->ignoredEntries.get()) {
+      EXPECT_NE(entry.path, named);
+    }
+  }
 }
 
 // A list file that cannot be read at all is named on the sheet, in the

@@ -387,5 +387,20 @@ TEST(TrashPresenterTest, DialogAndBannerTexts) {
   EXPECT_EQ(trashPresenter::bannerCleanButton(4'000, VornLanguage::tr), "Artıkları Temizle (4,0 KB)");
 }
 
+// A confirmation whose figure departs from what the items take says why:
+// files whose data stays with a name or a copy elsewhere, and files that
+// share data with another of the items, counted once.
+TEST(TrashPresenterTest, AConfirmationSaysWhyItsFigureDepartsFromWhatTheItemsTake) {
+  EXPECT_EQ(trashPresenter::sharedFilesNote(0, 0, VornLanguage::en), "");
+  EXPECT_EQ(trashPresenter::sharedFilesNote(3, 0, VornLanguage::en),
+            " The figure is less than the items take: 3 file(s) inside keep their data under another name or in a "
+            "copy elsewhere, which stays.");
+  EXPECT_EQ(trashPresenter::sharedFilesNote(0, 2, VornLanguage::en),
+            " 2 file(s) inside share their data by reference; it is counted once.");
+  EXPECT_EQ(trashPresenter::sharedFilesNote(1, 2, VornLanguage::tr),
+            " Bu rakam öğelerin kapladığından az: içerideki 1 dosyanın verisi başka bir adda ya da başka yerdeki bir "
+            "kopyada kalır. İçerideki 2 dosya verisini başvuruyla paylaşıyor; bir kez sayılır.");
+}
+
 }  // namespace
 }  // namespace sorvik

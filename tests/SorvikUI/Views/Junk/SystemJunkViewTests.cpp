@@ -4,6 +4,7 @@
 #include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
 #include "SorvikUI/Views/Junk/JunkFixtures.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
+#include "SorvikUI/Views/Shared/RowMenuDriver.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -11,9 +12,12 @@
 
 #include <QLineEdit>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -453,6 +457,73 @@ TEST_F(SystemJunkViewTest, RowButtonsIgnorePreviewAndReveal) {
   EXPECT_EQ(list.listModel().sectionStarts().size(), 3U);
   EXPECT_FALSE(chipTexts(*view).join("|").contains("Logs"));
   EXPECT_TRUE(viewModel->ignoredPaths.get().contains("/home/tester/.cache/old.log"));
+}
+
+// A row's menu acts on the item it names: a scan that lands while it is open
+// and reorders the section without changing its size moves that item to
+// another row, and each entry (Ignore, Select, Quick Look, Show) still acts
+// on it, never on the item that took its row.
+TEST_F(SystemJunkViewTest, ARowsMenuActsOnItsItemAfterAScanReorderedTheSection) {
+  // The section lists the items in the scan's order.
+  const auto scan = [&](bool someappFirst) {
+    SystemJunkItem someapp = junkItem(C::userCaches, "someapp", 9000);
+    SystemJunkItem otherapp = junkItem(C::userCaches, "otherapp", 8000);
+    viewModel->systemJunkReport.set(someappFirst ? junkReport({someapp, otherapp}) : junkReport({otherapp, someapp}));
+    viewModel->selectedJunkIDs.set({});
+  };
+  const std::string someappURL = "/home/tester/.cache/someapp";
+  const std::string someappID = junkItem(C::userCaches, "someapp", 1).id;
+  struct Case {
+    const char* entry;
+    std::function<bool()> actedOnSomeapp;
+  };
+  const Case cases[] = {
+      {"Add “someapp” to Ignore List",
+       [&] {
+         bed.finishWork();  // the ignore list is written on a worker
+         return viewModel->ignoredPaths.get().contains(someappURL) &&
+                !viewModel->ignoredPaths.get().contains("/home/tester/.cache/otherapp");
+       }},
+      {"Select", [&] { return viewModel->selectedJunkIDs.get() == std::set<std::string>{someappID}; }},
+      {"Quick Look “someapp”", [&] { return viewModel->focusedPreviewURL.get() == someappURL; }},
+      {"Show “someapp” in File Manager",
+       [&] { return bed.fileManager->shownItems == std::vector<std::filesystem::path>{someappURL}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    viewModel->clearIgnoreList();
+    bed.finishWork();
+    viewModel->focusedPreviewURL.set(std::nullopt);
+    bed.fileManager->shownItems.clear();
+    scan(true);
+    auto view = makeView();
+    SystemJunkItemListView& list = *view->itemList();
+    const int row = rowOf(list, "someapp");
+    ASSERT_EQ(row, 1);
+    testing::chooseAfterReorder(
+        list, row,
+        [&] {
+          scan(false);
+          settle();
+          ASSERT_EQ(list.listModel().rowCount(), 3);
+          ASSERT_EQ(rowOf(list, "otherapp"), row) << "the scan did not reorder the section";
+        },
+        QString::fromStdString(c.entry));
+    EXPECT_TRUE(c.actedOnSomeapp());
+  }
+
+  // The rows are made anew for a list of other items in them, and only
+  // then: a keystroke that hides no item keeps them.
+  scan(true);
+  auto view = makeView();
+  SystemJunkItemListView& list = *view->itemList();
+  QSignalSpy resets(&list.listModel(), &QAbstractItemModel::modelReset);
+  QTest::keyClicks(view->searchField(), "app");
+  settle();
+  EXPECT_EQ(resets.count(), 0);
+  scan(false);
+  settle();
+  EXPECT_EQ(resets.count(), 1);
 }
 
 // A row's buttons name the item as the row shows it (its name, not its

@@ -153,6 +153,29 @@ TEST(LargeFilesPresenterTest, AFileOfSeveralNamesGoesWithEveryNameAndSaysSo) {
   }
 }
 
+// A file that shares its data with another (a copy by reference) frees it
+// only with that one: its row, its Trash button and a selection of both
+// say what the move frees, and the row says why that is less than it takes.
+TEST(LargeFilesPresenterTest, AFileSharingItsDataByReferenceFreesItOnlyWithItsCopy) {
+  LargeFileItem film("/h/Films/film.mkv", "film.mkv", 600 * MiB, 600 * MiB, std::nullopt);
+  film.sharedExtents = {{1, 10, 0, static_cast<uint64_t>(600 * MiB)}};
+  LargeFileItem copy("/h/Films/film-copy.mkv", "film-copy.mkv", 600 * MiB, 600 * MiB, std::nullopt);
+  copy.sharedExtents = {{1, 11, 0, static_cast<uint64_t>(600 * MiB)}};
+  const LargeFileItem plain("/h/plain.iso", "plain.iso", 80 * MiB, 80 * MiB, std::nullopt);
+  const std::vector<LargeFileItem> scanned{film, copy, plain};
+  const std::vector<const LargeFileItem*> rows{&scanned[0], &scanned[1]};
+  EXPECT_EQ(P::rowTrashRequest(scanned[0], VornLanguage::en, &scanned).estimatedBytes, 0);
+  EXPECT_EQ(P::selectionTrashRequest(ItemRefs<LargeFileItem>(std::vector<const LargeFileItem*>(rows)),
+                                     {film.id, copy.id}, VornLanguage::en, &scanned)
+                .estimatedBytes,
+            600 * MiB);
+  EXPECT_EQ(P::sharedDataNote(scanned[0], 0, VornLanguage::en).toStdString(),
+            "shares its data with other files: moving it frees 0 B");
+  EXPECT_EQ(P::sharedDataNote(scanned[0], 0, VornLanguage::tr).toStdString(),
+            "verisini başka dosyalarla paylaşıyor: taşımak 0 B açar");
+  EXPECT_TRUE(P::sharedDataNote(plain, 80 * MiB, VornLanguage::en).isEmpty());
+}
+
 TEST(LargeFilesPresenterTest, TrashButtonLabelNamesTheSizeOnlyWithASelection) {
   EXPECT_EQ(P::trashButtonLabel(0, 0, VornLanguage::en), "Move Selected to Trash");
   EXPECT_EQ(P::trashButtonLabel(0, 0, VornLanguage::tr), "Seçilenleri Çöpe Taşı");

@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/LargeFiles/LargeFilesPresenter.h"
 #include "SorvikApp/Views/LargeFiles/LargeFilesView.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
+#include "SorvikUI/Views/Shared/RowMenuDriver.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornQtColor.h"
 
@@ -9,6 +10,10 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace sorvik {
 namespace {
@@ -181,6 +186,46 @@ TEST_F(LargeFilesViewTest, RowActionsReachTheViewModel) {
   settle();
   EXPECT_TRUE(viewModel->ignoredPaths.get().contains(path("backup.tar")));
   EXPECT_EQ(names(*view), (std::vector<std::string>{"movie.mkv", "old.iso"}));
+}
+
+// A row's menu acts on the file it names after a scan that lands while it
+// is open reorders the list: Select ticks it and Move to Trash asks for it,
+// never for the file that took its row.
+TEST_F(LargeFilesViewTest, ARowsMenuActsOnItsFileAfterAScanReorderedTheList) {
+  struct Case {
+    const char* entry;
+    std::function<bool()> actedOnMovie;
+  };
+  const Case cases[] = {
+      {"Select", [&] { return viewModel->selectedLargeFileIDs.get() == std::set<std::string>{path("movie.mkv")}; }},
+      {"Move “movie.mkv” to Trash",
+       [&] {
+         bed.awaitTrashRequest(*viewModel);
+         return viewModel->pendingTrashRequest.get() &&
+                viewModel->pendingTrashRequest.get()->urls == std::vector<std::string>{path("movie.mkv")};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    publishScan();
+    viewModel->selectedLargeFileIDs.set({});
+    auto view = makeView();
+    ASSERT_EQ(names(*view).front(), "movie.mkv");
+    testing::chooseAfterReorder(
+        *view->list(), 0,
+        [&] {
+          // The next scan finds the backup grown past the movie.
+          viewModel->diskScanResult.mutate([](std::optional<DiskScanResult>& result) {
+            LargeFileItem& backup = result->largeFiles[1];
+            backup = LargeFileItem(backup.url, backup.name, 1000 * MiB, 1000 * MiB, backup.modificationDate);
+          });
+          settle();
+          ASSERT_EQ(names(*view), (std::vector<std::string>{"backup.tar", "movie.mkv", "old.iso"}));
+        },
+        QString::fromStdString(c.entry));
+    EXPECT_TRUE(c.actedOnMovie());
+    viewModel->pendingTrashRequest.set(std::nullopt);
+  }
 }
 
 TEST_F(LargeFilesViewTest, ClicksLandOnTheRowPartUnderThePointer) {

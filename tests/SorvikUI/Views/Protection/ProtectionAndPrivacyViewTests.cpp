@@ -5,6 +5,7 @@
 #include "SorvikCore/Protection/SecurityPostureAudit.h"
 #include "SorvikUI/Views/Protection/ProtectionFixtures.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
+#include "SorvikUI/Views/Shared/RowMenuDriver.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Utilities/Date.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -14,7 +15,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace sorvik {
 namespace {
@@ -205,6 +210,42 @@ TEST_F(ProtectionViewTest, AnExtensionNamedWithMarkupRendersLiterally) {
   settle();
   EXPECT_TRUE(view->noExtensionsLabel()->isVisible());
   EXPECT_FALSE(view->extensionList()->isVisible());
+}
+
+// The rows' menus act on the extension and the trace they name after a
+// scan that lands while they are open lists them in another order: Show
+// reveals that extension, Select ticks that trace.
+TEST_F(ProtectionViewTest, ARowsMenuActsOnItsItemAfterAScanReorderedTheList) {
+  const auto scan = [&](bool firstFirst) {
+    std::vector<BrowserExtensionFinding> extensions{extension("first", ThreatSeverity::low),
+                                                    extension("second", ThreatSeverity::low)};
+    std::vector<PrivacyTraceItem> traces{trace("chromium", PrivacyTraceCategory::browserHistory, 500),
+                                         trace("firefox", PrivacyTraceCategory::browserCookies, 500)};
+    if (!firstFirst) {
+      std::reverse(extensions.begin(), extensions.end());
+      std::reverse(traces.begin(), traces.end());
+    }
+    viewModel->protectionReport.set(protectionReport({}, {}, std::move(extensions), std::move(traces), 90));
+    viewModel->selectedPrivacyTraceIDs.set({});
+  };
+  auto view = makeView();
+  scan(true);
+  viewModel->protectionSubMode.set(M::browserExtensions);
+  settle();
+  BrowserExtensionListView& extensions = *view->extensionList();
+  testing::chooseAfterReorder(
+      extensions, 0, [&] { scan(false); }, QStringLiteral("Show “first” in File Manager"));
+  EXPECT_EQ(bed.fileManager->shownItems,
+            (std::vector<std::filesystem::path>{"/home/tester/.config/chromium/Default/Extensions/first"}));
+
+  scan(true);
+  viewModel->protectionSubMode.set(M::privacyTraces);
+  settle();
+  PrivacyTraceListView& traces = *view->traceList();
+  const std::string chromium = traces.listModel().trace(0)->id;
+  testing::chooseAfterReorder(
+      traces, 0, [&] { scan(false); }, QStringLiteral("Select"));
+  EXPECT_EQ(viewModel->selectedPrivacyTraceIDs.get(), (std::set<std::string>{chromium}));
 }
 
 TEST_F(ProtectionViewTest, PrivacyTracesSelectAndClearThroughTheWorkspace) {

@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/Shared/RowActionDelegate.h"
 
 #include "SorvikUI/QtTestApplication.h"
+#include "SorvikUI/Views/Shared/RowMenuDriver.h"
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Design/VornQtColor.h"
 
@@ -11,11 +12,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QStringListModel>
 #include <QTest>
 #include <QToolTip>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <optional>
@@ -332,6 +336,90 @@ TEST_F(RowActionDelegateTest, TheMenuKeyListsTheRowsControlsByNameAndAChoiceWork
   menu->actions().at(1)->trigger();
   EXPECT_EQ(delegate->triggered, (std::vector<std::pair<int, int>>{{0, Id::keep}}));
   menu->close();
+}
+
+// A menu, a tooltip, a click and a screen reader's control each stand for
+// the item they named when they were made, however the rows changed since:
+// rewritten in place (a model that reads a new scan's rows where the old
+// ones stood), moved, or made anew. The menu's entry acts on that item in
+// its new row, and closes with it when it is gone; the tooltip of a row that
+// shows another item goes; a press and a release around the change are no
+// click; a control made for the old row acts on nothing else.
+TEST_F(RowActionDelegateTest, MenusTooltipsClicksAndControlsStandForTheItemTheyNamed) {
+  using Clicks = std::vector<std::pair<int, int>>;
+  struct Case {
+    const char* name;
+    std::function<void(QStringListModel&)> change;
+    Clicks expected;  // the menu entry "Keep this" of "first", chosen after the change
+  };
+  const Case cases[] = {
+      {"rows rewritten in place",
+       [](QStringListModel& rows) {
+         {
+           // One word for both rows, as a model that reads a new scan where
+           // the old one stood says it.
+           const QSignalBlocker quiet(rows);
+           rows.setData(rows.index(0), QStringLiteral("second"));
+         }
+         rows.setData(rows.index(1), QStringLiteral("first"));
+       },
+       {{1, SampleDelegate::keep}}},
+      {"rows moved", [](QStringListModel& rows) { rows.moveRows({}, 0, 1, {}, 2); }, {{1, SampleDelegate::keep}}},
+      {"rows made anew", [](QStringListModel& rows) { rows.setStringList({"second", "first", "header"}); },
+       {{1, SampleDelegate::keep}}},
+      {"its item gone", [](QStringListModel& rows) { rows.setStringList({"second", "third", "header"}); }, {}},
+  };
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+  ASSERT_NE(list, nullptr);
+  const auto startOver = [&] {
+    model->setStringList({"first", "second", "header"});
+    QCoreApplication::processEvents();
+    delegate->triggered.clear();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A press on the first row's button, its release after the change.
+    startOver();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, keep(0));
+    c.change(*model);
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, keep(0));
+    EXPECT_EQ(delegate->triggered, Clicks{}) << "a click across the change";
+
+    // The first row's tooltip, shown before the change.
+    startOver();
+    ASSERT_TRUE(toolTipAt(keep(0)).has_value());
+    ASSERT_TRUE(QToolTip::isVisible());
+    c.change(*model);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) << "the tooltip of the old row";
+
+    // The menu and the screen reader's control of the first row, made
+    // before the change.
+    startOver();
+    const QPointer<QMenu> menu = testing::openRowMenu(*view, model->index(0));
+    ASSERT_NE(menu, nullptr);
+    const QAccessible::Id control = QAccessible::uniqueId(list->child(0)->child(1));
+    c.change(*model);
+    QCoreApplication::processEvents();
+
+    if (QAccessibleInterface* made = QAccessible::accessibleInterface(control)) {
+      EXPECT_FALSE(made->isValid());
+      if (QAccessibleActionInterface* action = made->actionInterface()) {
+        action->doAction(QAccessibleActionInterface::pressAction());
+      }
+    }
+    EXPECT_EQ(delegate->triggered, Clicks{}) << "the screen reader's control of the old row";
+    if (c.expected.empty()) {
+      EXPECT_EQ(testing::shownRowMenu(*view), nullptr) << "the menu of an item gone";
+      continue;
+    }
+    ASSERT_NE(menu, nullptr) << "the menu closed though its item is still listed";
+    ASSERT_EQ(testing::shownRowMenu(*view), menu.data());
+    ASSERT_TRUE(testing::chooseEntry(*menu, QStringLiteral("Keep this")));
+    EXPECT_EQ(delegate->triggered, c.expected);
+    menu->close();
+    QCoreApplication::processEvents();
+  }
 }
 
 TEST_F(RowActionDelegateTest, AScreenReaderFindsEachRowsControlsWithNameRoleStateAndAction) {

@@ -11,6 +11,7 @@
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "support/FileFixtures.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
 #include "support/TemporaryFolder.h"
 
 #include <QGuiApplication>
@@ -539,6 +540,25 @@ TEST_F(SmartCareDashboardViewTest, TheGhostCardIsWhatCleaningEveryOrphanFrees) {
   viewModel->selectedOrphanIDs.set(all);
   EXPECT_EQ(care::dashboardInputs(*viewModel).orphanBytes, 2'500'000);
   EXPECT_EQ(care::dashboardInputs(*viewModel).orphanBytes, viewModel->selectedOrphanBytes());
+}
+
+// A home where the catalogue finds no application installed (the system's
+// packages are not its) still has ghosts: the card says what Applications
+// lists of them.
+TEST_F(SmartCareDashboardViewTest, TheGhostCardIsFilledWithoutAnInstalledApplication) {
+  const auto orphan = [&](const std::string& name, int64_t own) {
+    OrphanedLeftoverItem item(name, AppLeftoverCategory::caches, (bed.home() / ".var/app" / name).native(), own,
+                              std::nullopt);
+    item.setBlocks(PlaceBlocks::ofOwnBytes(own));
+    return std::make_shared<const OrphanedLeftoverItem>(std::move(item));
+  };
+  viewModel->orphanedLeftovers.set({orphan("org.gone.Atlas", 20'000'000), orphan("org.gone.Beacon", 7'200'000)});
+  ASSERT_TRUE(viewModel->installedApps.get().empty());
+  auto view = makeView();
+  EXPECT_EQ(view->pillarMetric(4)->text(),
+            QString::fromStdString(vorn::VornByteFormatter::format(viewModel->orphansOfAllBytes(), vorn::VornLanguage::en)));
+  EXPECT_EQ(view->pillarMetric(4)->text(), "27.2 MB");
+  EXPECT_EQ(view->pillarSubtitle(4)->text(), "0 apps · 2 ghost · 0 unused");
 }
 
 // The safe clean's figure is what the safe clean offers: the report's safe

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/Tools/ClusterPlannerSheetView.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
+#include "SorvikUI/Views/Shared/RowMenuDriver.h"
 
 #include <QCheckBox>
 #include <QListView>
@@ -119,6 +120,23 @@ TEST_F(ClusterPlannerSheetTest, FooterCountsTheModesSelectionAndScansWithItsRoot
   EXPECT_EQ(viewModel->activeClusterLabel.get(), bed.home().filename().string() + " (2 clusters · 2 folders)");
   viewModel->cancelActiveScan();
   bed.finishWork();
+}
+
+// A row's menu ticks the cluster it names after the clusters were made
+// anew in another order while it stood open.
+TEST_F(ClusterPlannerSheetTest, ARowsMenuTicksItsClusterAfterTheClustersWereReordered) {
+  viewModel->smartClusters.set({cluster("smart:a", {folder("A")}, false), cluster("smart:b", {folder("B")}, false)});
+  auto sheet = makeSheet();
+  testing::chooseAfterReorder(
+      *sheet->smartList(), 0,
+      [&] {
+        viewModel->smartClusters.set(
+            {cluster("smart:b", {folder("B")}, false), cluster("smart:a", {folder("A")}, false)});
+      },
+      QStringLiteral("Select"));
+  ASSERT_EQ(viewModel->smartClusters.get().size(), 2u);
+  EXPECT_FALSE(viewModel->smartClusters.get()[0].isSelected);  // b
+  EXPECT_TRUE(viewModel->smartClusters.get()[1].isSelected);   // a
 }
 
 TEST_F(ClusterPlannerSheetTest, ScanNowOnAnEmptySmartRowIsRefusedAndTheSheetStays) {

@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/Shared/ConfirmationDialog.h"
 #include "SorvikApp/Views/Tools/FileShredderView.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
+#include "SorvikUI/Views/Shared/RowMenuDriver.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
@@ -102,6 +103,18 @@ TEST_F(FileShredderViewTest, QueueListsItemsAndClearOrRemoveTakesThemOut) {
   settle();
   EXPECT_EQ(view->shredButton()->label(), QString::fromUtf8("Shredding…"));
   EXPECT_FALSE(view->shredButton()->isEnabled());
+}
+
+// A row's menu takes the file it names out of the queue after the queue
+// was written anew in another order while it stood open.
+TEST_F(FileShredderViewTest, ARowsMenuRemovesItsFileAfterTheQueueWasReordered) {
+  auto view = makeView();
+  viewModel->shredQueueURLs.set({file("a.txt"), file("b.txt")});
+  settle();
+  testing::chooseAfterReorder(
+      *view->queueList(), 0, [&] { viewModel->shredQueueURLs.set({file("b.txt"), file("a.txt")}); },
+      QStringLiteral("Remove “a.txt” from Shred Queue"));
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), (std::vector<std::string>{file("b.txt")}));
 }
 
 TEST_F(FileShredderViewTest, ConfirmationNamesTheRequestAndSaysWhetherLocksAreCleared) {

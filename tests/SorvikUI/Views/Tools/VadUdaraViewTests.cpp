@@ -4,6 +4,7 @@
 #include "SorvikApp/Views/Tools/VadUdaraView.h"
 #include "SorvikCore/VadUdara/DockerDiskService.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
+#include "SorvikUI/Views/Shared/RowMenuDriver.h"
 #include "support/StyleSheetProbe.h"
 
 #include <QCheckBox>
@@ -189,6 +190,31 @@ TEST_F(VadUdaraViewTest, SelectVisibleKeepsHiddenSelectionAndTrashTakesItOnceSho
   viewModel->isTrashing.set(true);
   settle();
   EXPECT_FALSE(view->trashButton()->isEnabled());
+}
+
+// A row's menu asks the Trash for the artefact it names after a scan that
+// lands while it is open lists its section in another order.
+TEST_F(VadUdaraViewTest, ARowsMenuActsOnItsArtefactAfterAScanReorderedTheSection) {
+  auto view = makeView();
+  publishArtifacts();
+  settle();
+  const int row = rowOf(*view, "web");
+  ASSERT_EQ(rowOf(*view, "site"), row + 1);
+  const QString entry = view->delegate().targetName(view->model().index(row), static_cast<int>(Part::trash));
+  testing::chooseAfterReorder(
+      *view->list(), row,
+      [&] {
+        // The next scan finds the site's modules first.
+        std::vector<DevArtifactItem> found = viewModel->devArtifacts.get();
+        std::swap(found[0], found[1]);
+        viewModel->devArtifacts.set(found);
+        settle();
+        ASSERT_EQ(rowOf(*view, "site"), row);
+      },
+      entry);
+  bed.awaitTrashRequest(*viewModel);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{path("web/node_modules")}));
 }
 
 // An ignored artefact is offered nowhere: its row goes, and so does its

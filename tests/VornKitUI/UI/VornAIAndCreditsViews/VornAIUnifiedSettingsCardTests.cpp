@@ -19,11 +19,13 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -465,6 +467,26 @@ TEST_F(VornAIUnifiedSettingsCardTest, CatalogueListFiltersAndChoosesRows) {
   EXPECT_EQ(config.value().model, "velmora-auto-x");
   EXPECT_FALSE(catalog.listModel().isSelected(0));
   EXPECT_EQ(catalog.modelField()->placeholderText(), "velmora-auto");
+}
+
+// A row's tooltip, its model's summary, goes when the rows are made anew
+// with another model in its row.
+TEST_F(VornAIUnifiedSettingsCardTest, ARowsTooltipGoesWhenAnotherModelTakesItsRow) {
+  auto card = make(VornLanguage::en);
+  card->show();
+  VornModelCatalogCard& catalog = card->catalogCard();
+  QListView& list = *catalog.listView();
+  QCoreApplication::processEvents();
+  ASSERT_GE(catalog.listModel().rowCount(), 2);
+  const QPoint at = list.visualRect(list.model()->index(0, 0)).center();
+  QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(list.viewport(), &help);
+  ASSERT_TRUE(QToolTip::isVisible());
+  const std::string first = catalog.listModel().visibleRow(0)->id;
+  const VornUnifiedModelRowItem last = *catalog.listModel().visibleRow(catalog.listModel().rowCount() - 1);
+  catalog.setSearchQuery(last.displayName);
+  ASSERT_NE(catalog.listModel().visibleRow(0)->id, first);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
 }
 
 // Offline, "Update Catalog" says that the catalogue could not be reached

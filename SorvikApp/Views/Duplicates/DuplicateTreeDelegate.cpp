@@ -416,7 +416,7 @@ std::optional<std::string> DuplicateTreeDelegate::itemKey(const QModelIndex& ind
   if (row < 0 || row >= model_.rowCount()) {
     return std::nullopt;
   }
-  std::string key = model_.treeRow(row).id;
+  std::string key = model_.treeRow(row).id();
   if (model_.kind(row) == DuplicateTreeModel::Kind::copy) {
     key += '\n';
     key += model_.copyURL(row);

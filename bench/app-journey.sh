@@ -5,23 +5,29 @@
 #   launch to map     `sorvik FOLDER` from its start to the first drawn map
 #                     after the scan (goal: under 100 ms beyond the scan; the
 #                     figure is printed with the scan's own time beside it);
-#   module switches   a click on each module in the sidebar, after the scan,
-#                     to the first frame with its panel (goal: under 100 ms);
+#   module switches   a click on each module in the sidebar to the first
+#                     frame with its panel (goal: under 100 ms): once
+#                     through all of them at once after the map, while the
+#                     background duplicate pass runs, and again after it;
 #   longest event     the GUI thread's longest event over the whole run
 #                     (goal: under 50 ms at a load of 8 at most; the aim,
 #                     16 ms), and every event of 25 ms or more named by
 #                     its owner (the application's function the GUI
 #                     thread's stack showed while it ran);
-#   peak memory       the application's VmHWM against sorvik-scan's on the
-#                     same tree (goal: under 1.5 x).
+#   peak memory       the application's VmHWM at the first map, after the
+#                     pass, around each action and at the end, as figures
+#                     (the memory goal is judged beside the peers, by
+#                     bench/diskmap-compare.sh).
 #
-# The first three come from sorvik-app-journey (bench/tools), which makes the
-# application's own objects as `sorvik` does and times them from inside;
-# sorvik-scan's peak is read by /usr/bin/time. Both run on a private Xvfb
-# display with no window manager, a private session bus and a private,
-# empty HOME. Caches are warm: one untimed scan first.
+# They come from sorvik-app-journey (bench/tools), which makes the
+# application's own objects as `sorvik` does and times them from inside, on
+# a private Xvfb display with no window manager, a private session bus and
+# a private, empty HOME. Caches are warm: one untimed scan first.
 #
-# After the switches the journey acts: it chooses and removes a folder,
+# After the switches the journey goes through the Duplicates module as a
+# user does: it opens the folder tree whole (Expand All), the hash groups,
+# the similar photos and Find Similar Photos in the scanned folder, and
+# goes back to the folder tree. Then it chooses and removes a folder,
 # edits the ignore list and the settings, then the heavy actions: 100,000
 # duplicate copies (small files outside the home) scanned, exported as a
 # table (110,000 rows) and trashed, 50,000 junk folders of the home's cache
@@ -153,15 +159,8 @@ report_load() {
 }
 echo "folder: $folder"
 "$build/bench/sorvik-scan" "$folder" >/dev/null 2>&1 || true  # warm the caches
-scan_line=$( { /usr/bin/time -f "scan-peak-kib %M" "$build/bench/sorvik-scan" "$folder" 2>&1 >/dev/null; } | tail -1)
-# sorvik-scan restarts itself onto a heap of huge pages, which the
-# application no longer does: its peak on the plain heap too.
-plain_line=$( { GLIBC_TUNABLES=glibc.malloc.hugetlb=0 /usr/bin/time -f "scan-peak-kib-plain-heap %M" \
-  "$build/bench/sorvik-scan" "$folder" 2>&1 >/dev/null; } | tail -1)
 scan_result=$("$build/bench/sorvik-scan" "$folder" 2>/dev/null || true)
 echo "sorvik-scan: $scan_result"
-echo "$scan_line"
-echo "$plain_line"
 # What the journey printed is shown even when it fails: a step not done
 # within its limit ends it with "unfinished STEP: why; what the window
 # showed". Its own files go to the work folder.
@@ -192,9 +191,4 @@ if [ "$fresh_status" -ne 0 ]; then
   echo "sorvik-app-journey --feedback-only failed ($fresh_status)" >&2
   exit "$fresh_status"
 fi
-scan_peak=$(echo "$scan_line" | awk '{print $2}')
-app_peak=$(echo "$journey" | awk '$1 == "peak-kib" {print $2}')
-plain_peak=$(echo "$plain_line" | awk '{print $2}')
-awk -v a="$app_peak" -v s="$scan_peak" -v p="$plain_peak" 'BEGIN {
-  printf "peak-ratio %.2f (application %.0f MiB, sorvik-scan %.0f MiB)\n", a / s, a / 1024, s / 1024
-  printf "peak-ratio-plain-heap %.2f (sorvik-scan on the plain heap %.0f MiB)\n", a / p, p / 1024 }'
+echo "$journey" | awk '$1 == "peak-kib" { printf "peak of the journey: %.0f MiB (%d KiB)\n", $2 / 1024, $2 }'

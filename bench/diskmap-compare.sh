@@ -50,7 +50,13 @@
 #    panel's frame); the goal is judged on the second: round by round, ours
 #    over the leanest peer's (0.5 at most), to three decimals and judged
 #    unrounded. DUPES_DURING_PASS=1 presses the key at once after the map
-#    instead, while the pass runs (one figure, the whole visit's). Each
+#    instead, while the pass runs (one figure, the whole visit's).
+#    DUPES_TREE_EXPANDED=1 then opens the panel's folder tree whole, once ours
+#    is quiet again, as a user does by keys (F6 to the tree's first row, Tab
+#    through its controls to Expand All, the space bar), and reads the peak
+#    once quiet after that too: the visit's peak is then the one with the
+#    tree open whole (each step's frame is awaited; a step that changes
+#    nothing fails the round). Each
 #    round's "busy after the map" is the time from the map to the start of
 #    its quiet, to a quarter second (ours: its duplicate pass; the
 #    application has no mark of its own for the pass's end); a round whose
@@ -103,6 +109,8 @@ if [ -n "${BUILD_DIR:-}" ]; then
 else
   build=build/release
 fi
+# A build named from the checkout (the default) or anywhere (an absolute path).
+case $build in /*) ;; *) build=$PWD/$build ;; esac
 if [ "${NO_BUILD:-0}" = 1 ]; then
   # The build as it stands, whatever its sources: nothing is configured,
   # built or installed.
@@ -122,21 +130,23 @@ else
   fi
   cmake --build "$build" --target sorvik sorvik-map-drill sorvik-first-map sorvik-make-tree sorvik-scan -j3 >/dev/null
 fi
-ours=$PWD/$build/SorvikApp/sorvik
-drill=$PWD/$build/bench/sorvik-map-drill
-watch=$PWD/$build/bench/sorvik-first-map
-scan=$PWD/$build/bench/sorvik-scan
+ours=$build/SorvikApp/sorvik
+drill=$build/bench/sorvik-map-drill
+watch=$build/bench/sorvik-first-map
+scan=$build/bench/sorvik-scan
 
 made=0
 if [ ! -d "$folder" ]; then
   mkdir -p "$(dirname "$folder")"
-  "$PWD/$build/bench/sorvik-make-tree" --seed 7 --files "$files" "$folder" >/dev/null
+  "$build/bench/sorvik-make-tree" --seed 7 --files "$files" "$folder" >/dev/null
   made=1
 fi
 
 work=$(mktemp -d /tmp/sorvik-diskmap-XXXXXX)
 xvfb_pid=""
+launch=""
 cleanup() {
+  if [ -n "$launch" ]; then end_session "$launch"; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
   if [ "$made" = 1 ] && [ "${KEEP_TREE:-0}" != 1 ]; then rm -rf "$folder"; fi
@@ -167,17 +177,31 @@ median() {
           if (NR < all) printf ", %d of %d runs failed", all - NR, all }'
 }
 
-# end_leftovers: ends the processes a run's private session bus started
-# that outlived it (they name this run's private runtime folder).
-end_leftovers() {
+# end_session ID: ends what is left of the session ID, one this script
+# started (its id is the pid of the process that began it, which the
+# script holds), and nothing else.
+end_session() {
   local pid
-  for pid in $(pgrep -u "$(id -u)" -f 'at-spi' || true); do
-    # Its error first: a process that ended since pgrep listed it has no
-    # environment to open, and the shell reports the failed redirection.
-    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -q "$work"; then
-      kill "$pid" 2>/dev/null || true
-    fi
+  for pid in $(ps -o pid= -s "$1" 2>/dev/null || true); do
+    kill "$pid" 2>/dev/null || true
   done
+}
+
+# own_session COMMAND...: runs COMMAND (a private session bus and what runs
+# in it) in a session of its own and waits for it; then ends what it left:
+# a service the bus started (the accessibility registry) may outlive the
+# bus. Its status is COMMAND's.
+own_session() {
+  local status=0
+  # In the background of a script (no job control) the command leads no
+  # process group, so setsid makes the session at once, without a fork:
+  # the pid held is the session's id.
+  setsid "$@" &
+  launch=$!
+  wait "$launch" || status=$?
+  end_session "$launch"
+  launch=""
+  return "$status"
 }
 
 # launch_result FILE: what one sorvik-first-map launch gave, from its
@@ -210,9 +234,8 @@ first_map() {
   # Into a file, not a pipe: a service the private bus started (the
   # accessibility registry) may outlive the bus with the output still
   # open, and a pipe's reader would wait for it.
-  dbus-run-session -- "$watch" --timeout 60 --ground "$work/ground-$name.ppm" -- "$@" \
+  own_session dbus-run-session -- "$watch" --timeout 60 --ground "$work/ground-$name.ppm" -- "$@" \
     >"$work/run.out" 2>"$work/run.out.err" || true
-  end_leftovers
   launch_result "$work/run.out"
 }
 
@@ -223,12 +246,11 @@ save_ground() {
   local name=$1
   shift
   mkdir -p "$work/empty"
-  if ! dbus-run-session -- "$watch" --timeout 60 --save-ground "$work/ground-$name.ppm" -- "$@" "$work/empty" \
+  if ! own_session dbus-run-session -- "$watch" --timeout 60 --save-ground "$work/ground-$name.ppm" -- "$@" "$work/empty" \
     >"$work/ground.out" 2>&1; then
     echo "$name: no picture of an empty folder ($(grep -m1 '^failed: ' "$work/ground.out" || tail -n 1 "$work/ground.out")):" \
       "a launch whose first picture never changes fails"
   fi
-  end_leftovers
 }
 
 # scan_alone: one `sorvik-scan FOLDER`, its walk in ms (its exit status is 1
@@ -252,24 +274,36 @@ for peer in ${PEERS-filelight baobab qdirstat}; do
 done
 
 if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
-  "$PWD/$build/bench/sorvik-scan" "$folder" >/dev/null 2>&1 || true
+  "$build/bench/sorvik-scan" "$folder" >/dev/null 2>&1 || true
   # Ours is visited whole: after its map and its duplicate pass, the
   # Duplicates panel is opened as a user opens it, by its key in the
   # Navigate menu (Ctrl+5, "Duplicates & Photos"), pressed in the window
   # through the X test extension; it opens on its folder tree, built when
   # the panel first shows it. DUPES_DURING_PASS=1 presses it at once after
-  # the map, while the pass runs.
+  # the map, while the pass runs. DUPES_TREE_EXPANDED=1 then opens the
+  # whole folder tree once ours is quiet again, by the keys a user has for
+  # Expand All: F6 puts the keys on the tree's first row (a folder, with
+  # its four controls), Tab goes through them and on to Expand All, the
+  # space bar presses it.
   dupes_key=ctrl+5
+  expand_keys="F6 Tab Tab Tab Tab Tab space"
+  keys=$dupes_key
+  if [ "${DUPES_TREE_EXPANDED:-0}" = 1 ]; then
+    keys="$dupes_key,$expand_keys"
+  fi
   ours_press=()
   if [ -n "${PEAK_QUIET:-}" ]; then
     reading=(--quiet "$PEAK_QUIET")
     when="once quiet for ${PEAK_QUIET} s"
     if [ "${DUPES_DURING_PASS:-0}" = 1 ]; then
-      ours_press=(--press "$dupes_key" --press-when map)
+      ours_press=(--press "$keys" --press-when map)
       visit="sorvik: Duplicates opened ($dupes_key) at once after its map, while its duplicate pass runs"
     else
-      ours_press=(--press "$dupes_key" --press-when quiet)
+      ours_press=(--press "$keys" --press-when quiet)
       visit="sorvik: Duplicates opened ($dupes_key) once quiet after its duplicate pass"
+    fi
+    if [ "${DUPES_TREE_EXPANDED:-0}" = 1 ]; then
+      visit+=", then its folder tree opened whole ($expand_keys: Expand All) once quiet again"
     fi
   else
     reading=(--settle "$PEAK_SETTLE")
@@ -286,18 +320,20 @@ if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
     local load press=()
     load=$(cut -d' ' -f1 /proc/loadavg)
     if [ "$name" = sorvik ]; then press=("${ours_press[@]}"); fi
-    dbus-run-session -- "$watch" --timeout 300 --ground "$work/ground-$name.ppm" "${reading[@]}" "${press[@]}" \
-      -- "$@" >"$work/peak.out" 2>"$work/peak.out.err" || true
-    end_leftovers
+    own_session dbus-run-session -- "$watch" --timeout 300 --ground "$work/ground-$name.ppm" "${reading[@]}" \
+      "${press[@]}" -- "$@" >"$work/peak.out" 2>"$work/peak.out.err" || true
     if [ "$round" = warm-up ]; then
       return
     fi
     field() { awk -v f="$1" '$1 == f { print $2 }' "$work/peak.out" | tail -n 1; }
-    local map quiet busy kib before shown
+    # The Nth value of a field (one a step of the keys).
+    nth() { awk -v f="$1" '$1 == f { print $2 }' "$work/peak.out" | sed -n "$2p"; }
+    local map quiet busy kib before shown expanded_shown
     map=$(launch_result "$work/peak.out")
     kib=$(field peak-kib)
     before=$(field peak-kib-before-keys)
-    shown=$(field keys-shown-ms)
+    shown=$(nth keys-shown-ms 1)
+    expanded_shown=$(nth keys-shown-ms 2)
     quiet=$(field quiet-after-ms)
     busy=$(field busy-after-map-ms)
     case "$map" in
@@ -324,15 +360,30 @@ if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
       with_dupes=$(awk -v k="$kib" "BEGIN $mib")
       judged_kib=$kib
     fi
+    local with_tree="-"
     if [ ${#press[@]} -gt 0 ]; then
       case "$shown" in
         "" | none) with_dupes="failed: Duplicates not shown ($with_dupes)"; judged_kib="" ;;
         *) with_dupes="$with_dupes, shown $shown ms after the key" ;;
       esac
+      if [ "${DUPES_TREE_EXPANDED:-0}" = 1 ]; then
+        # The panel's peak before the tree was opened whole, then the
+        # visit's (the tree's peak) beside it.
+        with_dupes=$(awk -v k="$(nth peak-kib-after-keys 1)" "BEGIN $mib")", shown $shown ms after the key"
+        with_tree=$(awk -v k="$kib" "BEGIN $mib")
+        case "$expanded_shown" in
+          "" | none) with_tree="failed: the tree not opened whole ($with_tree)"; judged_kib="" ;;
+          *) with_tree="$with_tree, shown $expanded_shown ms after the keys" ;;
+        esac
+      fi
     fi
     # A failed launch is a failed round: its peak is not judged.
     case "$map" in failed:*) judged_kib="" with_dupes="-" ;; esac
-    rows+="| $round | $name | $map | ${busy:--} | $quiet | $after_pass | $with_dupes | $load |"$'\n'
+    if [ "${DUPES_TREE_EXPANDED:-0}" = 1 ]; then
+      rows+="| $round | $name | $map | ${busy:--} | $quiet | $after_pass | $with_dupes | $with_tree | $load |"$'\n'
+    else
+      rows+="| $round | $name | $map | ${busy:--} | $quiet | $after_pass | $with_dupes | $load |"$'\n'
+    fi
     peaks[$name]+="${judged_kib:--}"$'\n'
     busies[$name]+="${busy:--}"$'\n'
   }
@@ -352,8 +403,13 @@ if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
   echo
   echo "$visit; the peers: their map alone"
   echo
-  echo "| round | program | the map | busy after the map (ours: its duplicate pass) | quiet after the map | VmHWM, ${when} after the map | VmHWM with Duplicates open, ${when} after the key | load at its start |"
-  echo "|---|---|---|---|---|---|---|---|"
+  if [ "${DUPES_TREE_EXPANDED:-0}" = 1 ]; then
+    echo "| round | program | the map | busy after the map (ours: its duplicate pass) | quiet after the map | VmHWM, ${when} after the map | VmHWM with Duplicates open, ${when} after the key | VmHWM with the folder tree opened whole, ${when} after its keys | load at its start |"
+    echo "|---|---|---|---|---|---|---|---|---|"
+  else
+    echo "| round | program | the map | busy after the map (ours: its duplicate pass) | quiet after the map | VmHWM, ${when} after the map | VmHWM with Duplicates open, ${when} after the key | load at its start |"
+    echo "|---|---|---|---|---|---|---|---|"
+  fi
   printf '%s' "$rows"
   # A stalled pass, should one come back: a round whose work after the map
   # took more than 3 times the median of the program's other rounds (read
@@ -408,7 +464,9 @@ if [ -n "${PEAK_SETTLE:-}" ] || [ -n "${PEAK_QUIET:-}" ]; then
         'BEGIN { printf "round %d: sorvik over %s (the leanest peer of the round): %.3f (%d over %d KiB; goal 0.5 at most: %s)\n", r, n, o / p, o, p, v }'
     fi
   done
-  echo "memory goal (sorvik's peak of the whole visit, ${ours_press[*]:+Duplicates open, }at most 0.5 of the leanest peer's; each round judged unrounded, a failed round missed): met in $met of ${RUNS:-3} rounds"
+  opened=${ours_press[*]:+Duplicates open, }
+  if [ -n "$opened" ] && [ "${DUPES_TREE_EXPANDED:-0}" = 1 ]; then opened="Duplicates open and its folder tree opened whole, "; fi
+  echo "memory goal (sorvik's peak of the whole visit, ${opened}at most 0.5 of the leanest peer's; each round judged unrounded, a failed round missed): met in $met of ${RUNS:-3} rounds"
   exit 0
 fi
 
@@ -530,11 +588,11 @@ for _ in $(seq "$runs"); do
   # The scan alone, in turn with the window's run (exit status 1 when some
   # entries could not be read: its time stands).
   alone+=("$("$scan" "$folder" 2>/dev/null | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' || true)")
-  dbus-run-session -- "$drill" --rounds "${ROUNDS:-5}" -- "$ours" --map-marks "$folder" >"$work/drill.out" 2>"$work/drill.err" || {
+  own_session dbus-run-session -- "$drill" --rounds "${ROUNDS:-5}" -- "$ours" --map-marks "$folder" \
+    >"$work/drill.out" 2>"$work/drill.err" || {
     echo "sorvik-map-drill failed: $(cat "$work/drill.err")"
   }
   all+=("$(cat "$work/drill.out")")
-  end_leftovers
 done
 # Each figure: the median of every run's values, the smallest and the largest.
 for figure in hover-first-ms hover-ms drill-ms up-ms; do

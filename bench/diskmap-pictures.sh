@@ -12,9 +12,11 @@ begin_pictures
 folder=${1:-/usr/share}
 settle=${SETTLE:-4}
 build=${BUILD_DIR:-build/release}
+# A build named from the checkout (the default) or anywhere (an absolute path).
+case $build in /*) ;; *) build=$PWD/$build ;; esac
 cmake --build "$build" --target sorvik-diskmap-screenshot sorvik-first-map -j3 >/dev/null
-ours=$PWD/$build/bench/sorvik-diskmap-screenshot
-watch=$PWD/$build/bench/sorvik-first-map
+ours=$build/bench/sorvik-diskmap-screenshot
+watch=$build/bench/sorvik-first-map
 
 work=$(mktemp -d /tmp/sorvik-diskmap-pictures-XXXXXX)
 xvfb_pid=""

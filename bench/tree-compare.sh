@@ -22,8 +22,10 @@ else
   cmake --preset release >/dev/null
   build=build/release
 fi
+# A build named from the checkout (the default) or anywhere (an absolute path).
+case $build in /*) ;; *) build=$PWD/$build ;; esac
 cmake --build "$build" --target sorvik-scan sorvik-make-tree --parallel "$(nproc)" >/dev/null
-scan=$PWD/$build/bench/sorvik-scan
+scan=$build/bench/sorvik-scan
 
 made=0
 if [ ! -d "$folder" ]; then
@@ -36,7 +38,7 @@ if [ ! -d "$folder" ]; then
     exit 1
   fi
   echo "making $folder ($needed entries)"
-  "$PWD/$build/bench/sorvik-make-tree" --empty --fanout "$fanout" "$folder"
+  "$build/bench/sorvik-make-tree" --empty --fanout "$fanout" "$folder"
   made=1
 fi
 

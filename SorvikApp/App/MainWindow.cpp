@@ -114,6 +114,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The icon is drawn once the first frame is on its way.
     if (!iconAsked_) {
       iconAsked_ = true;
+      // The frame found at this exposure first, laid out (without one, as
+      // on a display with no window manager, the content moves down to
+      // leave room for the window's own buttons), and only then the
+      // readings waiting for their turn: a map they show is laid out once,
+      // at the size it keeps, and its picture asked for once. The title
+      // bar's own handling of this exposure comes after this filter.
+      if (titlebar_->reportCurrentMetrics()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      }
       showWorkspaceAsItStands();
       setAppIconLater(*this);
     }

@@ -6,6 +6,7 @@
 // state; every function may run on any thread. Paths are compared in their
 // standardised form; results name files as the groups list them.
 
+#include "SorvikCore/Duplicates/DuplicateOpenFolders.h"
 #include "SorvikCore/Duplicates/DuplicateTreeNode.h"
 #include "SorvikCore/Duplicates/FlattenedDuplicateRow.h"
 #include "SorvikCore/Models/DuplicateGroup.h"
@@ -53,12 +54,13 @@ std::optional<DuplicateTreeNodeRef> prunedInPlace(const DuplicateTreeNode& tree,
                                                   const std::vector<GroupShrink>& shrinks);
 
 // The rows the list shows: the root's children depth first, descending into
-// the folders whose ids are in `expandedDirIDs`. With a search text (trimmed,
-// not empty) the filtered tree is shown with every folder open, and the set
-// of open folders is not consulted.
-std::vector<FlattenedDuplicateRow> flattenVisibleRows(const DuplicateTreeNode& root,
-                                                      const std::unordered_set<std::string>& expandedDirIDs,
-                                                      std::string_view searchQuery);
+// the folders whose ids are in `expandedDirIDs` (a set of ids reads as its
+// folders). With a search text (trimmed, not empty) the filtered tree is
+// shown with every folder open, and the set of open folders is not
+// consulted. The rows hold the tree they lie in (the root's, or the
+// filtered one).
+FlattenedDuplicateRows flattenVisibleRows(const DuplicateTreeNode& root, const DuplicateOpenFolders& expandedDirIDs,
+                                          std::string_view searchQuery);
 
 // The copies outside the master folder of every group that has a copy inside it.
 std::unordered_set<std::string> selectCopiesOutsideMasterFolder(std::string_view masterFolderPath,

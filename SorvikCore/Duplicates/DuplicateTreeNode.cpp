@@ -215,6 +215,27 @@ std::string DuplicateTreeNode::id() const {
   return (isDirectory() ? "dir:" : "file:") + path();
 }
 
+const std::string& DuplicateTreeNode::id(std::string& buffer) const {
+  if (kind_ == Kind::folder) {
+    buffer.assign("dir:");
+    buffer += folder().path;
+    return buffer;
+  }
+  if (const OwnValues* values = own()) {
+    if (values->id) {
+      return *values->id;
+    }
+    buffer.assign(values->isDirectory ? "dir:" : "file:");
+    buffer += values->path;
+    return buffer;
+  }
+  std::string path;
+  const std::string& read = group().readPath(fileIndex_, path);
+  buffer.assign("file:");
+  buffer += read;
+  return buffer;
+}
+
 std::string DuplicateTreeNode::name() const {
   if (kind_ == Kind::folder) {
     return std::string(folderNameOf(folder().path));

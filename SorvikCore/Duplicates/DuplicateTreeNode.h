@@ -130,6 +130,10 @@ struct DuplicateTreeNode {
   }
 
   std::string id() const;
+  // The same into `buffer`, whose room is reused (a folder's own id or a
+  // copy's given id is read where it is): for a reader of many, as the
+  // flattening of a tree's rows.
+  const std::string& id(std::string& buffer) const;
   std::string name() const;
   // A copy's path is made as it is read.
   std::string path() const;
@@ -153,6 +157,12 @@ struct DuplicateTreeNode {
   // children counts only their copies and bytes but keeps its group count.
   // An empty query keeps everything. Matching subtrees are shared, not copied.
   DuplicateTreeNodeRef filtered(std::string_view query) const;
+
+  // Whether `other` is this very node (a copy of it shares its values):
+  // the same subtree, told without comparing it.
+  bool isSameNode(const DuplicateTreeNode& other) const {
+    return values_ == other.values_ && fileIndex_ == other.fileIndex_ && kind_ == other.kind_;
+  }
 
   friend bool operator==(const DuplicateTreeNode& left, const DuplicateTreeNode& right);
 

@@ -85,10 +85,10 @@ BENCHMARK(BM_FlattenFullyOpenTree)->Unit(benchmark::kMillisecond);
 // The builder's flattening alone (the rows made and dropped), every folder open.
 void BM_FlattenRowsOnly(benchmark::State& state) {
   const DuplicateTreeNode& root = tree();
-  const std::unordered_set<std::string> open = root.allDirectoryIDs();
+  const DuplicateOpenFolders open = DuplicateOpenFolders::everyFolderOf(root);
   size_t rows = 0;
   for (auto _ : state) {
-    const std::vector<FlattenedDuplicateRow> flattened = DuplicateTreeBuilder::flattenVisibleRows(root, open, "");
+    const FlattenedDuplicateRows flattened = DuplicateTreeBuilder::flattenVisibleRows(root, open, "");
     rows = flattened.size();
   }
   state.counters["rows"] = static_cast<double>(rows);

@@ -11,7 +11,11 @@
 //                  module's panel in it (the window's update request that
 //                  follows the click and paints the new panel), and each
 //                  label of the panel that frame showed narrower than its
-//                  text ("cut-label");
+//                  text ("cut-label"): once through every module at once
+//                  after the first map, while the background duplicate pass
+//                  runs ("switch-during-pass-ms", each saying whether the
+//                  pass still ran at the click), and again once it ended
+//                  ("switch-ms");
 //   longest event  the longest event the GUI thread handled from the start to
 //                  the end (QApplication::notify at the outermost level, on
 //                  the window's thread only: Qt calls it on every thread
@@ -41,7 +45,11 @@
 //                  (its checks of what the window shows, its step timers,
 //                  its typist) is timed apart ("journey-own-ms"); the memory
 //                  figures are read on a thread of their own;
-//   actions        after the switches, the actions that write the user's
+//   actions        after the switches, the Duplicates module as a user goes
+//                  through it: the folder tree opened whole by Expand All
+//                  ("expanded-rows"), the hash groups, the similar photos
+//                  and Find Similar Photos in the scanned folder, and back
+//                  to the folder tree; then the actions that write the user's
 //                  stored files (choose a folder, remove it from the recent
 //                  folders, add and remove ignore entries, change the
 //                  settings), then the heavy ones: scan a tree of duplicate
@@ -85,7 +93,11 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DiskMap/SunburstDiskMapView.h"
 #include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
+#include "SorvikApp/Views/Duplicates/DuplicateGroupList.h"
+#include "SorvikApp/Views/Duplicates/DuplicateTreeModel.h"
+#include "SorvikApp/Views/Duplicates/DuplicateTreeView.h"
 #include "SorvikApp/Views/Duplicates/DuplicatesWorkspaceView.h"
+#include "SorvikApp/Views/Duplicates/SimilarPhotosView.h"
 #include "SorvikApp/Views/Frame/MainWorkspaceView.h"
 #include "SorvikApp/Views/Frame/ModuleSidebar.h"
 #include "SorvikApp/Views/Junk/SystemJunkView.h"
@@ -163,10 +175,13 @@ const sorvik::tools::ToolSyntax syntax{
         "Makes the application's own objects as `sorvik FOLDER` makes them, in a 1280 x 800 window on the\n"
         "X display of $DISPLAY, and times them as a user meets them: launch to the first map of FOLDER\n"
         "(\"first-map-ms\"), every module's first frame after a click on its sidebar entry\n"
-        "(\"switch-ms\", with each label shown narrower than its text as \"cut-label\"), the GUI\n"
-        "thread's longest events with where their time went, and the peak memory at the first map, after\n"
-        "the duplicate pass and at the end. Then the actions, each timed to what the window shows\n"
-        "(\"action-ms\"): choosing and removing a folder, ignore entries, settings, and the heavy ones:\n"
+        "(\"switch-during-pass-ms\" while the duplicate pass runs, \"switch-ms\" once it ended, with each\n"
+        "label shown narrower than its text as \"cut-label\"), the GUI thread's longest events with where\n"
+        "their time went, and the peak memory at the first map, after the duplicate pass, around each\n"
+        "action and at the end. Then the actions, each timed to what the window shows (\"action-ms\"):\n"
+        "the Duplicates module (its folder tree opened whole by Expand All, the hash groups, the similar\n"
+        "photos and Find Similar Photos in FOLDER, back to the folder tree), choosing and removing a\n"
+        "folder, ignore entries, settings, and the heavy ones:\n"
         "duplicate copies (--copies, default 100,000, in sets of eleven files of 4 KiB outside the\n"
         "home) scanned, exported as a table and trashed, junk folders of the home's cache (--junk,\n"
         "default 50,000) scanned, cleaned and brought back by Undo, the AI settings typed into and\n"
@@ -985,6 +1000,21 @@ void postKey(QWidget* to, QChar character) {
   QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(character)));
 }
 
+// The folders and copies below the root: the rows of the tree opened whole.
+int64_t everyNodeBelow(const sorvik::DuplicateTreeNode& root) {
+  int64_t count = 0;
+  std::vector<const sorvik::DuplicateTreeNode*> pending{&root};
+  while (!pending.empty()) {
+    const sorvik::DuplicateTreeNode* node = pending.back();
+    pending.pop_back();
+    for (const sorvik::DuplicateTreeNodeRef& child : node->children()) {
+      ++count;
+      pending.push_back(child.get());
+    }
+  }
+  return count;
+}
+
 // The first widget of this class among the top-level windows' children.
 template <typename Widget>
 Widget* findShown() {
@@ -1152,6 +1182,10 @@ int main(int argc, char** argv) {
     tabs.clear();
   }
   size_t next = 0;
+  // The first round of switches runs while the duplicate pass does; and
+  // whether the pass still ran when a switch was clicked.
+  bool switchingDuringPass = false;
+  bool passRanAtSwitch = false;
   bool mapRepaintAsked = false;
   Clock::time_point clickedAt;
   QWidget* awaited = nullptr;  // the panel whose first frame is awaited
@@ -1281,7 +1315,114 @@ int main(int argc, char** argv) {
     const std::vector<std::string>& folders = vm.bookmarkedFolders.get();
     return std::find(folders.begin(), folders.end(), folder) != folders.end();
   };
+  // The Duplicates module as a user goes through it once the pass has
+  // ended: the folder tree opened whole (Expand All), the hash groups, the
+  // similar photos and a search for them in the scanned folder, then back
+  // to the folder tree. Each by its button, a click posted as the user's.
+  bool clicked = false;
+  int64_t expectedRows = -1;
+  uint64_t similarWrites = 0;
+  const auto noDuplicates = [&] {
+    if (!vm.duplicateGroups.get().empty()) {
+      return false;
+    }
+    std::printf("skipped-action %s: the duplicate pass found no copies in %s\n", stepName.c_str(), folder.c_str());
+    return true;
+  };
   const std::vector<Action> actions{
+      {"expand the folder tree",
+       [&] {
+         clicked = false;
+         expectedRows = -1;
+         content.sidebar().tabButton(sorvik::CleanModuleTab::duplicates)->click();
+       },
+       [&] {
+         auto* panel = duplicatesPanel();
+         if (panel == nullptr || noDuplicates()) {
+           return panel != nullptr;
+         }
+         sorvik::DuplicateTreeView* tree = panel->treeView();
+         const auto& root = vm.duplicateTreeRoot.get();
+         if (!root || tree == nullptr || !tree->isVisible() || tree->model().rowCount() == 0) {
+           return false;
+         }
+         if (!clicked) {
+           clicked = true;
+           expectedRows = everyNodeBelow(*root);
+           postClick(tree->expandAllButton());
+           return false;
+         }
+         if (tree->model().rowCount() != expectedRows) {
+           return false;
+         }
+         std::printf("expanded-rows %lld\n", static_cast<long long>(expectedRows));
+         return true;
+       },
+       [&] {
+         auto* panel = duplicatesPanel();
+         sorvik::DuplicateTreeView* tree = panel != nullptr ? panel->treeView() : nullptr;
+         std::string seen = panel == nullptr  ? "no duplicates panel"
+                            : tree == nullptr ? "no folder tree"
+                                              : "its folder tree";
+         if (tree != nullptr) {
+           seen += " with " + std::to_string(tree->model().rowCount()) + " rows, " + std::to_string(expectedRows) +
+                   " expected, Expand All " + (clicked ? "clicked" : "not clicked");
+         }
+         return seen;
+       }},
+      {"open the hash groups",
+       [&] {
+         if (auto* panel = duplicatesPanel()) {
+           postClick(panel->hashGroupsButton());
+         }
+       },
+       [&] {
+         auto* panel = duplicatesPanel();
+         return panel != nullptr &&
+                (noDuplicates() || (panel->groupList() != nullptr && panel->groupList()->isVisible()));
+       }},
+      {"open the similar photos",
+       [&] {
+         if (auto* panel = duplicatesPanel()) {
+           postClick(panel->similarModeButton());
+         }
+       },
+       [&] {
+         auto* panel = duplicatesPanel();
+         return panel != nullptr && panel->similarPhotos() != nullptr && panel->similarPhotos()->isVisible();
+       }},
+      // Find Similar Photos in the scanned folder: done when its result is
+      // published and the search no longer runs.
+      {"find similar photos",
+       [&] {
+         similarWrites = vm.similarPhotoCounts.writes();
+         if (auto* panel = duplicatesPanel()) {
+           postClick(panel->findSimilarButton());
+         }
+       },
+       [&] { return vm.similarPhotoCounts.writes() > similarWrites && !vm.isScanning.get(); },
+       [&] {
+         return std::string(vm.isScanning.get() ? "a search running" : "no search running") + ", " +
+                std::to_string(vm.similarPhotoGroups.get().size()) + " similar groups published";
+       }},
+      {"back to the folder tree",
+       [&] {
+         clicked = false;
+         if (auto* panel = duplicatesPanel()) {
+           postClick(panel->exactModeButton());
+         }
+       },
+       [&] {
+         auto* panel = duplicatesPanel();
+         if (panel == nullptr || noDuplicates()) {
+           return panel != nullptr;
+         }
+         if (!clicked && panel->exactContent()->isVisible()) {
+           clicked = true;
+           postClick(panel->folderTreeButton());
+         }
+         return clicked && panel->treeView() != nullptr && panel->treeView()->isVisible();
+       }},
       {"choose a folder", [&] { vm.selectFolderAndScan(smallFolder); },
        [&] { return scanEnded() && vm.diskScanResult.get()->root.path() == smallFolder && listed(smallFolder); }},
       {"remove a recent folder", [&] { vm.removeBookmark(smallFolder); }, [&] { return !listed(smallFolder); }},
@@ -1445,12 +1586,18 @@ int main(int argc, char** argv) {
          auto* name = dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
          if (!answered && name != nullptr && dialog->isVisible()) {
            answered = true;
-           dialog->setDirectory(QString::fromStdString(picturesFolder));
+           // As a user's steps, each an event of the dialog's and timed as
+           // one: the folder gone to (typed and entered), the names typed,
+           // the dialog accepted.
            QString names;
            for (const std::string& picture : pictures) {
              names += "\"" + QString::fromStdString(picture) + "\" ";
            }
-           name->setText(names.trimmed());
+           QMetaObject::invokeMethod(
+               dialog, [dialog, folder = QString::fromStdString(picturesFolder)] { dialog->setDirectory(folder); },
+               Qt::QueuedConnection);
+           QMetaObject::invokeMethod(
+               name, [name, names = names.trimmed()] { name->setText(names); }, Qt::QueuedConnection);
            QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
          }
          // The composer refused what was chosen: no thumbnails will come.
@@ -1569,14 +1716,42 @@ int main(int argc, char** argv) {
       QTimer::singleShot(300, actNext);
     }
   });
+  // Waits for the background duplicate pass to end, then the switches again.
+  const auto awaitPassEnd = [&] {
+    step = Step::settling;
+    application.phase = "the duplicate pass";
+    beginStep(application.phase, std::chrono::minutes(10), {});
+    QTimer* idle = new QTimer(&application);
+    application.untimed.insert(idle);
+    QObject::connect(idle, &QTimer::timeout, [&, idle] {
+      if (!vm.isAnalyzingDuplicatesInBackground.get() && !vm.isScanning.get()) {
+        memory.read("after-duplicates", "peak-kib-after-duplicates");
+        application.phase = "the pause after the duplicate pass";
+        application.untimed.erase(idle);
+        idle->deleteLater();
+        pause.start(300);
+      }
+    });
+    idle->start(50);
+  };
   const auto switchNext = [&] {
     if (next == tabs.size()) {
       step = Step::settling;
-      actNext();
+      next = 0;
+      if (switchingDuringPass) {
+        switchingDuringPass = false;
+        awaitPassEnd();
+      } else {
+        actNext();
+      }
       return;
     }
     const sorvik::CleanModuleTab tab = tabs[next++];
-    application.phase = "the switch to " + std::string(sorvik::rawValue(tab));
+    passRanAtSwitch = vm.isAnalyzingDuplicatesInBackground.get();
+    application.phase = "the switch to " + std::string(sorvik::rawValue(tab)) +
+                        (!switchingDuringPass ? ""
+                         : passRanAtSwitch    ? " during the duplicate pass"
+                                              : " in the round begun during the duplicate pass (it had ended)");
     beginStep(application.phase, std::chrono::minutes(1), {});
     step = Step::switching;
     awaited = nullptr;
@@ -1633,22 +1808,12 @@ int main(int argc, char** argv) {
           std::fflush(stdout);
           memory.read("at-first-map", "peak-kib-at-first-map");
           step = Step::settling;
-          application.phase = "the duplicate pass";
-          beginStep(application.phase, std::chrono::minutes(10), {});
-          // The background duplicate pass runs after the scan; switches are
-          // timed once it has ended, as a user's would be after a while.
-          QTimer* idle = new QTimer(&application);
-          application.untimed.insert(idle);
-          QObject::connect(idle, &QTimer::timeout, [&, idle] {
-            if (!vm.isAnalyzingDuplicatesInBackground.get() && !vm.isScanning.get()) {
-              memory.read("after-duplicates", "peak-kib-after-duplicates");
-              application.phase = "the pause after the duplicate pass";
-              application.untimed.erase(idle);
-              idle->deleteLater();
-              pause.start(300);
-            }
-          });
-          idle->start(50);
+          // The background duplicate pass runs after the scan: a user goes
+          // through the modules while it runs (each switch says whether
+          // the pass still ran), and again once it has ended.
+          switchingDuringPass = !tabs.empty();
+          application.phase = "the pause after the first map";
+          pause.start(300);
         }
         break;
       }
@@ -1676,10 +1841,17 @@ int main(int argc, char** argv) {
                           label->text().toStdString().c_str(), label->width(), label->minimumSizeHint().width());
             }
           }
-          std::printf("switch-ms %s %.1f\n", std::string(sorvik::rawValue(tabs[next - 1])).c_str(),
-                      millisecondsBetween(clickedAt, ended));
+          if (switchingDuringPass) {
+            std::printf("switch-during-pass-ms %s %.1f (%s)\n", std::string(sorvik::rawValue(tabs[next - 1])).c_str(),
+                        millisecondsBetween(clickedAt, ended),
+                        passRanAtSwitch ? "the pass running" : "the pass already ended");
+          } else {
+            std::printf("switch-ms %s %.1f\n", std::string(sorvik::rawValue(tabs[next - 1])).c_str(),
+                        millisecondsBetween(clickedAt, ended));
+          }
           std::fflush(stdout);
-          memory.read("after-switch-" + std::string(sorvik::rawValue(tabs[next - 1])));
+          memory.read((switchingDuringPass ? "after-switch-during-pass-" : "after-switch-") +
+                      std::string(sorvik::rawValue(tabs[next - 1])));
           step = Step::settling;
           pause.start(300);
         }

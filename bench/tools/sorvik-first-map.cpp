@@ -77,9 +77,14 @@ const sorvik::tools::ToolSyntax syntax{
         "\"ctrl+5\") the keys are then pressed in the map's window through the X test extension, as a\n"
         "user's keyboard would (the window given the keyboard's focus first): \"peak-kib-before-keys N\",\n"
         "\"keys-shown-ms N\" (to the first frame changed from the picture before the keys by the map's\n"
-        "yardstick), then \"quiet-after-keys-ms\", \"busy-after-keys-ms\" and the peak once quiet again;\n"
-        "with --press-when map the keys are pressed at once after the map instead, before the quiet (a\n"
-        "map found in the first picture is known only once quiet: the keys then come after it).\n"
+        "yardstick), then \"quiet-after-keys-ms\", \"busy-after-keys-ms\" and \"peak-kib-after-keys N\"\n"
+        "once quiet again. KEYS may be steps separated by \",\", each of key chords separated by spaces\n"
+        "(\"ctrl+5,Tab Tab space\"), pressed one after the other: each step's lines follow a line \"keys\n"
+        "STEP\", the next step pressed once the program is quiet after it; a step after the first is seen\n"
+        "by its last chord's change, a frame with at least 1 % of the window's pixels changed by 48 levels\n"
+        "from the picture before that chord (its other chords only move the focus). With --press-when map the\n"
+        "first step is pressed at once after the map instead, before the quiet (a map found in the first\n"
+        "picture is known only once quiet: the keys then come after it).\n"
         "A program that shows no map is read at the quiet or the time limit all the same\n"
         "(\"quiet-without-map-ms N\", from the start, then \"peak-kib N\"). With --record every picture\n"
         "read that differs from the window's last one is written into FOLDER as\n"
@@ -398,6 +403,19 @@ double changedShare(const Frame& frame, const Frame& first) {
   return static_cast<double>(changed) / static_cast<double>(frame.pixels.size());
 }
 
+// The share of the window's pixels that changed by at least 48 levels of
+// red, green or blue.
+double changedPixelShare(const Frame& frame, const Frame& before) {
+  if (frame.width != before.width || frame.height != before.height || frame.pixels.empty()) {
+    return 0;
+  }
+  long changed = 0;
+  for (size_t index = 0; index < frame.pixels.size(); ++index) {
+    changed += colourDistance(frame.pixels[index], before.pixels[index]) >= 48 ? 1 : 0;
+  }
+  return static_cast<double>(changed) / static_cast<double>(frame.pixels.size());
+}
+
 // Writes a picture that differs from the window's last one written as
 // FOLDER/WINDOW-MILLISECONDS.ppm.
 void recordFrame(const std::string& folder, Window window, double at, const Frame& frame) {
@@ -458,11 +476,14 @@ bool writePicture(const std::string& path, const Frame& frame) {
 }
 
 // Keys pressed through the X test extension, as a user's keyboard would
-// (the library found at run time, as sorvik-map-drill finds it).
+// (the library found at run time, as sorvik-map-drill finds it), in steps:
+// each step one or more chords pressed one after the other.
 class TestKeys {
  public:
-  // `keys`: key names joined by "+" ("ctrl+5"; ctrl, shift and alt, or any
-  // X key name). Nothing when the extension or a key is missing (`why`).
+  // `keys`: steps separated by ",", each of chords separated by spaces, each
+  // chord of key names joined by "+" ("ctrl+5", or "ctrl+5,Tab Tab space";
+  // ctrl, shift and alt, or any X key name). Nothing when the extension or
+  // a key is missing (`why`).
   static std::optional<TestKeys> make(Display* display, const std::string& keys, std::string& why) {
     void* library = ::dlopen("libXtst.so.6", RTLD_NOW);
     if (library == nullptr) {
@@ -475,42 +496,73 @@ class TestKeys {
       why = "libXtst.so.6 has no XTestFakeKeyEvent";
       return std::nullopt;
     }
-    std::istringstream names(keys);
-    for (std::string name; std::getline(names, name, '+');) {
-      const std::string symbol = name == "ctrl" ? "Control_L" : name == "shift" ? "Shift_L" : name == "alt" ? "Alt_L" : name;
-      const KeySym keySymbol = XStringToKeysym(symbol.c_str());
-      const KeyCode code = keySymbol == NoSymbol ? 0 : XKeysymToKeycode(display, keySymbol);
-      if (code == 0) {
-        why = "no key \"" + name + "\" on this display";
+    std::istringstream steps(keys);
+    for (std::string step; std::getline(steps, step, ',');) {
+      std::vector<std::vector<KeyCode>> chords;
+      std::istringstream words(step);
+      for (std::string chord; words >> chord;) {
+        std::vector<KeyCode> codes;
+        std::istringstream names(chord);
+        for (std::string name; std::getline(names, name, '+');) {
+          const std::string symbol =
+              name == "ctrl" ? "Control_L" : name == "shift" ? "Shift_L" : name == "alt" ? "Alt_L" : name;
+          const KeySym keySymbol = XStringToKeysym(symbol.c_str());
+          const KeyCode code = keySymbol == NoSymbol ? 0 : XKeysymToKeycode(display, keySymbol);
+          if (code == 0) {
+            why = "no key \"" + name + "\" on this display";
+            return std::nullopt;
+          }
+          codes.push_back(code);
+        }
+        chords.push_back(std::move(codes));
+      }
+      if (chords.empty()) {
+        why = "a step without keys";
         return std::nullopt;
       }
-      made.codes_.push_back(code);
+      made.steps_.push_back({step, std::move(chords)});
     }
-    if (made.codes_.empty()) {
+    if (made.steps_.empty()) {
       why = "no keys given";
       return std::nullopt;
     }
     return made;
   }
 
+  size_t stepCount() const { return steps_.size(); }
+  const std::string& stepKeys(size_t step) const { return steps_[step].keys; }
+  size_t chordCount(size_t step) const { return steps_[step].chords.size(); }
+
   // Gives `window` the keyboard's focus (no window manager gives it) and
-  // presses the keys down in order, then lets them go in reverse.
-  void press(Display* display, Window window) const {
+  // presses the step's chords from `first` to before `end` in turn, each
+  // chord's keys down in order, then let go in reverse, each followed by a
+  // pause for the program to take it in.
+  void press(Display* display, Window window, size_t step, size_t first, size_t end) const {
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (const KeyCode code : codes_) {
-      press_(display, code, True, CurrentTime);
+    for (size_t chord = first; chord < end; ++chord) {
+      const std::vector<KeyCode>& codes = steps_[step].chords[chord];
+      if (chord > first) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      for (const KeyCode code : codes) {
+        press_(display, code, True, CurrentTime);
+      }
+      for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        press_(display, *code, False, CurrentTime);
+      }
+      XSync(display, False);
     }
-    for (auto code = codes_.rbegin(); code != codes_.rend(); ++code) {
-      press_(display, *code, False, CurrentTime);
-    }
-    XSync(display, False);
   }
 
  private:
+  struct Step {
+    std::string keys;
+    std::vector<std::vector<KeyCode>> chords;
+  };
   int (*press_)(Display*, unsigned int, Bool, unsigned long) = nullptr;
-  std::vector<KeyCode> codes_;
+  std::vector<Step> steps_;
 };
 
 }  // namespace
@@ -744,10 +796,20 @@ int main(int argc, char** argv) {
   // Presses the keys in the map's window and waits for the frame that
   // shows what they opened: the window changed from its picture before
   // them by the map's yardstick. False when nothing changed within 30 s.
-  const auto pressAndSee = [&](const char* line) {
+  // A step after the first (the first opens a panel) is seen by the
+  // change its last chord makes: its other chords only move the keyboard's
+  // focus, and what the last opens (a list's rows, say) changes a list's
+  // texts more than whole blocks, so a frame with at least 1 % of the
+  // window's pixels changed from the picture before that chord counts.
+  const auto pressAndSee = [&](const char* line, size_t step) {
+    const size_t chords = testKeys->chordCount(step);
+    if (step > 0 && chords > 1) {
+      testKeys->press(display, mapWindow, step, 0, chords - 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     std::optional<Frame> before = reader->read(mapWindow);
     const auto pressed = std::chrono::steady_clock::now();
-    testKeys->press(display, mapWindow);
+    testKeys->press(display, mapWindow, step, step > 0 && chords > 1 ? chords - 1 : 0, chords);
     while (std::chrono::steady_clock::now() - pressed < std::chrono::seconds(30)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       const std::optional<Frame> frame = reader->read(mapWindow);
@@ -755,7 +817,7 @@ int main(int argc, char** argv) {
         before = before ? before : frame;
         continue;
       }
-      if (changedShare(*frame, *before) >= share) {
+      if (step == 0 ? changedShare(*frame, *before) >= share : changedPixelShare(*frame, *before) >= 0.01) {
         if (!recordFolder.empty()) {
           recordFrame(recordFolder, mapWindow, sinceStart(), *frame);
         }
@@ -788,8 +850,21 @@ int main(int argc, char** argv) {
   if (settleSeconds >= 0) {
     std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
   } else if (quietSeconds >= 0) {
-    if (testKeys && pressWhen == "map" && !pressAndSee("keys-shown-ms")) {
-      keysFailed = "the keys " + keys + " changed nothing in the window within 30 s";
+    // The first step of the keys at once after the map, the others each
+    // once the program is quiet again.
+    size_t step = 0;
+    const auto pressStep = [&] {
+      std::printf("keys %s\n", testKeys->stepKeys(step).c_str());
+      std::fflush(stdout);
+      if (!pressAndSee("keys-shown-ms", step)) {
+        keysFailed = "the keys " + testKeys->stepKeys(step) + " changed nothing in the window within 30 s";
+        return false;
+      }
+      ++step;
+      return true;
+    };
+    if (testKeys && pressWhen == "map") {
+      pressStep();
     }
     if (quietAt) {
       // Found quiet already: the map was its first picture.
@@ -798,15 +873,24 @@ int main(int argc, char** argv) {
     } else {
       reportQuiet("quiet-after-ms", "busy-after-map-ms", *mapAt);
     }
+    if (step > 0) {
+      // The first step's peak, pressed at the map.
+      std::printf("peak-kib-after-keys %ld\n", peakKibibytes(child));
+      std::fflush(stdout);
+    }
     if (testKeys && pressWhen == "quiet") {
       std::printf("peak-kib-before-keys %ld\n", peakKibibytes(child));
       std::fflush(stdout);
+    }
+    // Each step's peak once the program is quiet after it.
+    while (testKeys && keysFailed.empty() && step < testKeys->stepCount()) {
       const double pressedAt = sinceStart();
-      if (pressAndSee("keys-shown-ms")) {
-        reportQuiet("quiet-after-keys-ms", "busy-after-keys-ms", pressedAt);
-      } else {
-        keysFailed = "the keys " + keys + " changed nothing in the window within 30 s";
+      if (!pressStep()) {
+        break;
       }
+      reportQuiet("quiet-after-keys-ms", "busy-after-keys-ms", pressedAt);
+      std::printf("peak-kib-after-keys %ld\n", peakKibibytes(child));
+      std::fflush(stdout);
     }
   }
   if (settleSeconds >= 0 || quietSeconds >= 0) {

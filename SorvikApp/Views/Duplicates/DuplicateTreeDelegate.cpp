@@ -457,7 +457,7 @@ std::optional<std::string> DuplicateTreeDelegate::itemKey(const QModelIndex& ind
   if (row < 0 || row >= model_.rowCount()) {
     return std::nullopt;
   }
-  std::string key = model_.treeRow(row).id;
+  std::string key = model_.treeRow(row).id();
   if (model_.kind(row) == DuplicateTreeModel::Kind::copy) {
     key += '\n';
     key += model_.copyURL(row);
@@ -475,10 +475,10 @@ bool DuplicateTreeDelegate::trigger(int row, int id) {
   // the view is still working with. By then the rows may have changed (a
   // scan ended, a move to the Trash pruned the tree): a row action runs only
   // while its row still shows the same node.
-  const std::string rowId = model_.treeRow(row).id;
+  const std::string rowId = model_.treeRow(row).id();
   const auto sameRow = [this, row, rowId] {
     return row < model_.rowCount() && model_.kind(row) != DuplicateTreeModel::Kind::copy &&
-           model_.treeRow(row).id == rowId;
+           model_.treeRow(row).id() == rowId;
   };
   std::function<void()> action;
   const Part part = static_cast<Part>(id);

@@ -20,7 +20,22 @@ DuplicateTreeModel::DuplicateTreeModel(CleanWorkspaceViewModel& viewModel, Dupli
     : QAbstractListModel(parent), viewModel_(viewModel), state_(state) {}
 
 int DuplicateTreeModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+  return parent.isValid() ? 0 : rowCount_;
+}
+
+DuplicateTreeModel::Entry DuplicateTreeModel::entry(int row) const {
+  // The last list whose file comes before the row.
+  const auto after = std::upper_bound(openLists_.begin(), openLists_.end(), row,
+                                      [](int at, const OpenList& list) { return at < list.firstLine; });
+  if (after == openLists_.begin()) {
+    return {row, -1};
+  }
+  const OpenList& list = *(after - 1);
+  if (row < list.firstLine + list.lines) {
+    return {list.treeRow, row - list.firstLine};
+  }
+  // The lines up to and with this list come before the row.
+  return {row - (list.firstLine + list.lines - 1 - list.treeRow), -1};
 }
 
 QVariant DuplicateTreeModel::data(const QModelIndex& index, int role) const {
@@ -53,20 +68,21 @@ QVariant DuplicateTreeModel::data(const QModelIndex& index, int role) const {
 }
 
 DuplicateTreeModel::Kind DuplicateTreeModel::kind(int row) const {
-  const Entry& entry = entries_[static_cast<size_t>(row)];
-  if (entry.sibling >= 0) {
+  const Entry shown = entry(row);
+  if (shown.sibling >= 0) {
     return Kind::copy;
   }
-  return state_.visibleRows.get()[static_cast<size_t>(entry.row)].node->isDirectory() ? Kind::folder : Kind::file;
+  return state_.visibleRows.get()[static_cast<size_t>(shown.row)].node->isDirectory() ? Kind::folder : Kind::file;
 }
 
 const FlattenedDuplicateRow& DuplicateTreeModel::treeRow(int row) const {
-  return state_.visibleRows.get()[static_cast<size_t>(entries_[static_cast<size_t>(row)].row)];
+  return state_.visibleRows.get()[static_cast<size_t>(entry(row).row)];
 }
 
 std::string DuplicateTreeModel::copyURL(int row) const {
-  const Entry& entry = entries_[static_cast<size_t>(row)];
-  return treeRow(row).node->siblingURLs()[static_cast<size_t>(entry.sibling)];
+  const Entry shown = entry(row);
+  const DuplicateTreeNode& file = *state_.visibleRows.get()[static_cast<size_t>(shown.row)].node;
+  return file.siblingURLs()[static_cast<size_t>(shown.sibling)];
 }
 
 std::string DuplicateTreeModel::fileURL(const DuplicateTreeNode& node) {
@@ -152,7 +168,7 @@ void DuplicateTreeModel::toggleDirectory(int row) {
   if (!root_ || row < 0 || row >= rowCount() || kind(row) != Kind::folder) {
     return;
   }
-  const std::string id = treeRow(row).id;
+  const std::string id = treeRow(row).id();
   state_.toggleDirectory(id, *root_);
   rebuildEntries();
 }
@@ -193,21 +209,29 @@ void DuplicateTreeModel::toggleCopies(int row) {
   const DuplicateTreeNode& node = *fileRow.node;
   const int shown = static_cast<int>(std::min(node.siblingURLs().size(), DuplicateTreePresenter::shownSiblingLimit));
   const bool wasOpen = areCopiesOpen(node);
-  const int32_t treeIndex = entries_[static_cast<size_t>(row)].row;
+  const int32_t treeIndex = entry(row).row;
+  const auto at = std::lower_bound(openLists_.begin(), openLists_.end(), treeIndex,
+                                   [](const OpenList& list, int32_t index) { return list.treeRow < index; });
+  // The lines of the lists after this one move by this one's.
+  const auto moveLater = [&](std::vector<OpenList>::iterator from, int32_t by) {
+    for (auto later = from; later != openLists_.end(); ++later) {
+      later->firstLine += by;
+    }
+  };
   if (wasOpen && shown > 0) {
     beginRemoveRows({}, row + 1, row + shown);
     state_.toggleSiblingList(node.id());
-    entries_.erase(entries_.begin() + row + 1, entries_.begin() + row + 1 + shown);
+    if (at != openLists_.end() && at->treeRow == treeIndex) {
+      moveLater(openLists_.erase(at), -shown);
+      rowCount_ -= shown;
+    }
     paintedMarks_.clear();
     endRemoveRows();
   } else if (!wasOpen && shown > 0) {
     beginInsertRows({}, row + 1, row + shown);
     state_.toggleSiblingList(node.id());
-    std::vector<Entry> lines;
-    for (int32_t sibling = 0; sibling < shown; ++sibling) {
-      lines.push_back({treeIndex, sibling});
-    }
-    entries_.insert(entries_.begin() + row + 1, lines.begin(), lines.end());
+    moveLater(openLists_.insert(at, OpenList{treeIndex, row + 1, shown}) + 1, shown);
+    rowCount_ += shown;
     paintedMarks_.clear();
     endInsertRows();
   } else {
@@ -219,21 +243,26 @@ void DuplicateTreeModel::toggleCopies(int row) {
 
 void DuplicateTreeModel::rebuildEntries() {
   beginResetModel();
-  entries_.clear();
-  const std::vector<FlattenedDuplicateRow>& rows = state_.visibleRows.get();
+  std::vector<OpenList>().swap(openLists_);
+  const FlattenedDuplicateRows& rows = state_.visibleRows.get();
   const std::unordered_set<std::string>& openCopies = state_.expandedSiblingFileIDs.get();
-  entries_.reserve(rows.size());
-  for (size_t index = 0; index < rows.size(); ++index) {
-    entries_.push_back({static_cast<int32_t>(index), -1});
-    const DuplicateTreeNode& node = *rows[index].node;
-    if (!node.isDirectory() && !openCopies.empty() && openCopies.contains(node.id())) {
-      const size_t shown = std::min(node.siblingURLs().size(), DuplicateTreePresenter::shownSiblingLimit);
-      for (size_t sibling = 0; sibling < shown; ++sibling) {
-        entries_.push_back({static_cast<int32_t>(index), static_cast<int32_t>(sibling)});
+  int32_t lines = 0;
+  if (!openCopies.empty()) {
+    std::string id;
+    for (size_t index = 0; index < rows.size(); ++index) {
+      const DuplicateTreeNode& node = *rows[index].node;
+      if (!node.isDirectory() && openCopies.contains(node.id(id))) {
+        const auto shown = static_cast<int32_t>(
+            std::min(node.siblingURLs().size(), DuplicateTreePresenter::shownSiblingLimit));
+        if (shown > 0) {
+          const auto treeRow = static_cast<int32_t>(index);
+          openLists_.push_back({treeRow, treeRow + lines + 1, shown});
+          lines += shown;
+        }
       }
     }
   }
-  entries_.shrink_to_fit();
+  rowCount_ = static_cast<int>(rows.size()) + lines;
   // Every row is painted afresh after a reset.
   paintedMarks_.clear();
   seenSelectionWrites_ = viewModel_.selectedDuplicateURLs.writes();
@@ -274,28 +303,29 @@ void DuplicateTreeModel::refresh(int firstRow, int lastRow) {
 std::shared_ptr<const void> DuplicateTreeModel::takeStorage() {
   struct Storage {
     std::optional<DuplicateTreeNode> root;
-    std::vector<FlattenedDuplicateRow> rows;
-    std::unordered_set<std::string> expandedDirIDs;
+    FlattenedDuplicateRows rows;
+    DuplicateOpenFolders expandedDirIDs;
     std::unordered_set<std::string> expandedSiblingFileIDs;
-    std::vector<Entry> entries;
+    std::vector<OpenList> openLists;
     std::unordered_map<int, Marks> paintedMarks;
   };
   auto storage = std::make_shared<Storage>();
   storage->root = std::exchange(root_, std::nullopt);
-  storage->entries.swap(entries_);
+  storage->openLists.swap(openLists_);
+  rowCount_ = 0;
   storage->paintedMarks.swap(paintedMarks_);
   // The state's fields are written in place, unheard: nobody is to repaint
   // or read them again.
   const QSignalBlocker quiet(&state_);
-  state_.visibleRows.mutate([&](std::vector<FlattenedDuplicateRow>& rows) { storage->rows.swap(rows); });
-  state_.expandedDirIDs.mutate([&](std::unordered_set<std::string>& ids) { storage->expandedDirIDs.swap(ids); });
+  state_.visibleRows.mutate([&](FlattenedDuplicateRows& rows) { storage->rows = std::exchange(rows, {}); });
+  state_.expandedDirIDs.mutate([&](DuplicateOpenFolders& ids) { storage->expandedDirIDs = std::exchange(ids, {}); });
   state_.expandedSiblingFileIDs.mutate(
       [&](std::unordered_set<std::string>& ids) { storage->expandedSiblingFileIDs.swap(ids); });
   return storage;
 }
 
 size_t DuplicateTreeModel::memoryBytes() const {
-  return sizeof(*this) + entries_.capacity() * sizeof(Entry) +
+  return sizeof(*this) + openLists_.capacity() * sizeof(OpenList) +
          paintedMarks_.bucket_count() * sizeof(void*) +
          paintedMarks_.size() * (sizeof(std::pair<const int, Marks>) + 2 * sizeof(void*));
 }

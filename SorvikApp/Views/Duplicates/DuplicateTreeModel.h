@@ -4,7 +4,9 @@
 // its own (at most 20), so every row has the same height and the list view
 // lays out 100,000 rows without measuring one. The model never copies the
 // tree: a row names its node, and the selection and the group colours are
-// read from the view model when a row is painted.
+// read from the view model when a row is painted. It keeps nothing a row:
+// only the open copy lists, where their lines fall among the tree's rows
+// (a fully open tree of a large scan lists over 200,000 rows).
 //
 // What the rows show changes in two ways. The rows themselves (a new tree, a
 // folder opened, the filter) reset the model. A change of the selection only
@@ -102,7 +104,7 @@ class DuplicateTreeModel : public QAbstractListModel {
   // How many rows the last selection change reported (for the tests and the
   // benchmarks); -1 after a reset.
   int64_t lastReportedRowCount() const { return lastReportedRows_; }
-  // The view layer's own bytes: the row index and the painted marks.
+  // The view layer's own bytes: the open copy lists and the painted marks.
   size_t memoryBytes() const;
 
   // Everything the model and its state hold beyond their own few bytes (the
@@ -119,6 +121,16 @@ class DuplicateTreeModel : public QAbstractListModel {
     int32_t row;      // index into the state's visible rows
     int32_t sibling;  // -1 for the row itself, else the index of the copy it lists
   };
+  // A file whose list of other copies is open: its index among the state's
+  // rows, the model's row of its first copy line and how many lines follow.
+  struct OpenList {
+    int32_t treeRow;
+    int32_t firstLine;
+    int32_t lines;
+  };
+  // What the model's row shows: found among the open lists (few; none in
+  // most sessions), not kept a row.
+  Entry entry(int row) const;
 
   // The state's rows changed: the model is reset.
   void rebuildEntries();
@@ -127,7 +139,10 @@ class DuplicateTreeModel : public QAbstractListModel {
   DuplicateTreeUIState& state_;
   std::optional<DuplicateTreeNode> root_;
   bool appeared_ = false;
-  std::vector<Entry> entries_;
+  // By tree row; their lines in all, and the model's rows (the state's rows
+  // and the lines).
+  std::vector<OpenList> openLists_;
+  int rowCount_ = 0;
   // The marks of the file rows painted since the last refresh (by row), and
   // the writes of the selection and of the groups that refresh saw: without
   // a write since, a refresh compares nothing. Only what is on screen is

@@ -39,8 +39,10 @@ void DuplicateTreeUIState::syncAndFlatten(const DuplicateTreeNode& root, bool fo
 }
 
 void DuplicateTreeUIState::toggleDirectory(const std::string& directoryID, const DuplicateTreeNode& root) {
-  expandedDirIDs.mutate([&](std::unordered_set<std::string>& open) {
-    if (!open.erase(directoryID)) {
+  expandedDirIDs.mutate([&](DuplicateOpenFolders& open) {
+    if (open.contains(directoryID)) {
+      open.erase(directoryID);
+    } else {
       open.insert(directoryID);
     }
   });
@@ -48,12 +50,12 @@ void DuplicateTreeUIState::toggleDirectory(const std::string& directoryID, const
 }
 
 void DuplicateTreeUIState::expandAll(const DuplicateTreeNode& root) {
-  expandedDirIDs.set(root.allDirectoryIDs());
+  expandedDirIDs.set(DuplicateOpenFolders::everyFolderOf(root));
   reflatten(root);
 }
 
 void DuplicateTreeUIState::collapseAll(const DuplicateTreeNode& root) {
-  expandedDirIDs.set({root.id()});
+  expandedDirIDs.set(DuplicateOpenFolders{root.id()});
   expandedSiblingFileIDs.set({});
   reflatten(root);
 }
@@ -67,11 +69,16 @@ void DuplicateTreeUIState::toggleSiblingList(const std::string& fileID) {
 }
 
 void DuplicateTreeUIState::reflatten(const DuplicateTreeNode& root) {
-  visibleRows.mutate([&](std::vector<FlattenedDuplicateRow>& rows) {
+  // Every folder of an older tree opened whole (the same root with other
+  // copies) is held for this one, the same ids open, the older let go.
+  if (!expandedDirIDs.get().isHeldFor(root)) {
+    expandedDirIDs.mutate([&](DuplicateOpenFolders& open) { open.follow(root); });
+  }
+  visibleRows.mutate([&](FlattenedDuplicateRows& rows) {
     // The old rows go before the new ones are made, so the new ones take
     // their memory at once: with both sets alive, 200,000 rows took eight
     // times as long, most of it in the allocator and in page faults.
-    std::vector<FlattenedDuplicateRow>().swap(rows);
+    rows = {};
     rows = DuplicateTreeBuilder::flattenVisibleRows(root, expandedDirIDs.get(), searchText.get());
   });
 }

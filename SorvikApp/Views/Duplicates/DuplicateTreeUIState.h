@@ -9,6 +9,7 @@
 
 #include "SorvikApp/ViewModels/ObservableObject.h"
 #include "SorvikApp/ViewModels/Published.h"
+#include "SorvikCore/Duplicates/DuplicateOpenFolders.h"
 #include "SorvikCore/Duplicates/DuplicateTreeNode.h"
 #include "SorvikCore/Duplicates/FlattenedDuplicateRow.h"
 
@@ -36,10 +37,12 @@ class DuplicateTreeUIState : public ObservableObject {
 
   explicit DuplicateTreeUIState(QObject* parent = nullptr) : ObservableObject(parent) {}
 
-  Published<std::unordered_set<std::string>> expandedDirIDs{*this, std::in_place};
+  // Every folder of a tree opened whole is held as that tree, not as an
+  // id a folder (DuplicateOpenFolders).
+  Published<DuplicateOpenFolders> expandedDirIDs{*this, std::in_place};
   Published<std::unordered_set<std::string>> expandedSiblingFileIDs{*this, std::in_place};
   Published<std::string> searchText{*this, std::in_place};
-  Published<std::vector<FlattenedDuplicateRow>> visibleRows{*this, std::in_place};
+  Published<FlattenedDuplicateRows> visibleRows{*this, std::in_place};
 
   // The tree met by the last synchronisation that remembered one; a count
   // of -1 means none yet.

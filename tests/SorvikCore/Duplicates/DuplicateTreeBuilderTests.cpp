@@ -818,9 +818,11 @@ class DuplicateRowsTest : public ::testing::Test {
 
   std::vector<Row> rows(const std::unordered_set<std::string>& open, std::string_view query) const {
     std::vector<Row> result;
-    for (const auto& row : DuplicateTreeBuilder::flattenVisibleRows(*root, open, query)) {
-      EXPECT_EQ(row.id, row.node->id());
-      result.push_back({row.id, row.depth, row.isExpanded});
+    const FlattenedDuplicateRows flattened = DuplicateTreeBuilder::flattenVisibleRows(*root, open, query);
+    // The rows hold the tree their nodes lie in.
+    EXPECT_EQ(flattened.tree() != nullptr, !flattened.empty());
+    for (const auto& row : flattened) {
+      result.push_back({row.id(), row.depth, row.isExpanded});
     }
     return result;
   }
@@ -860,7 +862,7 @@ TEST_F(DuplicateRowsTest, SearchMatchesCopiesByPathOrHashAndFoldersByName) {
   std::vector<std::string> copies;
   for (const auto& row : byHash) {
     if (!row.node->isDirectory()) {
-      copies.push_back(row.id);
+      copies.push_back(row.id());
     }
   }
   EXPECT_EQ(copies, (std::vector<std::string>{"file:/r/Backup/doc.pdf", "file:/r/doc.pdf"}));
@@ -894,6 +896,112 @@ TEST_F(DuplicateRowsTest, SearchWithoutMatchOrMatchingOnlyTheRootShowsNothing) {
   ASSERT_FALSE(whole.empty());
   EXPECT_EQ(whole.front().id, "dir:/r/Backup");
   EXPECT_EQ(whole.front().depth, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The open folders: every folder of a tree opened whole, held as the tree.
+
+// Every folder of a tree opened whole answers as the set of its folders'
+// ids would: the tree's own root included, no file, no look-alike path.
+TEST(DuplicateOpenFoldersTest, EveryFolderOfATreeAnswersAsTheSetOfItsFolderIds) {
+  struct Case {
+    std::string name;
+    DuplicateTreeNodeRef tree;
+    std::vector<std::string> notFolders;
+  };
+  for (const Case& test : std::vector<Case>{
+           {"under /r",
+            DuplicateTreeBuilder::build(pruningFixture(), "/r"),
+            {"dir:/r/a/x1", "file:/r/a/x1", "dir:/r/ab", "dir:/r/a/dee", "dir:/r/a/deep/more", "dir:/elsewhere",
+             "dir:", "/r/a", "dir:/r/"}},
+           {"under the file system's root",
+            DuplicateTreeBuilder::build({group("h", 10, {"/x/a", "/y/z/a"})}, "/"),
+            {"dir:/x/a", "dir:/xy", "dir://x", "dir:/y/z/a"}},
+       }) {
+    SCOPED_TRACE(test.name);
+    ASSERT_NE(test.tree, nullptr);
+    const DuplicateOpenFolders open = DuplicateOpenFolders::everyFolderOf(*test.tree);
+    const std::unordered_set<std::string> folders = test.tree->allDirectoryIDs();
+    EXPECT_EQ(open.ids(), folders);
+    EXPECT_EQ(open.size(), folders.size());
+    for (const std::string& id : folders) {
+      EXPECT_TRUE(open.contains(id)) << id;
+    }
+    for (const std::string& id : test.notFolders) {
+      EXPECT_FALSE(open.contains(id)) << id;
+    }
+  }
+}
+
+// What a set of the tree's folder ids would hold after each change (a
+// folder closed, opened again, an id of no folder of the tree opened), and
+// after newer trees of the same root: copies gone with their folders, new
+// folders come (closed, as a set of the first tree's ids leaves them), or
+// both. The rows made of each tree are those of the set of ids.
+TEST(DuplicateOpenFoldersTest, ChangesAndNewerTreesOfTheSameRootAnswerAsTheSetOfIdsWould) {
+  const std::vector<DuplicateGroup> groups = pruningFixture();
+  const DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(groups, "/r");
+  ASSERT_NE(tree, nullptr);
+  std::unordered_set<std::string> ids = tree->allDirectoryIDs();
+  DuplicateOpenFolders open = DuplicateOpenFolders::everyFolderOf(*tree);
+  const std::vector<std::pair<bool, std::string>> changes{
+      {false, "dir:/r/a/deep"}, {false, "dir:/r/c"}, {true, "dir:/r/elsewhere"},
+      {true, "dir:/r/c"},       {false, "dir:/r/b"}, {false, "dir:/r/nowhere"}};
+  for (const auto& [opens, id] : changes) {
+    if (opens) {
+      ids.insert(id);
+      open.insert(id);
+    } else {
+      ids.erase(id);
+      open.erase(id);
+    }
+    EXPECT_EQ(open.ids(), ids) << (opens ? "opened " : "closed ") << id;
+  }
+  std::vector<DuplicateGroup> more = groups;
+  more.push_back(group("h5", 100, {"/r/new/n1", "/r/a/new/n2", "/r/b/n3"}));
+  const Removal fewer = removing(groups, {"/r/solo/z1", "/r/solo/z2", "/r/solo/sub/z3", "/r/a/deep/w"});
+  const Removal fewerAndMore = removing(more, {"/r/c/y", "/r/c/w", "/r/c/w2", "/r/b/w"});
+  struct Case {
+    std::string name;
+    DuplicateTreeNodeRef newer;
+  };
+  for (const Case& test : std::vector<Case>{
+           {"the same tree", tree},
+           {"copies gone with their folders",
+            *DuplicateTreeBuilder::prunedInPlace(*tree, std::string("/r"), fewer.shrinks)},
+           {"new folders come", DuplicateTreeBuilder::build(more, "/r")},
+           {"some gone, some come", DuplicateTreeBuilder::build(fewerAndMore.groupsAfter, "/r")},
+       }) {
+    SCOPED_TRACE(test.name);
+    ASSERT_NE(test.newer, nullptr);
+    DuplicateOpenFolders followed = open;
+    followed.follow(*test.newer);
+    EXPECT_TRUE(followed.isHeldFor(*test.newer));
+    EXPECT_EQ(followed.ids(), ids);
+    for (const std::string& id : test.newer->allDirectoryIDs()) {
+      EXPECT_EQ(followed.contains(id), ids.contains(id)) << id;
+    }
+    EXPECT_EQ(DuplicateTreeBuilder::flattenVisibleRows(*test.newer, followed, ""),
+              DuplicateTreeBuilder::flattenVisibleRows(*test.newer, ids, ""));
+    // Closed and opened again on the newer tree, still as the set would.
+    DuplicateOpenFolders changed = followed;
+    std::unordered_set<std::string> changedIds = ids;
+    for (const std::string& id : {std::string("dir:/r/a"), std::string("dir:/r/new")}) {
+      if (changedIds.contains(id)) {
+        changedIds.erase(id);
+        changed.erase(id);
+      } else {
+        changedIds.insert(id);
+        changed.insert(id);
+      }
+    }
+    EXPECT_EQ(changed.ids(), changedIds);
+    EXPECT_EQ(DuplicateTreeBuilder::flattenVisibleRows(*test.newer, changed, ""),
+              DuplicateTreeBuilder::flattenVisibleRows(*test.newer, changedIds, ""));
+  }
+  // A set of ids follows nothing.
+  EXPECT_TRUE(DuplicateOpenFolders({"dir:/r"}).isHeldFor(*tree));
+  EXPECT_FALSE(open.isHeldFor(*DuplicateTreeBuilder::build(more, "/r")));
 }
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornTitlebarMetricsObserver.h"
 #include "VornKit/Utilities/ForegroundGate.h"
+#include "VornKit/Utilities/TimelineMarks.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -454,6 +459,82 @@ TEST(WorkspaceShellFirstExposureTest, TheFirstExposureIsDrawnAfterTheReadingsWai
           std::_Exit(2);  // the window's exposure did not come, or was not drawn, within the show
         }
         std::_Exit(slow->readingsWhenPainted.front() == 2 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The fixture's tree, for a test in a process of its own.
+struct FixtureTree : WorkspaceShellTest {
+  static DiskScanResult scanned() { return scannedTree(); }
+};
+
+// A scan's result handed over while the window is being shown is drawn as
+// a map asked for once, at the size it is shown. On a display without a
+// window manager the window finds no frame at its first exposure and its
+// content moves down (room for the window's own buttons): the map's reading
+// that waited for its turn was made at that exposure before the frame was
+// known, the map laid out for the frame the window asked for and its
+// picture asked for at that size, then again a moment later at the final
+// one. In a process of its own, whose offscreen display gives windows no
+// frame and delivers the exposure within the show.
+TEST(WorkspaceShellFirstExposureTest, AMapHandedOverAsTheWindowShowsIsAskedForOnceAtTheSizeItIsShown) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::filesystem::path config =
+            std::filesystem::temp_directory_path() / ("no-frame-at-once-" + std::to_string(::getpid()) + ".json");
+        std::ofstream(config) << R"({ "windowFrameMargins": false, "synchronousWindowSystemEvents": true,
+                                      "screens": [ { "name": "screen", "x": 0, "y": 0, "width": 1600,
+                                                     "height": 1000, "logicalDpiX": 96, "logicalDpiY": 96,
+                                                     "dpr": 1 } ] })";
+        ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
+        sorvik::testing::qtApplication();
+        WorkspaceTestBed bed;
+        WorkspaceServices services = bed.services();
+        services.previewPanel = std::make_shared<PreviewWindowPanel>();
+        CleanWorkspaceViewModel viewModel(services);
+        bed.finishWork();
+        viewModel.selectedTab.set(CleanModuleTab::diskMap);
+        ViewModelWorkspace workspace(viewModel, bed.memory);
+        auto* view = new MainWorkspaceView(viewModel);
+        auto* panel = qobject_cast<SunburstDiskMapView*>(view->panel());
+        ApplicationShell shell(workspace, &workspace, view);
+        const vorn::VornUnifiedTitlebarMetrics asksFor = shell.mainWindow().titlebar().metrics();
+        // The marks the benchmarks read: each picture of the sectors asked
+        // for, with its size.
+        std::FILE* marks = std::tmpfile();
+        vorn::timelineMarks::turnOn("mark", marks);
+        // The result comes while the window is being shown: the panel's
+        // reading of it waits for its turn.
+        viewModel.selectedFolderURL.set("/r");
+        viewModel.diskScanResult.set(FixtureTree::scanned());
+        shell.openPaths({});
+        SunburstInteractiveCanvas* canvas = panel != nullptr ? panel->sunburst() : nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        while ((canvas == nullptr || !canvas->isPictureCurrent()) && waited.elapsed() < 5000) {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        QCoreApplication::processEvents();
+        vorn::timelineMarks::turnOff();
+        std::filesystem::remove(config);
+        if (canvas == nullptr || !canvas->isPictureCurrent() || shell.mainWindow().titlebar().metrics() == asksFor) {
+          std::_Exit(2);  // no map drawn, or the frame found is the one asked for
+        }
+        std::rewind(marks);
+        std::vector<std::string> asked;
+        const std::string_view askedMark = "map picture asked ";
+        for (char line[256]; std::fgets(line, sizeof line, marks) != nullptr;) {
+          if (const char* at = std::strstr(line, askedMark.data()); at != nullptr) {
+            const char* size = at + askedMark.size();
+            asked.emplace_back(size, std::strcspn(size, "\n"));
+          }
+        }
+        const QSize shown = canvas->size();
+        std::_Exit(asked == std::vector<std::string>{std::to_string(shown.width()) + "x" +
+                                                      std::to_string(shown.height())}
+                       ? 0
+                       : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -14,7 +14,7 @@ using testing::folderNode;
 std::vector<std::string> rowIDs(const DuplicateTreeUIState& state) {
   std::vector<std::string> ids;
   for (const FlattenedDuplicateRow& row : state.visibleRows.get()) {
-    ids.push_back(row.id + "@" + std::to_string(row.depth) + (row.isExpanded ? "+" : ""));
+    ids.push_back(row.id() + "@" + std::to_string(row.depth) + (row.isExpanded ? "+" : ""));
   }
   return ids;
 }
@@ -65,7 +65,7 @@ DuplicateTreeNode wideRoot(int64_t extraCopies = 0) {
 TEST(DuplicateTreeSyncTest, AResetOpensTheRootAndTheFoldersAmongItsFirstTwelveChildren) {
   DuplicateTreeUIState state;
   state.syncAndFlatten(wideRoot(), false);
-  EXPECT_EQ(state.expandedDirIDs.get(), (std::unordered_set<std::string>{"dir:/r", "dir:/r/d3"}));
+  EXPECT_EQ(state.expandedDirIDs.get().ids(), (std::unordered_set<std::string>{"dir:/r", "dir:/r/d3"}));
   EXPECT_EQ(state.lastRootID(), "dir:/r");
   EXPECT_EQ(state.lastRootCount(), 14);
   // d3 shows its copy, d13 starts closed.
@@ -93,7 +93,7 @@ TEST(DuplicateTreeSyncTest, APrunedTreeKeepsWhatIsOpenAndAnotherTreeResetsTheFol
   // Another tree: folders reset; copy lists and the filter stay.
   const DuplicateTreeNode other = *folderNode("/s", {folderNode("/s/a", {fileNode("/s/a/x", "h")})});
   state.syncAndFlatten(other, false);
-  EXPECT_EQ(state.expandedDirIDs.get(), (std::unordered_set<std::string>{"dir:/s", "dir:/s/a"}));
+  EXPECT_EQ(state.expandedDirIDs.get().ids(), (std::unordered_set<std::string>{"dir:/s", "dir:/s/a"}));
   EXPECT_TRUE(state.expandedSiblingFileIDs.get().contains("file:/r/n0"));
   EXPECT_EQ(state.searchText.get(), "  ");
 }
@@ -106,7 +106,7 @@ TEST(DuplicateTreeSyncTest, ARootWhoseFirstTwelveChildrenAreFilesOpensNoFolder) 
   children.push_back(folderNode("/r/late", {fileNode("/r/late/x", "h")}));
   DuplicateTreeUIState state;
   state.syncAndFlatten(*folderNode("/r", children), true);
-  EXPECT_EQ(state.expandedDirIDs.get(), (std::unordered_set<std::string>{"dir:/r"}));
+  EXPECT_EQ(state.expandedDirIDs.get().ids(), (std::unordered_set<std::string>{"dir:/r"}));
   EXPECT_EQ(rowIDs(state).back(), "dir:/r/late@0");
 }
 
@@ -160,7 +160,7 @@ TEST(DuplicateTreeStateTest, CollapseClosesCopyListsExpandKeepsThemAndATwiceTogg
 
   state.collapseAll(root);
   EXPECT_TRUE(state.expandedSiblingFileIDs.get().empty());
-  EXPECT_EQ(state.expandedDirIDs.get(), (std::unordered_set<std::string>{"dir:/r"}));
+  EXPECT_EQ(state.expandedDirIDs.get().ids(), (std::unordered_set<std::string>{"dir:/r"}));
   // The sibling toggle itself never makes rows.
   state.toggleSiblingList("file:/r/c.txt");
   EXPECT_EQ(state.visibleRows.get().size(), 3U);

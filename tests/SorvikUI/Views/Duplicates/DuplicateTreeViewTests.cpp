@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/Duplicates/DuplicateTreeDelegate.h"
 #include "SorvikApp/Views/Duplicates/DuplicateTreeModel.h"
 #include "SorvikApp/Views/Duplicates/DuplicateTreePresenter.h"
+#include "SorvikApp/Views/Duplicates/DuplicateTreeUIState.h"
 #include "SorvikApp/Views/Duplicates/DuplicateTreeView.h"
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
@@ -55,7 +56,7 @@ class DuplicateTreeViewTest : public PanelViewTest {
 
   static int rowOf(DuplicateTreeView& view, const std::string& id) {
     for (int row = 0; row < view.model().rowCount(); ++row) {
-      if (view.model().kind(row) != DuplicateTreeModel::Kind::copy && view.model().treeRow(row).id == id) {
+      if (view.model().kind(row) != DuplicateTreeModel::Kind::copy && view.model().treeRow(row).id() == id) {
         return row;
       }
     }
@@ -237,7 +238,7 @@ TEST_F(DuplicateTreeViewTest, EveryRowShowsTheChecksAndWarningsOfEachSelectionOf
   std::map<std::string, DuplicateTreeModel::Marks> before;
   for (int row = 0; row < view->model().rowCount(); ++row) {
     if (view->model().kind(row) == DuplicateTreeModel::Kind::file) {
-      before[view->model().treeRow(row).id] = {};
+      before[view->model().treeRow(row).id()] = {};
     }
   }
   ASSERT_EQ(before.size(), 7U);
@@ -291,6 +292,82 @@ TEST_F(DuplicateTreeViewTest, ANewPanelHoldsNothingThatGrowsWithTheSelection) {
   DuplicateTreeView* view = makeView();
   EXPECT_EQ(view->model().memoryBytes(), bare);
   EXPECT_TRUE(view->model().marks(*view->model().treeRow(rowOf(*view, "file:/r/backup/a.jpg")).node).selected);
+}
+
+// A tree opened whole keeps nothing a row beyond the rows themselves, each
+// only its node's address and two numbers: a large scan's tree lists over
+// 200,000 rows, which kept their ids as texts of their own and an index
+// entry each in the model.
+TEST_F(DuplicateTreeViewTest, ATreeOpenedWholeKeepsOnlyItsRowsSmallAndNothingElseARow) {
+  publishPlantedGroups();
+  // The model alone: no row painted, so no painted marks are kept.
+  DuplicateTreeUIState state;
+  DuplicateTreeModel model(*viewModel, state);
+  model.setRoot(*viewModel->duplicateTreeRoot.get());
+  model.appear();
+  model.collapseAll();
+  ASSERT_EQ(model.rowCount(), 3);
+  const size_t closed = model.memoryBytes();
+  model.expandAll();
+  ASSERT_EQ(model.rowCount(), 10);
+  EXPECT_EQ(model.memoryBytes(), closed);
+  const FlattenedDuplicateRows& rows = state.visibleRows.get();
+  EXPECT_EQ(rows.memoryBytes(), rows.size() * 16);
+  // Each row names a node of the tree the rows hold.
+  EXPECT_EQ(rows.tree()->id(), viewModel->duplicateTreeRoot.get()->id());
+  EXPECT_EQ(model.treeRow(1).id(), "dir:/r/backup/old");
+  EXPECT_EQ(model.treeRow(2).node->path(), "/r/backup/old/a.jpg");
+}
+
+// Open lists of other copies among the rows: every row, a tree row or a
+// copy line, is where the rows and the lists opened before it put it, as
+// lists open and close anywhere (the first row, the middle, the last).
+TEST_F(DuplicateTreeViewTest, CopyLinesFallAmongTheRowsWhereverListsOpenAndClose) {
+  publishPlantedGroups();
+  DuplicateTreeView* view = makeView();
+  QTest::mouseClick(view->expandAllButton(), Qt::LeftButton);
+  settle();
+  DuplicateTreeModel& model = view->model();
+  // What the rows must show: the tree's rows in order, each open file's
+  // copy lines right after it.
+  const auto expected = [&] {
+    std::vector<std::string> shown;
+    for (const FlattenedDuplicateRow& row : view->state().visibleRows.get()) {
+      shown.push_back(row.id());
+      if (!row.node->isDirectory() && model.areCopiesOpen(*row.node)) {
+        for (const std::string& copy : row.node->siblingURLs()) {
+          shown.push_back("  " + copy);
+        }
+      }
+    }
+    return shown;
+  };
+  const auto shown = [&] {
+    std::vector<std::string> rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+      rows.push_back(model.kind(row) == DuplicateTreeModel::Kind::copy ? "  " + model.copyURL(row)
+                                                                       : model.treeRow(row).id());
+    }
+    return rows;
+  };
+  const std::vector<std::string> files{"file:/r/c.txt", "file:/r/backup/a.jpg", "file:/r/photos/b.jpg",
+                                       "file:/r/backup/old/a.jpg"};
+  for (const std::string& file : files) {
+    model.toggleCopies(rowOf(*view, file));
+    EXPECT_EQ(shown(), expected()) << "after opening " << file;
+  }
+  ASSERT_EQ(model.rowCount(), 10 + 1 + 2 + 1 + 2);
+  for (const std::string& file : {files[1], files[3], files[0], files[2]}) {
+    model.toggleCopies(rowOf(*view, file));
+    EXPECT_EQ(shown(), expected()) << "after closing " << file;
+  }
+  EXPECT_EQ(model.rowCount(), 10);
+  // Rows made again (a folder closed and opened) keep the lists still open.
+  model.toggleCopies(rowOf(*view, files[2]));
+  model.toggleDirectory(rowOf(*view, "dir:/r/backup"));
+  model.toggleDirectory(rowOf(*view, "dir:/r/backup"));
+  EXPECT_EQ(shown(), expected());
+  EXPECT_EQ(model.rowCount(), 11);
 }
 
 // A row's name is shown whole while it fits and cut short with an ellipsis
@@ -517,8 +594,10 @@ TEST_F(DuplicateTreeViewTest, ADestroyedViewLeavesItsRowsToAWorker) {
   QTest::keyClicks(view->filterField(), "bbbb");
   settle();
   ASSERT_EQ(view->model().rowCount(), 4);
-  const std::weak_ptr<const DuplicateTreeNode> folder = view->model().treeRow(0).node;
+  // The rows name the filtered tree's nodes and hold that tree.
+  const std::weak_ptr<const DuplicateTreeNode> folder = view->state().visibleRows.get().tree();
   ASSERT_TRUE(folder.lock()->isDirectory());
+  ASSERT_EQ(view->model().treeRow(0).node, folder.lock()->children().front().get());
   bed.workQueues->hold();
   delete view;
   EXPECT_FALSE(folder.expired());
@@ -542,11 +621,12 @@ TEST_F(DuplicateTreeViewTest, APrunedTreeKeepsTheOpenFoldersAndANewTreeResetsThe
   view->setRoot(testing::treeOf(left));
   settle();
   EXPECT_EQ(view->model().rowCount(), 4);  // backup (closed), photos (open, two copies)
-  EXPECT_EQ(view->model().treeRow(1).id, "dir:/r/photos");
+  EXPECT_EQ(view->model().treeRow(1).id(), "dir:/r/photos");
   // Another tree: the open folders are the new root's first folders only.
   view->setRoot(testing::treeOf({testing::group("eeee", 10, {"/s/x/a", "/s/y/a"})}, "/s"));
   settle();
-  EXPECT_EQ(view->state().expandedDirIDs.get(), (std::unordered_set<std::string>{"dir:/s", "dir:/s/x", "dir:/s/y"}));
+  EXPECT_EQ(view->state().expandedDirIDs.get().ids(),
+            (std::unordered_set<std::string>{"dir:/s", "dir:/s/x", "dir:/s/y"}));
   EXPECT_EQ(view->model().rowCount(), 4);
 }
 

@@ -510,7 +510,7 @@ TEST_F(DuplicateTreeViewTest, RightAndLeftOpenCloseAndWalkTheTreeAndSpaceTicks) 
   const auto current = [&] {
     const int row = list.currentIndex().row();
     return view->model().kind(row) == DuplicateTreeModel::Kind::copy ? std::string("copy")
-                                                                     : view->model().treeRow(row).id;
+                                                                     : view->model().treeRow(row).id();
   };
   const auto press = [&](Qt::Key key) {
     QTest::keyClick(&list, key);

@@ -35,7 +35,7 @@ std::string fileUri(const std::filesystem::path& path) {
 // Whether the file manager took the item. Blocks up to the timeout, or
 // until `cancellable` is cancelled.
 ShowOutcome askFileManagerToShow(const std::filesystem::path& item, GCancellable* cancellable) {
-  const SessionBusReference reference;
+  const SessionBusReference reference(cancellable);
   GDBusConnection* bus = reference.get();
   const std::string uri = fileUri(item);
   if (bus == nullptr || uri.empty()) {

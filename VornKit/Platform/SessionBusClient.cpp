@@ -1,5 +1,7 @@
 #include "VornKit/Platform/SessionBusClient.h"
 
+#include "VornKit/Platform/SessionBus.h"
+
 #include <gio/gio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,28 +24,6 @@ constexpr gint busCallTimeoutMilliseconds = 2000;
 
 constexpr const char* busName = "org.freedesktop.DBus";
 constexpr const char* busPath = "/org/freedesktop/DBus";
-
-// $DBUS_SESSION_BUS_ADDRESS, else the socket the user's session manager
-// keeps at $XDG_RUNTIME_DIR/bus. Never an address that would start a bus
-// (GLib's autolaunch).
-std::optional<std::string> sessionBusAddress() {
-  if (const char* value = std::getenv("DBUS_SESSION_BUS_ADDRESS"); value != nullptr && value[0] != '\0') {
-    return std::string(value);
-  }
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || runtime[0] != '/') {
-    return std::nullopt;
-  }
-  const std::string socket = std::string(runtime) + "/bus";
-  struct stat status {};
-  if (::stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
-    return std::nullopt;
-  }
-  gchar* escaped = g_dbus_address_escape_value(socket.c_str());
-  std::string address = std::string("unix:path=") + escaped;
-  g_free(escaped);
-  return address;
-}
 
 bool isValidSignalAddress(const DBusSignalAddress& address) {
   return g_variant_is_object_path(address.objectPath.c_str()) &&

@@ -271,6 +271,32 @@ TEST_F(FileManagerTest, ShowItemAsksWithoutWaitingForTheAnswer) {
   EXPECT_TRUE(opened.folders.empty());
 }
 
+// The session bus of the moment is asked, not the first one the process
+// met: another library holding GLib's shared connection to a bus that has
+// since gone away (a session bus restarted) does not send the question
+// nowhere.
+TEST_F(FileManagerTest, TheBusOfTheMomentIsAskedAfterAnEarlierOneWentAway) {
+  GDBusConnection* held = nullptr;
+  {
+    PrivateBus earlier;
+    ASSERT_EQ(earlier.start(), "");
+    held = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_NE(held, nullptr);
+    g_dbus_connection_set_exit_on_close(held, FALSE);
+  }  // that bus ends; the test's own is the session bus again
+  FileManagerService service(bus.address());
+  ASSERT_EQ(service.problem(), "");
+  auto manager = FileManager::makeDesktop(opened.opener());
+  manager->showItem("/data/c/w.txt", {});
+  service.waitForCalls(1);
+  service.release(true);
+  manager.reset();
+  g_object_unref(held);
+
+  EXPECT_EQ(service.waitForCalls(1), std::vector<std::string>{"file:///data/c/w.txt"});
+  EXPECT_TRUE(opened.folders.empty());
+}
+
 // A file manager that refuses, or none on the bus: the item's folder opens.
 TEST_F(FileManagerTest, TheFolderOpensWhenTheFileManagerDoesNotTakeTheItem) {
   {

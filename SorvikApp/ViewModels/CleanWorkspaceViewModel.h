@@ -549,6 +549,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void inspectInstalledApp(const InstalledAppInfo& app, bool resetMode);
   void undoLastCleanup();
   void applyIgnoreListToActiveResults();
+  // The items are judged (the protected places, the ignore list) on a
+  // worker; the queue and the toast follow by the way back.
   void addURLsToShredQueue(const std::vector<std::string>& urls);
   void pickFilesForShredder();
   void scanPerformanceAudit();
@@ -1442,6 +1444,16 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // from another volume's Trash in the same request.
   void finishTrash(uint64_t runId, CleanupOutcome outcome, const CleanupOutcome& removedForGood,
                    std::unordered_set<std::string> heldByMap, MovedItems movedItems, PrunedAtMove atMove);
+  // An addition to the shred queue as its worker judged it: the standardised
+  // paths allowed, and how many the guard and the ignore list refused.
+  struct ShredQueueScreening {
+    std::vector<std::string> allowed;
+    int64_t blocked = 0;
+    int64_t ignored = 0;
+  };
+  void finishShredQueueAddition(uint64_t epoch, const ShredQueueScreening& screening);
+  // Moves on each time the queue is cleared: an addition judged before is dropped.
+  uint64_t shredQueueEpoch_ = 0;
   // The feature operations' ends (shredder, performance, protection, Docker).
   void finishShred(ShredOutcome outcome, const std::vector<std::string>& queued, ShredPassMode mode);
   void finishPerformanceAudit(Shared<PerformanceAuditReport> report);

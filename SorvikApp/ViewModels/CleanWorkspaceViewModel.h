@@ -360,6 +360,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void setLowDiskThresholdGB(int64_t gigabytes);
   // At least 0, stored in the settings.
   void setReminderIntervalDays(int64_t days);
+  // Writes the autostart entry on a worker; the switch and the toast follow
+  // by the way back.
   void setLaunchAtLogin(bool enabled);
   // What the login entry starts instead of this application (another
   // program, the version before an upgrade, say), in the interface language;
@@ -1114,7 +1116,22 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Start-up after the declared values.
   void loadStoredState();
   // launchAtLoginEnabled and launchAtLoginOtherProgram as the entry reads now.
+  // Reads the autostart entry on this thread: at construction only (the
+  // switch reads it on a worker).
   void readLaunchAtLogin();
+  struct LaunchAtLoginState {
+    bool enabled = false;
+    std::optional<std::string> otherProgram;  // the program another entry starts
+  };
+  struct LaunchAtLoginChange {
+    bool changed = false;
+    LaunchAtLoginState state;  // read again after the change
+    std::optional<vorn::VornBilingualText> refusal;
+  };
+  static LaunchAtLoginState readLaunchAtLoginState(const vorn::LoginItemService* loginItem);
+  void publishLaunchAtLogin(const LaunchAtLoginState& state);
+  void finishLaunchAtLogin(uint64_t run, bool enabled, const LaunchAtLoginChange& change);
+  uint64_t launchAtLoginRun_ = 0;
   // Where start-up found the damaged settings file kept, until the window
   // has said so, and how many of its keys were left out (0: all of them).
   std::optional<std::string> damagedSettingsKeptAs_;

@@ -3,6 +3,7 @@
 // Header-only: the sanitizer's hand-over marks, shared with the workspace.
 #include "SorvikApp/ViewModels/ThreadHandOff.h"
 #include "VornKit/Design/VornBackgroundWork.h"
+#include "VornKit/Platform/ChildProcess.h"
 #include "VornKit/Platform/WorkPriority.h"
 #include "VornKit/Utilities/KeptPoolThreads.h"
 
@@ -105,6 +106,8 @@ void keepPoolThreads() {
   // by one launcher thread, which takes the priority of the thread that
   // starts it: this one, before any pass asks.
   vorn::WorkPriority::startLauncher();
+  // And the one that reaps the openers a click launches.
+  vorn::ChildProcess::startDetachedReaper();
   (void)utilityPool();
   (void)vorn::backgroundWork::pool();
   // Qt splits a large image conversion, smooth scaling or raster fill made

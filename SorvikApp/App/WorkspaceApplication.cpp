@@ -6,6 +6,7 @@
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/ViewModelWorkspace.h"
 #include "SorvikApp/App/WorkspaceWidgetSeams.h"
+#include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Frame/MainWorkspaceView.h"
 #include "SorvikApp/Views/Frame/WorkspaceToolbar.h"
@@ -24,6 +25,7 @@ WorkspaceApplication::WorkspaceApplication(const std::vector<std::string>& start
 WorkspaceApplication::WorkspaceApplication(WorkspaceServices services, const std::vector<std::string>& startPaths,
                                            WindowMenus menus)
     : picker_(std::make_shared<DialogFilePicker>()) {
+  keepPoolThreads();
   services.filePicker = picker_;
   services.previewPanel = std::make_shared<PreviewWindowPanel>();
   const std::shared_ptr<const MemoryTelemetrySource> memory = services.memory;

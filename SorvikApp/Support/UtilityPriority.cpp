@@ -3,7 +3,9 @@
 // Header-only: the sanitizer's hand-over marks, shared with the workspace.
 #include "SorvikApp/ViewModels/ThreadHandOff.h"
 #include "VornKit/Design/VornBackgroundWork.h"
+#include "VornKit/Platform/ChildProcess.h"
 #include "VornKit/Platform/WorkPriority.h"
+#include "VornKit/Utilities/KeptPoolThreads.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -20,6 +22,7 @@ QThreadPool& utilityPool() {
   static QThreadPool* pool = [] {
     auto* created = new QThreadPool();
     created->setMaxThreadCount(2);
+    vorn::keptPoolThreads::keepAll(*created);
     return created;
   }();
   return *pool;
@@ -97,6 +100,26 @@ class GuiThreadInbox final : public QObject {
 };
 
 }  // namespace
+
+void keepPoolThreads() {
+  // The threads a background pass raises to the normal priority are started
+  // by one launcher thread, which takes the priority of the thread that
+  // starts it: this one, before any pass asks.
+  vorn::WorkPriority::startLauncher();
+  // And the one that reaps the openers a click launches.
+  vorn::ChildProcess::startDetachedReaper();
+  (void)utilityPool();
+  (void)vorn::backgroundWork::pool();
+  // Qt splits a large image conversion, smooth scaling or raster fill made
+  // on this thread across its global pool and waits for the parts: a pool
+  // that must grow first, or start again the threads it let expire, would
+  // have this thread start them.
+  static const bool globalKept = [] {
+    vorn::keptPoolThreads::keepAll(*QThreadPool::globalInstance());
+    return true;
+  }();
+  (void)globalKept;
+}
 
 void runAtUtilityPriority(std::function<void()> work) { startHandedOver(utilityPool(), std::move(work), true); }
 

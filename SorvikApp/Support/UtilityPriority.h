@@ -7,6 +7,14 @@
 
 namespace sorvik {
 
+// Starts every thread of the pools below and of Qt's global pool, and keeps
+// them: a pool that grows or starts again an expired thread does it on the
+// thread that hands it work, the window's. At launch, once; the threads
+// after the first of each pool are started by the pools' own threads. The
+// process's launcher of normal-priority threads and its reaper of detached
+// programs are started here too.
+void keepPoolThreads();
+
 // Runs `work` on the utility pool. Any thread may call it; `work` must not
 // touch widgets or pixmaps.
 void runAtUtilityPriority(std::function<void()> work);

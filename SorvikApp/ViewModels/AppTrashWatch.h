@@ -4,7 +4,8 @@
 // its files stay behind, and reports one alert per such application.
 //
 // `start` returns at once and replaces any earlier watch, so one watch runs;
-// `stop` ends it. The handler is called on the watcher's own thread, never
+// `stop` ends it, and returns at once too; `isWatching` answers at once
+// (true while a start is still under way). The handler is called on the watcher's own thread, never
 // on the GUI thread: it must hand the alert back (see WayBack), with the run
 // of the watch it was given to, since a call under way as `stop` returns
 // (or a restart replaces the handler) still comes back after it. A watcher

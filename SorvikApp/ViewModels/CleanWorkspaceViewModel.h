@@ -360,6 +360,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void setLowDiskThresholdGB(int64_t gigabytes);
   // At least 0, stored in the settings.
   void setReminderIntervalDays(int64_t days);
+  // Writes the autostart entry on a worker; the switch and the toast follow
+  // by the way back.
   void setLaunchAtLogin(bool enabled);
   // What the login entry starts instead of this application (another
   // program, the version before an upgrade, say), in the interface language;
@@ -549,6 +551,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void inspectInstalledApp(const InstalledAppInfo& app, bool resetMode);
   void undoLastCleanup();
   void applyIgnoreListToActiveResults();
+  // The items are judged (the protected places, the ignore list) on a
+  // worker; the queue and the toast follow by the way back.
   void addURLsToShredQueue(const std::vector<std::string>& urls);
   void pickFilesForShredder();
   void scanPerformanceAudit();
@@ -1131,7 +1135,22 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Start-up after the declared values.
   void loadStoredState();
   // launchAtLoginEnabled and launchAtLoginOtherProgram as the entry reads now.
+  // Reads the autostart entry on this thread: at construction only (the
+  // switch reads it on a worker).
   void readLaunchAtLogin();
+  struct LaunchAtLoginState {
+    bool enabled = false;
+    std::optional<std::string> otherProgram;  // the program another entry starts
+  };
+  struct LaunchAtLoginChange {
+    bool changed = false;
+    LaunchAtLoginState state;  // read again after the change
+    std::optional<vorn::VornBilingualText> refusal;
+  };
+  static LaunchAtLoginState readLaunchAtLoginState(const vorn::LoginItemService* loginItem);
+  void publishLaunchAtLogin(const LaunchAtLoginState& state);
+  void finishLaunchAtLogin(uint64_t run, bool enabled, const LaunchAtLoginChange& change);
+  uint64_t launchAtLoginRun_ = 0;
   // Where start-up found the damaged settings file kept, until the window
   // has said so, and how many of its keys were left out (0: all of them).
   std::optional<std::string> damagedSettingsKeptAs_;
@@ -1461,6 +1480,16 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // from another volume's Trash in the same request.
   void finishTrash(uint64_t runId, CleanupOutcome outcome, const CleanupOutcome& removedForGood,
                    std::unordered_set<std::string> heldByMap, MovedItems movedItems, PrunedAtMove atMove);
+  // An addition to the shred queue as its worker judged it: the standardised
+  // paths allowed, and how many the guard and the ignore list refused.
+  struct ShredQueueScreening {
+    std::vector<std::string> allowed;
+    int64_t blocked = 0;
+    int64_t ignored = 0;
+  };
+  void finishShredQueueAddition(uint64_t epoch, const ShredQueueScreening& screening);
+  // Moves on each time the queue is cleared: an addition judged before is dropped.
+  uint64_t shredQueueEpoch_ = 0;
   // The feature operations' ends (shredder, performance, protection, Docker).
   void finishShred(ShredOutcome outcome, const std::vector<std::string>& queued, ShredPassMode mode);
   void finishPerformanceAudit(Shared<PerformanceAuditReport> report);

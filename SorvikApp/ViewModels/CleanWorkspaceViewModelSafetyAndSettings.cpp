@@ -172,14 +172,31 @@ void CleanWorkspaceViewModel::setReminderIntervalDays(int64_t days) {
 }
 
 void CleanWorkspaceViewModel::setLaunchAtLogin(bool enabled) {
+  // The entry is written and read again on a worker, after the stored
+  // writes asked before it; the switch follows by the way back. A later
+  // switch replaces what an earlier one would say.
+  const uint64_t run = ++launchAtLoginRun_;
+  services_.workQueues->startInOrder([loginItem = services_.loginItem, enabled, run, back = wayBack()] {
+    LaunchAtLoginChange change;
+    change.changed = loginItem && vorn::VornLaunchAtLogin::setEnabled(*loginItem, enabled);
+    change.state = readLaunchAtLoginState(loginItem.get());
+    change.refusal = loginItem && !change.changed ? loginItem->refusal() : std::nullopt;
+    back.post([run, enabled, change = std::move(change)](CleanWorkspaceViewModel& viewModel) {
+      viewModel.finishLaunchAtLogin(run, enabled, change);
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishLaunchAtLogin(uint64_t run, bool enabled, const LaunchAtLoginChange& change) {
+  if (run != launchAtLoginRun_) {
+    return;
+  }
   // The autostart entry is the truth: the field shows what it says now,
   // whatever was wished for.
-  const bool changed = services_.loginItem && vorn::VornLaunchAtLogin::setEnabled(*services_.loginItem, enabled);
-  readLaunchAtLogin();
-  if (!changed) {
+  publishLaunchAtLogin(change.state);
+  if (!change.changed) {
     // Where the entry's place was refused, the reason goes with the message.
-    const std::optional<vorn::VornBilingualText> reason =
-        services_.loginItem ? services_.loginItem->refusal() : std::nullopt;
+    const std::optional<vorn::VornBilingualText>& reason = change.refusal;
     showToast(t("Could not update the login autostart entry of your desktop session." +
                     (reason ? " " + reason->english : std::string()),
                 "Masaüstü oturumunun otomatik başlatma kaydı güncellenemedi." +
@@ -205,16 +222,25 @@ void CleanWorkspaceViewModel::setLaunchAtLogin(bool enabled) {
             false);
 }
 
-void CleanWorkspaceViewModel::readLaunchAtLogin() {
-  launchAtLoginEnabled.set(services_.loginItem && vorn::VornLaunchAtLogin::isEnabled(*services_.loginItem));
-  std::optional<std::string> other;
-  if (services_.loginItem &&
-      services_.loginItem->status() == vorn::LoginItemService::Status::startsAnotherProgram) {
-    if (const std::optional<std::filesystem::path> program = services_.loginItem->startedProgram()) {
-      other = program->string();
+CleanWorkspaceViewModel::LaunchAtLoginState CleanWorkspaceViewModel::readLaunchAtLoginState(
+    const vorn::LoginItemService* loginItem) {
+  LaunchAtLoginState state;
+  state.enabled = loginItem != nullptr && vorn::VornLaunchAtLogin::isEnabled(*loginItem);
+  if (loginItem != nullptr && loginItem->status() == vorn::LoginItemService::Status::startsAnotherProgram) {
+    if (const std::optional<std::filesystem::path> program = loginItem->startedProgram()) {
+      state.otherProgram = program->string();
     }
   }
-  launchAtLoginOtherProgram.set(std::move(other));
+  return state;
+}
+
+void CleanWorkspaceViewModel::publishLaunchAtLogin(const LaunchAtLoginState& state) {
+  launchAtLoginEnabled.set(state.enabled);
+  launchAtLoginOtherProgram.set(state.otherProgram);
+}
+
+void CleanWorkspaceViewModel::readLaunchAtLogin() {
+  publishLaunchAtLogin(readLaunchAtLoginState(services_.loginItem.get()));
 }
 
 std::optional<std::string> CleanWorkspaceViewModel::launchAtLoginProblem() const {

@@ -35,25 +35,44 @@ void CleanWorkspaceViewModel::pickFilesForShredder() {
 }
 
 void CleanWorkspaceViewModel::addURLsToShredQueue(const std::vector<std::string>& urls) {
-  const std::string home = homeDirectory();
+  // Judged on a worker: the guard's protected places, the list's places and
+  // each item's judgement are read from the disk (a stat and an open an
+  // item). The additions are judged and come back in the order they were
+  // asked; one asked before the queue was cleared is dropped.
+  services_.workQueues->startInOrder([urls, home = homeDirectory(), ignoredList = ignoredPaths.get(),
+                                      epoch = shredQueueEpoch_, back = wayBack()] {
+    ShredQueueScreening screening;
+    // Protected places and the list's places are looked up once for the
+    // whole request; each item is judged by its paths and its places.
+    const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(home);
+    const IgnoredPlaces ignoreList(ignoredList);
+    for (const std::string& url : urls) {
+      std::string path = vorn::standardizedPath(url);
+      if (!SIPProtectedPathGuard::validate(path, guard).isAllowed()) {
+        ++screening.blocked;
+      } else if (ignoreList.isIgnored(path)) {
+        ++screening.ignored;
+      } else {
+        screening.allowed.push_back(std::move(path));
+      }
+    }
+    back.post([epoch, screening = std::move(screening)](CleanWorkspaceViewModel& viewModel) {
+      viewModel.finishShredQueueAddition(epoch, screening);
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishShredQueueAddition(uint64_t epoch, const ShredQueueScreening& screening) {
+  if (epoch != shredQueueEpoch_) {
+    return;
+  }
   std::unordered_set<std::string> queued;
   for (const std::string& url : shredQueueURLs.get()) {
     queued.insert(vorn::standardizedPath(url));
   }
-  // Protected places and the list's places are looked up once for the
-  // whole request; each item is judged by its paths and its places.
-  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(home);
-  const IgnoredPlaces ignoreList(ignoredPaths.get());
   std::vector<std::string> added;
-  int64_t blocked = 0;
-  int64_t ignored = 0;
-  for (const std::string& url : urls) {
-    const std::string path = vorn::standardizedPath(url);
-    if (!SIPProtectedPathGuard::validate(path, guard).isAllowed()) {
-      ++blocked;
-    } else if (ignoreList.isIgnored(path)) {
-      ++ignored;
-    } else if (queued.insert(path).second) {
+  for (const std::string& path : screening.allowed) {
+    if (queued.insert(path).second) {
       added.push_back(path);
     }
   }
@@ -65,6 +84,8 @@ void CleanWorkspaceViewModel::addURLsToShredQueue(const std::vector<std::string>
 
   // One toast: a refusal of the guard before one of the ignore list before
   // the count queued; what passed is queued whatever the toast says.
+  const int64_t blocked = screening.blocked;
+  const int64_t ignored = screening.ignored;
   if (blocked > 0) {
     const std::string count = vorn::vornGroupedCount(static_cast<int64_t>(blocked), vorn::VornLanguage::en);
     const std::string countTr = vorn::vornGroupedCount(static_cast<int64_t>(blocked), vorn::VornLanguage::tr);
@@ -93,7 +114,10 @@ void CleanWorkspaceViewModel::removeURLFromShredQueue(const std::string& url) {
   });
 }
 
-void CleanWorkspaceViewModel::clearShredQueue() { shredQueueURLs.set({}); }
+void CleanWorkspaceViewModel::clearShredQueue() {
+  ++shredQueueEpoch_;
+  shredQueueURLs.set({});
+}
 
 std::string CleanWorkspaceViewModel::shredConfirmationMessage() const {
   const std::string passes = std::to_string(passCount(shredPassMode.get()));

@@ -212,7 +212,7 @@ void CleanWorkspaceViewModel::scanUnifiedWorkspace(const std::string& folder) {
 
 void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shared_ptr<const DiskScanFlow> flow) {
   services_.workQueues->startUserInitiated([run, flow = std::move(flow), engines = services_.engines,
-                                            back = wayBack()] {
+                                            back = wayBack(), queues = services_.workQueues.get()] {
     bool artifactPass = false;
     vorn::timelineMarks::mark("scan begun");
     try {
@@ -281,12 +281,12 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
         viewModel.takeOutWhatWentDuring(*flow->removals);
       });
       if (!passFollows) {
-        vorn::releaseFreedHeap();
+        queues->releaseFreedHeap();
       }
     } catch (...) {
       back.post([runId = run.runId, failure = std::current_exception(), artifactPass](
                     CleanWorkspaceViewModel& viewModel) { viewModel.failDiskScan(runId, failure, artifactPass); });
-      vorn::releaseFreedHeap();
+      queues->releaseFreedHeap();
     }
   });
 }
@@ -484,7 +484,7 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
   // The scan's tree goes with the candidates: it names the folders the scan
   // could not read, whose files the candidates miss.
   services_.workQueues->startUtility([run, engines = services_.engines, back = wayBack(),
-                                      candidates = std::move(candidates), scannedTree = std::move(scannedTree),
+                                      queues = services_.workQueues.get(), candidates = std::move(candidates), scannedTree = std::move(scannedTree),
                                       rootPath = std::move(rootPath), onProgress = std::move(onProgress),
                                       removals = passRemovals_.start(),
                                       buildTree = duplicateTreeWanted_, clock,
@@ -500,7 +500,7 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
               ->fromCandidates(std::exchange(candidates, {}), scannedTree, onProgress, run.cancellation());
       // What the hashing's threads freed goes back before the folder tree
       // takes its room.
-      vorn::releaseFreedHeap();
+      queues->releaseFreedHeapAndWait();
       clock->grouped();
       if (run.isCancelled()) {
         throw vorn::CancellationError{};
@@ -524,7 +524,7 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
       }
       viewModel.finishBackgroundDuplicates(runId, failure, std::move(result));
     });
-    vorn::releaseFreedHeap();
+    queues->releaseFreedHeap();
   });
 }
 

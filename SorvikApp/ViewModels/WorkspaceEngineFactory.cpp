@@ -160,7 +160,8 @@ class CoreAppTrashWatch final : public AppTrashWatch {
     });
   }
   void stop() override { watcher_->stop(); }
-  bool isWatching() const override { return watcher_->isWatching(); }
+  // Asked on the GUI thread: never waits for the watcher's queue.
+  bool isWatching() const override { return watcher_->isWatchingOrStarting(); }
 
  private:
   std::unique_ptr<AppTrashWatcher> watcher_;

@@ -44,22 +44,56 @@ struct AppTrashWatcher::Burst {
   std::thread thread;
 };
 
-// The callback of the running watch. Its lock is held only while the
-// callback is handed out or replaced, never while it runs, so that the queue
-// (and a thread waiting for it in `stop`) never waits for a callback.
+// The callback of the running watch, and which watch was asked for last.
+// Its lock is held only while the callback is handed out or replaced, never
+// while it runs, so that the queue and the caller of `start` or `stop` never
+// wait for a callback. Each start begins a new watch here at once, and a stop
+// ends it at once, whatever the queue is doing: the queue's work for a
+// watch asked for before the last start or stop is not done.
 class AppTrashWatcher::Delivery {
  public:
-  void set(AlertCallback onAlert) {
-    std::shared_ptr<const AlertCallback> callback =
-        onAlert ? std::make_shared<const AlertCallback>(std::move(onAlert)) : nullptr;
-    {
-      const std::lock_guard guard(lock_);
-      callback_.swap(callback);
-    }
-    // The callback replaced goes here, outside the lock (or on the burst
-    // that holds it last).
+  // A new watch, asked for now: the callback of the one before goes.
+  uint64_t begin() {
+    std::shared_ptr<const AlertCallback> replaced;
+    const std::lock_guard guard(lock_);
+    replaced.swap(callback_);
+    watching_ = true;
+    return ++watch_;
   }
-  void clear() { set(nullptr); }
+  // No watch from now on.
+  void end() {
+    std::shared_ptr<const AlertCallback> replaced;
+    const std::lock_guard guard(lock_);
+    replaced.swap(callback_);
+    watching_ = false;
+    ++watch_;
+  }
+  // On the queue: the callback of `watch`, unless another was asked for since.
+  bool set(uint64_t watch, AlertCallback onAlert) {
+    auto callback = std::make_shared<const AlertCallback>(std::move(onAlert));
+    const std::lock_guard guard(lock_);
+    if (watch != watch_) {
+      return false;
+    }
+    callback_.swap(callback);
+    return true;
+  }
+  // On the queue: whether `watch` watches the folder, unless another was
+  // asked for since.
+  void setWatching(uint64_t watch, bool watching) {
+    const std::lock_guard guard(lock_);
+    if (watch == watch_) {
+      watching_ = watching;
+    }
+  }
+  bool isCurrent(uint64_t watch) const {
+    const std::lock_guard guard(lock_);
+    return watch == watch_;
+  }
+  bool isWatchingOrStarting() const {
+    const std::lock_guard guard(lock_);
+    return watching_;
+  }
   // Nothing while no watch runs.
   std::shared_ptr<const AlertCallback> current() const {
     const std::lock_guard guard(lock_);
@@ -69,6 +103,8 @@ class AppTrashWatcher::Delivery {
  private:
   mutable std::mutex lock_;
   std::shared_ptr<const AlertCallback> callback_;
+  uint64_t watch_ = 0;
+  bool watching_ = false;
 };
 
 AppTrashWatcher::AppTrashWatcher(std::string trashDirectoryURL, std::string userLibraryURL)
@@ -100,8 +136,9 @@ std::unique_ptr<AppTrashWatcher> AppTrashWatcher::forHomeTrash(const std::string
 }
 
 AppTrashWatcher::~AppTrashWatcher() {
+  delivery_->end();
   runOnQueueAndWait([this] {
-    stopWatching();
+    closeWatches();
     ending_ = true;
   });
   queueThread_.join();
@@ -148,6 +185,7 @@ void AppTrashWatcher::runQueue() {
       // before its watch is found by the look.
       if (!armWatches()) {
         closeWatches();
+        delivery_->setWatching(queueWatch_, false);
       }
       handleChange();
     }
@@ -180,12 +218,16 @@ std::set<std::string> AppTrashWatcher::trashedApplicationNames(const std::string
 }
 
 void AppTrashWatcher::start(AlertCallback onAlert) {
-  post([this, callback = std::move(onAlert)]() mutable { startWatching(std::move(callback)); });
+  const uint64_t watch = delivery_->begin();
+  post([this, watch, callback = std::move(onAlert)]() mutable { startWatching(watch, std::move(callback)); });
 }
 
 void AppTrashWatcher::stop() {
-  runOnQueueAndWait([this] { stopWatching(); });
+  delivery_->end();
+  post([this] { closeWatches(); });
 }
+
+bool AppTrashWatcher::isWatchingOrStarting() const { return delivery_->isWatchingOrStarting(); }
 
 bool AppTrashWatcher::isWatching() const {
   bool watching = false;
@@ -193,21 +235,24 @@ bool AppTrashWatcher::isWatching() const {
   return watching;
 }
 
-void AppTrashWatcher::startWatching(AlertCallback onAlert) {
-  stopWatching();
-  delivery_->set(std::move(onAlert));
+void AppTrashWatcher::startWatching(uint64_t watch, AlertCallback onAlert) {
+  // A start or a stop asked for since: that one's work follows on the queue.
+  if (!delivery_->isCurrent(watch)) {
+    return;
+  }
+  closeWatches();
+  queueWatch_ = watch;
+  if (!delivery_->set(watch, std::move(onAlert))) {
+    return;
+  }
   // The watch is opened before the baseline is taken, so that nothing
   // arriving in between goes unnoticed.
   fileDescriptor_ = events_.openWatch(nearestExistingAncestor(trashDirectoryURL_));
   if (fileDescriptor_ >= 0 && !armWatches()) {
     closeWatches();
   }
+  delivery_->setWatching(watch, fileDescriptor_ >= 0);
   knownAppNames_ = trashedApplicationNames(trashDirectoryURL_);
-}
-
-void AppTrashWatcher::stopWatching() {
-  closeWatches();
-  delivery_->clear();
 }
 
 void AppTrashWatcher::closeWatches() {

@@ -12,11 +12,13 @@
 // after watching started, is watched again as soon as it appears.
 //
 // All state lives on the watcher's own thread, its serial queue: `start`
-// is queued and returns at once; `stop`, `isWatching` and
+// and `stop` are queued and return at once (the queue may be listing the
+// Trash, which on a slow disk takes a while); `isWatching` and
 // `scanNewTrashedAppsNow` wait for the queue, which handles every change
-// of the folder that happened before them first. The slow part (the pause
-// and the scans) runs on a thread of its own per burst of new
-// applications, which calls the callback (never on the queue).
+// of the folder that happened before them first, and `isWatchingOrStarting`
+// does not wait. The slow part (the pause and the scans) runs on a thread
+// of its own per burst of new applications, which calls the callback
+// (never on the queue).
 //
 // A burst holds no callback of its own: it asks for the callback of the
 // watch running at each alert it hands over, so an alert goes to the watch
@@ -32,6 +34,7 @@
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -72,10 +75,15 @@ class AppTrashWatcher {
   // callback and the baseline but does not watch; a watch that cannot be
   // made again later ends watching the same way.
   void start(AlertCallback onAlert);
-  // Ends watching (the descriptor is closed exactly once) and forgets the
-  // callback: from its return no burst begins to hand over an alert.
+  // Ends watching (the descriptor is closed exactly once, on the queue) and
+  // forgets the callback: from its return no burst begins to hand over an
+  // alert. Never waits for the queue.
   void stop();
+  // Waits for the queue: not on a thread that must stay responsive.
   bool isWatching() const;
+  // Without waiting: true from a start until a stop, or until the queue
+  // found that the folder cannot be watched.
+  bool isWatchingOrStarting() const;
   // One look right away: the alerts for the applications new since the last
   // look, scanned on the calling thread without the pause; the callback is
   // not called.
@@ -97,8 +105,7 @@ class AppTrashWatcher {
   void runOnQueueAndWait(const std::function<void()>& job) const;
 
   // On the queue.
-  void startWatching(AlertCallback onAlert);
-  void stopWatching();
+  void startWatching(uint64_t watch, AlertCallback onAlert);
   // Closes the descriptor; the callback stays.
   void closeWatches();
   // Watches the Trash's folder, when it exists, and the nearest folder
@@ -126,6 +133,7 @@ class AppTrashWatcher {
   int anchorWatch_ = -1;  // the nearest folder above it
   std::set<std::string> knownAppNames_;
   bool ending_ = false;
+  uint64_t queueWatch_ = 0;  // the watch (see Delivery) the descriptor serves
 
   // The callback of the running watch, set and cleared on the queue and
   // read by the bursts.

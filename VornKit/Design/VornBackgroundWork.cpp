@@ -1,5 +1,6 @@
 #include "VornKit/Design/VornBackgroundWork.h"
 
+#include "VornKit/Utilities/KeptPoolThreads.h"
 #include "VornKit/Utilities/ThreadSanitizerHandOff.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,9 @@ QThreadPool& pool() {
   static QThreadPool* const made = [] {
     auto* created = new QThreadPool();
     created->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+    // Started now and kept: a pool that grows starts its thread on the
+    // thread that hands it the job, the window's (see KeptPoolThreads.h).
+    keptPoolThreads::keepAll(*created);
     return created;
   }();
   return *made;

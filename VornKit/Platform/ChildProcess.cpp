@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
@@ -15,8 +16,10 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -436,6 +439,93 @@ int ChildProcess::runToExit(const BlockHandler& onBlock) {
   return exitStatus.value_or(-1);
 }
 
+namespace {
+
+// Reaps the programs launched detached: one thread for the process, made
+// once and kept, so that a launch (a click on the window's thread) starts
+// no thread. It waits on each program's pidfd, so a program that runs long
+// holds up the reaping of none of the others.
+class DetachedReaper {
+ public:
+  static DetachedReaper& shared() {
+    // Never destroyed: its thread waits until the process ends.
+    static DetachedReaper* const made = new DetachedReaper();
+    return *made;
+  }
+
+  void reap(pid_t pid) {
+    {
+      const std::lock_guard lock(lock_);
+      asked_.push_back(pid);
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeup_, &one, sizeof one);
+  }
+
+ private:
+  DetachedReaper() : wakeup_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    std::thread reaper([this] { run(); });
+    (void)::pthread_setname_np(reaper.native_handle(), "Child reaper");
+    reaper.detach();
+  }
+
+  struct Child {
+    pid_t pid;
+    int pidfd;  // -1 without pidfds: then waited for at once
+  };
+
+  void run() {
+    std::vector<Child> children;
+    for (;;) {
+      std::vector<pollfd> watched{{wakeup_, POLLIN, 0}};
+      for (const Child& child : children) {
+        watched.push_back({child.pidfd, POLLIN, 0});
+      }
+      if (::poll(watched.data(), watched.size(), -1) < 0) {
+        continue;  // EINTR
+      }
+      for (size_t index = children.size(); index-- > 0;) {
+        if ((watched[index + 1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+          waitFor(children[index].pid);
+          ::close(children[index].pidfd);
+          children.erase(children.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+      }
+      if ((watched[0].revents & POLLIN) != 0) {
+        uint64_t count = 0;
+        [[maybe_unused]] const auto read = ::read(wakeup_, &count, sizeof count);
+        std::vector<pid_t> asked;
+        {
+          const std::lock_guard lock(lock_);
+          asked.swap(asked_);
+        }
+        for (const pid_t pid : asked) {
+          const int pidfd = openPidfd(pid);
+          if (pidfd < 0) {
+            waitFor(pid);
+          } else {
+            children.push_back({pid, pidfd});
+          }
+        }
+      }
+    }
+  }
+
+  static void waitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+  const int wakeup_;
+  std::mutex lock_;
+  std::vector<pid_t> asked_;
+};
+
+}  // namespace
+
+void ChildProcess::startDetachedReaper() { (void)DetachedReaper::shared(); }
+
 bool ChildProcess::launchDetached(const std::filesystem::path& executable,
                                   const std::vector<std::string>& arguments) {
   FileActions actions;
@@ -452,11 +542,7 @@ bool ChildProcess::launchDetached(const std::filesystem::path& executable,
       0) {
     return false;
   }
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  DetachedReaper::shared().reap(pid);
   return true;
 }
 

@@ -75,10 +75,13 @@ class ChildProcess {
   static constexpr std::chrono::milliseconds terminationGrace{3000};
 
   // Starts a program that is not waited for (an opener, a settings panel),
-  // with every standard stream on /dev/null; a helper thread reaps it.
-  // False when it could not be started.
+  // with every standard stream on /dev/null; the process's reaper thread
+  // reaps it. False when it could not be started.
   static bool launchDetached(const std::filesystem::path& executable,
                              const std::vector<std::string>& arguments);
+  // Starts the reaper thread on the calling thread, once: at launch, so that
+  // no launch (from the window's thread) starts it.
+  static void startDetachedReaper();
 
  private:
   void signalGroupLocked(int signal);

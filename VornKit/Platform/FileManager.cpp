@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <pthread.h>
+
 namespace vorn {
 namespace {
 
@@ -63,14 +65,18 @@ bool openWithXdgOpen(const std::filesystem::path& folder) {
   return opener && ChildProcess::launchDetached(*opener, {folder.string()});
 }
 
-// One worker, started with the first item, asks for the items in the order
-// they came. Going away (the application quitting) gives the questions still
+// One worker, started with the manager and kept, asks for the items in the
+// order they came: started with the first item, it was a thread started on
+// the thread that asked, the window's, under the lock. Going away (the application quitting) gives the questions still
 // to be asked `stoppingGrace` in all, not a timeout each: after it the
 // question asked is given up and the rest dropped, no folder opened for them.
 class DesktopFileManager final : public FileManager {
  public:
   explicit DesktopFileManager(FolderOpener openFolder)
-      : openFolder_(std::move(openFolder)), cancellable_(g_cancellable_new()) {}
+      : openFolder_(std::move(openFolder)), cancellable_(g_cancellable_new()) {
+    worker_ = std::thread([this] { work(); });
+    (void)::pthread_setname_np(worker_.native_handle(), "File manager");
+  }
 
   ~DesktopFileManager() override {
     {
@@ -82,9 +88,7 @@ class DesktopFileManager final : public FileManager {
         g_cancellable_cancel(cancellable_);
       }
     }
-    if (worker_.joinable()) {
-      worker_.join();
-    }
+    worker_.join();
     g_object_unref(cancellable_);
   }
 
@@ -92,9 +96,6 @@ class DesktopFileManager final : public FileManager {
     {
       const std::lock_guard lock(mutex_);
       pending_.push_back({item, std::move(outcome)});
-      if (!worker_.joinable()) {
-        worker_ = std::thread([this] { work(); });
-      }
     }
     wake_.notify_all();
   }

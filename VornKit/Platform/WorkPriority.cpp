@@ -12,6 +12,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace vorn {
@@ -29,6 +30,59 @@ struct Launch {
   std::promise<std::jthread> started;
 };
 
+// The one thread of the process that starts the threads at the normal
+// priority, started once and kept: made per object, it was a thread started
+// and later joined on the thread that made the object (the GUI thread) for
+// every background pass.
+class NormalPriorityLauncher {
+ public:
+  static NormalPriorityLauncher& shared() {
+    // Never destroyed: its thread waits for launches until the process ends.
+    static NormalPriorityLauncher* const made = new NormalPriorityLauncher();
+    return *made;
+  }
+
+  std::future<std::jthread> launch(std::function<void()> body) {
+    std::future<std::jthread> started;
+    {
+      const std::lock_guard lock(lock_);
+      Launch& launch = launches_.emplace_back(Launch{std::move(body), {}});
+      started = launch.started.get_future();
+    }
+    asked_.notify_one();
+    return started;
+  }
+
+ private:
+  NormalPriorityLauncher() {
+    // Made here, so at this thread's priority; the threads it makes inherit it.
+    std::thread launcher([this] {
+      while (true) {
+        Launch launch;
+        {
+          std::unique_lock lock(lock_);
+          asked_.wait(lock, [&] { return !launches_.empty(); });
+          launch = std::move(launches_.front());
+          launches_.pop_front();
+        }
+        try {
+          launch.started.set_value(std::jthread(std::move(launch.body)));
+        } catch (...) {
+          launch.started.set_exception(std::current_exception());
+        }
+      }
+    });
+    // Named before any launch is asked: the threads it starts take its name,
+    // so what they are is plain in a listing of the process's threads.
+    (void)::pthread_setname_np(launcher.native_handle(), "Normal priority");
+    launcher.detach();
+  }
+
+  std::mutex lock_;
+  std::condition_variable asked_;
+  std::deque<Launch> launches_;
+};
+
 }  // namespace
 
 struct WorkPriority::State {
@@ -38,42 +92,16 @@ struct WorkPriority::State {
   std::map<uint64_t, std::function<void(Level)>> watchers;
   uint64_t lastWatch = 0;
 
-  std::mutex launchesLock;
-  std::condition_variable_any launchAsked;
-  std::deque<Launch> launches;
-
   explicit State(Level initial) : level(initial) {}
 };
 
 WorkPriority::WorkPriority(Level initial) : state_(std::make_unique<State>(initial)) {
-  // Made here, so at this thread's priority; the threads it makes inherit it.
-  launcher_ = std::jthread([state = state_.get()](const std::stop_token& stop) {
-    // The threads it starts take its name: what they are is plain in a
-    // listing of the process's threads.
-    (void)::pthread_setname_np(::pthread_self(), "Normal priority");
-    while (true) {
-      Launch launch;
-      {
-        std::unique_lock lock(state->launchesLock);
-        if (!state->launchAsked.wait(lock, stop, [&] { return !state->launches.empty(); })) {
-          return;
-        }
-        launch = std::move(state->launches.front());
-        state->launches.pop_front();
-      }
-      try {
-        launch.started.set_value(std::jthread(std::move(launch.body)));
-      } catch (...) {
-        launch.started.set_exception(std::current_exception());
-      }
-    }
-  });
+  (void)NormalPriorityLauncher::shared();
 }
 
-WorkPriority::~WorkPriority() {
-  launcher_.request_stop();
-  launcher_.join();
-}
+WorkPriority::~WorkPriority() = default;
+
+void WorkPriority::startLauncher() { (void)NormalPriorityLauncher::shared(); }
 
 WorkPriority::Level WorkPriority::level() const { return state_->level.load(); }
 
@@ -115,14 +143,7 @@ WorkPriority::Watch::~Watch() {
 }
 
 std::jthread WorkPriority::startAtNormalPriority(std::function<void()> body) {
-  std::future<std::jthread> started;
-  {
-    const std::lock_guard lock(state_->launchesLock);
-    Launch& launch = state_->launches.emplace_back(Launch{std::move(body), {}});
-    started = launch.started.get_future();
-  }
-  state_->launchAsked.notify_one();
-  return started.get();
+  return NormalPriorityLauncher::shared().launch(std::move(body)).get();
 }
 
 void WorkPriority::lowerCurrentThread() {

@@ -10,10 +10,11 @@
 // not lower its nice value), so work whose priority is raised moves to other
 // threads: its workers at the background priority leave it at their next
 // step, and threads that were never lowered take it on. Those are started
-// through startAtNormalPriority, which makes them on a thread of this object
-// kept at the priority of the thread that made the object, whichever thread
-// asks. A worker at the normal priority lowers itself when that is no longer
-// wanted (lowering needs no privilege) and goes on.
+// through startAtNormalPriority, which makes them on the process's launcher
+// thread, kept at the priority of the thread that started it (the first
+// WorkPriority made, or startLauncher), whichever thread asks. A worker at the
+// normal priority lowers itself when that is no longer wanted (lowering needs
+// no privilege) and goes on.
 //
 // Thread-safe.
 
@@ -28,8 +29,9 @@ class WorkPriority {
  public:
   enum class Level { background, normal };
 
-  // To be made on a thread at the normal priority (the GUI thread): the
-  // threads it starts run at that thread's priority.
+  // The first of the process to be made on a thread at the normal priority
+  // (the GUI thread), unless startLauncher ran there before: the threads it
+  // starts run at the launcher's priority. Starts no thread after the first.
   explicit WorkPriority(Level initial);
   ~WorkPriority();
   WorkPriority(const WorkPriority&) = delete;
@@ -66,10 +68,13 @@ class WorkPriority {
   // disk; a thread lower already stays where it is.
   static void lowerCurrentThread();
 
+  // Starts the process's launcher thread (above) on the calling thread, at
+  // the normal priority, once: at launch, so that no later object starts it.
+  static void startLauncher();
+
  private:
   struct State;
   std::unique_ptr<State> state_;
-  std::jthread launcher_;  // ends first: its loop reads `state_`
 };
 
 }  // namespace vorn

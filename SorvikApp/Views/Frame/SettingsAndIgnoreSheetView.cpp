@@ -249,10 +249,9 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
   automationLayout->addWidget(divider());
   // The switches show what the view model publishes after the write, so a
   // refused change (the system kept the autostart entry as it was) snaps back.
-  connect(login_, &QAbstractButton::clicked, this, [this](bool on) {
-    viewModel_.setLaunchAtLogin(on);
-    refresh_->runNow();
-  });
+  // The entry is written on a worker: the switch keeps the click until the
+  // answer (its toast) refreshes the sheet, rather than snapping back first.
+  connect(login_, &QAbstractButton::clicked, this, [this](bool on) { viewModel_.setLaunchAtLogin(on); });
   connect(guard_, &QAbstractButton::clicked, this, [this](bool on) {
     viewModel_.setAppTrashGuardEnabled(on);
     refresh_->runNow();

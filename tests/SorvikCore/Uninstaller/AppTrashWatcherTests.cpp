@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace sorvik {
 namespace {
@@ -230,6 +231,60 @@ TEST(AppTrashWatcherTest, StartStopAndTheDescriptorClosedOnce) {
   EXPECT_FALSE(watcher->isWatching());
   watcher->stop();
   EXPECT_EQ(calls.closed.size(), 3u);
+}
+
+// The live inotify calls, the queue held inside its first open of a watch
+// until the test lets it go; counting opens and closes.
+class HeldOpenWatch : public CountingWatch {
+ public:
+  int openWatch(const std::string& folder) const override {
+    if (!held_.exchange(true)) {
+      entered_.set_value();
+      released_.wait();
+    }
+    return CountingWatch::openWatch(folder);
+  }
+  void awaitOpen() { entered_.get_future().wait(); }
+  void release() { release_.set_value(); }
+
+ private:
+  mutable std::atomic<bool> held_{false};
+  mutable std::promise<void> entered_;
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
+};
+
+// The GUI thread stops the watch and asks after it: neither waits for the
+// queue, which may be busy with the Trash (listing it on a slow disk).
+TEST(AppTrashWatcherTest, StopAndTheQuickAnswerNeverWaitForTheQueue) {
+  TrashHome fixture;
+  HeldOpenWatch calls;
+  const FolderEventWatch::Override installed(calls);
+  const auto watcher = fixture.watcher();
+  std::atomic<int> alerts{0};
+  watcher->start([&alerts](const TrashedAppLeftoverAlert&) { ++alerts; });
+  calls.awaitOpen();
+  EXPECT_TRUE(watcher->isWatchingOrStarting());
+
+  std::promise<void> stopped;
+  std::thread stopper([&] {
+    watcher->stop();
+    stopped.set_value();
+  });
+  const bool returned = stopped.get_future().wait_for(60s) == std::future_status::ready;
+  EXPECT_TRUE(returned) << "stop waited for the queue";
+  EXPECT_FALSE(watcher->isWatchingOrStarting());
+  calls.release();
+  stopper.join();
+
+  // The watch the queue was opening is closed after it, once.
+  EXPECT_FALSE(watcher->isWatching());
+  ASSERT_EQ(calls.opened.size(), 1u);
+  EXPECT_EQ(calls.closed, calls.opened);
+  fixture.bundle("Late.app", "org.example.late");
+  fixture.moveToTrash("Late.app");
+  EXPECT_FALSE(watcher->isWatching());
+  EXPECT_EQ(alerts.load(), 0);
 }
 
 TEST(AppTrashWatcherTest, AlertsOnlyForApplicationsNewToTheTrash) {

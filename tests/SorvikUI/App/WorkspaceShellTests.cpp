@@ -629,6 +629,7 @@ TEST_F(WorkspaceShellTest, SeveralItemsOnTheCommandLineSayWhichOneIsShown) {
   const std::string first = bed.folder.writeFile("a.txt", "a").native();
   const std::string second = bed.folder.writeFile("b.txt", "b").native();
   shell.openPaths({first, second});
+  bed.finishWork();
   const std::optional<sorvik::testing::ShownToast> queuedToast = sorvik::testing::toastShown(*viewModel);
   EXPECT_TRUE(!queuedToast || queuedToast->first.find(" is shown") == std::string::npos) << queuedToast->first;
   EXPECT_EQ(viewModel->shredQueueURLs.get(), (std::vector<std::string>{first, second}));

@@ -10,16 +10,20 @@
 #include "SorvikApp/ViewModels/WorkQueues.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <mutex>
 #include <latch>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace sorvik {
@@ -200,6 +204,73 @@ TEST_F(WorkQueueTest, WaitingForTheJobsStartsTheHeldOnes) {
   queues.startUserInitiated([&] { ++ran; });  // and nothing holds the next ones
   queues.waitForDone();
   EXPECT_EQ(ran.load(), 3);
+}
+
+// How many of the threads that ran `jobs` jobs at once (each waits for all
+// the others to have begun) were started by the calling thread: a QThread
+// belongs to the thread that made it.
+template <typename Start>
+int threadsStartedByCaller(int jobs, Start start) {
+  // Held by the jobs too: they may still be waking when the caller returns.
+  struct Meeting {
+    std::mutex lock;
+    std::condition_variable arrived;
+    int begun = 0;
+    int byCaller = 0;
+  };
+  const auto meeting = std::make_shared<Meeting>();
+  QThread* const caller = QThread::currentThread();
+  for (int job = 0; job < jobs; ++job) {
+    start([meeting, caller, jobs] {
+      std::unique_lock guard(meeting->lock);
+      meeting->byCaller += QThread::currentThread()->thread() == caller ? 1 : 0;
+      ++meeting->begun;
+      meeting->arrived.notify_all();
+      meeting->arrived.wait(guard, [&] { return meeting->begun == jobs; });
+    });
+  }
+  std::unique_lock guard(meeting->lock);
+  meeting->arrived.wait(guard, [&] { return meeting->begun == jobs; });
+  return meeting->byCaller;
+}
+
+// A pool that grows starts its new thread on the thread that hands it the
+// job, the GUI thread: the queues start every thread of theirs when made,
+// each from a thread of the pool, and keep them, through a wait too.
+TEST_F(WorkQueueTest, ThePoolsThreadsAreStartedByThePoolsNotByWhoeverGivesAJob) {
+  WorkQueues wide{4, 3};
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_LE(threadsStartedByCaller(4, [&](WorkQueues::Job job) { wide.startUserInitiated(std::move(job)); }), 1)
+        << "round " << round;
+    EXPECT_LE(threadsStartedByCaller(3, [&](WorkQueues::Job job) { wide.startUtility(std::move(job)); }), 1)
+        << "round " << round;
+    wide.waitForDone();
+  }
+}
+
+// A value let go of goes on the freeing thread, at the program's priority
+// (a freer lowered while it holds the heap's lock holds up the GUI thread).
+TEST_F(WorkQueueTest, ValuesAreDestroyedOffTheCallerAtTheProgramsPriority) {
+  struct Noted {
+    std::atomic<int>* nice;
+    std::atomic<bool>* onCaller;
+    std::thread::id caller;
+    Noted(std::atomic<int>* n, std::atomic<bool>* c) : nice(n), onCaller(c), caller(std::this_thread::get_id()) {}
+    Noted(Noted&& other) noexcept : nice(std::exchange(other.nice, nullptr)), onCaller(other.onCaller), caller(other.caller) {}
+    ~Noted() {
+      if (nice != nullptr) {
+        *nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+        *onCaller = std::this_thread::get_id() == caller;
+      }
+    }
+  };
+  std::atomic<int> nice{-100};
+  std::atomic<bool> onCaller{true};
+  queues.startUtility([] {});  // a utility thread lowered
+  queues.destroyOnWorker(Noted(&nice, &onCaller));
+  queues.waitForDone();
+  EXPECT_FALSE(onCaller.load());
+  EXPECT_EQ(nice.load(), ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())));
 }
 
 }  // namespace

@@ -1093,6 +1093,7 @@ TEST_F(WorkspaceFigureOracleTest, TheShredderCountsWhatTheDiskGetsBack) {
   const int64_t lifetime = viewModel->lifetimeStats.get().totalReclaimedBytes;
   viewModel->shredPassMode.set(ShredPassMode::singleZero);
   viewModel->addURLsToShredQueue({sparse, small});
+  bed.finishWork();
   viewModel->executeConfirmedShred();
   bed.finishWork();
   bed.finishWork();
@@ -1522,6 +1523,7 @@ TEST_F(WorkspaceReflinkFigureTest, TheTrashAndTheShredderCountOnlyWhatACopyHolds
   lifetime = viewModel->lifetimeStats.get().totalReclaimedBytes;
   viewModel->shredPassMode.set(ShredPassMode::singleZero);
   viewModel->addURLsToShredQueue({home->shredCopy});
+  bed.finishWork();
   viewModel->executeConfirmedShred();
   bed.finishWork();
   bed.finishWork();

@@ -176,14 +176,30 @@ TEST_F(WorkspaceLoginItemTest, TheSwitchShowsTheEntryAsItIsReadBackAndSaysSo) {
   EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
 
   viewModel->setLaunchAtLogin(true);
+  bed.finishWork();
   EXPECT_TRUE(std::filesystem::exists(loginItem->desktopFile()));
   EXPECT_TRUE(viewModel->launchAtLoginEnabled.get());
   EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Sorvik will start automatically at login.", false));
 
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->setLaunchAtLogin(false);
+  bed.finishWork();
   EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
   EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Oturum açılışında otomatik başlatma kapatıldı.", false));
+}
+
+// The entry is written on a worker: the GUI thread only asks, and the
+// switch shows the entry once it was read back; a later switch wins.
+TEST_F(WorkspaceLoginItemTest, TheEntryIsWrittenOnAWorkerAndTheLastSwitchIsShown) {
+  bed.workQueues->hold();
+  viewModel->setLaunchAtLogin(true);
+  EXPECT_FALSE(std::filesystem::exists(loginItem->desktopFile()));
+  EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
+  viewModel->setLaunchAtLogin(false);
+  bed.workQueues->release();
+  bed.finishWork();
+  EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Disabled automatic launch at login.", false));
 }
 
 TEST_F(WorkspaceLoginItemTest, ARefusedChangeIsAnErrorAndTheFieldKeepsTheRealState) {
@@ -192,6 +208,7 @@ TEST_F(WorkspaceLoginItemTest, ARefusedChangeIsAnErrorAndTheFieldKeepsTheRealSta
   std::ofstream(autostart()) << "not a folder";
 
   viewModel->setLaunchAtLogin(true);
+  bed.finishWork();
 
   EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
   ASSERT_TRUE(viewModel->toast.get());
@@ -207,6 +224,7 @@ TEST_F(WorkspaceLoginItemTest, ANamedPipeInTheEntrysPlaceIsNamedInTheError) {
   std::filesystem::create_directories(autostart());
   ASSERT_EQ(::mkfifo(loginItem->desktopFile().c_str(), 0644), 0);
   viewModel->setLaunchAtLogin(true);
+  bed.finishWork();
   EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
   EXPECT_EQ(testing::toastShown(*viewModel),
             testing::ShownToast("Could not update the login autostart entry of your desktop session. " +
@@ -223,6 +241,7 @@ TEST(WorkspaceLoginItemSwitchTest, AChangeTheEntryDoesNotShowIsAFailure) {
   bed.loginItem->accepts_ = true;
   bed.loginItem->status_ = vorn::LoginItemService::Status::notRegistered;
   viewModel->setLaunchAtLogin(true);
+  bed.finishWork();
   EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
   EXPECT_EQ(testing::toastShown(*viewModel),
             testing::ShownToast("Launch at login was not switched on: the autostart entry was written, but it does not "
@@ -232,6 +251,7 @@ TEST(WorkspaceLoginItemSwitchTest, AChangeTheEntryDoesNotShowIsAFailure) {
   bed.loginItem->status_ = vorn::LoginItemService::Status::enabled;
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->setLaunchAtLogin(false);
+  bed.finishWork();
   EXPECT_TRUE(viewModel->launchAtLoginEnabled.get());
   EXPECT_EQ(testing::toastShown(*viewModel),
             testing::ShownToast("Oturum açılışında otomatik başlatma kapatılamadı: otomatik başlatma kaydı Sorvik'i "
@@ -249,6 +269,7 @@ TEST_F(WorkspaceLoginItemTest, ARefusalOfTheEntrysPlaceSaysWhy) {
 
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->setLaunchAtLogin(true);
+  bed.finishWork();
 
   EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
   EXPECT_TRUE(std::filesystem::is_empty(others));
@@ -284,6 +305,7 @@ TEST_F(WorkspaceLoginItemTest, AnEntryThatStartsAnotherProgramIsNotEnabledAndIsN
 
   viewModel->language.set(vorn::VornLanguage::en);
   viewModel->setLaunchAtLogin(true);
+  bed.finishWork();
   EXPECT_TRUE(viewModel->launchAtLoginEnabled.get());
   EXPECT_EQ(viewModel->launchAtLoginOtherProgram.get(), std::nullopt);
   EXPECT_EQ(viewModel->launchAtLoginProblem(), std::nullopt);

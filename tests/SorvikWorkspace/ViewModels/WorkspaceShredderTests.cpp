@@ -69,6 +69,7 @@ TEST_F(WorkspaceShredderTest, QueueingKeepsWhatPassesAndOneToastTellsTheFirstRea
     }
 
     viewModel->addURLsToShredQueue(added);
+    bed.finishWork();
 
     EXPECT_EQ(viewModel->shredQueueURLs.get(), queued);
     EXPECT_EQ(testing::toastShown(*viewModel), test.toast);
@@ -88,15 +89,34 @@ TEST_F(WorkspaceShredderTest, AKeySeenThroughAnotherMountNamespaceIsNotQueued) {
   std::filesystem::create_symlink(keys.root().string() + home.string() + "/spot", home / "Downloads/a");
 
   viewModel->addURLsToShredQueue({at("Downloads/a/b/id_1"), at(".ssh/ka/id_1")});
+  bed.finishWork();
   EXPECT_TRUE(viewModel->shredQueueURLs.get().empty());
   EXPECT_EQ(testing::toastShown(*viewModel),
             testing::ShownToast("Blocked 2 protected system path(s) from File Shredder.", true));
 }
 
+// The items are judged on a worker (the guard reads the disk for each): the
+// GUI thread only asks; an addition asked before the queue was cleared is
+// dropped, one asked after lands.
+TEST_F(WorkspaceShredderTest, AnAdditionIsJudgedOnAWorkerAndAClearDropsItsAnswer) {
+  bed.workQueues->hold();
+  viewModel->addURLsToShredQueue({at("a.txt")});
+  EXPECT_TRUE(viewModel->shredQueueURLs.get().empty());
+  EXPECT_EQ(testing::toastShown(*viewModel), std::nullopt);
+  viewModel->clearShredQueue();
+  viewModel->addURLsToShredQueue({at("b.txt")});
+  bed.workQueues->release();
+  bed.finishWork();
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), std::vector<std::string>{at("b.txt")});
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Queued 1 item(s) for secure shredding.", false));
+}
+
 TEST_F(WorkspaceShredderTest, AddingWhatIsAlreadyQueuedSaysNothingAndRemovalGoesByThePath) {
   viewModel->addURLsToShredQueue({at("folder"), at("a.txt")});
+  bed.finishWork();
   viewModel->toast.set(std::nullopt);
   viewModel->addURLsToShredQueue({at("folder/")});
+  bed.finishWork();
   EXPECT_EQ(testing::toastShown(*viewModel), std::nullopt);
   EXPECT_EQ(viewModel->shredQueueURLs.get(), (std::vector<std::string>{at("folder"), at("a.txt")}));
 
@@ -110,6 +130,7 @@ TEST_F(WorkspaceShredderTest, ThePickerAsksForFilesAndFoldersAndQueuesWhatWasCho
   viewModel->language.set(vorn::VornLanguage::tr);
   bed.filePicker->chosenItems = {at("x"), at("y")};
   viewModel->pickFilesForShredder();
+  bed.finishWork();
   ASSERT_EQ(bed.filePicker->openRequests.size(), 1u);
   const OpenPanelRequest& request = bed.filePicker->openRequests[0];
   EXPECT_EQ(request.prompt, "Öğütücüye Ekle");
@@ -118,11 +139,13 @@ TEST_F(WorkspaceShredderTest, ThePickerAsksForFilesAndFoldersAndQueuesWhatWasCho
 
   bed.filePicker->chosenItems = {};  // cancelled
   viewModel->pickFilesForShredder();
+  bed.finishWork();
   EXPECT_EQ(viewModel->shredQueueURLs.get().size(), 2u);
 }
 
 TEST_F(WorkspaceShredderTest, OneShredAtATimeWithTheModeOfTheConfirmationAndTheFailedItemStaysQueued) {
   viewModel->addURLsToShredQueue({at("a"), at("b"), at("c")});
+  bed.finishWork();
   viewModel->showShredConfirmation.set(true);
   bed.features->shredOutcome = ShredOutcome{2, 2048, {{at("c"), "Permission denied", false}}, {}, {}, 2048};
   bed.features->closeGate();
@@ -158,6 +181,7 @@ TEST_F(WorkspaceShredderTest, OneShredAtATimeWithTheModeOfTheConfirmationAndTheF
 
 TEST_F(WorkspaceShredderTest, AFolderWhoseFilesPartlySurvivedStaysQueuedAndInTheResults) {
   viewModel->addURLsToShredQueue({at("secrets"), at("notes.txt"), at("secretsbeside")});
+  bed.finishWork();
   viewModel->selectedDuplicateURLs.set({at("secrets/kept.txt"), at("notes.txt"), at("secretsbeside")});
   // As the shredder reports it: the file, then each folder it kept.
   bed.features->shredOutcome = ShredOutcome{5,
@@ -189,6 +213,7 @@ TEST_F(WorkspaceShredderTest, AFolderWhoseFilesPartlySurvivedStaysQueuedAndInThe
 // with that folder: the run is a success, and nothing of it stays queued.
 TEST_F(WorkspaceShredderTest, AnItemShreddedWithItsFolderIsSaidToHaveGoneWithIt) {
   viewModel->addURLsToShredQueue({at("secrets"), at("secrets/a.txt"), at("secrets/deep")});
+  bed.finishWork();
   bed.features->shredOutcome = ShredOutcome{
       2, 2048, {}, {}, {{at("secrets/a.txt"), at("secrets")}, {at("secrets/deep"), at("secrets")}}, 2048};
   viewModel->executeConfirmedShred();
@@ -208,6 +233,7 @@ TEST_F(WorkspaceShredderTest, AFullShredReportsSuccessAndANothingShredRecordsNot
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->shredPassMode.set(ShredPassMode::singleZero);
   viewModel->addURLsToShredQueue({at("a"), at("b")});
+  bed.finishWork();
   bed.features->shredOutcome = ShredOutcome{2, 1500, {}, {}, {}, 1500};
   viewModel->executeConfirmedShred();
   bed.finishWork();
@@ -218,6 +244,7 @@ TEST_F(WorkspaceShredderTest, AFullShredReportsSuccessAndANothingShredRecordsNot
 
   viewModel->language.set(vorn::VornLanguage::en);
   viewModel->addURLsToShredQueue({at("gone1"), at("gone2")});
+  bed.finishWork();
   bed.features->shredOutcome =
       ShredOutcome{0, 0, {{at("gone1"), "Item does not exist.", false}, {at("gone2"), "Item does not exist.", false}}, {}};
   viewModel->executeConfirmedShred();
@@ -251,6 +278,7 @@ TEST_F(WorkspaceShredderTest, QueuedItemsAlreadyGoneLeaveTheQueueAndAreSaidPlain
     SCOPED_TRACE(test.name);
     viewModel->clearShredQueue();
     viewModel->addURLsToShredQueue({at("gone1"), at("gone2"), at("kept")});
+    bed.finishWork();
     bed.features->shredOutcome = test.outcome;
     bed.features->shredOutcome.alreadyGone = {at("gone1"), at("gone2")};
     const size_t historyBefore = viewModel->lifetimeStats.get().entries.size();
@@ -300,6 +328,7 @@ TEST_F(WorkspaceShredderTest, FilesOnlyUnlinkedBecauseOtherNamesHoldTheirDataAre
     viewModel->language.set(test.language);
     viewModel->shredQueueURLs.set({});
     viewModel->addURLsToShredQueue({at("linked")});
+    bed.finishWork();
     bed.features->shredOutcome = test.outcome;
     const size_t entriesBefore = viewModel->lifetimeStats.get().entries.size();
 

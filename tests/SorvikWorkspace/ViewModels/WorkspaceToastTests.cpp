@@ -217,6 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](CleanWorkspaceViewModel& viewModel, WorkspaceTestBed& bed, testing::FeatureFakes&) {
                           const std::string file = bed.folder.writeFile("home/Work/secret.txt", "secret").native();
                           viewModel.addURLsToShredQueue({file});
+                          bed.finishWork();
                           bed.features->shredOutcome = ShredOutcome{1, 2048, {}, {}, {}, 2048};
                           viewModel.showShredConfirmation.set(true);
                           viewModel.executeConfirmedShred();

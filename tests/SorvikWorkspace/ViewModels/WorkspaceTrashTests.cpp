@@ -125,6 +125,7 @@ TEST_F(WorkspaceTrashTest, ScreeningKnowsPlacesReachedThroughABindMount) {
   EXPECT_EQ(shownToast(), std::pair(std::string("Skipped 1 whitelisted Ignore List path(s) from selection."), false));
 
   viewModel->addURLsToShredQueue({key, kept, plain});
+  bed.finishWork();
   EXPECT_EQ(viewModel->shredQueueURLs.get(), std::vector{plain});
 }
 

@@ -14,10 +14,15 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -379,6 +384,30 @@ TEST_F(FileManagerTest, EachRequestIsToldWhetherAnythingShowedIt) {
     FileManager::makeDesktop(opened.opener())->openFolder("/data/logs", outcomes.outcome());
     EXPECT_EQ(outcomes.told, std::vector<bool>{opens});
   }
+}
+
+// The threads of this process that carry `name`, by their ids.
+std::set<std::string> threadsNamed(const std::string& name) {
+  std::set<std::string> named;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    if (comm == name) {
+      named.insert(task.path().filename());
+    }
+  }
+  return named;
+}
+
+// The worker is started with the manager, on the thread that makes it (at
+// launch): started by the first reveal, it was a thread started on the
+// window's thread, under the manager's lock.
+TEST(FileManagerWorkerTest, TheWorkerIsStartedWithTheManagerNotByARequest) {
+  const std::set<std::string> before = threadsNamed("File manager");
+  auto manager = FileManager::makeDesktop([](const std::filesystem::path&) { return false; });
+  std::set<std::string> started;
+  std::ranges::set_difference(threadsNamed("File manager"), before, std::inserter(started, started.end()));
+  EXPECT_EQ(started.size(), 1u);
 }
 
 }  // namespace

@@ -10,13 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -384,6 +391,54 @@ TEST(VornProcessCancellationTest, TokenDoesNotKeepProcessAlive) {
   EXPECT_TRUE(weak.expired());
   token.cancel();  // nothing left to terminate
   EXPECT_TRUE(token.isCancelled());
+}
+
+// The child processes of the calling thread, by their ids (a zombie too).
+std::set<std::string> childrenOfThisThread() {
+  std::ifstream listed("/proc/thread-self/children");
+  std::set<std::string> children;
+  for (std::string pid; listed >> pid;) {
+    children.insert(pid);
+  }
+  return children;
+}
+
+bool anotherThreadIsNamed(const std::string& name) {
+  const std::string self = std::to_string(::gettid());
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    if (comm == name && task.path().filename() != self) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A detached launch (an opener, from the window's thread) starts no thread
+// on the caller: the process's reaper, made once, reaps the program.
+TEST(ChildProcessDetachedTest, ALaunchStartsNoThreadAndItsProgramIsStillReaped) {
+  const auto sleeper = std::filesystem::path("/bin/sleep");
+  ASSERT_TRUE(std::filesystem::exists(sleeper));
+  std::array<char, 16> saved{};
+  ASSERT_EQ(::pthread_getname_np(::pthread_self(), saved.data(), saved.size()), 0);
+  // A thread started here takes this name.
+  ASSERT_EQ(::pthread_setname_np(::pthread_self(), "launching"), 0);
+  const std::set<std::string> before = childrenOfThisThread();
+  const bool launched = ChildProcess::launchDetached(sleeper, {"1"});
+  const bool threadStarted = anotherThreadIsNamed("launching");
+  (void)::pthread_setname_np(::pthread_self(), saved.data());
+  ASSERT_TRUE(launched);
+  EXPECT_FALSE(threadStarted);
+
+  std::set<std::string> started;
+  std::ranges::set_difference(childrenOfThisThread(), before, std::inserter(started, started.end()));
+  ASSERT_EQ(started.size(), 1u);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (childrenOfThisThread().contains(*started.begin()) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(childrenOfThisThread().contains(*started.begin())) << "the program was never reaped";
 }
 
 }  // namespace

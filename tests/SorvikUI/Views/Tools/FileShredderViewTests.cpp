@@ -189,6 +189,7 @@ TEST_F(FileShredderViewTest, DropsQueueEachItemAndHoverHighlightsTheBorder) {
   EXPECT_TRUE(view->handleDrop({QUrl::fromLocalFile(QString::fromStdString(a)),
                                 QUrl::fromLocalFile(QString::fromStdString(b)),
                                 QUrl::fromLocalFile(QString::fromStdString(a))}));
+  bed.finishWork();
   EXPECT_EQ(viewModel->shredQueueURLs.get(), (std::vector<std::string>{a, b}));
 
   // A name that is not UTF-8 is queued as its bytes, not as what Qt would
@@ -196,6 +197,7 @@ TEST_F(FileShredderViewTest, DropsQueueEachItemAndHoverHighlightsTheBorder) {
   viewModel->shredQueueURLs.set({});
   const std::string latin1 = file("r\xE9sum\xE9.pdf");
   EXPECT_TRUE(view->handleDrop({QUrl::fromEncoded("file://" + QByteArray::fromStdString(latin1).toPercentEncoding("/"))}));
+  bed.finishWork();
   EXPECT_EQ(viewModel->shredQueueURLs.get(), std::vector<std::string>{latin1});
 
   viewModel->shredQueueURLs.set({});
@@ -237,6 +239,7 @@ TEST_F(FileShredderViewTest, ADropOfSeveralItemsIsOneRequestWithOneToast) {
     }
     viewModel->toast.set(std::nullopt);
     EXPECT_TRUE(view->handleDrop(urls));
+    bed.finishWork();
     settle();
     return testing::toastShown(*viewModel);
   };

@@ -40,11 +40,14 @@ struct WarmUp {
 // the pool refuses one more: then every thread the pool may have runs.
 template <typename Pool>
 void step(const std::shared_ptr<WarmUp<Pool>>& warmUp) {
+  // Made before the hand-off is marked: the pool thread reads what this
+  // one wrote in making it.
+  std::function<void()> next = [warmUp] {
+    threadSanitizer::acquired(&handOff);
+    step(warmUp);
+  };
   threadSanitizer::released(&handOff);
-  if (warmUp->pool->tryStart([warmUp] {
-        threadSanitizer::acquired(&handOff);
-        step(warmUp);
-      })) {
+  if (warmUp->pool->tryStart(std::move(next))) {
     std::unique_lock guard(warmUp->lock);
     warmUp->ended.wait(guard, [&] { return warmUp->over; });
     return;
@@ -72,11 +75,12 @@ void keepAll(Pool& pool, std::function<void()> allRunning = {}) {
   auto warmUp = std::make_shared<detail::WarmUp<Pool>>();
   warmUp->pool = &pool;
   warmUp->allRunning = std::move(allRunning);
-  threadSanitizer::released(&detail::handOff);
-  pool.start([warmUp] {
+  std::function<void()> first = [warmUp] {
     threadSanitizer::acquired(&detail::handOff);
     detail::step(warmUp);
-  });
+  };
+  threadSanitizer::released(&detail::handOff);
+  pool.start(std::move(first));
 }
 
 }  // namespace vorn::keptPoolThreads

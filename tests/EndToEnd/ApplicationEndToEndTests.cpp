@@ -1213,7 +1213,10 @@ bool keyToRowControl(QAbstractItemView& list, const std::function<bool(const QSt
     return false;
   }
   for (int step = 0; step < 12; ++step) {
-    if (rows->targetName(list.currentIndex(), rows->focusedTarget()) == control) {
+    // A control named by its kind alone ("Select") is any of that kind on
+    // the row, whatever item it names.
+    const QString name = rows->targetName(list.currentIndex(), rows->focusedTarget());
+    if (name == control || name.startsWith(control + QString::fromUtf8(" “"))) {
       return true;
     }
     press(Qt::Key_Right);

@@ -48,6 +48,9 @@ WorkQueues::~WorkQueues() {
   userInitiated_.waitForDone();
   utility_.waitForDone();
   freeing_.waitForDone();
+  // The pools' wait is invisible to ThreadSanitizer; the warm-ups' last
+  // touch of the held jobs was under this lock.
+  const std::lock_guard lock(heldLock_);
 }
 
 void WorkQueues::startUserInitiated(Job job) { start(userInitiated_, std::move(job), false); }

@@ -100,18 +100,14 @@ bool sameFileSystemAsOverlay(int overlayRoot, int layerFolder) {
          overlay.f_blocks == layer.f_blocks && overlay.f_files == layer.f_files && overlay.f_bsize == layer.f_bsize;
 }
 
-// A file system with one space of inode numbers: on it no two files share
-// one. btrfs and bcachefs number each subvolume's inodes on their own (from
-// 256, under a device of each subvolume's), while every subvolume reports
-// the same size and number of files, and any user can make a subvolume and
-// fill it until its next numbers are a layer's: an inode number proves
-// nothing there, and nothing the overlay shows names the subvolume its
-// layer lies in.
-bool hasOneInodeSpace(int folder) {
-  constexpr decltype(statfs::f_type) btrfsMagic = 0x9123683E;
-  constexpr decltype(statfs::f_type) bcachefsMagic = 0xca451a4e;
+// btrfs and bcachefs number each subvolume's inodes on their own (from 256,
+// under a device of each subvolume's), while every subvolume reports the
+// same size and number of files, and any user can make a subvolume and fill
+// it until its next numbers are a layer's: nothing the overlay shows names
+// the subvolume its layer lies in.
+bool layersHaveOneInodeSpace(int folder) {
   struct statfs info {};
-  return ::fstatfs(folder, &info) == 0 && info.f_type != btrfsMagic && info.f_type != bcachefsMagic;
+  return ::fstatfs(folder, &info) == 0 && hasOneInodeSpace(static_cast<uint64_t>(info.f_type));
 }
 
 // A file system whose inode numbers are whatever a program of the user's
@@ -388,7 +384,7 @@ class Climb {
       if (counterpart.base.get() < 0 || ::fstat(counterpart.base.get(), &base) != 0) {
         continue;
       }
-      if ((device && *device != base.st_dev) || !hasOneInodeSpace(counterpart.base.get())) {
+      if ((device && *device != base.st_dev) || !layersHaveOneInodeSpace(counterpart.base.get())) {
         return std::nullopt;
       }
       device = base.st_dev;
@@ -662,6 +658,12 @@ ItemPlaces ItemPlaces::ofEntry(const ItemPlaces& folder, int folderDescriptor, c
   }
   result.places.insert(result.places.end(), counterparts.begin(), counterparts.end());
   return judgeMounts(result);
+}
+
+bool hasOneInodeSpace(uint64_t fileSystemType) {
+  constexpr uint64_t btrfsMagic = 0x9123683E;
+  constexpr uint64_t bcachefsMagic = 0xca451a4e;
+  return fileSystemType != btrfsMagic && fileSystemType != bcachefsMagic;
 }
 
 }  // namespace sorvik

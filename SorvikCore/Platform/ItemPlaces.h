@@ -71,6 +71,12 @@ struct PlaceIdentity {
 // be reached.
 std::optional<PlaceIdentity> placeIdentity(const std::string& path);
 
+// Whether a file system of this `statfs` type has one space of inode
+// numbers, so that no two of its files share one. btrfs and bcachefs number
+// each subvolume's inodes on their own, so an inode number proves nothing
+// there: an overlay whose layers lie on them cannot be placed.
+bool hasOneInodeSpace(uint64_t fileSystemType);
+
 struct ItemPlaces {
   struct Place {
     PlaceIdentity identity;

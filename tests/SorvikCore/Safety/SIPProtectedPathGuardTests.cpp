@@ -981,6 +981,24 @@ TEST(GuardPlacesTest, AnItemSeenThroughAnotherMountNamespaceCannotBeLocated) {
   EXPECT_EQ(contentsOf(folder / "home/.ssh/ka/id_1"), "key");
 }
 
+// The rule the overlay proof keeps, where no btrfs image can be mounted to
+// show it whole (below): the file systems a proven layer may lie on, by the
+// type statfs reports.
+TEST(GuardPlacesTest, ALayerIsProvenOnlyOnAFileSystemOfOneInodeSpace) {
+  struct Case {
+    const char* name;
+    uint64_t type;
+    bool oneInodeSpace;
+  };
+  const Case cases[] = {
+      {"ext4", 0xEF53, true},        {"xfs", 0x58465342, true},     {"tmpfs", 0x01021994, true},
+      {"overlay", 0x794c7630, true}, {"btrfs", 0x9123683E, false}, {"bcachefs", 0xca451a4e, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hasOneInodeSpace(c.type), c.oneInodeSpace) << c.name;
+  }
+}
+
 // On btrfs every subvolume numbers its inodes from 256 under a device of its
 // own, and reports the size and number of files of the whole file system.
 // An overlay's layers in .ssh, named through a link: a user makes a

@@ -145,6 +145,7 @@ TEST_F(AccessibilityWalkTest, BothTrashConfirmationsAreNamedAndReachableByTab) {
   settle();
 
   viewModel->requestEmptyTrash();
+  bed.finishWork();  // the Trash is measured before the confirmation asks
   settle();
   ASSERT_TRUE(view.emptyTrashDialog().isVisible());
   const AccessibilityGaps empty = accessibilityGaps(view.emptyTrashDialog());

@@ -1218,10 +1218,20 @@ TEST_F(MainWorkspaceViewTest, ReturnCancelsEveryConfirmation) {
                                                                  vorn::dateFromTimeInterval(0)));
        },
        trashDialog},
-      {"Empty Trash of System Junk", CleanModuleTab::systemJunk, [&] { viewModel->requestEmptyTrash(); },
+      {"Empty Trash of System Junk", CleanModuleTab::systemJunk,
+       [&] {
+         viewModel->requestEmptyTrash();
+         bed.finishWork();
+       },
        emptyTrashDialog},
       {"Empty Trash chore of Performance", CleanModuleTab::performance,
-       [&] { viewModel->executeMaintenanceTask(MaintenanceTaskKind::emptyUserTrash); }, emptyTrashDialog},
+       [&] {
+         // With no junk scan, the Trash is measured on a worker before the
+         // confirmation asks.
+         viewModel->executeMaintenanceTask(MaintenanceTaskKind::emptyUserTrash);
+         bed.finishWork();
+       },
+       emptyTrashDialog},
       {"File Shredder", CleanModuleTab::shredder,
        [&] {
          viewModel->shredQueueURLs.set({scratchFile()});

@@ -17,7 +17,10 @@
 #   peak memory       the application's VmHWM at the first map, after the
 #                     pass, around each action and at the end, as figures
 #                     (the memory goal is judged beside the peers, by
-#                     bench/diskmap-compare.sh).
+#                     bench/diskmap-compare.sh). They are read on a thread
+#                     of their own, and an action begins only once the
+#                     readings before it are done: reading the heap's
+#                     figures holds each arena's lock, the window's too.
 #
 # They come from sorvik-app-journey (bench/tools), which makes the
 # application's own objects as `sorvik` does and times them from inside, on

@@ -11,6 +11,7 @@
 #include "SorvikCore/Safety/StoreDestination.h"
 #include "VornKit/Design/VornAppKitLauncher.h"
 #include "VornKit/Platform/HugePageHeap.h"
+#include "VornKit/Platform/WindowHeapArena.h"
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/Utilities/TimelineMarks.h"
 
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
   // beside the window's live data (see HugePageHeap.h).
   vorn::limitHeapArenas();
   vorn::joinFreedBlocksAtOnce();
+  // No worker shares the window's arena, whose lock each of its allocations
+  // and frees takes (see WindowHeapArena.h).
+  vorn::windowHeapArena::reserveForThisThread();
   vorn::setApplicationName("Sorvik");
   // The settings are written only where a store may be, a link at their
   // name followed or not.

@@ -228,6 +228,29 @@ Read unreadable(const std::error_code& error) {
   return read;
 }
 
+// A file's thumbnail, read from the source `openSource` gives. A file that
+// cannot be opened, or whose reading failed on the way, is unreadable, not
+// damaged: the error is the system's, not the picture's.
+template <typename OpenSource>
+Read thumbnailOfFile(const OpenSource& openSource, int maxPixelSize) {
+  try {
+    std::error_code error;
+    std::optional<ImageSource> source = openSource(error);
+    if (!source) {
+      return unreadable(error);
+    }
+    Read read = thumbnailFrom(*source, maxPixelSize);
+    if (read.outcome != Outcome::decoded && source->error()) {
+      return unreadable(source->error());
+    }
+    return read;
+  } catch (const std::bad_alloc&) {
+    Read read;
+    read.outcome = Outcome::damaged;
+    return read;
+  }
+}
+
 }  // namespace
 
 VornImage::ThumbnailRead VornImage::readThumbnailOfBytes(std::string_view encoded, int maxPixelSize) {
@@ -242,41 +265,12 @@ VornImage::ThumbnailRead VornImage::readThumbnailOfBytes(std::string_view encode
 }
 
 VornImage::ThumbnailRead VornImage::readThumbnail(const std::filesystem::path& file, int maxPixelSize) {
-  try {
-    std::error_code error;
-    std::optional<ImageSource> source = ImageSource::open(file, error);
-    if (!source) {
-      return unreadable(error);
-    }
-    Read read = thumbnailFrom(*source, maxPixelSize);
-    if (read.outcome != Outcome::decoded && source->error()) {
-      return unreadable(source->error());
-    }
-    return read;
-  } catch (const std::bad_alloc&) {
-    Read read;
-    read.outcome = Outcome::damaged;
-    return read;
-  }
+  return thumbnailOfFile([&](std::error_code& error) { return ImageSource::open(file, error); }, maxPixelSize);
 }
 
 VornImage::ThumbnailRead VornImage::readThumbnailOfOpenFile(int descriptor, int maxPixelSize) {
-  try {
-    std::error_code error;
-    std::optional<ImageSource> source = ImageSource::borrow(descriptor, error);
-    if (!source) {
-      return unreadable(error);
-    }
-    Read read = thumbnailFrom(*source, maxPixelSize);
-    if (read.outcome != Outcome::decoded && source->error()) {
-      return unreadable(source->error());
-    }
-    return read;
-  } catch (const std::bad_alloc&) {
-    Read read;
-    read.outcome = Outcome::damaged;
-    return read;
-  }
+  return thumbnailOfFile([&](std::error_code& error) { return ImageSource::borrow(descriptor, error); },
+                         maxPixelSize);
 }
 
 std::optional<VornImage> VornImage::decodeThumbnail(std::string_view encoded, int maxPixelSize) {

@@ -30,6 +30,7 @@
 #include "SorvikCore/Models/DiskTreeBuilder.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "VornKit/Platform/HugePageHeap.h"
+#include "VornKit/Platform/WindowHeapArena.h"
 
 #include <QCoreApplication>
 
@@ -497,6 +498,7 @@ std::filesystem::path makeTemporaryHome() {
 
 int main(int argc, char** argv) {
   vorn::limitHeapArenas();  // the heap the application runs with
+  vorn::windowHeapArena::reserveForThisThread();
   const std::filesystem::path home = makeTemporaryHome();
   {
     QCoreApplication application(argc, argv);

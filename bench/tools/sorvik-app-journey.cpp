@@ -109,6 +109,7 @@
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornFeedbackSheet/VornFeedbackSheet.h"
 #include "VornKit/Platform/HugePageHeap.h"
+#include "VornKit/Platform/WindowHeapArena.h"
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIUnifiedSettingsCard.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornModelCatalogCard.h"
@@ -810,6 +811,11 @@ class MemoryReader {
     }
     changed_.notify_one();
   }
+  // Whether every reading asked for is printed.
+  bool idle() {
+    std::lock_guard lock(mutex_);
+    return asked_.empty() && !busy_;
+  }
   // Returns once every reading asked for is printed.
   void drain() {
     std::unique_lock lock(mutex_);
@@ -1149,6 +1155,7 @@ int main(int argc, char** argv) {
   // The heap as `sorvik` sets it up: its arenas limited, no huge-page restart.
   vorn::limitHeapArenas();
   vorn::joinFreedBlocksAtOnce();
+  vorn::windowHeapArena::reserveForThisThread();
   vorn::setApplicationName("Sorvik");
   TimedApplication application(argc, argv);
   application.sampler = std::make_unique<StallSampler>(std::chrono::milliseconds(12), std::chrono::milliseconds(6));
@@ -1653,6 +1660,13 @@ int main(int argc, char** argv) {
   watch.setInterval(20);
   QTimer pause;
   pause.setSingleShot(true);
+  // An action begins once the memory reader has printed the figures asked
+  // for before it (and after the one before): the reader's walk of the
+  // heap's arenas holds each arena's lock, the window's too, and the
+  // action's first events waited for it.
+  QTimer readingsDone;
+  application.untimed.insert(&readingsDone);
+  readingsDone.setInterval(5);
   const auto actNext = [&] {
     if (nextAction == chosenActions.size()) {
       step = Step::done;
@@ -1662,6 +1676,14 @@ int main(int argc, char** argv) {
     const Action& action = chosenActions[nextAction++];
     // What each action adds to the peak: the peak before it and after it.
     memory.read("before " + action.name, "peak-kib-before-action");
+    readingsDone.start();
+  };
+  QObject::connect(&readingsDone, &QTimer::timeout, [&] {
+    if (!memory.idle()) {
+      return;
+    }
+    readingsDone.stop();
+    const Action& action = chosenActions[nextAction - 1];
     if (feedbackOnly) {
       // The reading above is printed before the mark is reset.
       memory.drain();
@@ -1678,7 +1700,7 @@ int main(int argc, char** argv) {
     // returns once the watch has answered it.
     watch.start();
     action.run();
-  };
+  });
   QObject::connect(&watch, &QTimer::timeout, [&] {
     const Action& action = chosenActions[nextAction - 1];
     if (status != 0) {

@@ -37,6 +37,10 @@ using Tokens = vorn::VornGlassTokens;
 
 constexpr double footerHeight = 32;
 
+// Enough cards to fill a tall window, laid out in one turn; the rest follow
+// in turns of as many.
+constexpr int cardsLaidOutAtOnce = 12;
+
 // A file's date as the interface writes dates: in its language.
 QString dateText(const vorn::Date& date, vorn::VornLanguage language) {
   return qs(vorn::vornDateTimeText(date, language));
@@ -517,6 +521,11 @@ DuplicateGroupListView::DuplicateGroupListView(CleanWorkspaceViewModel& viewMode
   list_->setFrameShape(QFrame::NoFrame);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A card's height is its names wrapped at the list's width: the cards are
+  // laid out a few at a time, each batch in a turn of its own, so that the
+  // first cards show at once and no turn measures them all.
+  list_->setLayoutMode(QListView::Batched);
+  list_->setBatchSize(cardsLaidOutAtOnce);
   list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   list_->viewport()->setAutoFillBackground(false);
   list_->setAccessibleName(

@@ -442,6 +442,31 @@ TEST_F(DuplicatesWorkspaceViewTest, TheListShows250CardsAndAFooterFrom251) {
             "Showing top 250 largest duplicate groups of 251. Switch to Folder Tree or Export CSV for all groups.");
 }
 
+TEST_F(DuplicatesWorkspaceViewTest, TheCardsAreLaidOutAFewAtATime) {
+  // Each card is measured by wrapping its names: 250 of them measured in
+  // one turn held the window's thread for some 45 ms.
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  viewModel->duplicateGroups.set(manyGroups(250));
+  auto view = makeView();
+  QListView* list = view->groupList()->list();
+  const DuplicateGroupListModel& model = view->groupList()->model();
+  list->doItemsLayout();
+  EXPECT_FALSE(list->visualRect(model.index(0)).isEmpty());
+  EXPECT_TRUE(list->visualRect(model.index(249)).isEmpty()) << "every card was laid out in one turn";
+  // The later turns lay out the rest, each card under the one before.
+  int turns = 0;
+  for (; turns < 1000 && list->visualRect(model.index(249)).isEmpty(); ++turns) {
+    QCoreApplication::processEvents();
+  }
+  EXPECT_GT(turns, 5);
+  const QRect last = list->visualRect(model.index(249));
+  ASSERT_FALSE(last.isEmpty());
+  EXPECT_EQ(last.top(), list->visualRect(model.index(248)).bottom() + 1);
+  list->scrollToBottom();
+  settle();
+  EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(model.index(249))));
+}
+
 TEST_F(DuplicatesWorkspaceViewTest, AGroupCardSelectsPreviewsAndRevealsItsCopies) {
   viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
   std::vector<DuplicateGroup> groups = testing::plantedGroups();

@@ -75,7 +75,11 @@
 # configured release build to use instead of the release preset; NO_BUILD=1
 # runs the build as it stands, configuring and building nothing;
 # XVFB_DISPLAY a display number for the private Xvfb (else it takes a free
-# one).
+# one). DUPLICATES_ONLY=1 runs the Duplicates module's actions alone, with
+# no file of the heavy actions made and no feedback run after: the peak of
+# the journey is then the application's with the folder tree opened whole,
+# the hash groups, the similar photos and Find Similar Photos in FOLDER (the
+# figure bench/diskmap-compare.sh's peers are set beside).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 files=${FILES:-1000000}
@@ -170,11 +174,14 @@ echo "sorvik-scan: $scan_result"
 journey_status=0
 preload=()
 sizes=()
+if [ "${DUPLICATES_ONLY:-0}" = 1 ]; then
+  sizes=(--duplicates-only)
+fi
 if [ "$slow_disk" = 1 ]; then
   echo "slow disk: +${SLOW_DISK_MS:-100} ms for each fsync, fdatasync, flock and open under $HOME"
   preload=(env "LD_PRELOAD=$(cd "$build/bench" && pwd)/libsorvik-slow-disk.so" "SORVIK_SLOW_DISK_ROOT=$HOME"
            "SORVIK_SLOW_DISK_MS=${SLOW_DISK_MS:-100}")
-  sizes=(--copies "${SLOW_COPIES:-1000}" --junk "${SLOW_JUNK:-500}")
+  sizes+=(--copies "${SLOW_COPIES:-1000}" --junk "${SLOW_JUNK:-500}")
 fi
 journey=$(TMPDIR=$work dbus-run-session -- "${preload[@]}" "$build/bench/sorvik-app-journey" "${sizes[@]}" "$folder" \
   2>/dev/null) || journey_status=$?
@@ -183,6 +190,11 @@ if [ "$journey_status" -ne 0 ]; then
   report_load
   echo "sorvik-app-journey failed ($journey_status)" >&2
   exit "$journey_status"
+fi
+if [ "${DUPLICATES_ONLY:-0}" = 1 ]; then
+  report_load
+  echo "$journey" | awk '$1 == "peak-kib" { printf "peak of the journey: %.0f MiB (%d KiB)\n", $2 / 1024, $2 }'
+  exit 0
 fi
 # The feedback step again, in a process started for it alone.
 fresh_status=0

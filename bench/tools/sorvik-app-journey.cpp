@@ -194,12 +194,17 @@ const sorvik::tools::ToolSyntax syntax{
         "drawn: the step measured in a process started for it, on a line \"feedback-step-kib\": what the\n"
         "step grows (its own peak, the high-water mark reset before it through /proc/self/clear_refs,\n"
         "less the resident size before it), then what it took beyond the launch's peak and the heap in\n"
-        "use around it. Only events delivered on the window's (GUI) thread are timed; those of other\n"
+        "use around it. With --duplicates-only the journey's actions are those of the Duplicates module\n"
+        "alone, and no file of the heavy ones is made: its peak is the application's with every view of\n"
+        "the module opened on FOLDER. Only events delivered on the window's (GUI) thread are timed; those of other\n"
         "threads are counted (\"other-threads-events\"). A slow event's owner, innermost function and\n"
         "the function the thread was in are each named when more than half of its samples agree, else\n"
         "\"unattributed\" with the split. Exits 1 when FOLDER cannot be listed or a step is not done; 2\n"
         "on a usage error.\n",
-    .options = {{"--copies", ToolValue::count}, {"--junk", ToolValue::count}, {"--feedback-only", ToolValue::none}},
+    .options = {{"--copies", ToolValue::count},
+                {"--junk", ToolValue::count},
+                {"--feedback-only", ToolValue::none},
+                {"--duplicates-only", ToolValue::none}},
     .minimumOperands = 0,
     .maximumOperands = 1,
 };
@@ -1097,6 +1102,10 @@ class StepWatchdog {
 int main(int argc, char** argv) {
   const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
   const bool feedbackOnly = arguments.has("--feedback-only");
+  const bool duplicatesOnly = arguments.has("--duplicates-only");
+  if (feedbackOnly && duplicatesOnly) {
+    arguments.usageError("--feedback-only and --duplicates-only leave out each other's actions");
+  }
   if (feedbackOnly != arguments.operands().empty()) {
     arguments.usageError(feedbackOnly ? "unexpected operand with --feedback-only" : "missing operand");
   }
@@ -1138,14 +1147,15 @@ int main(int argc, char** argv) {
       pictures.push_back("picture-" + std::to_string(picture) + ".jpg");
     }
   }
-  if ((!feedbackOnly && (!makeDuplicateCopies(duplicatesFolder, copies) ||
-                         !makeJunk(QDir::homePath().toStdString(), junk))) ||
+  if ((!feedbackOnly && !duplicatesOnly &&
+       (!makeDuplicateCopies(duplicatesFolder, copies) || !makeJunk(QDir::homePath().toStdString(), junk))) ||
       pictures.size() != 5) {
     arguments.report(fixtures, "the files of the heavy actions could not be made");
     return 1;
   }
-  std::printf("heavy-actions copies %lld junk %lld pictures-bytes", feedbackOnly ? 0LL : static_cast<long long>(copies),
-              feedbackOnly ? 0LL : static_cast<long long>(junk));
+  const bool heavyActions = !feedbackOnly && !duplicatesOnly;
+  std::printf("heavy-actions copies %lld junk %lld pictures-bytes", heavyActions ? static_cast<long long>(copies) : 0LL,
+              heavyActions ? static_cast<long long>(junk) : 0LL);
   for (const std::string& picture : pictures) {
     std::printf(" %lld", static_cast<long long>(std::filesystem::file_size(picturesFolder + "/" + picture)));
   }
@@ -1636,10 +1646,15 @@ int main(int argc, char** argv) {
          return seen;
        }},
   };
-  // The feedback step alone: every other action is left out.
+  // The feedback step alone, or the Duplicates module's steps alone: every
+  // other action is left out.
+  const std::set<std::string> duplicatesSteps{"expand the folder tree", "open the hash groups",
+                                              "open the similar photos", "find similar photos",
+                                              "back to the folder tree"};
   std::vector<Action> chosenActions;
   for (const Action& action : actions) {
-    if (!feedbackOnly || action.name == "attach five 5 MiB pictures") {
+    if (feedbackOnly ? action.name == "attach five 5 MiB pictures"
+                     : !duplicatesOnly || duplicatesSteps.contains(action.name)) {
       chosenActions.push_back(action);
     }
   }

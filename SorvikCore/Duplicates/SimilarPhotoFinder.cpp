@@ -105,7 +105,7 @@ void SimilarPhotoFinder::collectImageFiles(const std::string& folderPath,
                                            const std::function<bool(std::string_view name)>& entersTopSubfolder,
                                            const TrashFolderRule& trashFolders,
                                            const vorn::CancellationToken& cancellation,
-                                           std::vector<PhotoCandidate>& candidates,
+                                           FirstCandidates& candidates,
                                            std::vector<UnreadablePlace>& unreadable) {
   const std::optional<dev_t> rootDevice = BulkDirectoryReader::deviceID(folderPath);
   std::vector<std::string> folders{folderPath};
@@ -132,11 +132,48 @@ void SimilarPhotoFinder::collectImageFiles(const std::string& folderPath,
         } else {
           blocks.ownBytes = entry.allocatedSize;
         }
-        candidates.push_back({duplicates_detail::standardizedFilePath(entry.url), 0, std::move(blocks)});
+        candidates.add({duplicates_detail::standardizedFilePath(entry.url), 0, std::move(blocks)});
       }
     }
     top = false;
   }
+}
+
+void SimilarPhotoFinder::FirstCandidates::add(PhotoCandidate candidate) {
+  if (!candidate.blocks.linkedNames.empty()) {
+    const BulkDirectoryReader::LinkedFileName& name = candidate.blocks.linkedNames.front();
+    const auto [standing, isNew] = firstNames_.try_emplace({name.deviceID, name.inode}, candidate.path);
+    if (!isNew) {
+      if (candidate.path >= standing->second) {
+        return;  // a later name of a file met already
+      }
+      // The file's earlier name stands for it no more, wherever it stood.
+      if (const auto earlier = kept_.find(std::string_view(standing->second)); earlier != kept_.end()) {
+        kept_.erase(earlier);
+      }
+      standing->second = candidate.path;
+    } else {
+      ++found_;
+    }
+  } else {
+    ++found_;
+  }
+  if (kept_.size() >= limit_ && candidate.path >= std::prev(kept_.end())->path) {
+    return;
+  }
+  kept_.insert(std::move(candidate));
+  if (kept_.size() > limit_) {
+    kept_.erase(std::prev(kept_.end()));
+  }
+}
+
+std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::FirstCandidates::take() {
+  std::vector<PhotoCandidate> taken;
+  taken.reserve(kept_.size());
+  while (!kept_.empty()) {
+    taken.push_back(std::move(kept_.extract(kept_.begin()).value()));
+  }
+  return taken;
 }
 
 void SimilarPhotoFinder::sortByPath(std::vector<PhotoCandidate>& candidates) {
@@ -181,9 +218,8 @@ void SimilarPhotoFinder::settleCandidates(std::vector<PhotoCandidate>& candidate
   });
 }
 
-std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImageFiles(
-    const DiskNode& root, const vorn::CancellationToken& cancellation, std::vector<UnreadablePlace>& unreadable) {
-  std::vector<PhotoCandidate> candidates;
+void SimilarPhotoFinder::collectImageFiles(const DiskNode& root, const vorn::CancellationToken& cancellation,
+                                           FirstCandidates& candidates, std::vector<UnreadablePlace>& unreadable) {
   const TrashFolderRule trashFolders;
   // The photos the tree shows, then those of the folders it shows only in
   // part, read again from disk: a crowded folder of photos keeps only its
@@ -197,7 +233,7 @@ std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImage
           // file it is, and what its names free, is asked of the disk.
           PlaceBlocks blocks = file.holdsLinkedFile() ? RemovalFigure::measure(path)
                                                       : PlaceBlocks::ofOwnBytes(file.allocatedSize());
-          candidates.push_back({std::move(path), 0, std::move(blocks)});
+          candidates.add({std::move(path), 0, std::move(blocks)});
         }
       });
   for (const DiskTreeGap& gap : gaps) {
@@ -211,43 +247,47 @@ std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImage
     collectImageFiles(duplicates_detail::standardizedFilePath(gap.path), entersTopSubfolder, trashFolders,
                       cancellation, candidates, unreadable);
   }
-  settleCandidates(candidates);
-  return candidates;
 }
 
 SimilarPhotoScanResult SimilarPhotoFinder::findSimilarPhotos(const std::string& folderPath,
                                                              const ProgressCallback& onProgress,
                                                              const vorn::CancellationToken& cancellation) const {
   const std::string rootPath = duplicates_detail::standardizedFilePath(folderPath);
-  std::vector<PhotoCandidate> candidates;
+  FirstCandidates first(static_cast<size_t>(maxPhotosToAnalyze_));
   std::vector<UnreadablePlace> unreadable;
-  collectImageFiles(rootPath, {}, TrashFolderRule(), cancellation, candidates, unreadable);
+  collectImageFiles(rootPath, {}, TrashFolderRule(), cancellation, first, unreadable);
+  std::vector<PhotoCandidate> candidates = first.take();
   settleCandidates(candidates);
-  return analyzeCandidates(std::move(candidates), std::move(unreadable), rootPath, onProgress, cancellation);
+  return analyzeCandidates(std::move(candidates), first.found(), std::move(unreadable), rootPath, onProgress,
+                           cancellation);
 }
 
 SimilarPhotoScanResult SimilarPhotoFinder::findSimilarPhotos(const DiskNode& root,
                                                              const ProgressCallback& onProgress,
                                                              const vorn::CancellationToken& cancellation) const {
+  FirstCandidates first(static_cast<size_t>(maxPhotosToAnalyze_));
   std::vector<UnreadablePlace> unreadable;
-  std::vector<PhotoCandidate> candidates = collectImageFiles(root, cancellation, unreadable);
-  return analyzeCandidates(std::move(candidates), std::move(unreadable), root.path(), onProgress, cancellation);
+  collectImageFiles(root, cancellation, first, unreadable);
+  std::vector<PhotoCandidate> candidates = first.take();
+  settleCandidates(candidates);
+  return analyzeCandidates(std::move(candidates), first.found(), std::move(unreadable), root.path(), onProgress,
+                           cancellation);
 }
 
-SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCandidate> candidates,
+SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCandidate> candidates, int64_t found,
                                                              std::vector<UnreadablePlace> unreadable,
                                                              const std::string& rootPath,
                                                              const ProgressCallback& onProgress,
                                                              const vorn::CancellationToken& cancellation) const {
   SimilarPhotoScanResult result;
-  result.counts.found = static_cast<int64_t>(candidates.size());
+  result.counts.found = found;
   UnreadablePlaceNotes::sortAndMerge(unreadable);
   result.unreadablePlaces = std::move(unreadable);
   if (candidates.size() < 2) {
     if (onProgress) {
       onProgress(ScanProgress{static_cast<int64_t>(candidates.size()), 0, rootPath, ScanPhase::completed, 1.0});
     }
-    result.counts.compared = result.counts.found;
+    result.counts.compared = static_cast<int64_t>(candidates.size());
     return result;
   }
   if (static_cast<int64_t>(candidates.size()) > maxPhotosToAnalyze_) {

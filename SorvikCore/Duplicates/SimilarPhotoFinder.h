@@ -33,11 +33,16 @@
 #include "VornKit/Vision/VornFeaturePrint.h"
 #include "VornKit/Vision/VornImage.h"
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sorvik {
@@ -104,7 +109,35 @@ class SimilarPhotoFinder {
     PlaceBlocks blocks = {};
   };
 
-  SimilarPhotoScanResult analyzeCandidates(std::vector<PhotoCandidate> candidates,
+  // The photos of a walk the search compares: the first ones by path, one
+  // name of each file (its first by path), and how many files it met. A
+  // walk of a large tree holds no more of them than are compared (a tree of
+  // 119,145 photos held every path it met to compare the first 600).
+  class FirstCandidates {
+   public:
+    explicit FirstCandidates(size_t limit) : limit_(limit) {}
+    void add(PhotoCandidate candidate);
+    int64_t found() const { return found_; }
+    // The photos kept, by path; the collection is left empty.
+    std::vector<PhotoCandidate> take();
+
+   private:
+    struct ByPath {
+      using is_transparent = void;
+      bool operator()(const PhotoCandidate& left, const PhotoCandidate& right) const {
+        return left.path < right.path;
+      }
+      bool operator()(const PhotoCandidate& left, std::string_view right) const { return left.path < right; }
+      bool operator()(std::string_view left, const PhotoCandidate& right) const { return left < right.path; }
+    };
+    size_t limit_;
+    int64_t found_ = 0;
+    std::set<PhotoCandidate, ByPath> kept_;
+    // Of each file of several names met, the name that stands for it so far.
+    std::map<std::pair<dev_t, ino_t>, std::string> firstNames_;
+  };
+
+  SimilarPhotoScanResult analyzeCandidates(std::vector<PhotoCandidate> candidates, int64_t found,
                                            std::vector<UnreadablePlace> unreadable, const std::string& rootPath,
                                            const ProgressCallback& onProgress,
                                            const vorn::CancellationToken& cancellation) const;
@@ -119,10 +152,9 @@ class SimilarPhotoFinder {
   static void collectImageFiles(const std::string& folderPath,
                                 const std::function<bool(std::string_view name)>& entersTopSubfolder,
                                 const TrashFolderRule& trashFolders, const vorn::CancellationToken& cancellation,
-                                std::vector<PhotoCandidate>& candidates, std::vector<UnreadablePlace>& unreadable);
-  static std::vector<PhotoCandidate> collectImageFiles(const DiskNode& root,
-                                                       const vorn::CancellationToken& cancellation,
-                                                       std::vector<UnreadablePlace>& unreadable);
+                                FirstCandidates& candidates, std::vector<UnreadablePlace>& unreadable);
+  static void collectImageFiles(const DiskNode& root, const vorn::CancellationToken& cancellation,
+                                FirstCandidates& candidates, std::vector<UnreadablePlace>& unreadable);
   static void sortByPath(std::vector<PhotoCandidate>& candidates);
   // Sorts by path, keeps one name of each file (the first: the names of
   // one file are one photo, which cannot be "similar" to itself) and

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -236,6 +237,66 @@ TEST(SimilarPhotoFinderTest, OnlyTheFirst600PhotosByPathAreAnalysedAndCountedAga
   EXPECT_EQ(completed[0].scannedItems, 600);
   EXPECT_EQ(completed[0].scannedBytes, 600 * 100);
   EXPECT_EQ(completed[0].fractionCompleted, 1.0);
+}
+
+TEST(SimilarPhotoFinderTest, TheWalkKeepsOnlyThePhotosItComparesOneNameOfEachFile) {
+  // The walk keeps the first photos by path as it meets them, a file of
+  // several names under its first name; a later, earlier-sorting name of a
+  // file kept or dropped changes which stand. Checked against the whole
+  // list sorted afterwards, on trees of random names, half the files with
+  // two or three names, for limits below and above the count.
+  std::mt19937 random(20261218);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    TemporaryFolder folder;
+    std::set<std::string> made;
+    std::vector<std::vector<std::string>> files;
+    const auto randomName = [&] {
+      std::string name = std::string(1, static_cast<char>('a' + random() % 2)) + "/";
+      for (int letter = 0; letter < 3; ++letter) {
+        name += static_cast<char>('a' + random() % 8);
+      }
+      return name + ".jpg";
+    };
+    for (int file = 0; file < 40; ++file) {
+      std::vector<std::string> names;
+      const int count = random() % 2 == 0 ? 2 + static_cast<int>(random() % 2) : 1;
+      for (int name = 0; name < count; ++name) {
+        const std::string path = (folder.path() / randomName()).string();
+        if (made.contains(path)) {
+          continue;
+        }
+        if (names.empty()) {
+          folder.writeFile(std::filesystem::relative(path, folder.path()), std::to_string(file) + " 0");
+        } else {
+          std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+          std::filesystem::create_hard_link(names.front(), path);
+        }
+        names.push_back(path);
+        made.insert(path);
+      }
+      if (!names.empty()) {
+        files.push_back(names);
+      }
+    }
+    std::vector<std::string> firstNames;
+    for (const std::vector<std::string>& names : files) {
+      firstNames.push_back(*std::min_element(names.begin(), names.end()));
+    }
+    std::sort(firstNames.begin(), firstNames.end());
+    for (const size_t limit : {2UL, 5UL, 11UL, 200UL}) {
+      SCOPED_TRACE(limit);
+      FakePrinter fake;
+      const SimilarPhotoFinder finder(workspaceThreshold, static_cast<int64_t>(limit), 512, fake.printer());
+      const SimilarPhotoScanResult result = finder.findSimilarPhotos(folder.path().string());
+      const std::vector<std::string> expected(firstNames.begin(),
+                                              firstNames.begin() + static_cast<std::ptrdiff_t>(
+                                                                       std::min(limit, firstNames.size())));
+      EXPECT_EQ(fake.printed(), std::set<std::string>(expected.begin(), expected.end()));
+      EXPECT_EQ(result.counts.found, static_cast<int64_t>(files.size()));
+      EXPECT_EQ(result.counts.compared, static_cast<int64_t>(expected.size()));
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

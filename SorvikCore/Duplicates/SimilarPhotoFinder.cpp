@@ -176,15 +176,8 @@ std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::FirstCandida
   return taken;
 }
 
-void SimilarPhotoFinder::sortByPath(std::vector<PhotoCandidate>& candidates) {
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const PhotoCandidate& left, const PhotoCandidate& right) { return left.path < right.path; });
-}
-
 void SimilarPhotoFinder::settleCandidates(std::vector<PhotoCandidate>& candidates) {
-  sortByPath(candidates);
   TrashedNames trashed;
-  std::set<std::pair<dev_t, ino_t>> files;
   // Whether each folder's file system shares data between files: a photo
   // there is asked what of its data it shares (the tree does not say).
   std::map<std::string, bool, std::less<>> sharingFolders;
@@ -196,26 +189,16 @@ void SimilarPhotoFinder::settleCandidates(std::vector<PhotoCandidate>& candidate
     }
     return known->second;
   };
-  std::erase_if(candidates, [&](PhotoCandidate& candidate) {
+  for (PhotoCandidate& candidate : candidates) {
     if (candidate.blocks.linkedNames.empty() && candidate.blocks.sharedExtents.empty() &&
         candidate.blocks.ownBytes > 0 && mayShare(candidate.path)) {
       candidate.blocks = RemovalFigure::measure(candidate.path);
     }
-    if (!candidate.blocks.sharedExtents.empty() && candidate.blocks.linkedNames.empty()) {
+    if (!candidate.blocks.linkedNames.empty() || !candidate.blocks.sharedExtents.empty()) {
       RemovalFigure::countNamesInTrash(candidate.blocks, trashed.count());
     }
-    if (candidate.blocks.linkedNames.empty()) {
-      candidate.size = RemovalFigure::freedAlone(candidate.blocks);
-      return false;
-    }
-    const BulkDirectoryReader::LinkedFileName& name = candidate.blocks.linkedNames.front();
-    if (!files.emplace(name.deviceID, name.inode).second) {
-      return true;  // another name of a photo listed already
-    }
-    RemovalFigure::countNamesInTrash(candidate.blocks, trashed.count());
     candidate.size = RemovalFigure::freedAlone(candidate.blocks);
-    return false;
-  });
+  }
 }
 
 void SimilarPhotoFinder::collectImageFiles(const DiskNode& root, const vorn::CancellationToken& cancellation,

@@ -155,10 +155,9 @@ class SimilarPhotoFinder {
                                 FirstCandidates& candidates, std::vector<UnreadablePlace>& unreadable);
   static void collectImageFiles(const DiskNode& root, const vorn::CancellationToken& cancellation,
                                 FirstCandidates& candidates, std::vector<UnreadablePlace>& unreadable);
-  static void sortByPath(std::vector<PhotoCandidate>& candidates);
-  // Sorts by path, keeps one name of each file (the first: the names of
-  // one file are one photo, which cannot be "similar" to itself) and
-  // figures what removing each frees.
+  // Figures what removing each of the photos kept frees (one name of each
+  // file: the names of one file are one photo, which cannot be "similar"
+  // to itself; FirstCandidates keeps its first).
   static void settleCandidates(std::vector<PhotoCandidate>& candidates);
 
   float distanceThreshold_;
